@@ -1,0 +1,26 @@
+// The one list of analysis items. Order has no effect: items run in request order.
+#include "items.h"
+
+const ItemSlot ItemTable[] = {
+    // Token-match checks
+    {13, Analysis_No13},
+    {14, Analysis_No14},
+    {15, Analysis_No15},
+    {18, Analysis_No18},
+    {36, Analysis_No36},
+    {38, Analysis_No38},
+    {103, Analysis_No103},
+    {164, Analysis_No164},
+    {165, Analysis_No165},
+    {168, Analysis_No168},
+    {169, Analysis_No169},
+
+    // Function-length, recursion and switch checks
+
+    // If-condition, if-chain and loop checks
+
+    // Expression, statement, text-level and bracket checks
+
+};
+
+const int ItemTableSize = sizeof ItemTable / sizeof ItemTable[0];

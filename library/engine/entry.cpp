@@ -1,0 +1,83 @@
+// The library's entry: prepares the source copy, tokenizes it and runs the requested
+// items in request order, one block of the result file each.
+#include <cstdio>
+#include <cstring>
+
+#include "engine.h"
+#include "items.h"
+
+namespace {
+
+const char* const Separator =
+    "-----------------------------------------------------------------------------------------------------------\n";
+static_assert(sizeof("-----------------------------------------------------------------------------------------------------------") - 1 == 107,
+              "the separator is 107 minus signs");
+
+enum { NAME_SIZE = 512, MAX_LISTED_ITEMS = 1000 };
+
+uint32_t Smaller(uint32_t a, uint32_t b)
+{
+    return a < b ? a : b;
+}
+
+} // namespace
+
+extern "C" VELTRO_EXPORT void VeltroProc(AnalysisRequest* request)
+{
+    std::remove("AnalysisResult.txt");
+    std::remove("AnalysisLog.txt");
+
+    // The front end pads the path with blanks; from here on it is a C string.
+    for (uint32_t i = Smaller(request->PathLength, VELTRO_PATH_SIZE - 1); i >= 1; --i) {
+        if (request->Path[i] != ' ')
+            break;
+        request->Path[i] = '\0';
+    }
+
+    char source[NAME_SIZE];
+    std::memset(source, 0, sizeof source);
+    const uint32_t copyLimit = Smaller(request->PathLength, VELTRO_PATH_SIZE);
+    for (uint32_t i = 0; i < copyLimit && request->Path[i] != '\0'; ++i)
+        source[i] = request->Path[i];
+
+    char intermediate[NAME_SIZE + 8];
+    std::snprintf(intermediate, sizeof intermediate, "%s_tmp", source);
+
+    if (FileCheckConvert(source, intermediate) != 0) {
+        request->Status = VELTRO_STATUS_CONVERT_FAILED;
+        return;
+    }
+    if (FileCheckConvert2(intermediate, source) != 0) {
+        request->Status = VELTRO_STATUS_CONVERT_FAILED;
+        return;
+    }
+    if (Token_Analysis(source) != 0) {
+        request->Status = VELTRO_STATUS_TOKENIZE_FAILED;
+        return;
+    }
+
+    request->Status = VELTRO_STATUS_OK;
+    request->NgCount[0] = 0;
+
+    char tokenFile[NAME_SIZE + 8];
+    std::snprintf(tokenFile, sizeof tokenFile, "%s_token", source);
+
+    int i = 0;
+    for (; i < MAX_LISTED_ITEMS && request->ItemNo[i] != 0; ++i) {
+        for (int slot = 0; slot < ItemTableSize; ++slot) {
+            if (ItemTable[slot].number != request->ItemNo[i])
+                continue;
+            WriteResult("\n");
+            const int32_t count = ItemTable[slot].function(tokenFile, request);
+            if (count == -1) {
+                WriteResultF("解析番号 [%d]の解析に失敗しました。\n", static_cast<int>(request->ItemNo[i]));
+                request->Status = VELTRO_STATUS_ITEM_FAILED;
+                return;
+            }
+            request->NgCount[i] = count;
+            WriteResult(Separator);
+        }
+    }
+    if (i == 0)
+        request->Status = VELTRO_STATUS_NOTHING_REQUESTED;
+}
