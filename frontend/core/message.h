@@ -1,0 +1,22 @@
+// The one way the front end shows a message box. Windows install the real dialog, tests a
+// recorder that answers, and without either the text goes to standard error.
+#ifndef VELTRO_MESSAGE_H
+#define VELTRO_MESSAGE_H
+
+#include <QString>
+#include <functional>
+
+enum class MessageIcon { None, Information, Warning, Critical, Question };
+enum class MessageButtons { Ok, OkCancel };
+enum class MessageAnswer { Ok, Cancel };
+
+using MessageBoxFunction =
+    std::function<MessageAnswer(const QString& text, const QString& title, MessageIcon icon, MessageButtons buttons)>;
+
+// Replaces the message-box function; an empty function restores the standard-error one.
+void SetMessageBoxFunction(MessageBoxFunction function);
+
+MessageAnswer ShowMessage(const QString& text, const QString& title, MessageIcon icon,
+                          MessageButtons buttons = MessageButtons::Ok);
+
+#endif
