@@ -1,0 +1,129 @@
+// Analyses each named file the way the program does: copied into a private temporary
+// folder, all 48 items in the program's order. Prints one line per file:
+//   <status> <milliseconds> <path>
+// With --each, every item also runs alone and its time is printed ("item <n> <ms>"), to
+// find the item that makes a file slow.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "item_order.h"
+#include "veltro.h"
+
+namespace {
+
+bool ReadAll(const char* path, std::string* bytes)
+{
+    FILE* in = std::fopen(path, "rb");
+    if (in == nullptr)
+        return false;
+    char buffer[1 << 16];
+    size_t n;
+    bytes->clear();
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        bytes->append(buffer, n);
+    std::fclose(in);
+    return true;
+}
+
+bool WriteAll(const std::string& path, const std::string& bytes)
+{
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr)
+        return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    return std::fclose(out) == 0 && ok;
+}
+
+// Runs one analysis of bytes with the given items; returns the status and the seconds taken.
+uint32_t Analyse(const std::string& folder, const std::string& bytes, const uint32_t* items, int count,
+                 double* seconds)
+{
+    const std::string source = folder + "/a.c";
+    WriteAll(source, bytes);
+    static AnalysisRequest request;
+    std::memset(&request, 0, sizeof request);
+    std::memset(request.Path, ' ', sizeof request.Path);
+    std::memcpy(request.Path, source.data(), source.size());
+    request.PathLength = static_cast<uint32_t>(source.size() * 2);
+    for (int i = 0; i < count; ++i)
+        request.ItemNo[i] = items[i];
+    request.FunctionLineLimit = 100;
+    request.CommentRateLimit = 30;
+    request.LineLengthLimit = 100;
+    const auto start = std::chrono::steady_clock::now();
+    VeltroProc(&request);
+    *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return request.Status;
+}
+
+void RemoveFolder(const std::string& folder)
+{
+    for (const char* name : {"a.c", "a.c_tmp", "a.c_token", "AnalysisResult.txt"})
+        std::remove((folder + "/" + name).c_str());
+    rmdir(folder.c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool each = false;
+    std::vector<const char*> files;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--each") == 0)
+            each = true;
+        else
+            files.push_back(argv[i]);
+    }
+    if (files.empty()) {
+        std::fprintf(stderr, "usage: veltro_sweep [--each] file.c...\n");
+        return 2;
+    }
+
+    // Absolute file names first: the analysis runs with the scratch folder current.
+    std::vector<std::string> paths;
+    for (const char* file : files) {
+        char* real = realpath(file, nullptr);
+        paths.push_back(real != nullptr ? real : file);
+        std::free(real);
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/veltro-sweep-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr || chdir(buffer.data()) != 0) {
+        std::perror("veltro_sweep: scratch folder");
+        return 2;
+    }
+    const std::string folder = buffer.data();
+
+    int failures = 0;
+    std::string bytes;
+    for (const std::string& path : paths) {
+        if (!ReadAll(path.c_str(), &bytes)) {
+            std::printf("unreadable 0 %s\n", path.c_str());
+            ++failures;
+            continue;
+        }
+        double seconds = 0;
+        const uint32_t status = Analyse(folder, bytes, ItemOrder, 48, &seconds);
+        std::printf("%u %.1f %s\n", status, seconds * 1000, path.c_str());
+        std::fflush(stdout);
+        if (each) {
+            for (uint32_t item : ItemOrder) {
+                Analyse(folder, bytes, &item, 1, &seconds);
+                std::printf("  item %u %.1f\n", item, seconds * 1000);
+                std::fflush(stdout);
+            }
+        }
+    }
+    RemoveFolder(folder);
+    return failures == 0 ? 0 : 1;
+}
