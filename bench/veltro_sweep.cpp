@@ -2,7 +2,9 @@
 // folder, all 48 items in the program's order. Prints one line per file:
 //   <status> <milliseconds> <path>
 // With --each, every item also runs alone and its time is printed ("item <n> <ms>"), to
-// find the item that makes a file slow.
+// find the item that makes a file slow. With --out FOLDER, the result file, the rewritten
+// copy and the token file of file number k are kept there as k.result, k.c and k.token (to
+// compare two builds byte for byte).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,10 +77,13 @@ void RemoveFolder(const std::string& folder)
 int main(int argc, char** argv)
 {
     bool each = false;
+    std::string out;
     std::vector<const char*> files;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--each") == 0)
             each = true;
+        else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
+            out = argv[++i];
         else
             files.push_back(argv[i]);
     }
@@ -87,6 +92,15 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    if (!out.empty()) {
+        char* real = realpath(out.c_str(), nullptr);
+        if (real == nullptr) {
+            std::perror("veltro_sweep: --out");
+            return 2;
+        }
+        out = real;
+        std::free(real);
+    }
     // Absolute file names first: the analysis runs with the scratch folder current.
     std::vector<std::string> paths;
     for (const char* file : files) {
@@ -106,7 +120,8 @@ int main(int argc, char** argv)
 
     int failures = 0;
     std::string bytes;
-    for (const std::string& path : paths) {
+    for (size_t k = 0; k < paths.size(); ++k) {
+        const std::string& path = paths[k];
         if (!ReadAll(path.c_str(), &bytes)) {
             std::printf("unreadable 0 %s\n", path.c_str());
             ++failures;
@@ -116,6 +131,15 @@ int main(int argc, char** argv)
         const uint32_t status = Analyse(folder, bytes, ItemOrder, 48, &seconds);
         std::printf("%u %.1f %s\n", status, seconds * 1000, path.c_str());
         std::fflush(stdout);
+        if (!out.empty()) {
+            const std::string base = out + "/" + std::to_string(k);
+            const char* kept[][2] = {{"AnalysisResult.txt", ".result"}, {"a.c", ".c"}, {"a.c_token", ".token"}};
+            for (const auto& pair : kept) {
+                std::string bytes2;
+                if (ReadAll((folder + "/" + pair[0]).c_str(), &bytes2))
+                    WriteAll(base + pair[1], bytes2);
+            }
+        }
         if (each) {
             for (uint32_t item : ItemOrder) {
                 Analyse(folder, bytes, &item, 1, &seconds);

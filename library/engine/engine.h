@@ -14,6 +14,11 @@ enum { TOKEN_SIZE = 1024 };
 // Appends text to AnalysisResult.txt in the current folder; a file that cannot be
 // opened drops the text silently.
 void WriteResult(const char* text);
+// Between these two calls (one VeltroProc call) the result file stays open, so that a
+// line costs a copy instead of an open and a close; the file is complete once
+// EndResultWriting returns.
+void BeginResultWriting();
+void EndResultWriting();
 // Formats completely, then hands the line to WriteResult in one call.
 void WriteResultF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -15,6 +15,14 @@ static_assert(sizeof("----------------------------------------------------------
 
 enum { NAME_SIZE = 512, MAX_LISTED_ITEMS = 1000 };
 
+// Keeps the result file open for the length of the call; closed on every way out.
+struct ResultWriting {
+    ResultWriting() { BeginResultWriting(); }
+    ~ResultWriting() { EndResultWriting(); }
+    ResultWriting(const ResultWriting&) = delete;
+    ResultWriting& operator=(const ResultWriting&) = delete;
+};
+
 uint32_t Smaller(uint32_t a, uint32_t b)
 {
     return a < b ? a : b;
@@ -26,6 +34,7 @@ extern "C" VELTRO_EXPORT void VeltroProc(AnalysisRequest* request)
 {
     std::remove("AnalysisResult.txt");
     std::remove("AnalysisLog.txt");
+    ResultWriting writing;
 
     // The front end pads the path with blanks; from here on it is a C string.
     for (uint32_t i = Smaller(request->PathLength, VELTRO_PATH_SIZE - 1); i >= 1; --i) {

@@ -3,10 +3,44 @@
 
 #include "engine.h"
 
+namespace {
+
+const char* const ResultName = "AnalysisResult.txt";
+
+TextFile ResultFile;
+bool ResultOpen = false;
+bool Writing = false; // inside one VeltroProc call
+
+} // namespace
+
+void BeginResultWriting()
+{
+    Writing = true;
+}
+
+void EndResultWriting()
+{
+    if (ResultOpen)
+        TextClose(&ResultFile);
+    ResultOpen = false;
+    Writing = false;
+}
+
 void WriteResult(const char* text)
 {
-    TextFile file;
-    if (TextOpen(&file, "AnalysisResult.txt", "a") != 0)
+    if (Writing) {
+        // Opened at the first line; a failed open drops this text and is tried again next time.
+        if (!ResultOpen) {
+            if (TextOpen(&ResultFile, ResultName, "a") != 0)
+                return;
+            ResultOpen = true;
+        }
+        TextPuts(text, &ResultFile);
+        return;
+    }
+    // Outside a call (an item run on its own): open, append and close every time.
+    static TextFile file;
+    if (TextOpen(&file, ResultName, "a") != 0)
         return;
     TextPuts(text, &file);
     TextClose(&file);

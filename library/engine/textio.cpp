@@ -1,12 +1,22 @@
 #include "textio.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 int TextOpen(TextFile* file, const char* name, const char* mode)
 {
+    file->fd = -1;
+    file->pos = file->end = file->buffer;
+    file->start = 0;
     file->fp = std::fopen(name, mode);
     if (file->fp == nullptr)
         return -1;
-    // Items read the whole token file byte by byte; a large buffer keeps that cheap.
-    std::setvbuf(file->fp, nullptr, _IOFBF, 1 << 16);
+    if (std::strcmp(mode, "r") == 0)
+        file->fd = fileno(file->fp);
+    else
+        std::setvbuf(file->fp, reinterpret_cast<char*>(file->buffer), _IOFBF, sizeof file->buffer);
     return 0;
 }
 
@@ -15,14 +25,38 @@ void TextClose(TextFile* file)
     if (file->fp != nullptr)
         std::fclose(file->fp);
     file->fp = nullptr;
+    file->fd = -1;
+    file->pos = file->end = file->buffer;
+}
+
+bool TextRefill(TextFile* file)
+{
+    if (file->fd < 0)
+        return false;
+    file->start += file->end - file->buffer;
+    ssize_t n;
+    do {
+        n = read(file->fd, file->buffer, sizeof file->buffer);
+    } while (n < 0 && errno == EINTR);
+    file->pos = file->buffer;
+    file->end = file->buffer + (n > 0 ? n : 0);
+    return n > 0;
 }
 
 int TextPuts(const char* text, TextFile* file)
 {
-    for (; *text != '\0'; ++text)
-        if (TextPutc(static_cast<unsigned char>(*text), file) == EOF)
+    // Whole runs between line breaks go out in one call each.
+    for (;;) {
+        const char* lineEnd = std::strchr(text, '\n');
+        const size_t length = lineEnd != nullptr ? static_cast<size_t>(lineEnd - text) : std::strlen(text);
+        if (length > 0 && fwrite_unlocked(text, 1, length, file->fp) != length)
             return EOF;
-    return 0;
+        if (lineEnd == nullptr)
+            return 0;
+        if (fwrite_unlocked("\r\n", 1, 2, file->fp) != 2)
+            return EOF;
+        text = lineEnd + 1;
+    }
 }
 
 char* TextGets(char* buffer, int size, TextFile* file)
@@ -31,9 +65,21 @@ char* TextGets(char* buffer, int size, TextFile* file)
         return nullptr;
     int n = 0;
     while (n < size - 1) {
-        int c = TextGetc(file);
-        if (c == EOF)
+        if (file->pos == file->end && !TextRefill(file))
             break;
+        // Runs without CR or LF are copied straight from the buffer.
+        unsigned char* const from = file->pos;
+        const long room = size - 1 - n;
+        unsigned char* const stop = file->end - from > room ? from + room : file->end;
+        unsigned char* p = from;
+        while (p != stop && *p != '\n' && *p != '\r')
+            ++p;
+        std::memcpy(buffer + n, from, static_cast<size_t>(p - from));
+        n += static_cast<int>(p - from);
+        file->pos = p;
+        if (p == stop)
+            continue;
+        const int c = TextGetc(file); // a line break, or a CR that may start one
         buffer[n++] = static_cast<char>(c);
         if (c == '\n')
             break;
@@ -44,10 +90,24 @@ char* TextGets(char* buffer, int size, TextFile* file)
 
 TextPos TextTell(TextFile* file)
 {
-    return ftello(file->fp);
+    if (file->fd < 0)
+        return ftello(file->fp);
+    return file->start + (file->pos - file->buffer);
 }
 
 void TextSeek(TextFile* file, TextPos pos)
 {
-    fseeko(file->fp, static_cast<off_t>(pos), SEEK_SET);
+    if (file->fd < 0) {
+        fseeko(file->fp, static_cast<off_t>(pos), SEEK_SET);
+        return;
+    }
+    // Look-aheads mostly come back inside the bytes still in the buffer.
+    if (pos >= file->start && pos <= file->start + (file->end - file->buffer)) {
+        file->pos = file->buffer + (pos - file->start);
+        return;
+    }
+    if (lseek(file->fd, static_cast<off_t>(pos), SEEK_SET) < 0)
+        return;
+    file->start = pos;
+    file->pos = file->end = file->buffer;
 }

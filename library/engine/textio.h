@@ -1,32 +1,46 @@
 // Text-mode streams: every file the library reads or writes goes through here, so a
 // CR LF on disk is one line break whatever platform we run on. Reading folds CR LF into
 // LF (a lone CR stays a CR); writing turns LF into CR LF.
+// Reading bypasses stdio: bytes come straight from the descriptor into the buffer inside
+// TextFile, so a character costs a compare and an increment, and no stream buffer is ever
+// allocated. Writing uses stdio with that same buffer.
 #ifndef VELTRO_TEXTIO_H
 #define VELTRO_TEXTIO_H
 
 #include <cstdio>
 
+enum { TEXT_BUFFER_SIZE = 32768 };
+
+// Not copyable in effect: pos and end point into the object's own buffer.
 struct TextFile {
     FILE* fp;
+    int fd;              // the descriptor read directly; -1 for a file opened for writing
+    unsigned char* pos;  // next unread byte
+    unsigned char* end;  // end of the bytes in the buffer
+    long long start;     // file offset of buffer[0]
+    unsigned char buffer[TEXT_BUFFER_SIZE];
 };
 
 // Saved reading position (the raw byte offset; never points between CR and LF).
 typedef long long TextPos;
 
-// mode: "r", "w", "a" or "w+" as for fopen. Returns 0, or -1 when the file cannot be opened.
+// mode: "r", "w", "a" or "w+" as for fopen; only "r" files are read. Returns 0, or -1 when
+// the file cannot be opened.
 int TextOpen(TextFile* file, const char* name, const char* mode);
 void TextClose(TextFile* file);
+
+// Reads the next block into the buffer; false at the end of the file.
+bool TextRefill(TextFile* file);
 
 // One character, 0..255, or EOF; a CR LF pair comes back as one '\n'.
 inline int TextGetc(TextFile* file)
 {
-    int c = getc_unlocked(file->fp);
-    if (c == '\r') {
-        int next = getc_unlocked(file->fp);
-        if (next == '\n')
-            return '\n';
-        if (next != EOF)
-            ungetc(next, file->fp);
+    if (file->pos == file->end && !TextRefill(file))
+        return EOF;
+    int c = *file->pos++;
+    if (c == '\r' && (file->pos != file->end || TextRefill(file)) && *file->pos == '\n') {
+        ++file->pos;
+        return '\n';
     }
     return c;
 }

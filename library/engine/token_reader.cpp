@@ -14,50 +14,58 @@ const char* const KeywordTable[32] = {
     "struct", "switch", "typedef", "union", "unsigned", "void", "volatile", "while",
 };
 
+// The scans below look at the stream's buffer directly. Raw bytes serve as well as folded
+// characters wherever only line breaks are counted: a CR LF holds exactly one LF.
+
 // Skips to just past the next line break (a line comment's end). -1 at the end of the file.
 int SkipLineComment(TextFile* file, int32_t* line)
 {
     for (;;) {
-        int c = TextGetc(file);
-        if (c == EOF)
+        if (file->pos == file->end && !TextRefill(file))
             return -1;
-        if (c == '\n') {
+        const void* found = std::memchr(file->pos, '\n', static_cast<size_t>(file->end - file->pos));
+        if (found != nullptr) {
+            file->pos = static_cast<unsigned char*>(const_cast<void*>(found)) + 1;
             if (line != nullptr)
                 ++*line;
             return 0;
         }
+        file->pos = file->end;
     }
 }
 
 // Skips to just past the next "*" directly followed by "/". -1 at the end of the file.
+// A CR between them is no line break but still stands between them, raw or folded.
 int SkipBlockComment(TextFile* file, int32_t* line)
 {
     int previous = 0;
     for (;;) {
-        int c = TextGetc(file);
-        if (c == EOF)
+        if (file->pos == file->end && !TextRefill(file))
             return -1;
-        if (c == '\n' && line != nullptr)
-            ++*line;
-        if (c == '/' && previous == '*')
-            return 0;
-        previous = c;
+        unsigned char* p = file->pos;
+        unsigned char* const end = file->end;
+        int32_t breaks = 0;
+        for (; p != end; ++p) {
+            const int c = *p;
+            if (c == '\n') {
+                ++breaks;
+            } else if (c == '/' && previous == '*') {
+                file->pos = p + 1;
+                if (line != nullptr)
+                    *line += breaks;
+                return 0;
+            }
+            previous = c;
+        }
+        file->pos = end;
+        if (line != nullptr)
+            *line += breaks;
     }
 }
 
-// Reads one written token "(text)$ ", comments included. -1 at the end of the file.
-int ReadRawToken(TextFile* file, char* token, int32_t* line)
+// Reads one written token "(text)$ " character by character, from just after its "(".
+int ReadTokenText(TextFile* file, char* token, int32_t* line)
 {
-    token[0] = '\0';
-    for (;;) {
-        int c = TextGetc(file);
-        if (c == EOF)
-            return -1;
-        if (c == '(')
-            break;
-        if (c == '\n' && line != nullptr)
-            ++*line;
-    }
     // total counts every byte of the text; only the first TOKEN_SIZE - 1 are kept.
     int total = 0;
     int before1 = 0; // the byte read last
@@ -88,6 +96,49 @@ int ReadRawToken(TextFile* file, char* token, int32_t* line)
     }
     token[total < TOKEN_SIZE - 1 ? total : TOKEN_SIZE - 1] = '\0';
     return 0;
+}
+
+// Reads one written token "(text)$ ", comments included. -1 at the end of the file.
+int ReadRawToken(TextFile* file, char* token, int32_t* line)
+{
+    token[0] = '\0';
+    // Outside a token: only line breaks matter.
+    for (;;) {
+        if (file->pos == file->end && !TextRefill(file))
+            return -1;
+        unsigned char* p = file->pos;
+        unsigned char* const end = file->end;
+        while (p != end && *p != '(' && *p != '\n')
+            ++p;
+        file->pos = p;
+        if (p == end)
+            continue;
+        file->pos = p + 1;
+        if (*p == '(')
+            break;
+        if (line != nullptr)
+            ++*line;
+    }
+    // The usual token lies whole in the buffer with no CR or LF in it: find its ")$ " there.
+    unsigned char* const text = file->pos;
+    unsigned char* const end = file->end;
+    for (unsigned char* p = text; p != end; ++p) {
+        const int c = *p;
+        if (c == '\r' || c == '\n')
+            break;
+        if (c == ')' && end - p >= 3 && p[1] == '$' && p[2] == ' ') {
+            size_t length = static_cast<size_t>(p - text);
+            if (length > TOKEN_SIZE - 1)
+                length = TOKEN_SIZE - 1;
+            std::memcpy(token, text, length);
+            token[length] = '\0';
+            file->pos = p + 3;
+            return 0;
+        }
+        if (end - p < 3)
+            break;
+    }
+    return ReadTokenText(file, token, line);
 }
 
 } // namespace
@@ -128,27 +179,33 @@ int32_t KeywordNo(const char* text)
     return 0;
 }
 
+// True when token is the one-byte text c.
+static inline bool IsChar(const char* token, char c)
+{
+    return token[0] == c && token[1] == '\0';
+}
+
 int32_t SkipConstruct(TextFile* file, const char* start, int32_t* line)
 {
     char token[TOKEN_SIZE];
-    const char* open;
-    const char* close;
+    char open;
+    char close;
     int depth;
     if (std::strcmp(start, "if") == 0 || std::strcmp(start, "switch") == 0) {
-        open = "(";
-        close = ")";
+        open = '(';
+        close = ')';
         depth = 0;
-    } else if (std::strcmp(start, "(") == 0) {
-        open = "(";
-        close = ")";
+    } else if (IsChar(start, '(')) {
+        open = '(';
+        close = ')';
         depth = 1;
-    } else if (std::strcmp(start, "{") == 0) {
-        open = "{";
-        close = "}";
+    } else if (IsChar(start, '{')) {
+        open = '{';
+        close = '}';
         depth = 1;
-    } else if (std::strcmp(start, ";") == 0) {
+    } else if (IsChar(start, ';')) {
         while (ReadToken(file, token, line) == 0)
-            if (std::strcmp(token, ";") == 0)
+            if (IsChar(token, ';'))
                 return 0;
         return -1;
     } else {
@@ -158,9 +215,9 @@ int32_t SkipConstruct(TextFile* file, const char* start, int32_t* line)
         return -1;
     }
     while (ReadToken(file, token, line) == 0) {
-        if (std::strcmp(token, open) == 0) {
+        if (IsChar(token, open)) {
             ++depth;
-        } else if (std::strcmp(token, close) == 0) {
+        } else if (IsChar(token, close)) {
             --depth;
             if (depth == 0)
                 return 0;
@@ -173,7 +230,7 @@ int32_t SkipToToken(TextFile* file, const char* text, int32_t* line)
 {
     char token[TOKEN_SIZE];
     while (ReadToken(file, token, line) == 0)
-        if (std::strcmp(token, text) == 0)
+        if (token[0] == text[0] && std::strcmp(token, text) == 0)
             return 0;
     return -1;
 }

@@ -1,0 +1,434 @@
+// Throughput benchmark of the full 48-item analysis on generated C files of 10,000 and
+// 100,000 lines (fixed seed), beside the floor the design allows: the source read three
+// times and the token file once per item, byte by byte. Also counts heap allocations
+// during an analysis (a malloc hook; those made inside fopen are counted apart) and the
+// peak memory above the start of the measurement.
+// Usage: veltro_bench [--runs N] [--flawfinder] [--keep FOLDER]
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "item_order.h"
+#include "veltro.h"
+
+// ---- Heap accounting: glibc's allocator is reached through its __libc_ names.
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __libc_free(void*);
+FILE* __real_fopen(const char* name, const char* mode);
+}
+
+namespace {
+bool Counting = false;
+bool InsideFopen = false;
+long OwnAllocations = 0;   // made by the analysis itself
+long FopenAllocations = 0; // made by the C library while opening a stream
+
+void Count()
+{
+    if (!Counting)
+        return;
+    if (InsideFopen)
+        ++FopenAllocations;
+    else
+        ++OwnAllocations;
+}
+} // namespace
+
+extern "C" {
+void* malloc(size_t size)
+{
+    Count();
+    return __libc_malloc(size);
+}
+void* calloc(size_t n, size_t size)
+{
+    Count();
+    return __libc_calloc(n, size);
+}
+void* realloc(void* p, size_t size)
+{
+    Count();
+    return __libc_realloc(p, size);
+}
+void* memalign(size_t alignment, size_t size)
+{
+    Count();
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** out, size_t alignment, size_t size)
+{
+    Count();
+    *out = __libc_memalign(alignment, size);
+    return *out != nullptr ? 0 : 12;
+}
+void* aligned_alloc(size_t alignment, size_t size)
+{
+    Count();
+    return __libc_memalign(alignment, size);
+}
+void free(void* p)
+{
+    __libc_free(p);
+}
+// The library's objects are linked with --wrap=fopen, so their opens come here.
+FILE* __wrap_fopen(const char* name, const char* mode)
+{
+    InsideFopen = true;
+    FILE* file = __real_fopen(name, mode);
+    InsideFopen = false;
+    return file;
+}
+}
+
+namespace {
+
+// ---- Generated source: functions with declarations, loops, switches, if chains,
+// comments and preprocessor lines, in the proportions of ordinary C.
+class Generator {
+public:
+    explicit Generator(unsigned seed) : random_(seed) {}
+
+    std::string File(int lines)
+    {
+        out_.clear();
+        lines_ = 0;
+        Line("/*");
+        Line(" * Generated for the benchmark: realistic shapes, no meaning.");
+        Line(" */");
+        Line("#include <stdio.h>");
+        Line("#include <stdlib.h>");
+        Line("#include <string.h>");
+        Line("");
+        for (int n = 0; lines_ < lines - 60; ++n)
+            Function(n);
+        while (lines_ < lines)
+            Line("/* end */");
+        return out_;
+    }
+
+private:
+    std::mt19937 random_;
+    std::string out_;
+    int lines_ = 0;
+
+    int Pick(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
+    std::string Var() { static const char* const v[] = {"i", "j", "count", "total", "p->len", "buf[i]", "flags", "n"}; return v[Pick(8)]; }
+    std::string Num() { return std::to_string(Pick(200)); }
+
+    void Line(const std::string& text)
+    {
+        out_ += text;
+        out_ += "\r\n";
+        ++lines_;
+    }
+
+    void Statement(const std::string& indent, int depth)
+    {
+        switch (depth > 2 ? Pick(4) : Pick(10)) {
+        case 0: Line(indent + Var() + " = " + Var() + " + " + Num() + ";"); break;
+        case 1: Line(indent + "printf(\"value %d\\n\", " + Var() + ");"); break;
+        case 2: Line(indent + "// " + (Pick(2) ? "keep the running total in range" : "TODO: check the bounds")); break;
+        case 3: Line(indent + "total += compute_" + std::to_string(Pick(50)) + "(" + Var() + ", " + Num() + ");"); break;
+        case 4:
+            Line(indent + "for (i = 0; i < " + Num() + "; i++) {");
+            Statement(indent + "    ", depth + 1);
+            Statement(indent + "    ", depth + 1);
+            Line(indent + "}");
+            break;
+        case 5:
+            Line(indent + "if (" + Var() + " == " + Num() + ") {");
+            Statement(indent + "    ", depth + 1);
+            Line(indent + "} else if (" + Var() + " > " + Num() + ") {");
+            Statement(indent + "    ", depth + 1);
+            Line(indent + "} else {");
+            Statement(indent + "    ", depth + 1);
+            Line(indent + "}");
+            break;
+        case 6:
+            Line(indent + "switch (" + Var() + ") {");
+            for (int c = 0, cases = 2 + Pick(4); c < cases; ++c) {
+                Line(indent + "case " + std::to_string(c) + ":");
+                Statement(indent + "    ", depth + 1);
+                Line(indent + "    break;");
+            }
+            Line(indent + "default:");
+            Line(indent + "    break;");
+            Line(indent + "}");
+            break;
+        case 7:
+            Line(indent + "while (" + Var() + " < " + Num() + ") {");
+            Statement(indent + "    ", depth + 1);
+            Line(indent + "    " + Var() + "++;");
+            Line(indent + "}");
+            break;
+        case 8:
+            Line(indent + "/* " + (Pick(2) ? "Copy the name; the buffer is large enough." : "Look the entry up in the table.") + " */");
+            Line(indent + "strncpy(name, \"entry\", sizeof name - 1);");
+            break;
+        default:
+            Line(indent + "do {");
+            Statement(indent + "    ", depth + 1);
+            Line(indent + "} while (--" + Var() + " > 0);");
+            break;
+        }
+    }
+
+    void Function(int n)
+    {
+        const std::string name = "compute_" + std::to_string(n);
+        Line("#define LIMIT_" + std::to_string(n) + " " + Num());
+        Line("/* " + name + ": combines the counters of one record. */");
+        Line("static int " + name + "(int count, int flags)");
+        Line("{");
+        Line("    int i, j = 0, n = count, total = 0;");
+        Line("    char name[32], buf[64];");
+        Line("    struct rec *p = NULL;");
+        for (int s = 0, statements = 3 + Pick(8); s < statements; ++s)
+            Statement("    ", 0);
+        Line("    return total;");
+        Line("}");
+        Line("");
+    }
+};
+
+// ---- Measurement helpers.
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double Seconds(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool WriteAll(const std::string& path, const std::string& bytes)
+{
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr)
+        return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    return std::fclose(out) == 0 && ok;
+}
+
+long StatusKb(const char* key)
+{
+    FILE* in = std::fopen("/proc/self/status", "r");
+    if (in == nullptr)
+        return -1;
+    char line[256];
+    long value = -1;
+    while (std::fgets(line, sizeof line, in) != nullptr)
+        if (std::strncmp(line, key, std::strlen(key)) == 0)
+            value = std::atol(line + std::strlen(key));
+    std::fclose(in);
+    return value;
+}
+
+// Resets the kernel's peak-RSS mark to the current RSS (Linux 4.0 and later).
+void ResetPeak()
+{
+    FILE* out = std::fopen("/proc/self/clear_refs", "w");
+    if (out != nullptr) {
+        std::fputs("5", out);
+        std::fclose(out);
+    }
+}
+
+AnalysisRequest Request;
+
+void Analyse(const std::string& source)
+{
+    std::memset(&Request, 0, sizeof Request);
+    std::memset(Request.Path, ' ', sizeof Request.Path);
+    std::memcpy(Request.Path, source.data(), source.size());
+    Request.PathLength = static_cast<uint32_t>(source.size() * 2);
+    for (int i = 0; i < 48; ++i)
+        Request.ItemNo[i] = ItemOrder[i];
+    Request.FunctionLineLimit = 100;
+    Request.CommentRateLimit = 30;
+    Request.LineLengthLimit = 100;
+    VeltroProc(&Request);
+}
+
+// Reads a file to its end with the library's stream layer; returns a checksum so the
+// reads cannot be optimised away.
+long ReadWithTextio(const std::string& name)
+{
+    TextFile file;
+    if (TextOpen(&file, name.c_str(), "r") != 0)
+        return 0;
+    long sum = 0;
+    int c;
+    while ((c = TextGetc(&file)) != EOF)
+        sum += c;
+    TextClose(&file);
+    return sum;
+}
+
+long ReadWithGetc(const std::string& name)
+{
+    FILE* file = std::fopen(name.c_str(), "r");
+    if (file == nullptr)
+        return 0;
+    long sum = 0;
+    int c;
+    while ((c = getc_unlocked(file)) != EOF)
+        sum += c;
+    std::fclose(file);
+    return sum;
+}
+
+struct Row {
+    int lines;
+    double megabytes;
+    double analysis;
+    double floorTextio;
+    double floorGetc;
+    long ownAllocations;
+    long fopenAllocations;
+    long peakKb;
+    double flawfinder;
+    uint32_t status;
+};
+
+Row Measure(int lines, int runs, bool flawfinder, const std::string& folder, const std::string& keep)
+{
+    Row row{};
+    row.lines = lines;
+    const std::string text = Generator(20240613u + static_cast<unsigned>(lines)).File(lines);
+    row.megabytes = static_cast<double>(text.size()) / (1024.0 * 1024.0);
+    const std::string source = folder + "/bench.c";
+    const std::string token = source + "_token";
+    if (!keep.empty())
+        WriteAll(keep + "/bench_" + std::to_string(lines) + ".c", text);
+
+    // One unmeasured run: warms the caches and leaves the token file for the floors.
+    WriteAll(source, text);
+    Analyse(source);
+    row.status = Request.Status;
+
+    std::vector<double> times;
+    for (int r = 0; r < runs; ++r) {
+        WriteAll(source, text); // the analysis rewrites its copy
+        if (r == 0) {
+            ResetPeak();
+            const long start = StatusKb("VmRSS:");
+            OwnAllocations = FopenAllocations = 0;
+            Counting = true;
+            times.push_back(Seconds([&] { Analyse(source); }));
+            Counting = false;
+            row.peakKb = StatusKb("VmHWM:") - start;
+            row.ownAllocations = OwnAllocations;
+            row.fopenAllocations = FopenAllocations;
+        } else {
+            times.push_back(Seconds([&] { Analyse(source); }));
+        }
+    }
+    row.analysis = Median(times);
+
+    // The floors: the source read three times (two normalisation passes and the
+    // tokenizer) and the token file once per item.
+    WriteAll(source, text);
+    long sink = 0;
+    std::vector<double> floors;
+    std::vector<double> raw;
+    for (int r = 0; r < runs; ++r) {
+        floors.push_back(Seconds([&] {
+            for (int i = 0; i < 3; ++i)
+                sink += ReadWithTextio(source);
+            for (int i = 0; i < 48; ++i)
+                sink += ReadWithTextio(token);
+        }));
+        raw.push_back(Seconds([&] {
+            for (int i = 0; i < 3; ++i)
+                sink += ReadWithGetc(source);
+            for (int i = 0; i < 48; ++i)
+                sink += ReadWithGetc(token);
+        }));
+    }
+    if (sink == 42)
+        std::puts("");
+    row.floorTextio = Median(floors);
+    row.floorGetc = Median(raw);
+
+    if (flawfinder) {
+        const std::string command = "flawfinder --quiet --dataonly " + source + " > /dev/null 2>&1";
+        std::vector<double> ff;
+        for (int r = 0; r < 3; ++r)
+            ff.push_back(Seconds([&] {
+                if (std::system(command.c_str()) != 0)
+                    std::fprintf(stderr, "flawfinder failed\n");
+            }));
+        row.flawfinder = Median(ff);
+    }
+    return row;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int runs = 5;
+    bool flawfinder = false;
+    std::string keep;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--flawfinder") == 0)
+            flawfinder = true;
+        else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc)
+            keep = argv[++i];
+    }
+
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/veltro-bench-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data()) == nullptr || chdir(name.data()) != 0) {
+        std::perror("veltro_bench: scratch folder");
+        return 2;
+    }
+    const std::string folder = name.data();
+
+    std::vector<Row> rows;
+    for (int lines : {10000, 100000})
+        rows.push_back(Measure(lines, runs, flawfinder, folder, keep));
+
+    std::printf("| Lines | Source MB | Analysis (median of %d) | MB/s | Floor, stream layer | Ratio | Floor, getc_unlocked | Ratio | "
+                "Heap allocations (ours / inside fopen) | Peak memory above start |%s\n",
+                runs, flawfinder ? " flawfinder | Speed-up |" : "");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|%s\n", flawfinder ? "---|---|" : "");
+    for (const Row& r : rows) {
+        std::printf("| %d | %.2f | %.3f s | %.1f | %.3f s | %.2f | %.3f s | %.2f | %ld / %ld | %.1f MB |", r.lines, r.megabytes,
+                    r.analysis, r.megabytes / r.analysis, r.floorTextio, r.analysis / r.floorTextio, r.floorGetc,
+                    r.analysis / r.floorGetc, r.ownAllocations, r.fopenAllocations, r.peakKb / 1024.0);
+        if (flawfinder)
+            std::printf(" %.3f s | %.1f× |", r.flawfinder, r.flawfinder / r.analysis);
+        std::printf("\n");
+        if (r.status != 0)
+            std::fprintf(stderr, "warning: the analysis of %d lines ended with status %u\n", r.lines, r.status);
+    }
+
+    for (const char* file : {"bench.c", "bench.c_tmp", "bench.c_token", "AnalysisResult.txt"})
+        std::remove((folder + "/" + file).c_str());
+    rmdir(folder.c_str());
+    return 0;
+}
