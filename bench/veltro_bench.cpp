@@ -333,8 +333,9 @@ Row Measure(int lines, int runs, bool flawfinder, const std::string& folder, con
             const long start = StatusKb("VmRSS:");
             OwnAllocations = FopenAllocations = 0;
             Counting = true;
-            times.push_back(Seconds([&] { Analyse(source); }));
+            const double seconds = Seconds([&] { Analyse(source); });
             Counting = false;
+            times.push_back(seconds);
             row.peakKb = StatusKb("VmHWM:") - start;
             row.ownAllocations = OwnAllocations;
             row.fopenAllocations = FopenAllocations;
