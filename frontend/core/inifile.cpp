@@ -160,14 +160,20 @@ bool WriteProfileString(const QString& file, const QByteArray& section, const QB
         lines = SplitLines(existing.readAll());
         existing.close();
     }
-    const QByteArray crlf = "\r\n";
+    // New lines follow the file's own line ends; CR LF for a new file.
+    QByteArray newline = "\r\n";
+    for (const Line& line : lines)
+        if (!line.ending.isEmpty()) {
+            newline = line.ending;
+            break;
+        }
     int end = 0;
     int begin = FindSection(lines, section, &end);
     if (begin < 0) {
         if (!lines.empty() && lines.back().ending.isEmpty())
-            lines.back().ending = crlf;
-        lines.push_back({"[" + section + "]", crlf});
-        lines.push_back({key + "=" + value, crlf});
+            lines.back().ending = newline;
+        lines.push_back({"[" + section + "]", newline});
+        lines.push_back({key + "=" + value, newline});
     } else {
         QByteArray old;
         int at = FindKey(lines, begin, end, key, &old);
@@ -187,8 +193,8 @@ bool WriteProfileString(const QString& file, const QByteArray& section, const QB
                 if (!TrimBlanks(lines[i].text).isEmpty())
                     last = i;
             if (lines[last].ending.isEmpty())
-                lines[last].ending = crlf;
-            lines.insert(lines.begin() + last + 1, Line{key + "=" + value, crlf});
+                lines[last].ending = newline;
+            lines.insert(lines.begin() + last + 1, Line{key + "=" + value, newline});
         }
     }
     QSaveFile out(file);
