@@ -4,6 +4,9 @@
 
 #include <iconv.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include <string>
 
 namespace {
