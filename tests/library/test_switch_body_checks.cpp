@@ -164,3 +164,60 @@ TEST(SwitchBody, RepeatedCaseLabel)
         {"no switch", 158, "case 1: case 1:\n", {}},
     });
 }
+
+// All eight items of this family on one file, in one run: each block's exact lines and
+// each item's count in NgCount.
+TEST(FunctionAndSwitchItems, AllEightOnOneFile)
+{
+    const std::string source = WithCrLf(
+        "/* sample */\n"                           // 1
+        "int count(int n)\n"                       // 2
+        "{\n"                                      // 3
+        "    return n ? count(n - 1) : 0;\n"       // 4
+        "}\n"                                      // 5
+        "int classify(int c)\n"                    // 6
+        "{\n"                                      // 7
+        "    int r = 0;\n"                         // 8
+        "    switch (c) {\n"                       // 9
+        "    r = 1;\n"                             // 10
+        "    case 1:\n"                            // 11
+        "        r = 2;\n"                         // 12
+        "    case 2:\n"                            // 13
+        "        r = 3; break;\n"                  // 14
+        "        r = 4;\n"                         // 15
+        "    case 1:\n"                            // 16
+        "        switch (r) {\n"                   // 17
+        "        case 5: break;\n"                 // 18
+        "        defolt: r = 6;\n"                 // 19
+        "        }\n"                              // 20
+        "        break;\n"                         // 21
+        "    }\n"                                  // 22
+        "    return r;\n"                          // 23
+        "}\n");                                    // 24
+    Limits limits;
+    limits.functionLines = 10;
+    AnalysisRun run = RunAnalysis(source, {1, 42, 62, 63, 111, 112, 120, 158}, limits);
+    EXPECT_EQ(run.status, 0u);
+    EXPECT_EQ(run.counts, (std::vector<int32_t>{1, 1, 2, 3, 1, 2, 1, 1}));
+    EXPECT_EQ(run.result,
+              Block("【 解析番号: 1 】\n"
+                    "      6 行:  classify 関数の行数は 18 行でした :[NG]\n") +
+                  Block("【 解析番号: 42 】\n"
+                        "      2 行:  count 関数の再起呼び出しが     4 行で見つかりました :[NG]\n") +
+                  Block("【 解析番号: 62 】\n"
+                        "      9 行: switch 文でdefault 文が見つかりません :[NG]\n"
+                        "     17 行: switch 文でdefault 文が見つかりません :[NG]\n") +
+                  Block("【 解析番号: 63 】\n"
+                        "     11 行: switch 文のcase 句でbreak 文が見つかりません :[NG]\n"
+                        "     13 行: switch 文のcase 句でbreak 文が見つかりません :[NG]\n"
+                        "     18 行: switch 文のcase 句でbreak 文が見つかりません :[NG]\n") +
+                  Block("【 解析番号: 111 】\n"
+                        "     10 行: switch 文の直後に処理が記述されています :[NG]\n") +
+                  Block("【 解析番号: 112 】\n"
+                        "     15 行: switch 文の break の直後に処理が記述されています :[NG]\n"
+                        "     19 行: switch 文の break の直後に処理が記述されています :[NG]\n") +
+                  Block("【 解析番号: 120 】\n"
+                        "     19 行: default の綴りが誤っています\n") +
+                  Block("【 解析番号: 158 】\n"
+                        "      9 行: switch 文に同じ case 句が見つかりました。[NG]\n"));
+}
