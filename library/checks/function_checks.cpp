@@ -30,6 +30,7 @@ int32_t WalkFunctions(const FunctionItem& item, const char* tokenFile, int32_t l
     if (!BeginItem(item.number, tokenFile, &file))
         return -1;
     FunctionWalk walk;
+    // Before any name is seen, a body is taken under an empty name on line 0.
     walk.name[0] = '\0';
     walk.nameLine = 0;
     walk.bodyLine = 0;

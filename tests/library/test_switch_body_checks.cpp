@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "analysis_runner.h"
+#include "items.h"
 
 namespace {
 
@@ -220,4 +221,25 @@ TEST(FunctionAndSwitchItems, AllEightOnOneFile)
                         "     19 行: default の綴りが誤っています\n") +
                   Block("【 解析番号: 158 】\n"
                         "      9 行: switch 文に同じ case 句が見つかりました。[NG]\n"));
+}
+
+// A token file that cannot be opened: header, the read-failure line, and -1.
+TEST(FunctionAndSwitchItems, UnreadableTokenFile)
+{
+    const struct {
+        uint32_t item;
+        VeltroItemFn function;
+    } items[] = {{1, Analysis_No1},     {42, Analysis_No42},   {62, Analysis_No62},
+                 {63, Analysis_No63},   {111, Analysis_No111}, {112, Analysis_No112},
+                 {120, Analysis_No120}, {158, Analysis_No158}};
+    for (const auto& entry : items) {
+        SCOPED_TRACE(entry.item);
+        ScratchFolder folder;
+        AnalysisRequest request{};
+        request.FunctionLineLimit = 30;
+        EXPECT_EQ(entry.function("missing_token", &request), -1);
+        EXPECT_EQ(ReadFileBytes("AnalysisResult.txt"),
+                  WithCrLf("【 解析番号: " + std::to_string(entry.item) +
+                           " 】\nmissing_token ファイルの読み込みに失敗しました\n"));
+    }
 }

@@ -122,8 +122,6 @@ TEST(SwitchDefault, TheItemFunctionOnItsOwn)
     ScratchFolder folder;
     WriteFileBytes("t_token", "(switch)$ (()$ (x)$ ())$ ({)$ (})$ \n");
     EXPECT_EQ(Analysis_No62("t_token", nullptr), 1);
-    EXPECT_EQ(Analysis_No62("missing_token", nullptr), -1);
     EXPECT_EQ(ReadFileBytes("AnalysisResult.txt"),
-              WithCrLf("【 解析番号: 62 】\n      1 行: switch 文でdefault 文が見つかりません :[NG]\n"
-                       "【 解析番号: 62 】\nmissing_token ファイルの読み込みに失敗しました\n"));
+              WithCrLf("【 解析番号: 62 】\n      1 行: switch 文でdefault 文が見つかりません :[NG]\n"));
 }
