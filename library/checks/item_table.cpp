@@ -16,6 +16,14 @@ const ItemSlot ItemTable[] = {
     {169, Analysis_No169},
 
     // Function-length, recursion and switch checks
+    {1, Analysis_No1},
+    {42, Analysis_No42},
+    {62, Analysis_No62},
+    {63, Analysis_No63},
+    {111, Analysis_No111},
+    {112, Analysis_No112},
+    {120, Analysis_No120},
+    {158, Analysis_No158},
 
     // If-condition, if-chain and loop checks
 
