@@ -59,7 +59,7 @@ TEST(BracketChecks, MissingTokenFileFailsEachItem)
 
 // The sixteen items of the expression, statement, text-level and bracket families in one
 // request: each runs in request order with its own block, none disturbs another.
-TEST(BracketChecks, SixteenItemsInOneRequest)
+TEST(FourCheckFamilies, SixteenItemsInOneRequest)
 {
     const std::string source =
         "/* sample */\n"                 // 1

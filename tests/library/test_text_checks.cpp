@@ -193,6 +193,7 @@ TEST(TextChecks, BytesPerLine)
         // "#define X 1" gains "//", and six half-width kana in a comment become twelve bytes.
         {"measured after normalisation", 99, "#define X 1\n// \xB1\xB2\xB3\xB4\xB5\xB6\nint x;\n",
          LengthLine(1, 12) + LengthLine(2, 12), 2, Length(12)},
+        {"a read ends at its first NUL", 99, std::string("ab\0cdefgh\n", 10), LengthOk, 0, Length(5)},
         {"empty file", 99, "", LengthOk, 0, Length(80)},
     });
 }
