@@ -28,6 +28,22 @@ const ItemSlot ItemTable[] = {
     // If-condition, if-chain and loop checks
 
     // Expression, statement, text-level and bracket checks
+    {33, Analysis_No33},
+    {34, Analysis_No34},
+    {86, Analysis_No86},
+    {102, Analysis_No102},
+    {124, Analysis_No124},
+    {150, Analysis_No150},
+    {16, Analysis_No16},
+    {85, Analysis_No85},
+    {151, Analysis_No151},
+    {7, Analysis_No7},
+    {24, Analysis_No24},
+    {67, Analysis_No67},
+    {95, Analysis_No95},
+    {99, Analysis_No99},
+    {26, Analysis_No26},
+    {167, Analysis_No167},
 
 };
 
