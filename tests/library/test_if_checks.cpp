@@ -85,6 +85,7 @@ TEST(IfConditionChecks, Item8JudgesTheFirstEqualityOnly)
         {"else if and several ifs", 8,
          "if (a == 1) x();\nelse if (b == c) y();\nelse if (d == 2) z();\n", {1, 3}},
         {"loose walk needs no parenthesis", 8, "if x == 5;\n", {1}},
+        {"a ) below depth 0 closes the loose walk", 8, "if x) == 5;\n", {}},
         {"condition cut off by the end of the file", 8, "if (n ==\n", {}},
     });
 }
@@ -119,6 +120,7 @@ TEST(IfConditionChecks, Item130ReportsAssignmentFollowedByNot)
         {"line of the (", 130, "x = 1;\nif\n(a\n =! b) f();\n", {3}},
         {"two in one condition", 130, "if (a =! b && c =! d) f();\n", {1, 1}},
         {"strict walk wants a (", 130, "if a =! b;\n", {}},
+        {"two = tokens before the !", 130, "if (a =\n     =! b) f();\n", {}},
     });
 }
 
@@ -133,6 +135,7 @@ TEST(IfConditionChecks, Item139ReportsAnEmptyStatement)
         {"nested if examined in turn", 139, "if (a) {\n    if (b);\n}\n", {2}},
         {"line of the (", 139, "x = 1;\nif\n(a &&\n b);\n", {3}},
         {"condition at the end of the file", 139, "if (a)\n", {}},
+        {"unmatched } ends the look", 139, "{\n    if (x)\n}\n;\n", {}},
     });
 }
 

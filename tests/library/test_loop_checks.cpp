@@ -137,6 +137,7 @@ TEST(LoopChecks, Item81ReportsDoWhileWithoutSemicolon)
         {"end of the file in the condition", 81, "do x++; while (a\n", {{1}}},
         {"end of the file in the body", 81, "do {\n    x++;\n", {}},
         {"no while after the body", 81, "do x++;\ny();\n", {}},
+        {"a } below depth 0 ends the body", 81, "{\n    do }\nwhile (a)\ny();\n", {{2}}},
         {"scan goes on after an unfinished do", 81, "do {\n    do x++; while (a) y();\n", {{2}}},
     });
 }
