@@ -80,6 +80,8 @@ TEST(IfChainChecks, Item157ReportsARepeatedCondition)
          "if (a) x();\nelse if (b) y();\nelse if (c) z();\nelse if (b) w();\n", {4}},
         {"condition cut off by the end of the file keeps the counter's line", 157,
          "if (a) x();\nelse if (a\n", {3}},
+        {"the scan goes on after a chain cut off by the end of the file", 157,
+         "if (a) {\n    if (b) x(); else if (b) y();\n", {2}},
     });
 }
 
@@ -114,6 +116,8 @@ TEST(IfChainChecks, Item166ReportsAChainWithoutFinalElse)
          "if (a) x();\nelse if (b) y();\nelse if (c) z();\nw = 1;\n", {1}},
         {"if nested in a branch is examined by itself", 166,
          "if (a) {\n    if (b) x(); else if (c) y();\n    w();\n} else if (d) {\n} else {\n}\n", {2}},
+        {"the end of the file in a look-ahead ends the scan", 166,
+         "if (a) {\n    if (b) x(); else if (c) y();\n    z();\n", {}},
         {"two chains", 166,
          "if (a) x();\nelse if (b) y();\nif (c) z();\nelse if (d) w();\nv();\n", {1, 3}},
     });
