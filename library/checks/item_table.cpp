@@ -26,6 +26,19 @@ const ItemSlot ItemTable[] = {
     {158, Analysis_No158},
 
     // If-condition, if-chain and loop checks
+    {8, Analysis_No8},
+    {97, Analysis_No97},
+    {130, Analysis_No130},
+    {139, Analysis_No139},
+    {161, Analysis_No161},
+    {173, Analysis_No173},
+    {157, Analysis_No157},
+    {166, Analysis_No166},
+    {31, Analysis_No31},
+    {32, Analysis_No32},
+    {76, Analysis_No76},
+    {81, Analysis_No81},
+    {172, Analysis_No172},
 
     // Expression, statement, text-level and bracket checks
     {33, Analysis_No33},
