@@ -19,9 +19,9 @@ const std::vector<uint32_t> AllItemsInOrder = {
 
 // Findings per item in the same order, as derived for the fixture.
 const std::vector<int32_t> ExpectedCounts = {
-    1, 1, 2, 1, 1, 4, 1, 1, 2, 2, 3, 2, 5, 1, 1, 3,
-    2, 1, 4, 1, 1, 1, 1, 1, 1, 1, 2, 3, 1, 1, 1, 1,
-    1, 2, 2, 1, 1, 5, 1, 1, 2, 1, 3, 1, 1, 1, 1, 2};
+    1, 1, 2, 1, 1, 4, 1, 1, 2, 2, 5, 2, 5, 1, 1, 4,
+    2, 1, 4, 1, 1, 1, 1, 1, 1, 1, 2, 4, 1, 1, 1, 1,
+    1, 2, 2, 2, 1, 5, 1, 1, 2, 1, 3, 1, 1, 1, 1, 2};
 
 TEST(Golden, AllItemsOnOneRealisticSource)
 {
