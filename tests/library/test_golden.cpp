@@ -29,9 +29,18 @@ TEST(Golden, AllItemsOnOneRealisticSource)
     const std::string expected = ReadFileBytes(FixtureFolder + "expected_AnalysisResult.txt");
     ASSERT_FALSE(source.empty());
     ASSERT_FALSE(expected.empty());
-    // The fixture must really be the CR LF, Shift_JIS file it claims to be.
-    ASSERT_NE(source.find("\r\n"), std::string::npos);
-    ASSERT_EQ(source.find('\n'), source.find("\r\n") + 1);
+    // The fixture stands for a user's file as the program receives it: CR LF throughout.
+    size_t lineFeeds = 0;
+    size_t crLfs = 0;
+    for (size_t i = 0; i < source.size(); ++i) {
+        if (source[i] == '\n') {
+            ++lineFeeds;
+            if (i > 0 && source[i - 1] == '\r')
+                ++crLfs;
+        }
+    }
+    ASSERT_GT(lineFeeds, 0u);
+    ASSERT_EQ(crLfs, lineFeeds);
 
     AnalysisRun run = RunAnalysis(source, AllItemsInOrder, Limits{100, 30, 100});
 
