@@ -1,5 +1,11 @@
 // One realistic source run through all 48 items, compared with a result file derived by
-// hand from the item rules.
+// hand from the item rules. The fixture is built so that every item finds something:
+// its first line is code (67), its last line a bare "}" (95), about one line in eight is
+// a comment (7), and two continued #define lines leave a "}" and a ")" in the code
+// (26, 167). It also holds what normalisation must get right for the rest of the file
+// to tokenize: a quote written as a character literal before a comment with quotes, a
+// literal ending in a character whose trail byte is 0x5C, katakana widened in comments,
+// directives indented with blanks and with a TAB.
 #include <gtest/gtest.h>
 
 #include <string>
