@@ -73,7 +73,8 @@ struct FrameGeometry {
 // DrawFrame's geometry for a drawing surface of the given width and height (twips).
 FrameGeometry ComputeFrame(double width, double height);
 
-// DrawData's polygon corners for axis values 0..5 (0 is the centre, 100 the vertex).
+// DrawData's polygon corners for axis values 0..5 (0 is the centre, 100 the vertex). Without a
+// drawn frame every corner is the surface's origin; the chart then draws no polygon.
 std::array<TwipPoint, AXIS_COUNT> ComputeDataPoints(const FrameGeometry& frame, const int16_t values[AXIS_COUNT]);
 
 struct ChartColor {

@@ -4,6 +4,9 @@
 
 #include <iconv.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include <string>
 
 namespace {
@@ -36,6 +39,8 @@ TEST(AdviceText, ItemsHaveTheirParagraphsAndEverythingElseIsEmpty)
     for (int number = 0; number < ADVICE_TEXT_COUNT; ++number) {
         const bool isItem = std::find(std::begin(items), std::end(items), number) != std::end(items);
         EXPECT_EQ(!AdviceText(number).isEmpty(), isItem) << number;
+        if (isItem)  // every text must survive the trip into the code page the files use
+            EXPECT_FALSE(ToCp932(AdviceText(number)).empty()) << number;
         filled += isItem;
     }
     EXPECT_EQ(filled, 48);

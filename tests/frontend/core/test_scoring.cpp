@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QStringList>
 
+#include <cmath>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -134,6 +135,20 @@ TEST(ScoringRule, WalkStopsAtTheFirstZeroAndAtTheEndOfTheList)
     result = ComputeScore(*request, weights->table);
     EXPECT_EQ(result.listedItems, 1001);
     EXPECT_EQ(Axes(result), std::vector<int>(6, 90));
+}
+
+TEST(ScoringRule, ItemsWithoutUsableWeightsOnlyCountTheirFindings)
+{
+    auto weights = std::make_unique<Weights>();
+    weights->Set(5, {std::nanf(""), INFINITY, 1, 1, 1, 1});
+    auto request = Listed(2);
+    request->ItemNo[0] = 5;
+    request->NgCount[0] = 2;
+    request->ItemNo[1] = 5000;  // no weight row for numbers above 1000
+    request->NgCount[1] = 2;
+    const ScoreResult result = ComputeScore(*request, weights->table);
+    EXPECT_EQ(Axes(result), (std::vector<int>{99, 99, 98, 98, 98, 98}));  // T = 4, n = 2: one more off each axis
+    EXPECT_EQ(result.totalFindings, 4);
 }
 
 TEST(ScoringRule, NoFindingsGiveOneHundredEverywhere)
