@@ -51,22 +51,27 @@ int ChartSurface::ScaleHeight() const
     return PixelsToTwips(height());
 }
 
-void ChartSurface::resizeEvent(QResizeEvent*)
+QImage& ChartSurface::Canvas()
 {
+    // Made at the surface's size when first drawn on (a hidden window gets no resize event).
     const qreal ratio = devicePixelRatioF();
-    QImage resized(size() * ratio, QImage::Format_RGB32);
-    resized.setDevicePixelRatio(ratio);
-    resized.fill(Qt::white);
-    if (!image.isNull()) {
-        QPainter painter(&resized);
-        painter.drawImage(0, 0, image);
+    const QSize pixels = size() * ratio;
+    if (image.size() != pixels) {
+        QImage resized(pixels, QImage::Format_RGB32);
+        resized.setDevicePixelRatio(ratio);
+        resized.fill(Qt::white);
+        if (!image.isNull()) {
+            QPainter painter(&resized);
+            painter.drawImage(0, 0, image);
+        }
+        image = resized;
     }
-    image = resized;
+    return image;
 }
 
 void ChartSurface::DrawLine(const RealPoint& from, const RealPoint& to, const QColor& color)
 {
-    QPainter painter(&image);
+    QPainter painter(&Canvas());
     painter.scale(1.0 / TWIPS_PER_PIXEL, 1.0 / TWIPS_PER_PIXEL);
     QPen pen(color);
     pen.setWidth(drawWidth);
@@ -78,7 +83,7 @@ void ChartSurface::DrawLine(const RealPoint& from, const RealPoint& to, const QC
 
 void ChartSurface::Print(int x, int y, const QString& text)
 {
-    QPainter painter(&image);
+    QPainter painter(&Canvas());
     painter.setFont(font());
     painter.setPen(Qt::black);
     // Glyphs keep the surface's font size: only the position is scaled.
@@ -90,7 +95,7 @@ void ChartSurface::Print(int x, int y, const QString& text)
 void ChartSurface::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawImage(0, 0, image);
+    painter.drawImage(0, 0, Canvas());
 }
 
 // --- IndicatorLamp -------------------------------------------------------------------------

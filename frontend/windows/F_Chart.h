@@ -32,13 +32,13 @@ public:
     void Print(int x, int y, const QString& text);
     // Clears transient drawing; everything here is drawn into the persistent image, so the image stays.
     void Cls() {}
-    const QImage& Image() const { return image; }
+    const QImage& Image() { return Canvas(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QImage& Canvas();
     QImage image;
     int drawWidth = 1;
 };
