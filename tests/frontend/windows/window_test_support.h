@@ -35,13 +35,14 @@ struct RecordedMessage {
 class RealDialogGuard : public QObject {
 public:
     int opened = 0;
+    QList<QObject*> allowed;  // windows a test shows itself, without a modal loop
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
         if (event->type() == QEvent::Show) {
             auto* dialog = qobject_cast<QDialog*>(object);
-            if (dialog && dialog->isModal()) {
+            if (dialog && dialog->isModal() && !allowed.contains(dialog)) {
                 ++opened;
                 QPointer<QDialog> box(dialog);
                 QTimer::singleShot(0, [box] {
@@ -103,6 +104,15 @@ public:
         SetHelpOpener([this](const QString& page) { helpPages.push_back(page); });
         qApp->installEventFilter(&guard);
         guard.opened = 0;
+        guard.allowed.clear();
+    }
+
+    // Shows a window without a modal loop, for mouse input.
+    void ShowPlainly(QWidget* window)
+    {
+        guard.allowed << window;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
     }
 
     void End()
