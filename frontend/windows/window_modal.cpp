@@ -71,5 +71,7 @@ MessageAnswer ShowMessageBox(const QString& text, const QString& title, MessageI
     box.setDefaultButton(QMessageBox::Ok);
     if (buttons == MessageButtons::OkCancel)
         box.setEscapeButton(QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
+    box.exec();
+    // Closing the box otherwise counts as its escape button: Cancel when there is one.
+    return box.clickedButton() == box.button(QMessageBox::Ok) ? MessageAnswer::Ok : MessageAnswer::Cancel;
 }
