@@ -147,6 +147,35 @@ private slots:
         QVERIFY(text->toPlainText().contains(AdviceText(13)));
     }
 
+    void ShowingTheWindowActivatesItAndActivationDrawsEverything()
+    {
+        SetAxisScore({80, 65, 100, 42, 0, 55});
+        F_Chart chart;
+        env.ShowPlainly(&chart);
+        QTRY_COMPARE(chart.ValueLabel(6)->text(), QStringLiteral("342"));
+        QVERIFY(ColorNear(chart.Surface()->Image(), 1778 / 15, 900 / 15, QColor(128, 0, 0)));
+        QCOMPARE(chart.Indicator(0, 7)->FillColor(), QColor(0, 192, 192));
+    }
+
+    void ALaterActivationRedrawsTheFrameWithTheDataPen()
+    {
+        // Values of 0 keep the data polygon at the centre, away from the outer hexagon.
+        SetAxisScore({0, 0, 0, 0, 0, 0});
+        F_Chart chart;
+        chart.Form_Activate();
+        const QColor frameColor(128, 0, 0);
+        // The diagonal 0-3 runs down x = 1778 twips (118.5 pixels): one pixel wide at first.
+        auto frameWidthAt = [&](int y) {
+            int width = 0;
+            for (int x = 110; x < 128; ++x)
+                width += chart.Surface()->Image().pixelColor(x, y).rgb() == frameColor.rgb();
+            return width;
+        };
+        QCOMPARE(frameWidthAt(60), 1);
+        chart.Form_Activate();
+        QCOMPARE(frameWidthAt(60), 4);
+    }
+
     void LayoutCaptionsAndMenu()
     {
         F_Chart chart;
