@@ -230,8 +230,7 @@ QString F_Source::WriteBack(const QString& path)
 
     // A file nobody may write stays untouched, even for a user the system would let through.
     QFileInfo info(path);
-    const QFileDevice::Permissions writeBits =
-        QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    const QFileDevice::Permissions writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     if (path.isEmpty() || (info.exists() && !(info.permissions() & writeBits)))
         return saveFailed;
 
