@@ -34,6 +34,8 @@ QRect Twips(int left, int top, int width, int height)
 const int kTabStopCount = 10;
 const int kTabStopTwips = 360;
 
+const QChar kCrSymbol(0x240D);
+
 const char kSaveFailed[] = "ファイルの保存に失敗しました";
 
 // The viewer's font, with fixed-width Japanese stand-ins where the first is not installed.
@@ -155,6 +157,11 @@ bool F_Source::LoadSourceFile(const QString& path)
 
     QString text = utf8_ ? QString::fromUtf8(utf8Bom_ ? bytes.mid(3) : bytes) : DecodeCp932Lossy(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    // The box would break a line at a lone CR, which the analysis does not: it is shown as a
+    // symbol and written back as the CR it was.
+    loneCr_ = text.contains(QLatin1Char('\r')) && !text.contains(kCrSymbol);
+    if (loneCr_)
+        text.replace(QLatin1Char('\r'), kCrSymbol);
     richTextBox1_->setPlainText(text);
 
     QTextCursor all(richTextBox1_->document());
@@ -166,6 +173,8 @@ bool F_Source::LoadSourceFile(const QString& path)
     format.setTabPositions(tabs);
     all.mergeBlockFormat(format);
     richTextBox1_->setTextCursor(all);
+    // The user's first undo is his own edit, not the setup.
+    richTextBox1_->document()->clearUndoRedoStacks();
     return true;
 }
 
@@ -192,6 +201,7 @@ void F_Source::HighlightLine(int32_t n)
     format.setForeground(QColor(0, 0, 255));
     format.setFontWeight(QFont::Bold);
     cursor.mergeCharFormat(format);
+    richTextBox1_->document()->clearUndoRedoStacks();
     richTextBox1_->setTextCursor(cursor);
     richTextBox1_->ensureCursorVisible();
 }
@@ -219,6 +229,8 @@ QString F_Source::WriteBack(const QString& path)
 {
     const QString saveFailed = QString::fromUtf8(kSaveFailed);
     QString text = richTextBox1_->toPlainText();
+    if (loneCr_)
+        text.replace(kCrSymbol, QLatin1Char('\r'));
     QByteArray bytes;
     if (utf8_) {
         bytes = (utf8Bom_ ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();

@@ -43,6 +43,7 @@ private:
     bool utf8_ = false;
     bool utf8Bom_ = false;
     bool crLf_ = true;
+    bool loneCr_ = false;
 };
 
 #endif

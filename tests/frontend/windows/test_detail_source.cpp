@@ -298,6 +298,7 @@ TEST_F(SourceTest, HighlightLinePicksOutExactlyTheLine)
         {"first\r\nsecond\r\nthird\r\n", 4, ""},       // the empty rest after the last break
         {"first\r\nsecond\r\nthird\r\n", 40, ""},      // beyond the end (file changed since the run)
         {"a\r\n\x82\xA0\x82\xA2\r\nb\r\n", 2, "あい"},  // double-byte characters count once
+        {"a\rb\r\nc\r\n", 2, "c"},                     // a lone CR breaks no line
     };
     for (const Case& c : cases) {
         Viewer(c.file);
@@ -334,6 +335,7 @@ TEST_F(SourceTest, OkWritesTheEditedTextInTheFilesOwnEncodingAndLineEnds)
         {"int a;\nint b;\n", "// \x8D\xCF\nint a;\nint b;\n"},                            // CP932, LF kept
         {"// \xE3\x81\x82\nint b;\n", "// \xE6\xB8\x88\n// \xE3\x81\x82\nint b;\n"},      // UTF-8 stays UTF-8
         {"\xEF\xBB\xBF// \xE3\x81\x82\r\n", "\xEF\xBB\xBF// \xE6\xB8\x88\r\n// \xE3\x81\x82\r\n"},  // with its mark
+        {"a\rb\r\n", "// \x8D\xCF\r\na\rb\r\n"},                                       // a lone CR stays one
     };
     for (const Case& c : cases) {
         Viewer(c.before);
