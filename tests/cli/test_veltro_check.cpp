@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <dlfcn.h>
 
 namespace {
 
@@ -38,13 +37,6 @@ protected:
     QTemporaryDir folder;
 };
 
-// Whether the library on hand already holds the switch items (it exports Analysis_No62 then).
-bool LibraryHasItem62()
-{
-    void* handle = dlopen(VELTRO_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    return handle && dlsym(handle, "Analysis_No62");
-}
-
 int Score(const QByteArray& out)
 {
     const QList<QByteArray> lines = out.trimmed().split('\n');
@@ -61,8 +53,8 @@ TEST_F(VeltroCheckTest, FindingsArePrintedWithLineNumbersAndExitOne)
     EXPECT_EQ(1, o.exitCode) << o.err.toStdString();
     EXPECT_TRUE(o.out.contains("【 解析番号: 164 】\n      4 行: gets 関数が見つかりました :[NG]\n"))
         << o.out.toStdString();
-    if (LibraryHasItem62())
-        EXPECT_TRUE(o.out.contains("\n      5 行:")) << o.out.toStdString();
+    EXPECT_TRUE(o.out.contains("【 解析番号: 62 】\n      5 行: switch 文でdefault 文が見つかりません :[NG]\n"))
+        << o.out.toStdString();
     EXPECT_FALSE(o.out.contains('\r'));
     EXPECT_LT(Score(o.out), 100);
     // Nothing is left in the caller's folder.
@@ -71,7 +63,8 @@ TEST_F(VeltroCheckTest, FindingsArePrintedWithLineNumbersAndExitOne)
 
 TEST_F(VeltroCheckTest, CleanFileScoresHundredAndExitsZero)
 {
-    Write("ok.c", "/* \xE3\x81\x82 */\nint main(void)\n{\n    return 0;\n}\n");  // UTF-8 comment
+    // Commented first and last lines and enough comments: nothing for any item. UTF-8 comment.
+    Write("ok.c", "/* ok.c: \xE3\x81\x82 */\nint main(void)\n{\n    /* nothing */\n    return 0;\n}\n/* end */\n");
     const Outcome o = Run({"ok.c"});
     EXPECT_EQ(0, o.exitCode) << o.err.toStdString();
     EXPECT_TRUE(o.out.endsWith("\nscore: 100\n")) << o.out.toStdString();
