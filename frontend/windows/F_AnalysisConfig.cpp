@@ -4,6 +4,7 @@
 #include "message.h"
 #include "settings.h"
 #include "window_help.h"
+#include "window_twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,17 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Layout is written in twips; 15 twips make one pixel at 96 DPI (Qt scales for high DPI).
-int Px(int twips)
-{
-    return twips / 15;
-}
-
-QRect Twips(int left, int top, int width, int height)
-{
-    return QRect(Px(left), Px(top), Px(width), Px(height));
-}
 
 // ORDER: parallel to ItemOrder. What each box shows until the load puts the display name in.
 const char* const kBuiltInCaptions[ITEM_COUNT] = {
@@ -84,14 +74,14 @@ const char* const kBuiltInCaptions[ITEM_COUNT] = {
 // Page rows: one box per 390 twips from the top of the page.
 QRect BoxRect(int row, int width)
 {
-    return Twips(240, 180 + row * 390, width, 330);
+    return TwipRect(240, 180 + row * 390, width, 330);
 }
 
 QLineEdit* LimitField(QWidget* page, const char* name, int row)
 {
     auto* field = new QLineEdit(QStringLiteral("100"), page);
     field->setObjectName(QLatin1String(name));
-    field->setGeometry(Twips(5040, 180 + row * 390, 840, 330));
+    field->setGeometry(TwipRect(5040, 180 + row * 390, 840, 330));
     return field;
 }
 
@@ -99,7 +89,7 @@ QLabel* HintLabel(QWidget* page, const char* name, const QString& text, int row)
 {
     auto* label = new QLabel(text, page);
     label->setObjectName(QLatin1String(name));
-    label->setGeometry(Twips(6000, 180 + row * 390, 2160, 330));
+    label->setGeometry(TwipRect(6000, 180 + row * 390, 2160, 330));
     return label;
 }
 
@@ -118,11 +108,11 @@ F_AnalysisConfig::F_AnalysisConfig(QWidget* parent) : QDialog(parent)
     connect(helpTool, &QAction::triggered, this, &F_AnalysisConfig::HELPTOOL_Click);
 
     auto* client = new QWidget(this);
-    client->setFixedSize(Px(9000), Px(7440));
+    client->setFixedSize(TwipsToPixels(9000), TwipsToPixels(7440));
 
     sstab1_ = new QTabWidget(client);
     sstab1_->setObjectName(QStringLiteral("SSTab1"));
-    sstab1_->setGeometry(Twips(120, 120, 8760, 6600));
+    sstab1_->setGeometry(TwipRect(120, 120, 8760, 6600));
 
     using Slot = void (F_AnalysisConfig::*)();
     static const Slot pageSlots[ITEM_GROUP_COUNT * 2] = {
@@ -145,11 +135,11 @@ F_AnalysisConfig::F_AnalysisConfig(QWidget* parent) : QDialog(parent)
         auto* boxPanel = new QFrame(page);
         boxPanel->setObjectName(QStringLiteral("Picture%1").arg(3 + 2 * group));
         boxPanel->setFrameShape(QFrame::StyledPanel);
-        boxPanel->setGeometry(Twips(120, 120, 8400, 4920));
+        boxPanel->setGeometry(TwipRect(120, 120, 8400, 4920));
         auto* buttonPanel = new QFrame(page);
         buttonPanel->setObjectName(QStringLiteral("Picture%1").arg(4 + 2 * group));
         buttonPanel->setFrameShape(QFrame::StyledPanel);
-        buttonPanel->setGeometry(Twips(120, 5160, 8400, 660));
+        buttonPanel->setGeometry(TwipRect(120, 5160, 8400, 660));
 
         const int boxWidth = group == 0 ? 4680 : 8160;
         for (int i = ItemGroupStart[group]; i < ItemGroupStart[group + 1]; ++i) {
@@ -163,7 +153,7 @@ F_AnalysisConfig::F_AnalysisConfig(QWidget* parent) : QDialog(parent)
             const int number = 2 * group + 1 + k;
             auto* button = new QPushButton(k == 0 ? QStringLiteral("　全選択") : QStringLiteral("　全選択解除"), buttonPanel);
             button->setObjectName(QStringLiteral("Command%1").arg(number));
-            button->setGeometry(Twips(120 + k * 1800, 120, 1680, 420));
+            button->setGeometry(TwipRect(120 + k * 1800, 120, 1680, 420));
             connect(button, &QPushButton::clicked, this, pageSlots[number - 1]);
         }
 
@@ -175,7 +165,7 @@ F_AnalysisConfig::F_AnalysisConfig(QWidget* parent) : QDialog(parent)
             combo7_->setObjectName(QStringLiteral("Combo_7_Data"));
             combo7_->setEditable(true);
             combo7_->setInsertPolicy(QComboBox::NoInsert);
-            combo7_->setGeometry(Twips(5040, 180 + 390, 840, 330));
+            combo7_->setGeometry(TwipRect(5040, 180 + 390, 840, 330));
             text99_ = LimitField(page, "Text_99", 5);
             HintLabel(page, "Label_99", QStringLiteral("(1000 以下)"), 5);
         }
@@ -184,21 +174,21 @@ F_AnalysisConfig::F_AnalysisConfig(QWidget* parent) : QDialog(parent)
     auto* picture1 = new QFrame(client);
     picture1->setObjectName(QStringLiteral("Picture1"));
     picture1->setFrameShape(QFrame::StyledPanel);
-    picture1->setGeometry(Twips(120, 6840, 5400, 540));
+    picture1->setGeometry(TwipRect(120, 6840, 5400, 540));
 
     auto* picture2 = new QFrame(client);
     picture2->setObjectName(QStringLiteral("Picture2"));
     picture2->setFrameShape(QFrame::StyledPanel);
-    picture2->setGeometry(Twips(5640, 6840, 3240, 540));
+    picture2->setGeometry(TwipRect(5640, 6840, 3240, 540));
 
     auto* command17 = new QPushButton(QStringLiteral("　設　定"), picture2);
     command17->setObjectName(QStringLiteral("Command17"));
-    command17->setGeometry(Twips(90, 60, 1440, 420));
+    command17->setGeometry(TwipRect(90, 60, 1440, 420));
     connect(command17, &QPushButton::clicked, this, &F_AnalysisConfig::Command17_Click);
 
     auto* command18 = new QPushButton(QStringLiteral("閉じる"), picture2);
     command18->setObjectName(QStringLiteral("Command18"));
-    command18->setGeometry(Twips(1680, 60, 1440, 420));
+    command18->setGeometry(TwipRect(1680, 60, 1440, 420));
     connect(command18, &QPushButton::clicked, this, &F_AnalysisConfig::Command18_Click);
 
     auto* statusBar1 = new QStatusBar(this);

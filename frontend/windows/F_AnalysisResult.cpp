@@ -5,6 +5,7 @@
 #include "resultfile.h"
 #include "tables.h"
 #include "window_help.h"
+#include "window_twips.h"
 #include "window_modal.h"
 
 #include <QApplication>
@@ -16,21 +17,6 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
-
-namespace {
-
-// Layout is written in twips; 15 twips make one pixel at 96 DPI (Qt scales for high DPI).
-int Px(int twips)
-{
-    return twips / 15;
-}
-
-QRect Twips(int left, int top, int width, int height)
-{
-    return QRect(Px(left), Px(top), Px(width), Px(height));
-}
-
-} // namespace
 
 F_AnalysisResult::F_AnalysisResult(QWidget* parent) : QDialog(parent)
 {
@@ -45,42 +31,42 @@ F_AnalysisResult::F_AnalysisResult(QWidget* parent) : QDialog(parent)
     connect(helpTool, &QAction::triggered, this, &F_AnalysisResult::HELPTOOL_Click);
 
     auto* client = new QWidget(this);
-    client->setFixedSize(Px(10200), Px(7200));
+    client->setFixedSize(TwipsToPixels(10200), TwipsToPixels(7200));
 
     auto* picture1 = new QFrame(client);
     picture1->setObjectName(QStringLiteral("Picture1"));
     picture1->setFrameShape(QFrame::StyledPanel);
-    picture1->setGeometry(Twips(120, 120, 9960, 480));
+    picture1->setGeometry(TwipRect(120, 120, 9960, 480));
 
     auto* label1 = new QLabel(QStringLiteral("解析ファイル名"), picture1);
     label1->setObjectName(QStringLiteral("Label1"));
-    label1->setGeometry(Twips(120, 120, 1440, 255));
+    label1->setGeometry(TwipRect(120, 120, 1440, 255));
 
     label2_ = new QLabel(picture1);
     label2_->setObjectName(QStringLiteral("Label2"));
-    label2_->setGeometry(Twips(1680, 90, 8160, 300));
+    label2_->setGeometry(TwipRect(1680, 90, 8160, 300));
     label2_->setFrameShape(QFrame::Panel);
     label2_->setFrameShadow(QFrame::Sunken);
 
     list1_ = new QListWidget(client);
     list1_->setObjectName(QStringLiteral("List1"));
     list1_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list1_->setGeometry(Twips(120, 720, 9960, 5700));
+    list1_->setGeometry(TwipRect(120, 720, 9960, 5700));
     connect(list1_, &QListWidget::itemDoubleClicked, this, &F_AnalysisResult::List1_DblClick);
 
     auto* picture2 = new QFrame(client);
     picture2->setObjectName(QStringLiteral("Picture2"));
     picture2->setFrameShape(QFrame::StyledPanel);
-    picture2->setGeometry(Twips(120, 6540, 9960, 540));
+    picture2->setGeometry(TwipRect(120, 6540, 9960, 540));
 
     auto* command2 = new QPushButton(QStringLiteral("編集"), picture2);
     command2->setObjectName(QStringLiteral("Command2"));
-    command2->setGeometry(Twips(6960, 60, 1380, 420));
+    command2->setGeometry(TwipRect(6960, 60, 1380, 420));
     connect(command2, &QPushButton::clicked, this, &F_AnalysisResult::Command2_Click);
 
     auto* command1 = new QPushButton(QStringLiteral("閉じる"), picture2);
     command1->setObjectName(QStringLiteral("Command1"));
-    command1->setGeometry(Twips(8460, 60, 1380, 420));
+    command1->setGeometry(TwipRect(8460, 60, 1380, 420));
     connect(command1, &QPushButton::clicked, this, &F_AnalysisResult::Command1_Click);
 
     auto* statusBar1 = new QStatusBar(this);

@@ -4,6 +4,7 @@
 #include "sjis.h"
 #include "tables.h"
 #include "window_help.h"
+#include "window_twips.h"
 
 #include <QApplication>
 #include <QFile>
@@ -19,17 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Layout is written in twips; 15 twips make one pixel at 96 DPI (Qt scales for high DPI).
-int Px(int twips)
-{
-    return twips / 15;
-}
-
-QRect Twips(int left, int top, int width, int height)
-{
-    return QRect(Px(left), Px(top), Px(width), Px(height));
-}
 
 const int kTabStopCount = 10;
 const int kTabStopTwips = 360;
@@ -86,31 +76,31 @@ F_Source::F_Source(QWidget* parent) : QDialog(parent)
     connect(helpTool, &QAction::triggered, this, &F_Source::HELPTOOL_Click);
 
     auto* client = new QWidget(this);
-    client->setFixedSize(Px(10200), Px(7320));
+    client->setFixedSize(TwipsToPixels(10200), TwipsToPixels(7320));
 
     auto* picture1 = new QFrame(client);
     picture1->setObjectName(QStringLiteral("Picture1"));
     picture1->setFrameShape(QFrame::StyledPanel);
-    picture1->setGeometry(Twips(120, 120, 9960, 480));
+    picture1->setGeometry(TwipRect(120, 120, 9960, 480));
 
     auto* label1 = new QLabel(QStringLiteral("解析ファイル名"), picture1);
     label1->setObjectName(QStringLiteral("Label1"));
-    label1->setGeometry(Twips(120, 120, 1440, 255));
+    label1->setGeometry(TwipRect(120, 120, 1440, 255));
 
     label2_ = new QLabel(picture1);
     label2_->setObjectName(QStringLiteral("Label2"));
-    label2_->setGeometry(Twips(1680, 90, 8160, 300));
+    label2_->setGeometry(TwipRect(1680, 90, 8160, 300));
     label2_->setFrameShape(QFrame::Panel);
     label2_->setFrameShadow(QFrame::Sunken);
 
     auto* picture2 = new QFrame(client);
     picture2->setObjectName(QStringLiteral("Picture2"));
     picture2->setFrameShape(QFrame::StyledPanel);
-    picture2->setGeometry(Twips(120, 720, 9960, 5880));
+    picture2->setGeometry(TwipRect(120, 720, 9960, 5880));
 
     richTextBox1_ = new QTextEdit(picture2);
     richTextBox1_->setObjectName(QStringLiteral("RichTextBox1"));
-    richTextBox1_->setGeometry(Twips(60, 60, 9840, 5760));
+    richTextBox1_->setGeometry(TwipRect(60, 60, 9840, 5760));
     richTextBox1_->setAcceptRichText(false);
     richTextBox1_->setLineWrapMode(QTextEdit::NoWrap);
     richTextBox1_->setFont(SourceFont());
@@ -118,16 +108,16 @@ F_Source::F_Source(QWidget* parent) : QDialog(parent)
     auto* picture3 = new QFrame(client);
     picture3->setObjectName(QStringLiteral("Picture3"));
     picture3->setFrameShape(QFrame::StyledPanel);
-    picture3->setGeometry(Twips(120, 6720, 9960, 540));
+    picture3->setGeometry(TwipRect(120, 6720, 9960, 540));
 
     auto* command2 = new QPushButton(QStringLiteral("保存"), picture3);
     command2->setObjectName(QStringLiteral("Command2"));
-    command2->setGeometry(Twips(6960, 60, 1380, 420));
+    command2->setGeometry(TwipRect(6960, 60, 1380, 420));
     connect(command2, &QPushButton::clicked, this, &F_Source::Command2_Click);
 
     auto* command1 = new QPushButton(QStringLiteral("閉じる"), picture3);
     command1->setObjectName(QStringLiteral("Command1"));
-    command1->setGeometry(Twips(8460, 60, 1380, 420));
+    command1->setGeometry(TwipRect(8460, 60, 1380, 420));
     connect(command1, &QPushButton::clicked, this, &F_Source::Command1_Click);
 
     auto* layout = new QVBoxLayout(this);
@@ -168,7 +158,7 @@ bool F_Source::LoadSourceFile(const QString& path)
     all.select(QTextCursor::Document);
     QList<QTextOption::Tab> tabs;
     for (int i = 1; i <= kTabStopCount; ++i)
-        tabs.append(QTextOption::Tab(Px(kTabStopTwips * i), QTextOption::LeftTab));
+        tabs.append(QTextOption::Tab(TwipsToPixels(kTabStopTwips * i), QTextOption::LeftTab));
     QTextBlockFormat format;
     format.setTabPositions(tabs);
     all.mergeBlockFormat(format);

@@ -1,6 +1,7 @@
 #include "F_Version.h"
 
 #include "message.h"
+#include "window_twips.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -10,17 +11,6 @@
 #include <QStyle>
 
 namespace {
-
-// Layout is written in twips; 15 twips make one pixel at 96 DPI (Qt scales for high DPI).
-int Px(int twips)
-{
-    return twips / 15;
-}
-
-QRect Twips(int left, int top, int width, int height)
-{
-    return QRect(Px(left), Px(top), Px(width), Px(height));
-}
 
 // Linux has no single system information viewer: these show the machine's hardware and
 // system summary, the desktop-neutral ones first.
@@ -48,7 +38,7 @@ QFrame* Rule(QWidget* parent, int top, QFrame::Shadow shadow)
     rule->setObjectName(QStringLiteral("Line1"));
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(shadow);
-    rule->setGeometry(Twips(240, top, 5280, 30));
+    rule->setGeometry(TwipRect(240, top, 5280, 30));
     return rule;
 }
 
@@ -58,16 +48,16 @@ F_Version::F_Version(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_Version"));
     setWindowTitle(QStringLiteral("Veltro/バージョン"));
-    setFixedSize(Px(5760), Px(3000));
+    setFixedSize(TwipsToPixels(5760), TwipsToPixels(3000));
 
     auto* picture1 = new QLabel(this);
     picture1->setObjectName(QStringLiteral("Picture1"));
-    picture1->setGeometry(Twips(240, 240, 540, 540));
-    picture1->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(Px(480), Px(480)));
+    picture1->setGeometry(TwipRect(240, 240, 540, 540));
+    picture1->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(TwipsToPixels(480), TwipsToPixels(480)));
 
     auto* label1 = new QLabel(QStringLiteral("Veltro　V1.0.3"), this);
     label1->setObjectName(QStringLiteral("Label1"));
-    label1->setGeometry(Twips(1050, 240, 4470, 480));
+    label1->setGeometry(TwipRect(1050, 240, 4470, 480));
     QFont titleFont = label1->font();
     titleFont.setPointSize(titleFont.pointSize() + 4);
     titleFont.setBold(true);
@@ -75,20 +65,20 @@ F_Version::F_Version(QWidget* parent) : QDialog(parent)
 
     auto* label2 = new QLabel(this);
     label2->setObjectName(QStringLiteral("Label2"));
-    label2->setGeometry(Twips(1050, 840, 4470, 480));
+    label2->setGeometry(TwipRect(1050, 840, 4470, 480));
 
     Rule(this, 1560, QFrame::Sunken);
     Rule(this, 1590, QFrame::Plain);
 
     auto* cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(Twips(4020, 1800, 1500, 375));
+    cmdOK->setGeometry(TwipRect(4020, 1800, 1500, 375));
     cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &F_Version::cmdOK_Click);
 
     auto* cmdSysInfo = new QPushButton(QStringLiteral("ｼｽﾃﾑ情報(&S)..."), this);
     cmdSysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
-    cmdSysInfo->setGeometry(Twips(4020, 2280, 1500, 375));
+    cmdSysInfo->setGeometry(TwipRect(4020, 2280, 1500, 375));
     connect(cmdSysInfo, &QPushButton::clicked, this, &F_Version::cmdSysInfo_Click);
 }
 
