@@ -127,6 +127,11 @@ F_AnalysisMenu::F_AnalysisMenu(QWidget* parent) : QMainWindow(parent)
             Drive1_Change();
     });
     connect(Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this, &F_AnalysisMenu::Dir1_Change);
+    // The model reads folders in the background: bring the chosen folder into view once loaded.
+    connect(dirModel, &QFileSystemModel::directoryLoaded, this, [this] {
+        if (Dir1->currentIndex().isValid())
+            Dir1->scrollTo(Dir1->currentIndex());
+    });
     connect(Command1, &QPushButton::clicked, this, &F_AnalysisMenu::Command1_Click);
     connect(Command3, &QPushButton::clicked, this, &F_AnalysisMenu::Command3_Click);
     connect(analysisConfig, &QAction::triggered, this, &F_AnalysisMenu::ANALYSIS_CONFIG_Click);

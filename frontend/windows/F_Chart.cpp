@@ -152,6 +152,10 @@ F_Chart::F_Chart(QWidget* parent) : QDialog(parent)
         QLabel* caption = PanelLabel(Picture3, "Label1", AxisPanelCaption(axis));
         caption->setProperty("index", axis);
         PlaceInTwips(caption, 120, top, 1095, 195);
+        // A long caption ("わかりやすさ：") may run on up to the indicators rather than be cut.
+        const int room = TwipsToPixels(kIndicatorLefts[0] - 120) - 2;
+        if (caption->sizeHint().width() > caption->width())
+            caption->resize(std::min(caption->sizeHint().width(), room), caption->height());
         for (int position = 0; position < INDICATOR_COUNT; ++position) {
             auto* lamp = new IndicatorLamp(Picture3);
             lamp->setObjectName(QStringLiteral("Shape%1").arg(axis + 1));
@@ -200,6 +204,12 @@ F_Chart::F_Chart(QWidget* parent) : QDialog(parent)
 
     connect(Command2, &QPushButton::clicked, this, &F_Chart::Command2_Click);
     connect(helpTool, &QAction::triggered, this, &F_Chart::HELPTOOL_Click);
+}
+
+void F_Chart::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    activateWindow();  // the drawing comes with activation; ask for it where no window manager gives it
 }
 
 void F_Chart::changeEvent(QEvent* event)

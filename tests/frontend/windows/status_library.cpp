@@ -1,9 +1,13 @@
 // Stands in for the analysis library: the status is the number the source copy starts with.
+// Built a second time without the entry, as a library that loads but cannot be called.
 #include "veltro.h"
 
 #include <cstdio>
 #include <cstring>
 
+#ifdef VELTRO_NO_ENTRY
+#define VeltroProc NotTheEntry
+#endif
 void VeltroProc(AnalysisRequest* request)
 {
     char path[sizeof request->Path + 1];
