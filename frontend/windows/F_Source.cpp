@@ -162,7 +162,9 @@ bool F_Source::LoadSourceFile(const QString& path)
     QTextBlockFormat format;
     format.setTabPositions(tabs);
     all.mergeBlockFormat(format);
-    richTextBox1_->setTextCursor(all);
+    // The whole-text selection only carries the tab stops: left selected, one keystroke
+    // would replace the file's text where no line gets highlighted.
+    richTextBox1_->setTextCursor(QTextCursor(richTextBox1_->document()));
     // The user's first undo is his own edit, not the setup.
     richTextBox1_->document()->clearUndoRedoStacks();
     return true;

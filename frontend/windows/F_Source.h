@@ -17,8 +17,8 @@ public:
     explicit F_Source(QWidget* parent = nullptr);
 
     // The opener's part of a jump: loads the file as plain text (UTF-8 when it is a UTF-8
-    // source, else CP932), remembers its line ends, selects the whole text and gives it ten
-    // tab stops 360 twips apart. False when the file cannot be read; the box is then empty.
+    // source, else CP932), remembers its line ends and gives the whole text ten tab stops
+    // 360 twips apart; the caret is left at the start. False when the file cannot be read.
     bool LoadSourceFile(const QString& path);
 
     // Selects line n (from 1) without its line break and makes it blue and bold. Nothing

@@ -235,7 +235,7 @@ private slots:
         QCOMPARE(viewer->findChild<QPushButton*>("Command1")->text(), QStringLiteral("閉じる"));
         QCOMPARE(viewer->findChild<QPushButton*>("Command2")->text(), QStringLiteral("保存"));
         QCOMPARE(box->toPlainText(), QStringLiteral("int a;\n\tint b;\n"));
-        QCOMPARE(box->textCursor().selectedText().size(), box->document()->characterCount() - 1);  // all selected
+        QVERIFY(!box->textCursor().hasSelection());  // a keystroke cannot replace the whole text
         const QList<QTextOption::Tab> tabs = box->document()->begin().next().blockFormat().tabPositions();
         QCOMPARE(tabs.size(), 10);
         for (int i = 0; i < 10; ++i)
@@ -273,8 +273,7 @@ private slots:
         viewer->HighlightLine(line);
         QCOMPARE(BlueBoldText(box), coloured);
         QCOMPARE(box->toPlainText(), loaded);
-        if (!coloured.isEmpty())
-            QCOMPARE(box->textCursor().selectedText(), coloured);
+        QCOMPARE(box->textCursor().selectedText(), coloured);
     }
 
     void CancelLeavesTheFileAlone()
