@@ -220,7 +220,9 @@ void F_Source::Command2_Click()
 QString F_Source::WriteBack(const QString& path)
 {
     const QString saveFailed = QString::fromUtf8(kSaveFailed);
-    QString text = richTextBox1_->toPlainText();
+    // toPlainText() would turn no-break spaces into blanks.
+    QString text = richTextBox1_->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     if (loneCr_)
         text.replace(kCrSymbol, QLatin1Char('\r'));
     QByteArray bytes;

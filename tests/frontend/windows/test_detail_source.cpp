@@ -304,6 +304,8 @@ private slots:
                                            << QByteArray("// \xE6\xB8\x88\n// \xE3\x81\x82\nint b;\n");
         QTest::newRow("UTF-8 keeps its mark") << QByteArray("\xEF\xBB\xBF// \xE3\x81\x82\r\n")
                                               << QByteArray("\xEF\xBB\xBF// \xE6\xB8\x88\r\n// \xE3\x81\x82\r\n");
+        QTest::newRow("no-break space kept") << QByteArray("a\xC2\xA0=\xE3\x81\x82;\n")
+                                             << QByteArray("// \xE6\xB8\x88\na\xC2\xA0=\xE3\x81\x82;\n");
         QTest::newRow("a lone CR stays one") << QByteArray("a\rb\r\n") << QByteArray("// \x8D\xCF\r\na\rb\r\n");
     }
     void OkWritesTheEditInTheFilesOwnEncodingAndLineEnds()
