@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -128,10 +129,15 @@ F_AnalysisMenu::F_AnalysisMenu(QWidget* parent) : QMainWindow(parent)
     });
     connect(Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this, &F_AnalysisMenu::Dir1_Change);
     // The model reads folders in the background: bring the chosen folder into view once loaded.
-    connect(dirModel, &QFileSystemModel::directoryLoaded, this, [this] {
+    // The model sorts rows in after this signal, so the scroll waits for the loading to settle.
+    auto* scrollLater = new QTimer(this);
+    scrollLater->setSingleShot(true);
+    scrollLater->setInterval(100);
+    connect(scrollLater, &QTimer::timeout, this, [this] {
         if (Dir1->currentIndex().isValid())
-            Dir1->scrollTo(Dir1->currentIndex());
+            Dir1->scrollTo(Dir1->currentIndex(), QAbstractItemView::PositionAtCenter);
     });
+    connect(dirModel, &QFileSystemModel::directoryLoaded, scrollLater, qOverload<>(&QTimer::start));
     connect(Command1, &QPushButton::clicked, this, &F_AnalysisMenu::Command1_Click);
     connect(Command3, &QPushButton::clicked, this, &F_AnalysisMenu::Command3_Click);
     connect(analysisConfig, &QAction::triggered, this, &F_AnalysisMenu::ANALYSIS_CONFIG_Click);
