@@ -1,4 +1,4 @@
-// The library's surface: only the entry (and item 62, once it exists) may be visible.
+// The library's surface: only the entry and item 62 may be visible.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -19,8 +19,5 @@ TEST(Exports, OnlyTheEntryPointsAreVisible)
             functions.insert(name);
     }
     ASSERT_EQ(pclose(pipe), 0);
-    std::set<std::string> expected = {"VeltroProc"};
-    if (functions.count("Analysis_No62") != 0)
-        expected.insert("Analysis_No62");
-    EXPECT_EQ(functions, expected);
+    EXPECT_EQ(functions, (std::set<std::string>{"VeltroProc", "Analysis_No62"}));
 }

@@ -1,0 +1,48 @@
+// One analysis without windows: copy the file into a working folder, build the request, call
+// the library, and say what the status means. The main window and the runner both use it.
+#ifndef VELTRO_ANALYSIS_RUN_H
+#define VELTRO_ANALYSIS_RUN_H
+
+#include "message.h"
+#include "veltro.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The library file; empty (the default) means <ProgramFolder>/libveltro.so.
+void SetLibraryPath(const QString& path);
+QString LibraryPath();
+
+// Copies `sourcePath` into `folder` under its own name, replacing an older copy; UTF-8 files
+// are converted to CP932 (see sjis.h). Returns the copy's path, or the empty text on failure.
+QString CopyIntoFolder(const QString& sourcePath, const QString& folder);
+
+// Path = the path's bytes (UTF-8 file-system names), blank padded and cut at 255;
+// PathLength = twice its number of characters, never less than its length in bytes.
+void SetRequestPath(AnalysisRequest* request, const QString& path);
+
+// Loads the library at its first use (by path, kept loaded) and calls VeltroProc; false
+// when the library or its entry cannot be found. The library writes its result file into
+// the current folder.
+bool CallLibrary(AnalysisRequest* request);
+
+// The copy phase of a run, as the main window does it (steps 5.1 to 5.5): sets
+// SourceFilePath = folder + "/" + fileName, copies into `workFolder` (default WorkFolder()),
+// BuildRequest, sets Path and calls the library on Request. False on any copy-phase failure.
+bool RunAnalysis(const QString& folder, const QString& fileName, const QString& workFolder = QString());
+
+struct RunMessage {
+    QString text;
+    QString title;
+    MessageIcon icon;
+};
+
+// Message of a non-zero status ("字句解析に失敗しました。" ..., "予想外のエラーが見つかりました。"
+// for any unknown one); title "メッセージ".
+RunMessage StatusMessage(uint32_t status);
+// "ファイルのコピーに失敗しました。", critical: any failure of the copy phase.
+RunMessage CopyFailedMessage();
+// "テンポラリファイルの削除に失敗しました。", critical: any failure of the cleanup phase.
+RunMessage CleanupFailedMessage();
+
+#endif

@@ -1,0 +1,36 @@
+// The settings file with classic private-profile semantics, on CP932 bytes: sections and keys
+// match without regard to case, the value is what follows the first "=", blanks trimmed.
+// Lines starting with ";" are comments, lines without "=" are ignored, the first of duplicate
+// sections and keys wins. Written lines end in CR LF; reading also accepts LF.
+#ifndef VELTRO_INIFILE_H
+#define VELTRO_INIFILE_H
+
+#include <QByteArray>
+#include <QString>
+
+enum { INI_BUFFER_SIZE = 384 };  // the read buffer: values are cut at 383 bytes
+
+// Reads key in section of `file` (raw bytes, never cut); false when the file, the section
+// or the key is missing.
+bool ReadProfileString(const QString& file, const QByteArray& section, const QByteArray& key, QByteArray* value);
+
+// Stores value: in place, else at the end of the section, else in a new section at the end of
+// the file, creating the file (not its folder). False when the file cannot be written.
+bool WriteProfileString(const QString& file, const QByteArray& section, const QByteArray& key,
+                        const QByteArray& value);
+
+// Cuts a value as the 384-byte buffer does: at most 383 bytes, never inside a double-byte character.
+QByteArray CutToIniBuffer(const QByteArray& value);
+
+// The settings file's value, cut at 383 bytes and decoded; when nothing was read (missing file,
+// section or key, or an empty value) shows "GetIniString Error" (title "警告メッセージ",
+// no icon, OK) through ShowMessage and returns the empty text.
+QString GetIniString(const QString& section, const QString& key);
+
+// Stores value in the settings file; reports nothing (a value CP932 cannot hold is not written).
+void WriteIniString(const QString& section, const QString& key, const QString& value);
+
+// A per-item key: the letter and the item number as five digits ('C', 7 -> "C00007").
+QString ItemKey(char letter, int itemNo);
+
+#endif

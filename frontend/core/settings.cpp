@@ -1,0 +1,200 @@
+#include "settings.h"
+
+#include "inifile.h"
+#include "tables.h"
+
+#include <QLocale>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// ORDER: the load reads item 158 with group 2 and leaves it out of group 8.
+const std::vector<std::vector<int>>& LoadGroups()
+{
+    static const std::vector<std::vector<int>> groups = {
+        {1, 7, 85, 67, 95, 99},
+        {166, 130, 161, 139, 97, 62, 63, 158, 120, 157, 8, 112, 173},
+        {33, 34},
+        {124, 150},
+        {13, 14, 15, 36, 168, 169, 86, 38, 103, 165, 164, 102},
+        {16, 31, 76, 151, 32, 42, 172},
+        {18},
+        {24, 26, 167, 81, 111},
+    };
+    return groups;
+}
+
+bool IsDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool ReadInt(const QString& section, const QString& key, int32_t* target)
+{
+    int32_t value;
+    if (!ToInt32(GetIniString(section, key), &value))
+        return false;
+    *target = value;
+    return true;
+}
+
+} // namespace
+
+bool ParseNumber(const QString& text, double* value)
+{
+    // Blanks around the number are allowed; inside it only the plain decimal form.
+    QString t = text.trimmed();
+    int i = 0;
+    const int n = t.size();
+    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+        ++i;
+    int digits = 0;
+    while (i < n && IsDigit(t[i]))
+        ++i, ++digits;
+    if (i < n && t[i] == QLatin1Char('.')) {
+        ++i;
+        while (i < n && IsDigit(t[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
+        ++i;
+        if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+            ++i;
+        int exponentDigits = 0;
+        while (i < n && IsDigit(t[i]))
+            ++i, ++exponentDigits;
+        if (exponentDigits == 0)
+            return false;
+    }
+    if (i != n)
+        return false;
+    bool ok = false;
+    double parsed = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(parsed))
+        return false;
+    *value = parsed;
+    return true;
+}
+
+bool ToInt32(const QString& text, int32_t* value)
+{
+    double number;
+    if (!ParseNumber(text, &number))
+        return false;
+    double whole = std::floor(number);
+    double fraction = number - whole;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0))
+        whole += 1.0;
+    if (whole < -2147483648.0 || whole > 2147483647.0)
+        return false;
+    *value = static_cast<int32_t>(whole);
+    return true;
+}
+
+bool ToFloat(const QString& text, float* value)
+{
+    double number;
+    if (!ParseNumber(text, &number) || std::fabs(number) > FLT_MAX)
+        return false;
+    *value = static_cast<float>(number);
+    return true;
+}
+
+bool LoadSettings()
+{
+    const QString config = QStringLiteral("CONFIG");
+    const QString limits = QStringLiteral("ANALYSISNO");
+    const QString rader = QStringLiteral("RADER");
+    bool firstGroup = true;
+    for (const std::vector<int>& group : LoadGroups()) {
+        for (int item : group)
+            if (!ReadInt(config, ItemKey('C', item), &ItemEnabled[item]))
+                return false;
+        if (firstGroup) {
+            if (!ReadInt(limits, ItemKey('A', 1), &FunctionLineLimit) ||
+                !ReadInt(limits, ItemKey('A', 7), &CommentRateLimit) ||
+                !ReadInt(limits, ItemKey('A', 99), &LineLengthLimit))
+                return false;
+            firstGroup = false;
+        }
+        for (int item : group) {
+            for (int axis = 0; axis < RADER_AXIS_COUNT; ++axis) {
+                float weight;
+                if (!ToFloat(GetIniString(rader, ItemKey(RaderAxisLetters[axis], item)), &weight))
+                    return false;
+                RaderWeight[item][axis] = weight;
+            }
+        }
+    }
+    BuildRequest();
+    return true;
+}
+
+void BuildRequest()
+{
+    int position = 0;
+    for (int item : ItemOrder) {
+        if (ItemEnabled[item] != 1)
+            continue;
+        Request.ItemNo[position++] = static_cast<uint32_t>(item);
+        if (item == 1)
+            Request.FunctionLineLimit = FunctionLineLimit;
+        else if (item == 7)
+            Request.CommentRateLimit = CommentRateLimit;
+        else if (item == 99)
+            Request.LineLengthLimit = LineLengthLimit;
+    }
+    Request.ItemNo[position] = 0;
+}
+
+QString CheckLimitTexts(const QString& functionLines, const QString& lineLength)
+{
+    const QString notNumber = QStringLiteral("数字を入力してください。");
+    const QString invalid = QStringLiteral("入力された数値は無効です。");
+    int32_t value;
+    double number;
+    if (functionLines.isEmpty())
+        return QStringLiteral("関数の行数を指定してください。");
+    if (!ParseNumber(functionLines, &number))
+        return notNumber;
+    // A number too large for an integer is as invalid as one above the bound.
+    if (!ToInt32(functionLines, &value) || value > 300 || value < 30)
+        return invalid;
+    if (lineLength.isEmpty())
+        return QStringLiteral("1行の文字数を指定してください。");
+    if (!ParseNumber(lineLength, &number))
+        return notNumber;
+    if (!ToInt32(lineLength, &value) || value > 1000)
+        return invalid;
+    return QString();
+}
+
+void SaveGroupEnabled(int group, const bool* ticked)
+{
+    if (group < 0 || group >= ITEM_GROUP_COUNT)
+        return;
+    const int begin = ItemGroupStart[group];
+    const int end = ItemGroupStart[group + 1];
+    for (int i = begin; i < end; ++i)
+        ItemEnabled[ItemOrder[i]] = ticked[i - begin] ? 1 : 0;
+    for (int i = begin; i < end; ++i)
+        WriteIniString(QStringLiteral("CONFIG"), ItemKey('C', ItemOrder[i]),
+                       ticked[i - begin] ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool SaveLimits(const QString& functionLines, const QString& commentRate, const QString& lineLength)
+{
+    if (!ToInt32(functionLines, &FunctionLineLimit) || !ToInt32(commentRate, &CommentRateLimit) ||
+        !ToInt32(lineLength, &LineLengthLimit))
+        return false;
+    const QString limits = QStringLiteral("ANALYSISNO");
+    WriteIniString(limits, ItemKey('A', 1), QString::number(FunctionLineLimit));
+    WriteIniString(limits, ItemKey('A', 7), QString::number(CommentRateLimit));
+    WriteIniString(limits, ItemKey('A', 99), QString::number(LineLengthLimit));
+    return true;
+}

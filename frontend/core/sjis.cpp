@@ -1,0 +1,148 @@
+#include "sjis.h"
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace {
+
+const char kReplacementUtf8[] = "\xEF\xBF\xBD";
+
+// One iconv pass. With `lossy`, an input byte that does not convert becomes U+FFFD (only
+// meaningful towards UTF-8) and conversion goes on; otherwise it fails the whole call.
+bool Convert(const char* to, const char* from, const QByteArray& in, QByteArray* out, bool lossy)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    QByteArray result;
+    result.resize(in.size() * 2 + 16);
+    char* inPtr = const_cast<char*>(in.constData());
+    size_t inLeft = static_cast<size_t>(in.size());
+    size_t used = 0;
+    bool ok = true;
+    while (true) {
+        char* outPtr = result.data() + used;
+        size_t outLeft = static_cast<size_t>(result.size()) - used;
+        size_t rc = inLeft == 0 ? iconv(cd, nullptr, nullptr, &outPtr, &outLeft)
+                                : iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        used = static_cast<size_t>(outPtr - result.data());
+        if (rc != static_cast<size_t>(-1)) {
+            if (inLeft == 0)
+                break;
+            continue;
+        }
+        if (errno == E2BIG) {
+            result.resize(result.size() * 2);
+            continue;
+        }
+        if (!lossy) {
+            ok = false;
+            break;
+        }
+        // EILSEQ or a truncated sequence at the end: mark the byte and step over it.
+        if (static_cast<size_t>(result.size()) - used < sizeof kReplacementUtf8)
+            result.resize(result.size() * 2);
+        for (int i = 0; i < 3; ++i)
+            result[static_cast<int>(used++)] = kReplacementUtf8[i];
+        ++inPtr;
+        --inLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    iconv_close(cd);
+    if (!ok)
+        return false;
+    result.resize(static_cast<int>(used));
+    *out = result;
+    return true;
+}
+
+// Length of the valid UTF-8 sequence starting at p (strict: no overlongs, no surrogates,
+// nothing above U+10FFFF), 0 when invalid.
+int Utf8SequenceLength(const unsigned char* p, const unsigned char* end)
+{
+    unsigned char c = p[0];
+    if (c < 0x80)
+        return 1;
+    int length;
+    unsigned minimum;
+    unsigned code;
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+        minimum = 0x80;
+        code = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        minimum = 0x800;
+        code = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        minimum = 0x10000;
+        code = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (end - p < length)
+        return 0;
+    for (int i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (p[i] & 0x3F);
+    }
+    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+} // namespace
+
+bool ToCp932(const QString& text, QByteArray* out)
+{
+    return Convert("CP932", "UTF-8", text.toUtf8(), out, false);
+}
+
+bool FromCp932(const QByteArray& bytes, QString* out)
+{
+    QByteArray utf8;
+    if (!Convert("UTF-8", "CP932", bytes, &utf8, false))
+        return false;
+    *out = QString::fromUtf8(utf8);
+    return true;
+}
+
+QString DecodeCp932Lossy(const QByteArray& bytes)
+{
+    QByteArray utf8;
+    Convert("UTF-8", "CP932", bytes, &utf8, true);
+    return QString::fromUtf8(utf8);
+}
+
+bool IsCp932LeadByte(unsigned char byte)
+{
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+bool IsUtf8Source(const QByteArray& bytes)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const unsigned char* end = p + bytes.size();
+    bool multiByte = false;
+    while (p < end) {
+        int length = Utf8SequenceLength(p, end);
+        if (length == 0)
+            return false;
+        multiByte = multiByte || length > 1;
+        p += length;
+    }
+    return multiByte;
+}
+
+bool SourceBytesForAnalysis(const QByteArray& fileBytes, QByteArray* out)
+{
+    if (!IsUtf8Source(fileBytes)) {
+        *out = fileBytes;
+        return true;
+    }
+    // A byte-order mark has no CP932 form and is no part of the program text.
+    QByteArray text = fileBytes.startsWith("\xEF\xBB\xBF") ? fileBytes.mid(3) : fileBytes;
+    return Convert("CP932", "UTF-8", text, out, false);
+}

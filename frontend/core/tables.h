@@ -1,0 +1,57 @@
+// The shared tables of the front end: process-wide data that start-up loads, the windows and
+// the runner read, and the one request record handed to the library.
+#ifndef VELTRO_TABLES_H
+#define VELTRO_TABLES_H
+
+#include "veltro.h"
+
+#include <QString>
+#include <cstdint>
+
+enum {
+    ITEM_COUNT = 48,           // analysis items the front end knows
+    ITEM_GROUP_COUNT = 8,      // groups of ItemOrder = pages of the settings dialog
+    ITEM_NUMBER_SLOTS = 1001,  // per-item tables are indexed by item number 0..1000
+    RADER_AXIS_COUNT = 6       // S, C, D, P, A, K
+};
+
+// The 48 item numbers in their fixed order, group after group.
+extern const int ItemOrder[ITEM_COUNT];
+// Index into ItemOrder of each group's first item; entry ITEM_GROUP_COUNT is ITEM_COUNT.
+extern const int ItemGroupStart[ITEM_GROUP_COUNT + 1];
+// Page captions of the groups ("規約", "条件式", ...).
+QString ItemGroupCaption(int group);
+// Key letters of the six axes in axis order: "SCDPAK".
+extern const char RaderAxisLetters[RADER_AXIS_COUNT + 1];
+
+// CONFIG values by item number; only 1 enables an item. 0 until loaded.
+extern int32_t ItemEnabled[ITEM_NUMBER_SLOTS];
+// ANALYSISNO values for items 1, 7 and 99. 0 until loaded.
+extern int32_t FunctionLineLimit;
+extern int32_t CommentRateLimit;
+extern int32_t LineLengthLimit;
+// RADER weights by item number and axis. 0 until loaded.
+extern float RaderWeight[ITEM_NUMBER_SLOTS][RADER_AXIS_COUNT];
+
+// Axis values of the last scoring (0..5), slot 6 a spare.
+extern int16_t AxisScore[7];
+// The one request record, held in the library's byte layout for the life of the process.
+extern AnalysisRequest Request;
+// Item shown by the detail window; 0 means the whole result file.
+extern int16_t DetailItemNo;
+// The user's own file chosen for the last run (not its copy).
+extern QString SourceFilePath;
+// The program's folder (no trailing "/"); tests point it at their own temporary folder.
+extern QString ProgramFolder;
+
+// Paths under ProgramFolder.
+QString SettingsFilePath();  // <ProgramFolder>/inifile/Veltro.ini
+QString WorkFolder();        // <ProgramFolder>/work
+QString ResultFilePath();    // <ProgramFolder>/AnalysisResult.txt
+QString HelpFolder();        // <ProgramFolder>/help (start page index.html)
+
+// Back to the state before any load (tables, record and the other shared values zeroed);
+// ProgramFolder is left alone. For tests.
+void ResetTables();
+
+#endif

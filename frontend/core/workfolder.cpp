@@ -1,0 +1,112 @@
+#include "workfolder.h"
+
+#include "tables.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const kCleanupExtensions[] = {"c", "c_tmp", "c_token"};
+
+int lockDescriptor = -1;
+
+int OpenAndLock(const QString& path, bool* heldElsewhere)
+{
+    int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        *heldElsewhere = true;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+bool MatchesCleanupPattern(const QString& fileName, const QString& extension)
+{
+    int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && fileName.mid(dot + 1).compare(extension, Qt::CaseInsensitive) == 0;
+}
+
+bool DeletePattern(const QString& folder, const QString& extension, int* deleted)
+{
+    QDir dir(folder);
+    int matched = 0;
+    int removed = 0;
+    // Symbolic links are removed as links: nothing outside the folder is touched.
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        if (!MatchesCleanupPattern(entry.fileName(), extension))
+            continue;
+        ++matched;
+        if (QFile::remove(entry.absoluteFilePath()))
+            ++removed;
+    }
+    if (deleted)
+        *deleted = removed;
+    return matched > 0 && removed == matched;
+}
+
+bool DeleteAnalysisCopies(const QString& folder)
+{
+    for (const char* extension : kCleanupExtensions)
+        if (!DeletePattern(folder, QLatin1String(extension)))
+            return false;
+    return true;
+}
+
+void PrepareWorkFolder()
+{
+    QDir().mkdir(WorkFolder());
+    for (const char* extension : kCleanupExtensions)
+        DeletePattern(WorkFolder(), QLatin1String(extension));
+}
+
+void ExitCleanup()
+{
+    QFile::remove(ResultFilePath());
+    for (const char* extension : kCleanupExtensions)
+        DeletePattern(WorkFolder(), QLatin1String(extension));
+    // Only an empty folder goes: a user's own file left there is never deleted.
+    QDir().rmdir(WorkFolder());
+}
+
+bool AcquireSingleInstanceLock(const QString& folder)
+{
+    if (lockDescriptor >= 0)
+        return true;
+    const QString base = folder.isEmpty() ? ProgramFolder : folder;
+    bool heldElsewhere = false;
+    lockDescriptor = OpenAndLock(QDir(base).filePath(QStringLiteral(".veltro.lock")), &heldElsewhere);
+    if (lockDescriptor >= 0)
+        return true;
+    if (heldElsewhere)
+        return false;
+    // A program folder we cannot write to: lock in the user's runtime folder instead, one lock
+    // per program folder.
+    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        return true;
+    QByteArray hash = QCryptographicHash::hash(QFile::encodeName(QDir(base).absolutePath()), QCryptographicHash::Sha1);
+    QString name = QStringLiteral("veltro-%1.lock").arg(QString::fromLatin1(hash.toHex().left(16)));
+    lockDescriptor = OpenAndLock(QDir(runtime).filePath(name), &heldElsewhere);
+    // When no lock can be made at all, starting beats refusing every start.
+    return lockDescriptor >= 0 || !heldElsewhere;
+}
+
+void ReleaseSingleInstanceLock()
+{
+    if (lockDescriptor >= 0) {
+        ::close(lockDescriptor);
+        lockDescriptor = -1;
+    }
+}

@@ -1,0 +1,265 @@
+#include "F_AnalysisConfig.h"
+
+#include "inifile.h"
+#include "message.h"
+#include "settings.h"
+#include "window_help.h"
+#include "window_twips.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// ORDER: parallel to ItemOrder. What each box shows until the load puts the display name in.
+const char* const kBuiltInCaptions[ITEM_COUNT] = {
+    "001:関数の行数",
+    "007:コメント率",
+    "085:1行に複数の文が使用されている",
+    "067:ファイル先頭行にコメントが記述されている",
+    "095:ファイル最終行にコメントが記述されている",
+    "099:1行の文字数",
+    "166：if～elseif文でelse文がない",
+    "130：if 文に =! が使用されている",
+    "161：if 文の条件式に代入( =) が使用されている",
+    "139：if 文の直後に セミコロン（；） が使用されている",
+    "097：if文の条件式で0をチェックするときにNOTを使用している",
+    "62：switch文にdefaultがない",
+    "63：switch文のcase にbreak文がない",
+    "120：switch 文のdefaultの綴りが間違っている",
+    "157：if ～ else if文で、同じ比較をしている",
+    "8：if文で定数と比較している",
+    "112：switch文のbreak文直後に処理が記述されている",
+    "173：if文の条件式で真(0以外)をチェックするときに比較文が使用されえている",
+    "33：インクリメントに置き換えられるところがある",
+    "34：デクリメントに置き換えられるところがある",
+    "124：定数 0 で足し算されているところがある",
+    "150：定数で8進数を使用している",
+    "13：malloc関数が使用されている",
+    "14：calloc関数が使用されている",
+    "15：realloc関数が使用されている",
+    "36：strcpy 関数が使用されている",
+    "168：strcat 関数が使用されている",
+    "169：strcmp 関数が使用されている",
+    "86：bzero 関数が使用されている",
+    "38：mktemp 関数が使用されている",
+    "103：vfprintf 関数が使用されている",
+    "165：scanf 関数が使用されている",
+    "164：gets 関数が使用されている",
+    "102：sprintf 関数が使用されている",
+    "16：goto文が使用されている",
+    "31：無限ループが使用されている",
+    "76：for文の条件式に代入されている",
+    "151：goto文で使用されていないラベルがある",
+    "32：for文での意味のないループが使用されている",
+    "42：関数の再帰呼び出しが使用されている",
+    "172：for文の条件式が不明確になっている",
+    "18：float 型が使用されている",
+    "24:全角スペースが使用されている",
+    "26：中カッコ（” { ”'）の対応がとれている",
+    "167：小カッコ（” （ ”'）の対応がとれている",
+    "81：do～whileの最後にセミコロン(；)がない",
+    "111：switch文直後に処理が記述されている",
+    "158：switch 文で同じ case 句が使用されている",
+};
+
+// Page rows: one box per 390 twips from the top of the page.
+QRect BoxRect(int row, int width)
+{
+    return TwipRect(240, 180 + row * 390, width, 330);
+}
+
+QLineEdit* LimitField(QWidget* page, const char* name, int row)
+{
+    auto* field = new QLineEdit(QStringLiteral("100"), page);
+    field->setObjectName(QLatin1String(name));
+    field->setGeometry(TwipRect(5040, 180 + row * 390, 840, 330));
+    return field;
+}
+
+QLabel* HintLabel(QWidget* page, const char* name, const QString& text, int row)
+{
+    auto* label = new QLabel(text, page);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(TwipRect(6000, 180 + row * 390, 2160, 330));
+    return label;
+}
+
+} // namespace
+
+F_AnalysisConfig::F_AnalysisConfig(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_AnalysisConfig"));
+    setWindowTitle(QStringLiteral("Veltro/解析項目設定"));
+
+    auto* menuBar = new QMenuBar(this);
+    QMenu* help = menuBar->addMenu(QStringLiteral("ヘルプ(&H)"));
+    help->setObjectName(QStringLiteral("HELP"));
+    QAction* helpTool = help->addAction(QStringLiteral("ヘルプ(&H)"));
+    helpTool->setObjectName(QStringLiteral("HELPTOOL"));
+    connect(helpTool, &QAction::triggered, this, &F_AnalysisConfig::HELPTOOL_Click);
+
+    auto* client = new QWidget(this);
+    client->setFixedSize(TwipsToPixels(9000), TwipsToPixels(7440));
+
+    sstab1_ = new QTabWidget(client);
+    sstab1_->setObjectName(QStringLiteral("SSTab1"));
+    sstab1_->setGeometry(TwipRect(120, 120, 8760, 6600));
+
+    using Slot = void (F_AnalysisConfig::*)();
+    static const Slot pageSlots[ITEM_GROUP_COUNT * 2] = {
+        &F_AnalysisConfig::Command1_Click,  &F_AnalysisConfig::Command2_Click,
+        &F_AnalysisConfig::Command3_Click,  &F_AnalysisConfig::Command4_Click,
+        &F_AnalysisConfig::Command5_Click,  &F_AnalysisConfig::Command6_Click,
+        &F_AnalysisConfig::Command7_Click,  &F_AnalysisConfig::Command8_Click,
+        &F_AnalysisConfig::Command9_Click,  &F_AnalysisConfig::Command10_Click,
+        &F_AnalysisConfig::Command11_Click, &F_AnalysisConfig::Command12_Click,
+        &F_AnalysisConfig::Command13_Click, &F_AnalysisConfig::Command14_Click,
+        &F_AnalysisConfig::Command15_Click, &F_AnalysisConfig::Command16_Click,
+    };
+
+    for (int group = 0; group < ITEM_GROUP_COUNT; ++group) {
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("Page%1").arg(group + 1));
+        sstab1_->addTab(page, ItemGroupCaption(group));
+
+        // Two decorative panels per page, Picture3 and Picture4 on the first.
+        auto* boxPanel = new QFrame(page);
+        boxPanel->setObjectName(QStringLiteral("Picture%1").arg(3 + 2 * group));
+        boxPanel->setFrameShape(QFrame::StyledPanel);
+        boxPanel->setGeometry(TwipRect(120, 120, 8400, 4920));
+        auto* buttonPanel = new QFrame(page);
+        buttonPanel->setObjectName(QStringLiteral("Picture%1").arg(4 + 2 * group));
+        buttonPanel->setFrameShape(QFrame::StyledPanel);
+        buttonPanel->setGeometry(TwipRect(120, 5160, 8400, 660));
+
+        const int boxWidth = group == 0 ? 4680 : 8160;
+        for (int i = ItemGroupStart[group]; i < ItemGroupStart[group + 1]; ++i) {
+            auto* box = new QCheckBox(QString::fromUtf8(kBuiltInCaptions[i]), page);
+            box->setObjectName(QStringLiteral("Check_%1").arg(ItemOrder[i]));
+            box->setGeometry(BoxRect(i - ItemGroupStart[group], boxWidth));
+            check_[i] = box;
+        }
+
+        for (int k = 0; k < 2; ++k) {
+            const int number = 2 * group + 1 + k;
+            auto* button = new QPushButton(k == 0 ? QStringLiteral("　全選択") : QStringLiteral("　全選択解除"), buttonPanel);
+            button->setObjectName(QStringLiteral("Command%1").arg(number));
+            button->setGeometry(TwipRect(120 + k * 1800, 120, 1680, 420));
+            connect(button, &QPushButton::clicked, this, pageSlots[number - 1]);
+        }
+
+        if (group == 0) {
+            // Beside the boxes of items 1, 7 and 99 (rows 0, 1 and 5 of the page).
+            text1_ = LimitField(page, "Text_1", 0);
+            HintLabel(page, "Label10", QStringLiteral("(30～300以下)"), 0);
+            combo7_ = new QComboBox(page);
+            combo7_->setObjectName(QStringLiteral("Combo_7_Data"));
+            combo7_->setEditable(true);
+            combo7_->setInsertPolicy(QComboBox::NoInsert);
+            combo7_->setGeometry(TwipRect(5040, 180 + 390, 840, 330));
+            text99_ = LimitField(page, "Text_99", 5);
+            HintLabel(page, "Label_99", QStringLiteral("(1000 以下)"), 5);
+        }
+    }
+
+    auto* picture1 = new QFrame(client);
+    picture1->setObjectName(QStringLiteral("Picture1"));
+    picture1->setFrameShape(QFrame::StyledPanel);
+    picture1->setGeometry(TwipRect(120, 6840, 5400, 540));
+
+    auto* picture2 = new QFrame(client);
+    picture2->setObjectName(QStringLiteral("Picture2"));
+    picture2->setFrameShape(QFrame::StyledPanel);
+    picture2->setGeometry(TwipRect(5640, 6840, 3240, 540));
+
+    auto* command17 = new QPushButton(QStringLiteral("　設　定"), picture2);
+    command17->setObjectName(QStringLiteral("Command17"));
+    command17->setGeometry(TwipRect(90, 60, 1440, 420));
+    connect(command17, &QPushButton::clicked, this, &F_AnalysisConfig::Command17_Click);
+
+    auto* command18 = new QPushButton(QStringLiteral("閉じる"), picture2);
+    command18->setObjectName(QStringLiteral("Command18"));
+    command18->setGeometry(TwipRect(1680, 60, 1440, 420));
+    connect(command18, &QPushButton::clicked, this, &F_AnalysisConfig::Command18_Click);
+
+    auto* statusBar1 = new QStatusBar(this);
+    statusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar1->setSizeGripEnabled(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(menuBar);
+    layout->addWidget(client);
+    layout->addWidget(statusBar1);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    Form_Load();
+}
+
+void F_AnalysisConfig::Form_Load()
+{
+    for (int group = 0; group < ITEM_GROUP_COUNT; ++group) {
+        const int begin = ItemGroupStart[group];
+        const int end = ItemGroupStart[group + 1];
+        for (int i = begin; i < end; ++i)
+            check_[i]->setText(GetIniString(QStringLiteral("ANALYSISNAME"), ItemKey('N', ItemOrder[i])));
+        for (int i = begin; i < end; ++i)
+            check_[i]->setChecked(ItemEnabled[ItemOrder[i]] == 1);
+        if (group == 0) {
+            text1_->setText(QString::number(FunctionLineLimit));
+            for (int rate = 10; rate <= 70; rate += 10)
+                combo7_->addItem(QString::number(rate));
+            combo7_->setEditText(QString::number(CommentRateLimit));
+            text99_->setText(QString::number(LineLengthLimit));
+        }
+    }
+}
+
+void F_AnalysisConfig::SetPage(int page, bool ticked)
+{
+    for (int i = ItemGroupStart[page]; i < ItemGroupStart[page + 1]; ++i)
+        check_[i]->setChecked(ticked);
+}
+
+void F_AnalysisConfig::Command17_Click()
+{
+    const QString problem = CheckLimitTexts(text1_->text(), text99_->text());
+    if (!problem.isEmpty()) {
+        ShowMessage(problem, QStringLiteral("エラーメッセージ"), MessageIcon::Critical);
+        return;
+    }
+    for (int group = 0; group < ITEM_GROUP_COUNT; ++group) {
+        bool ticked[ITEM_COUNT];
+        const int begin = ItemGroupStart[group];
+        for (int i = begin; i < ItemGroupStart[group + 1]; ++i)
+            ticked[i - begin] = check_[i]->isChecked();
+        SaveGroupEnabled(group, ticked);
+        if (group == 0 && !SaveLimits(text1_->text(), combo7_->currentText(), text99_->text())) {
+            // What was stored so far stays stored; the rest keeps its old value.
+            ShowMessage(QStringLiteral("解析項目の設定に失敗しました"), QStringLiteral("警告メッセージ"), MessageIcon::None);
+            close();
+            return;
+        }
+    }
+    accept();
+}
+
+void F_AnalysisConfig::Command18_Click()
+{
+    close();
+}
+
+void F_AnalysisConfig::HELPTOOL_Click()
+{
+    ShowHelp();
+}

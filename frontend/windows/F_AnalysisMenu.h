@@ -1,0 +1,60 @@
+// The main window: pick one C file and run the analysis on it.
+#ifndef VELTRO_F_ANALYSISMENU_H
+#define VELTRO_F_ANALYSISMENU_H
+
+#include <QMainWindow>
+
+class QAction;
+class QComboBox;
+class QFileSystemModel;
+class QFrame;
+class QListWidget;
+class QPushButton;
+class QStatusBar;
+class QTreeView;
+
+class F_AnalysisMenu : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit F_AnalysisMenu(QWidget* parent = nullptr);
+
+    // Points the three lists at `folder` as if the user had picked it (drive, then folder).
+    void ShowFolder(const QString& folder);
+    // The folder File1 lists, and its selected file name (empty when none is selected).
+    QString FileFolder() const { return fileFolder; }
+    QString SelectedFileName() const;
+
+public slots:
+    void Drive1_Change();
+    void Dir1_Change();
+    void Command1_Click();
+    void Command3_Click();
+    void ANALYSIS_CONFIG_Click();
+    void SYUURYOU_Click();
+    void HELPTOOL_Click();
+    void VERSION_Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FillDrives();
+    void SelectDrive(const QString& rootPath);
+    void PointDirAt(const QString& folder);
+    void FillFiles();
+    void Form_QueryUnload();
+
+    QComboBox* Drive1;
+    QTreeView* Dir1;
+    QFileSystemModel* dirModel;
+    QListWidget* File1;
+    QPushButton* Command1;
+    QPushButton* Command3;
+    QStatusBar* StatusBar1;
+    QFrame* Picture1;
+    QFrame* Picture2;
+    QString fileFolder;
+    bool changingDrive = false;
+};
+
+#endif

@@ -1,0 +1,30 @@
+// The detail window: the result file whole, or the block of the item DetailItemNo, and the
+// jump from a finding to its line in the source viewer.
+#ifndef VELTRO_F_ANALYSISRESULT_H
+#define VELTRO_F_ANALYSISRESULT_H
+
+#include <QDialog>
+
+class QLabel;
+class QListWidget;
+
+class F_AnalysisResult : public QDialog {
+    Q_OBJECT
+public:
+    explicit F_AnalysisResult(QWidget* parent = nullptr);
+
+public slots:
+    void Command1_Click();
+    void Command2_Click();
+    void List1_DblClick();
+    void HELPTOOL_Click();
+
+private:
+    void Form_Load();
+    void JumpToSource();
+
+    QLabel* label2_;
+    QListWidget* list1_;
+};
+
+#endif

@@ -1,0 +1,264 @@
+#include "F_AnalysisResult2.h"
+
+#include "F_Chart.h"
+#include "inifile.h"
+#include "scoring.h"
+#include "tables.h"
+#include "window_help.h"
+#include "window_hooks.h"
+#include "window_modal.h"
+#include "window_twips.h"
+
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <cstring>
+
+namespace {
+
+struct GridColumn {
+    const char* header;
+    int widthTwips;
+    Qt::Alignment alignment;
+};
+
+// "^No|^解析番号|^解析内容|^判定|^NG数": every header centred.
+const GridColumn kColumns[] = {
+    {"No", 600, Qt::AlignCenter},
+    {"解析番号", 900, Qt::AlignCenter},
+    {"解析内容", 6500, Qt::AlignLeft | Qt::AlignVCenter},
+    {"判定", 1000, Qt::AlignCenter},
+    {"NG数", 700, Qt::AlignCenter},
+};
+const int kColumnCount = 5;
+
+QLabel* Label(QWidget* parent, const char* name, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+QFrame* Panel(QWidget* parent, const char* name)
+{
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setFrameShadow(QFrame::Sunken);
+    return panel;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+QTableWidgetItem* Cell(const QString& text, Qt::Alignment alignment)
+{
+    auto* cell = new QTableWidgetItem(text);
+    cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    cell->setTextAlignment(alignment);
+    cell->setForeground(QColor(Qt::black));
+    return cell;
+}
+
+} // namespace
+
+QColor F_AnalysisResult2::NgColor()
+{
+    return QColor(255, 128, 255);
+}
+
+QColor F_AnalysisResult2::OkColor()
+{
+    return QColor(128, 255, 128);
+}
+
+F_AnalysisResult2::F_AnalysisResult2(const QString& fileName, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_AnalysisResult2"));
+    setWindowTitle(QStringLiteral("Veltro/解析結果"));
+    setModal(true);
+
+    auto* menuBar = new QMenuBar(this);
+    QMenu* tool = menuBar->addMenu(QStringLiteral("ツール(&T)"));
+    tool->setObjectName(QStringLiteral("TOOL"));
+    QAction* detail = tool->addAction(QStringLiteral("詳細(&D)"));
+    detail->setObjectName(QStringLiteral("DETAIL"));
+    QAction* chart = tool->addAction(QStringLiteral("レーダーチャート(&R)"));
+    chart->setObjectName(QStringLiteral("CHART"));
+    QAction* closeAction = tool->addAction(QStringLiteral("閉じる(&X)"));
+    closeAction->setObjectName(QStringLiteral("CLOSE"));
+    QMenu* help = menuBar->addMenu(QStringLiteral("ヘルプ(&H)"));
+    help->setObjectName(QStringLiteral("HELP"));
+    QAction* helpTool = help->addAction(QStringLiteral("ヘルプ(&H)"));
+    helpTool->setObjectName(QStringLiteral("HELPTOOL"));
+
+    auto* canvas = new QWidget(this);
+    canvas->setFixedSize(TwipsToPixels(10560), TwipsToPixels(6720));
+
+    Picture1 = Panel(canvas, "Picture1");
+    PlaceInTwips(Picture1, 0, 0, 10560, 720);
+    Label1 = Label(Picture1, "Label1", QStringLiteral("解析ファイル名"));
+    PlaceInTwips(Label1, 240, 225, 1560, 270);
+    Label2 = Label(Picture1, "Label2", QString());
+    Label2->setFrameShape(QFrame::Panel);
+    Label2->setFrameShadow(QFrame::Sunken);
+    PlaceInTwips(Label2, 1920, 180, 8400, 360);
+
+    MSHFlexGrid1 = new QTableWidget(canvas);
+    MSHFlexGrid1->setObjectName(QStringLiteral("MSHFlexGrid1"));
+    MSHFlexGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    MSHFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MSHFlexGrid1->verticalHeader()->hide();
+    MSHFlexGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    MSHFlexGrid1->horizontalHeader()->setHighlightSections(false);
+    PlaceInTwips(MSHFlexGrid1, 240, 900, 10080, 4260);
+
+    Picture2 = Panel(canvas, "Picture2");
+    PlaceInTwips(Picture2, 240, 5280, 6000, 570);
+    Label3 = Label(Picture2, "Label3", QStringLiteral("あなたのソースの点数は"));
+    PlaceInTwips(Label3, 120, 150, 2520, 270);
+    Label4 = Label(Picture2, "Label4", QStringLiteral("100"));
+    Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont scoreFont = Label4->font();
+    scoreFont.setPointSizeF(scoreFont.pointSizeF() * 1.6);
+    scoreFont.setBold(true);
+    Label4->setFont(scoreFont);
+    Label4->setStyleSheet(QStringLiteral("color: #c00000;"));
+    PlaceInTwips(Label4, 2640, 45, 900, 480);
+    Label5 = Label(Picture2, "Label5", QStringLiteral("点です"));
+    PlaceInTwips(Label5, 3660, 150, 900, 270);
+
+    Picture3 = Panel(canvas, "Picture3");
+    PlaceInTwips(Picture3, 0, 5970, 10560, 750);
+    Command2 = Button(Picture3, "Command2", QStringLiteral("　　　レーダーチャート"));
+    PlaceInTwips(Command2, 3960, 135, 2535, 480);
+    Command3 = Button(Picture3, "Command3", QStringLiteral("詳細"));
+    PlaceInTwips(Command3, 6615, 135, 1695, 480);
+    Command1 = Button(Picture3, "Command1", QStringLiteral("閉じる"));
+    PlaceInTwips(Command1, 8430, 135, 1890, 480);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(menuBar);
+    layout->addWidget(canvas);
+    layout->addWidget(StatusBar1);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(Command1, &QPushButton::clicked, this, &F_AnalysisResult2::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &F_AnalysisResult2::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &F_AnalysisResult2::Command3_Click);
+    connect(closeAction, &QAction::triggered, this, &F_AnalysisResult2::CLOSE_Click);
+    connect(chart, &QAction::triggered, this, &F_AnalysisResult2::CHART_Click);
+    connect(detail, &QAction::triggered, this, &F_AnalysisResult2::DETAIL_Click);
+    connect(helpTool, &QAction::triggered, this, &F_AnalysisResult2::HELPTOOL_Click);
+    connect(MSHFlexGrid1, &QTableWidget::cellDoubleClicked, this, &F_AnalysisResult2::MSHFlexGrid1_DblClick);
+
+    Form_Load(fileName);
+}
+
+void F_AnalysisResult2::Form_Load(const QString& fileName)
+{
+    Label2->setText(QLatin1Char(' ') + fileName);
+
+    int count = 0;
+    while (count < VELTRO_MAX_ITEMS && Request.ItemNo[count] != 0)
+        ++count;
+    MSHFlexGrid1->setColumnCount(kColumnCount);
+    MSHFlexGrid1->setRowCount(count);  // the header row is the grid's fixed header
+    for (int column = 0; column < kColumnCount; ++column) {
+        auto* header = new QTableWidgetItem(QString::fromUtf8(kColumns[column].header));
+        header->setTextAlignment(Qt::AlignCenter);
+        MSHFlexGrid1->setHorizontalHeaderItem(column, header);
+        MSHFlexGrid1->setColumnWidth(column, TwipsToPixels(kColumns[column].widthTwips));
+    }
+
+    for (int j = 0; j < count; ++j) {
+        const uint32_t itemNo = Request.ItemNo[j];
+        const int32_t findings = Request.NgCount[j];
+        const QString name = GetIniString(QStringLiteral("ANALYSISNAME"), ItemKey('N', static_cast<int>(itemNo)));
+        const QString texts[kColumnCount] = {
+            QString::number(j + 1),
+            QString::number(itemNo),
+            name,
+            findings != 0 ? QStringLiteral("NG") : QStringLiteral("OK"),
+            findings != 0 ? QString::number(findings) : QString(),
+        };
+        for (int column = 0; column < kColumnCount; ++column) {
+            QTableWidgetItem* cell = Cell(texts[column], kColumns[column].alignment);
+            if (column >= 3)
+                cell->setBackground(findings != 0 ? NgColor() : OkColor());
+            MSHFlexGrid1->setItem(j, column, cell);
+        }
+    }
+
+    const ScoreResult score = ComputeScore(Request, RaderWeight);
+    std::memcpy(AxisScore, score.axisScore, sizeof AxisScore);
+    Label4->setText(QString::number(score.score));
+}
+
+void F_AnalysisResult2::Command1_Click()
+{
+    close();
+}
+
+void F_AnalysisResult2::CLOSE_Click()
+{
+    close();
+}
+
+void F_AnalysisResult2::OpenChart()
+{
+    F_Chart chart(this);
+    RunModal(&chart);
+}
+
+void F_AnalysisResult2::Command2_Click()
+{
+    OpenChart();
+}
+
+void F_AnalysisResult2::CHART_Click()
+{
+    OpenChart();
+}
+
+void F_AnalysisResult2::Command3_Click()
+{
+    DetailItemNo = 0;
+    CallWindowHook("OpenDetailWindow", &OpenDetailWindow, this);
+}
+
+void F_AnalysisResult2::DETAIL_Click()
+{
+    CallWindowHook("OpenDetailWindow", &OpenDetailWindow, this);
+}
+
+void F_AnalysisResult2::MSHFlexGrid1_DblClick()
+{
+    const int row = MSHFlexGrid1->currentRow();
+    const QTableWidgetItem* itemCell = row >= 0 ? MSHFlexGrid1->item(row, 1) : nullptr;
+    if (!itemCell)
+        return;
+    DetailItemNo = static_cast<int16_t>(itemCell->text().toInt());
+    CallWindowHook("OpenDetailWindow", &OpenDetailWindow, this);
+}
+
+void F_AnalysisResult2::HELPTOOL_Click()
+{
+    ShowHelp();
+}

@@ -1,0 +1,296 @@
+#include "F_Chart.h"
+
+#include "inifile.h"
+#include "tables.h"
+#include "window_help.h"
+#include "window_twips.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+QColor ToQColor(const ChartColor& color)
+{
+    return QColor(color.r, color.g, color.b);
+}
+
+// Lefts of the ten indicators of a row, in twips.
+const int kIndicatorLefts[INDICATOR_COUNT] = {1440, 1635, 1845, 2040, 2235, 2445, 2640, 2835, 3045, 3240};
+
+QLabel* PanelLabel(QWidget* parent, const char* name, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+} // namespace
+
+// --- ChartSurface --------------------------------------------------------------------------
+
+ChartSurface::ChartSurface(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+int ChartSurface::ScaleWidth() const
+{
+    return PixelsToTwips(width());
+}
+
+int ChartSurface::ScaleHeight() const
+{
+    return PixelsToTwips(height());
+}
+
+QImage& ChartSurface::Canvas()
+{
+    // Made at the surface's size when first drawn on (a hidden window gets no resize event).
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
+    if (image.size() != pixels) {
+        QImage resized(pixels, QImage::Format_RGB32);
+        resized.setDevicePixelRatio(ratio);
+        resized.fill(Qt::white);
+        if (!image.isNull()) {
+            QPainter painter(&resized);
+            painter.drawImage(0, 0, image);
+        }
+        image = resized;
+    }
+    return image;
+}
+
+void ChartSurface::DrawLine(const RealPoint& from, const RealPoint& to, const QColor& color)
+{
+    QPainter painter(&Canvas());
+    painter.scale(1.0 / TWIPS_PER_PIXEL, 1.0 / TWIPS_PER_PIXEL);
+    QPen pen(color);
+    pen.setWidth(drawWidth);
+    pen.setCosmetic(true);  // widths are pixels whatever the twips scale
+    painter.setPen(pen);
+    painter.drawLine(QLineF(from.x, from.y, to.x, to.y));
+    update();
+}
+
+void ChartSurface::Print(int x, int y, const QString& text)
+{
+    QPainter painter(&Canvas());
+    painter.setFont(font());
+    painter.setPen(Qt::black);
+    // Glyphs keep the surface's font size: only the position is scaled.
+    const QPointF topLeft(double(x) / TWIPS_PER_PIXEL, double(y) / TWIPS_PER_PIXEL);
+    painter.drawText(QRectF(topLeft, QSizeF(width(), height())), Qt::AlignLeft | Qt::AlignTop, text);
+    update();
+}
+
+void ChartSurface::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawImage(0, 0, Canvas());
+}
+
+// --- IndicatorLamp -------------------------------------------------------------------------
+
+IndicatorLamp::IndicatorLamp(QWidget* parent) : QWidget(parent), fill(ToQColor(INDICATOR_NEUTRAL_COLOR)) {}
+
+void IndicatorLamp::SetFillColor(const QColor& color)
+{
+    fill = color;
+    update();
+}
+
+void IndicatorLamp::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(96, 96, 96), 1));
+    painter.setBrush(fill);
+    painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+// --- F_Chart -------------------------------------------------------------------------------
+
+F_Chart::F_Chart(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_Chart"));
+    setWindowTitle(QStringLiteral("Veltro/レーダーチャート"));
+    setModal(true);
+
+    auto* menuBar = new QMenuBar(this);
+    QMenu* help = menuBar->addMenu(QStringLiteral("ヘルプ(&H)"));
+    help->setObjectName(QStringLiteral("HELP"));
+    QAction* helpTool = help->addAction(QStringLiteral("ヘルプ(&H)"));
+    helpTool->setObjectName(QStringLiteral("HELPTOOL"));
+
+    auto* canvas = new QWidget(this);
+    canvas->setFixedSize(TwipsToPixels(8820), TwipsToPixels(4620));
+
+    Picture1 = new ChartSurface(canvas);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    PlaceInTwips(Picture1, 240, 240, 3660, 3555);
+
+    Picture3 = new QFrame(canvas);
+    Picture3->setObjectName(QStringLiteral("Picture3"));
+    Picture3->setFrameShape(QFrame::StyledPanel);
+    Picture3->setFrameShadow(QFrame::Sunken);
+    QFont panelFont = Picture3->font();
+    panelFont.setPixelSize(12);  // rows are 195 twips (13 pixels) high
+    Picture3->setFont(panelFont);
+    PlaceInTwips(Picture3, 4080, 240, 4455, 2055);
+
+    for (int axis = 0; axis < AXIS_COUNT; ++axis) {
+        const int top = 120 + 240 * axis;
+        QLabel* caption = PanelLabel(Picture3, "Label1", AxisPanelCaption(axis));
+        caption->setProperty("index", axis);
+        PlaceInTwips(caption, 120, top, 1095, 195);
+        // A long caption ("わかりやすさ：") may run on up to the indicators rather than be cut.
+        const int room = TwipsToPixels(kIndicatorLefts[0] - 120) - 2;
+        if (caption->sizeHint().width() > caption->width())
+            caption->resize(std::min(caption->sizeHint().width(), room), caption->height());
+        for (int position = 0; position < INDICATOR_COUNT; ++position) {
+            auto* lamp = new IndicatorLamp(Picture3);
+            lamp->setObjectName(QStringLiteral("Shape%1").arg(axis + 1));
+            lamp->setProperty("index", position);
+            PlaceInTwips(lamp, kIndicatorLefts[position], top, 195, 195);
+            shapes[axis][position] = lamp;
+        }
+        QLabel* value = PanelLabel(Picture3, "PointLbl", QString());
+        value->setProperty("index", axis);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        PlaceInTwips(value, 3840, 90 + 240 * axis, 495, 195);
+        PointLbl[axis] = value;
+    }
+    for (int rule = 0; rule < 2; ++rule) {
+        auto* line = new QFrame(Picture3);
+        line->setObjectName(QStringLiteral("Line1"));
+        line->setProperty("index", rule);
+        line->setStyleSheet(QStringLiteral("background: #404040;"));
+        line->setGeometry(TwipsToPixels(120), TwipsToPixels(rule == 0 ? 1560 : 1570), TwipsToPixels(4320 - 120), 1);
+    }
+    QLabel* totalCaption = PanelLabel(Picture3, "Label1", QStringLiteral("合計："));
+    totalCaption->setProperty("index", AXIS_COUNT);
+    PlaceInTwips(totalCaption, 3240, 1680, 495, 195);
+    QLabel* total = PanelLabel(Picture3, "PointLbl", QString());
+    total->setProperty("index", AXIS_COUNT);
+    total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    PlaceInTwips(total, 3840, 1650, 495, 195);
+    PointLbl[AXIS_COUNT] = total;
+
+    Text1 = new QPlainTextEdit(canvas);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setReadOnly(true);
+    PlaceInTwips(Text1, 4080, 2400, 4455, 1455);
+
+    Command2 = new QPushButton(QStringLiteral("閉じる"), canvas);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    Command2->setAutoDefault(false);
+    PlaceInTwips(Command2, 7200, 4080, 1335, 375);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(menuBar);
+    layout->addWidget(canvas);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(Command2, &QPushButton::clicked, this, &F_Chart::Command2_Click);
+    connect(helpTool, &QAction::triggered, this, &F_Chart::HELPTOOL_Click);
+}
+
+void F_Chart::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    activateWindow();  // the drawing comes with activation; ask for it where no window manager gives it
+}
+
+void F_Chart::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Form_Activate();
+}
+
+void F_Chart::Form_Activate()
+{
+    DrawFrame();
+    Picture1->Cls();
+    DrawData(AxisScore);
+    PrintResult(AxisScore);
+    PrintComment(AxisScore);
+}
+
+void F_Chart::DrawFrame()
+{
+    frame = ComputeFrame(Picture1->ScaleWidth(), Picture1->ScaleHeight());
+    if (!frame.drawn)
+        return;
+    const QColor color = ToQColor(FRAME_LINE_COLOR);
+    for (const ChartLine& line : frame.lines)
+        Picture1->DrawLine(line.from, line.to, color);  // the surface's current pen width
+    for (int axis = 0; axis < AXIS_COUNT; ++axis)
+        Picture1->Print(frame.caption[axis].x, frame.caption[axis].y, AxisCaption(axis));
+}
+
+void F_Chart::DrawData(const int16_t* InputData)
+{
+    DataPoint = ComputeDataPoints(frame, InputData);
+    Picture1->SetDrawWidth(DATA_PEN_WIDTH_PIXELS);  // stays for later drawing
+    if (!frame.drawn)
+        return;  // no frame, no polygon
+    const QColor color = ToQColor(DATA_LINE_COLOR);
+    for (int i = 0; i < AXIS_COUNT; ++i) {
+        const TwipPoint& from = DataPoint[i];
+        const TwipPoint& to = DataPoint[(i + 1) % AXIS_COUNT];
+        Picture1->DrawLine(RealPoint{double(from.x), double(from.y)}, RealPoint{double(to.x), double(to.y)}, color);
+    }
+}
+
+void F_Chart::PrintResult(const int16_t* InputData)
+{
+    for (int axis = 0; axis < AXIS_COUNT; ++axis) {
+        const int lit = LitIndicatorCount(InputData[axis]);
+        for (int position = 0; position < lit; ++position)
+            shapes[axis][position]->SetFillColor(ToQColor(IndicatorColor(position)));
+    }
+    for (int axis = 0; axis < AXIS_COUNT; ++axis)
+        PointLbl[axis]->setText(QString::number(InputData[axis]));
+    PointLbl[AXIS_COUNT]->setText(QString::number(static_cast<int16_t>(AxisSum(InputData))));
+}
+
+void F_Chart::PrintComment(const int16_t* InputData)
+{
+    // Built once per opening and values: every activation would otherwise read the advice weights again,
+    // and a missing weight's warning box would re-activate this window without end.
+    const bool sameValues = commentBuilt && std::equal(InputData, InputData + AXIS_COUNT, commentValues.begin());
+    if (!sameValues) {
+        const Assessment assessment = BuildAssessment(InputData, Request, [](const QString& key) {
+            return GetIniString(QStringLiteral("RADER"), key);
+        });
+        commentText = assessment.text;
+        std::copy(InputData, InputData + AXIS_COUNT, commentValues.begin());
+        commentBuilt = true;
+    }
+    // The box shows lines; CR LF is one break.
+    QString shown = commentText;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    Text1->setPlainText(shown);
+}
+
+void F_Chart::Command2_Click()
+{
+    close();
+}
+
+void F_Chart::HELPTOOL_Click()
+{
+    ShowHelp();
+}

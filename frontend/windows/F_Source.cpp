@@ -1,0 +1,258 @@
+#include "F_Source.h"
+
+#include "message.h"
+#include "sjis.h"
+#include "tables.h"
+#include "window_help.h"
+#include "window_twips.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+const int kTabStopCount = 10;
+const int kTabStopTwips = 360;
+
+const QChar kCrSymbol(0x240D);
+
+const char kSaveFailed[] = "ファイルの保存に失敗しました";
+
+// The viewer's font, with fixed-width Japanese stand-ins where the first is not installed.
+QFont SourceFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"),
+                      QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("VL Gothic"),
+                      QStringLiteral("TakaoGothic"), QStringLiteral("monospace")});
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPointSize(9);
+    return font;
+}
+
+// Where CP932 fails: "N行目の「X」", for the message that names it.
+QString FirstUnencodable(const QString& text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        QByteArray bytes;
+        if (ToCp932(lines[i], &bytes))
+            continue;
+        const QString& line = lines[i];
+        for (int j = 0; j < line.size(); ++j) {
+            int length = line[j].isHighSurrogate() && j + 1 < line.size() ? 2 : 1;
+            QString character = line.mid(j, length);
+            if (!ToCp932(character, &bytes))
+                return QStringLiteral("%1行目の「%2」").arg(i + 1).arg(character);
+            j += length - 1;
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
+F_Source::F_Source(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_Source"));
+    setWindowTitle(QStringLiteral("Veltro/ソースファイル"));
+
+    auto* menuBar = new QMenuBar(this);
+    QMenu* help = menuBar->addMenu(QStringLiteral("ヘルプ(&H)"));
+    help->setObjectName(QStringLiteral("HELP"));
+    QAction* helpTool = help->addAction(QStringLiteral("ヘルプ(&H)"));
+    helpTool->setObjectName(QStringLiteral("HELPTOOL"));
+    connect(helpTool, &QAction::triggered, this, &F_Source::HELPTOOL_Click);
+
+    auto* client = new QWidget(this);
+    client->setFixedSize(TwipsToPixels(10200), TwipsToPixels(7320));
+
+    auto* picture1 = new QFrame(client);
+    picture1->setObjectName(QStringLiteral("Picture1"));
+    picture1->setFrameShape(QFrame::StyledPanel);
+    picture1->setGeometry(TwipRect(120, 120, 9960, 480));
+
+    auto* label1 = new QLabel(QStringLiteral("解析ファイル名"), picture1);
+    label1->setObjectName(QStringLiteral("Label1"));
+    label1->setGeometry(TwipRect(120, 120, 1440, 255));
+
+    label2_ = new QLabel(picture1);
+    label2_->setObjectName(QStringLiteral("Label2"));
+    label2_->setGeometry(TwipRect(1680, 90, 8160, 300));
+    label2_->setFrameShape(QFrame::Panel);
+    label2_->setFrameShadow(QFrame::Sunken);
+
+    auto* picture2 = new QFrame(client);
+    picture2->setObjectName(QStringLiteral("Picture2"));
+    picture2->setFrameShape(QFrame::StyledPanel);
+    picture2->setGeometry(TwipRect(120, 720, 9960, 5880));
+
+    richTextBox1_ = new QTextEdit(picture2);
+    richTextBox1_->setObjectName(QStringLiteral("RichTextBox1"));
+    richTextBox1_->setGeometry(TwipRect(60, 60, 9840, 5760));
+    richTextBox1_->setAcceptRichText(false);
+    richTextBox1_->setLineWrapMode(QTextEdit::NoWrap);
+    richTextBox1_->setFont(SourceFont());
+
+    auto* picture3 = new QFrame(client);
+    picture3->setObjectName(QStringLiteral("Picture3"));
+    picture3->setFrameShape(QFrame::StyledPanel);
+    picture3->setGeometry(TwipRect(120, 6720, 9960, 540));
+
+    auto* command2 = new QPushButton(QStringLiteral("保存"), picture3);
+    command2->setObjectName(QStringLiteral("Command2"));
+    command2->setGeometry(TwipRect(6960, 60, 1380, 420));
+    connect(command2, &QPushButton::clicked, this, &F_Source::Command2_Click);
+
+    auto* command1 = new QPushButton(QStringLiteral("閉じる"), picture3);
+    command1->setObjectName(QStringLiteral("Command1"));
+    command1->setGeometry(TwipRect(8460, 60, 1380, 420));
+    connect(command1, &QPushButton::clicked, this, &F_Source::Command1_Click);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(menuBar);
+    layout->addWidget(client);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Form_Load
+    label2_->setText(SourceFilePath);
+}
+
+bool F_Source::LoadSourceFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+
+    utf8_ = IsUtf8Source(bytes);
+    utf8Bom_ = utf8_ && bytes.startsWith("\xEF\xBB\xBF");
+    // A file whose breaks are all bare LF keeps LF; anything else is written with CR LF.
+    crLf_ = bytes.contains("\r\n") || !bytes.contains('\n');
+
+    QString text = utf8_ ? QString::fromUtf8(utf8Bom_ ? bytes.mid(3) : bytes) : DecodeCp932Lossy(bytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    // The box would break a line at a lone CR, which the analysis does not: it is shown as a
+    // symbol and written back as the CR it was.
+    loneCr_ = text.contains(QLatin1Char('\r')) && !text.contains(kCrSymbol);
+    if (loneCr_)
+        text.replace(QLatin1Char('\r'), kCrSymbol);
+    richTextBox1_->setPlainText(text);
+
+    QTextCursor all(richTextBox1_->document());
+    all.select(QTextCursor::Document);
+    QList<QTextOption::Tab> tabs;
+    for (int i = 1; i <= kTabStopCount; ++i)
+        tabs.append(QTextOption::Tab(TwipsToPixels(kTabStopTwips * i), QTextOption::LeftTab));
+    QTextBlockFormat format;
+    format.setTabPositions(tabs);
+    all.mergeBlockFormat(format);
+    // The whole-text selection only carries the tab stops: left selected, one keystroke
+    // would replace the file's text where no line gets highlighted.
+    richTextBox1_->setTextCursor(QTextCursor(richTextBox1_->document()));
+    // The user's first undo is his own edit, not the setup.
+    richTextBox1_->document()->clearUndoRedoStacks();
+    return true;
+}
+
+void F_Source::HighlightLine(int32_t n)
+{
+    if (n <= 0)
+        return;
+    // Positions count one character per line break inside the box.
+    const QString text = richTextBox1_->toPlainText();
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    if (n - 1 >= lines.size())
+        return;  // beyond the last line: nothing is picked out
+    int start = 0;
+    for (int i = 0; i < n - 1; ++i)
+        start += lines[i].size() + 1;
+    const int end = text.indexOf(QLatin1Char('\n'), start);
+    if (end < 0)
+        return;
+
+    QTextCursor cursor(richTextBox1_->document());
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    QTextCharFormat format;
+    format.setForeground(QColor(0, 0, 255));
+    format.setFontWeight(QFont::Bold);
+    cursor.mergeCharFormat(format);
+    richTextBox1_->document()->clearUndoRedoStacks();
+    richTextBox1_->setTextCursor(cursor);
+    richTextBox1_->ensureCursorVisible();
+}
+
+void F_Source::Command1_Click()
+{
+    close();
+}
+
+void F_Source::Command2_Click()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (ShowMessage(QStringLiteral("ファイルを上書きしてよろしいですか？"), QStringLiteral("確認メッセージ"),
+                    MessageIcon::Question, MessageButtons::OkCancel) != MessageAnswer::Ok) {
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    const QString failure = WriteBack(SourceFilePath);
+    QApplication::restoreOverrideCursor();
+    if (!failure.isEmpty())
+        ShowMessage(failure, QStringLiteral("エラーメッセージ"), MessageIcon::Critical);
+}
+
+QString F_Source::WriteBack(const QString& path)
+{
+    const QString saveFailed = QString::fromUtf8(kSaveFailed);
+    // toPlainText() would turn no-break spaces into blanks.
+    QString text = richTextBox1_->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    if (loneCr_)
+        text.replace(kCrSymbol, QLatin1Char('\r'));
+    QByteArray bytes;
+    if (utf8_) {
+        bytes = (utf8Bom_ ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
+    } else if (!ToCp932(text, &bytes)) {
+        return saveFailed + QStringLiteral("\n%1は Shift_JIS で保存できない文字です。").arg(FirstUnencodable(text));
+    }
+    if (crLf_)
+        bytes.replace("\n", "\r\n");
+
+    // A file nobody may write stays untouched, even for a user the system would let through.
+    QFileInfo info(path);
+    const QFileDevice::Permissions writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (path.isEmpty() || (info.exists() && !(info.permissions() & writeBits)))
+        return saveFailed;
+
+    // The new text goes to a file beside the old one and replaces it only when complete,
+    // so a failure at any point leaves the user's file as it was. Permissions carry over.
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        return saveFailed;
+    // An uncommitted QSaveFile removes its temporary file.
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return saveFailed;
+    return QString();
+}
+
+void F_Source::HELPTOOL_Click()
+{
+    ShowHelp();
+}

@@ -1,0 +1,19 @@
+// The help menu entry of every window.
+#ifndef VELTRO_WINDOW_HELP_H
+#define VELTRO_WINDOW_HELP_H
+
+#include <QString>
+#include <functional>
+
+// Opens <ProgramFolder>/help/index.html in the desktop's viewer without waiting; when the
+// page is missing nothing happens and nothing is shown.
+void ShowHelp();
+
+// The page ShowHelp would open, or the empty text when it is missing.
+QString HelpPagePath();
+
+// Replaces the desktop's "open" (tests record the page instead of starting a browser);
+// an empty function restores the desktop's.
+void SetHelpOpener(std::function<void(const QString& page)> opener);
+
+#endif

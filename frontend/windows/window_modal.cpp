@@ -1,0 +1,77 @@
+#include "window_modal.h"
+
+#include <QDialog>
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+std::function<void(QDialog*)>& ModalRunner()
+{
+    static std::function<void(QDialog*)> runner;
+    return runner;
+}
+
+std::function<void(const QString&, QWidget*)>& HookInterceptor()
+{
+    static std::function<void(const QString&, QWidget*)> interceptor;
+    return interceptor;
+}
+
+} // namespace
+
+void RunModal(QDialog* dialog)
+{
+    if (ModalRunner())
+        ModalRunner()(dialog);
+    else
+        dialog->exec();
+}
+
+void SetModalRunner(std::function<void(QDialog* dialog)> runner)
+{
+    ModalRunner() = std::move(runner);
+}
+
+void CallWindowHook(const char* name, void (*hook)(QWidget*), QWidget* parent)
+{
+    if (HookInterceptor())
+        HookInterceptor()(QString::fromLatin1(name), parent);
+    else
+        hook(parent);
+}
+
+void SetWindowHookInterceptor(std::function<void(const QString& name, QWidget* parent)> interceptor)
+{
+    HookInterceptor() = std::move(interceptor);
+}
+
+MessageAnswer ShowMessageBox(const QString& text, const QString& title, MessageIcon icon, MessageButtons buttons)
+{
+    QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
+    switch (icon) {
+    case MessageIcon::None:
+        break;
+    case MessageIcon::Information:
+        boxIcon = QMessageBox::Information;
+        break;
+    case MessageIcon::Warning:
+        boxIcon = QMessageBox::Warning;
+        break;
+    case MessageIcon::Critical:
+        boxIcon = QMessageBox::Critical;
+        break;
+    case MessageIcon::Question:
+        boxIcon = QMessageBox::Question;
+        break;
+    }
+    QMessageBox box(boxIcon, title, text,
+                    buttons == MessageButtons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Ok);
+    if (buttons == MessageButtons::OkCancel)
+        box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    // Closing the box otherwise counts as its escape button: Cancel when there is one.
+    return box.clickedButton() == box.button(QMessageBox::Ok) ? MessageAnswer::Ok : MessageAnswer::Cancel;
+}

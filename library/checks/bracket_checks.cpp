@@ -1,0 +1,56 @@
+// Whole-file bracket balance: only the numbers of opening and closing tokens are compared,
+// never their order, so "} {" balances. Brackets inside literals are part of those tokens
+// and comments are skipped, so neither counts.
+#include <cstring>
+
+#include "items.h"
+
+namespace {
+
+int32_t CountTokens(TextFile* file, const char* text)
+{
+    int32_t count = 0;
+    char token[TOKEN_SIZE];
+    while (ReadToken(file, token, nullptr) == 0)
+        if (std::strcmp(token, text) == 0)
+            ++count;
+    return count;
+}
+
+int32_t RunBracketBalance(uint32_t number, const char* tokenFile, const char* open, const char* close,
+                          const char* ngLine, const char* okLine)
+{
+    TextFile file;
+    if (!BeginItem(number, tokenFile, &file))
+        return -1;
+    const int32_t opening = CountTokens(&file, open);
+    TextClose(&file);
+    if (TextOpen(&file, tokenFile, "r") != 0) {
+        WriteReadFailure(tokenFile);
+        return -1;
+    }
+    const int32_t closing = CountTokens(&file, close);
+    TextClose(&file);
+    if (opening != closing) {
+        WriteResult(ngLine);
+        return 1;
+    }
+    WriteResult(okLine);
+    return 0;
+}
+
+} // namespace
+
+VELTRO_ITEM(26)
+{
+    (void)request;
+    return RunBracketBalance(26, tokenFile, "{", "}", "  中カッコ(｛ )の数に異常が見つかりました。[NG]\n",
+                             "  中カッコ(｛ )の数に異常は見つかりませんでした。[OK]\n");
+}
+
+VELTRO_ITEM(167)
+{
+    (void)request;
+    return RunBracketBalance(167, tokenFile, "(", ")", "  カッコ(（ )の数に異常が見つかりました。[NG]\n",
+                             "  カッコ(（ )の数に異常は見つかりませんでした。[OK]\n");
+}

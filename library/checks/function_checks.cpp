@@ -1,0 +1,119 @@
+// Items 1 and 42 find function definitions without parsing C: at the outer level a
+// parenthesised group followed by a brace block is a definition, and the last ordinary
+// token before the group is its name. Declarations such as void (*f)(int); can therefore
+// lend an earlier name to the next body; that is accepted.
+#include <cstring>
+
+#include "items.h"
+
+namespace {
+
+struct FunctionWalk {
+    char name[TOKEN_SIZE]; // candidate name: last outer-level token, keywords and "(" aside
+    int32_t nameLine;
+    int32_t bodyLine;      // line of the body's "{"
+    int32_t count;
+    int32_t lineLimit;
+};
+
+// What an item does with a body: each token inside it, then the closing "}".
+struct FunctionItem {
+    uint32_t number;
+    void (*bodyToken)(FunctionWalk* walk, const char* token, int32_t line);
+    void (*bodyEnd)(FunctionWalk* walk, int32_t line);
+    const char* okLine;
+};
+
+int32_t WalkFunctions(const FunctionItem& item, const char* tokenFile, int32_t lineLimit)
+{
+    TextFile file;
+    if (!BeginItem(item.number, tokenFile, &file))
+        return -1;
+    FunctionWalk walk;
+    // Before any name is seen, a body is taken under an empty name on line 0.
+    walk.name[0] = '\0';
+    walk.nameLine = 0;
+    walk.bodyLine = 0;
+    walk.count = 0;
+    walk.lineLimit = lineLimit;
+    int32_t line = 1;
+    char token[TOKEN_SIZE];
+
+    while (ReadToken(&file, token, &line) == 0) {
+        if (KeywordNo(token) != 0)
+            continue;
+        if (std::strcmp(token, "(") != 0) {
+            std::memcpy(walk.name, token, std::strlen(token) + 1);
+            walk.nameLine = line;
+            continue;
+        }
+        if (SkipConstruct(&file, "(", &line) != 0 || ReadToken(&file, token, &line) != 0)
+            break;
+        if (std::strcmp(token, ";") == 0)
+            continue;
+        // Old-style parameter declarations (and anything else) up to the body.
+        if (std::strcmp(token, "{") != 0 && SkipToToken(&file, "{", &line) != 0)
+            break;
+        walk.bodyLine = line;
+        int depth = 1;
+        bool closed = false;
+        while (ReadToken(&file, token, &line) == 0) {
+            if (std::strcmp(token, "{") == 0) {
+                ++depth;
+            } else if (std::strcmp(token, "}") == 0) {
+                if (--depth == 0) {
+                    closed = true;
+                    break;
+                }
+            } else if (item.bodyToken != nullptr) {
+                item.bodyToken(&walk, token, line);
+            }
+        }
+        if (!closed)
+            break;
+        if (item.bodyEnd != nullptr)
+            item.bodyEnd(&walk, line);
+    }
+
+    if (walk.count == 0)
+        WriteResult(item.okLine);
+    TextClose(&file);
+    return walk.count;
+}
+
+void CheckBodyLength(FunctionWalk* walk, int32_t closeLine)
+{
+    // A body of exactly the limit is accepted.
+    int32_t length = closeLine - walk->bodyLine + 1;
+    if (length > walk->lineLimit) {
+        WriteResultF("  %5d 行:  %s 関数の行数は %d 行でした :[NG]\n", walk->nameLine, walk->name, length);
+        ++walk->count;
+    }
+}
+
+void CheckSelfUse(FunctionWalk* walk, const char* token, int32_t line)
+{
+    if (std::strcmp(token, walk->name) == 0) {
+        WriteResultF("  %5d 行:  %s 関数の再起呼び出しが %5d 行で見つかりました :[NG]\n", walk->nameLine,
+                     walk->name, line);
+        ++walk->count;
+    }
+}
+
+const FunctionItem LengthItem = {1, nullptr, CheckBodyLength,
+                                 "  関数の行数で異常は見つかりませんでした。:[OK]\n"};
+const FunctionItem RecursionItem = {42, CheckSelfUse, nullptr,
+                                    "  関数の再起呼び出しは見つかりませんでした。:[OK]\n"};
+
+} // namespace
+
+VELTRO_ITEM(1)
+{
+    return WalkFunctions(LengthItem, tokenFile, request->FunctionLineLimit);
+}
+
+VELTRO_ITEM(42)
+{
+    (void)request;
+    return WalkFunctions(RecursionItem, tokenFile, 0);
+}

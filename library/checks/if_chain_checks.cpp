@@ -1,0 +1,181 @@
+// Two items that look at whole if ... else if ... chains. From the first if of a chain
+// each looks ahead to the chain's end and then comes back, so that ifs nested in the
+// branches start chains of their own; an if right after an else never does.
+#include "lookahead.h"
+
+namespace {
+
+enum {
+    CHAIN_CONDITIONS = 100,
+    CONDITION_SIZE = 256,
+};
+
+// Appends the tokens between the condition's outer parentheses, without separators and
+// cut at CONDITION_SIZE - 1 bytes. -1 when the end of the file came first; what was
+// collected by then stays.
+int32_t CollectCondition(TextFile* file, int32_t* line, char* text)
+{
+    char token[TOKEN_SIZE];
+    size_t length = 0;
+    int32_t depth = 0;
+    text[0] = '\0';
+    while (ReadToken(file, token, line) == 0) {
+        if (TokenIs(token, "(")) {
+            if (++depth == 1)
+                continue;
+        } else if (TokenIs(token, ")")) {
+            if (--depth < 1)
+                return 0;
+        }
+        size_t room = CONDITION_SIZE - 1 - length;
+        size_t add = std::strlen(token);
+        if (add > room)
+            add = room;
+        std::memcpy(text + length, token, add);
+        length += add;
+        text[length] = '\0';
+    }
+    return -1;
+}
+
+// Skips one branch: a braced block, or the tokens up to a ";" outside braces.
+int32_t SkipBranch(TextFile* file, int32_t* line)
+{
+    char token[TOKEN_SIZE];
+    int32_t depth = 0;
+    while (ReadToken(file, token, line) == 0) {
+        if (TokenIs(token, "{")) {
+            ++depth;
+        } else if (TokenIs(token, "}")) {
+            if (--depth < 1)
+                return 0;
+        } else if (TokenIs(token, ";") && depth == 0) {
+            return 0;
+        }
+    }
+    return -1;
+}
+
+// Collects the conditions of the chain that starts right after the current "if", then
+// reports every condition equal to an earlier one. Lines are counted on a copy of the
+// main counter.
+void CheckRepeatedConditions(TextFile* file, int32_t* line, int32_t* count)
+{
+    char conditions[CHAIN_CONDITIONS][CONDITION_SIZE];
+    int32_t lines[CHAIN_CONDITIONS];
+    LookAhead mark = MarkLookAhead(file, *line);
+    int32_t ahead = *line;
+
+    int32_t stored = 1;
+    bool open = CollectCondition(file, &ahead, conditions[0]) == 0 && SkipBranch(file, &ahead) == 0;
+    bool afterElse = false;
+    char token[TOKEN_SIZE];
+    while (open && stored < CHAIN_CONDITIONS && ReadToken(file, token, &ahead) == 0) {
+        if (TokenIs(token, "else")) {
+            afterElse = true;
+        } else if (TokenIs(token, "if") && afterElse) {
+            open = CollectCondition(file, &ahead, conditions[stored]) == 0;
+            lines[stored] = ahead;
+            ++stored;
+            open = open && SkipBranch(file, &ahead) == 0;
+            afterElse = false;
+        } else {
+            break;
+        }
+    }
+
+    for (int32_t i = 1; i < stored; ++i) {
+        for (int32_t j = 0; j < i; ++j) {
+            if (conditions[j][0] == '\0' || std::strcmp(conditions[i], conditions[j]) != 0)
+                continue;
+            WriteResultF("  %5d 行: if～else if 文で同じ比較が見つかりました :[NG]\n", lines[i]);
+            ++*count;
+            // Reported once, and never the match of a later condition.
+            conditions[i][0] = '\0';
+            break;
+        }
+    }
+    ReturnFromLookAhead(file, mark, line);
+}
+
+// Steps over the branches of the chain whose first condition was just skipped.
+// 1 when the chain has an else if and no plain else at its end, 0 otherwise, -1 at the
+// end of the file.
+int32_t LookForFinalElse(TextFile* file, int32_t* line)
+{
+    char token[TOKEN_SIZE];
+    bool elseIf = false;
+    for (;;) {
+        if (ReadToken(file, token, line) != 0)
+            return -1;
+        if (TokenIs(token, "{")) {
+            if (SkipConstruct(file, "{", line) != 0)
+                return -1;
+        } else if (!TokenIs(token, ";")) {
+            if (SkipConstruct(file, ";", line) != 0)
+                return -1;
+        }
+        if (ReadToken(file, token, line) != 0)
+            return -1;
+        if (!TokenIs(token, "else"))
+            return elseIf ? 1 : 0;
+        if (ReadToken(file, token, line) != 0)
+            return -1;
+        if (!TokenIs(token, "if"))
+            return 0;
+        elseIf = true;
+        if (SkipConstruct(file, "if", line) != 0)
+            return -1;
+    }
+}
+
+} // namespace
+
+VELTRO_ITEM(157)
+{
+    (void)request;
+    TextFile file;
+    if (!BeginItem(157, tokenFile, &file))
+        return -1;
+    int32_t count = 0;
+    int32_t line = 1;
+    bool afterElse = false;
+    char token[TOKEN_SIZE];
+    while (ReadToken(&file, token, &line) == 0) {
+        if (TokenIs(token, "if") && !afterElse)
+            CheckRepeatedConditions(&file, &line, &count);
+        afterElse = TokenIs(token, "else");
+    }
+    return FinishItem(&file, count, "  if～else if 文で同じ比較は見つかりませんでした :[OK]\n");
+}
+
+VELTRO_ITEM(166)
+{
+    (void)request;
+    TextFile file;
+    if (!BeginItem(166, tokenFile, &file))
+        return -1;
+    int32_t count = 0;
+    int32_t line = 1;
+    bool afterElse = false;
+    char token[TOKEN_SIZE];
+    while (ReadToken(&file, token, &line) == 0) {
+        if (TokenIs(token, "if") && !afterElse) {
+            int32_t chainLine = line;
+            if (SkipConstruct(&file, "if", &line) != 0)
+                break;
+            LookAhead mark = MarkLookAhead(&file, line);
+            int32_t missing = LookForFinalElse(&file, &line);
+            if (missing < 0)
+                break;
+            if (missing == 1) {
+                WriteResultF("  %5d 行: if～else if 文に対してのelse 文が見つかりませんでした :[NG]\n",
+                             chainLine);
+                ++count;
+            }
+            ReturnFromLookAhead(&file, mark, &line);
+        }
+        afterElse = TokenIs(token, "else");
+    }
+    return FinishItem(&file, count, "if～else if 文でelse 文の未定義は見つかりませんでした :[OK]\n");
+}

@@ -1,0 +1,220 @@
+// Six items that look at the condition of every if statement (else if included), and
+// one of them at the statement right after it. Each examination returns -1 when it ran
+// into the end of the token file, which ends the item's scan.
+#include "lookahead.h"
+
+namespace {
+
+bool IsDecimalDigits(const char* token)
+{
+    if (token[0] == '\0')
+        return false;
+    for (const char* c = token; *c != '\0'; ++c)
+        if (*c < '0' || *c > '9')
+            return false;
+    return true;
+}
+
+// Only the first "==" is judged, by the first token after it that is not a parenthesis.
+int32_t ExamineConstantComparison(TextFile* file, int32_t* line, char* token, int32_t* count)
+{
+    ConditionWalk walk;
+    BeginLooseWalk(&walk, file, line);
+    bool compared = false;
+    int32_t state;
+    while ((state = NextConditionToken(&walk, token)) == 1) {
+        if (!compared) {
+            compared = TokenIs(token, "==");
+            continue;
+        }
+        if (TokenIs(token, "(") || TokenIs(token, ")") || TokenIs(token, "=="))
+            continue;
+        if (IsDecimalDigits(token)) {
+            WriteResultF("  %5d 行: if 文で定数の比較が見つかりました :[NG]\n", *line);
+            ++*count;
+        }
+        return 0;
+    }
+    return state;
+}
+
+// The operator and "0" next to each other, in either order; parentheses between them
+// do not separate them.
+int32_t ExamineZeroComparison(TextFile* file, int32_t* line, char* token, const char* op,
+                              const char* ngFormat, int32_t* count)
+{
+    ConditionWalk walk;
+    BeginLooseWalk(&walk, file, line);
+    bool half = false;
+    int32_t state;
+    while ((state = NextConditionToken(&walk, token)) == 1) {
+        if (TokenIs(token, op) || TokenIs(token, "0")) {
+            if (half) {
+                WriteResultF(ngFormat, *line);
+                ++*count;
+                return 0;
+            }
+            half = true;
+        } else if (!TokenIs(token, "(") && !TokenIs(token, ")")) {
+            half = false;
+        }
+    }
+    return state;
+}
+
+int32_t ExamineNotAfterAssign(TextFile* file, int32_t* line, char* token, int32_t* count)
+{
+    ConditionWalk walk;
+    int32_t open;
+    int32_t state = BeginStrictWalk(&walk, file, line, token, &open);
+    if (state != 0)
+        return state < 0 ? -1 : 0;
+    int32_t assigns = 0;
+    while ((state = NextConditionToken(&walk, token)) == 1) {
+        if (TokenIs(token, "=")) {
+            ++assigns;
+            continue;
+        }
+        if (TokenIs(token, "!") && assigns == 1) {
+            WriteResultF("  %5d 行: if 文の条件式で =! が見つかりました。[NG]\n", open);
+            ++*count;
+        }
+        assigns = 0;
+    }
+    return state;
+}
+
+// The main scan comes back to just after the condition, so ifs in the statement are
+// examined in their turn.
+int32_t ExamineEmptyStatement(TextFile* file, int32_t* line, char* token, int32_t* count)
+{
+    ConditionWalk walk;
+    int32_t open;
+    int32_t state = BeginStrictWalk(&walk, file, line, token, &open);
+    if (state != 0)
+        return state < 0 ? -1 : 0;
+    while ((state = NextConditionToken(&walk, token)) == 1) {
+    }
+    if (state < 0)
+        return -1;
+    LookAhead mark = MarkLookAhead(file, *line);
+    int32_t empty = LookForEmptyStatement(file, line);
+    if (empty < 0)
+        return -1;
+    if (empty == 1) {
+        WriteResultF("  %5d 行: if 文の直後にセミコロン(；) が見つかりました。[NG]\n", open);
+        ++*count;
+    }
+    ReturnFromLookAhead(file, mark, line);
+    return 0;
+}
+
+// Only the first "=" is judged: a value followed by "(" is a call and is allowed.
+int32_t ExamineAssignment(TextFile* file, int32_t* line, char* token, int32_t* count)
+{
+    ConditionWalk walk;
+    int32_t open;
+    int32_t state = BeginStrictWalk(&walk, file, line, token, &open);
+    if (state != 0)
+        return state < 0 ? -1 : 0;
+    while ((state = NextConditionToken(&walk, token)) == 1) {
+        if (!TokenIs(token, "="))
+            continue;
+        if (ReadToken(file, token, line) != 0 || ReadToken(file, token, line) != 0)
+            return -1;
+        if (!TokenIs(token, "(")) {
+            WriteResultF("  %5d 行: if 文の条件式で代入(=) が見つかりました。[NG]\n", open);
+            ++*count;
+        }
+        return 0;
+    }
+    return state;
+}
+
+enum IfExamination { CONSTANT, FALSE_TEST, NOT_AFTER_ASSIGN, EMPTY_STATEMENT, ASSIGNMENT, TRUE_TEST };
+
+int32_t RunIfCheck(uint32_t number, IfExamination examination, const char* okLine,
+                   const char* tokenFile)
+{
+    TextFile file;
+    if (!BeginItem(number, tokenFile, &file))
+        return -1;
+    int32_t count = 0;
+    int32_t line = 1;
+    char token[TOKEN_SIZE];
+    while (ReadToken(&file, token, &line) == 0) {
+        if (!TokenIs(token, "if"))
+            continue;
+        int32_t state = 0;
+        switch (examination) {
+        case CONSTANT:
+            state = ExamineConstantComparison(&file, &line, token, &count);
+            break;
+        case FALSE_TEST:
+            state = ExamineZeroComparison(&file, &line, token, "==",
+                "  %5d 行: if文の条件式でNOT以外で偽(0)をチェックしています :[NG]\n", &count);
+            break;
+        case NOT_AFTER_ASSIGN:
+            state = ExamineNotAfterAssign(&file, &line, token, &count);
+            break;
+        case EMPTY_STATEMENT:
+            state = ExamineEmptyStatement(&file, &line, token, &count);
+            break;
+        case ASSIGNMENT:
+            state = ExamineAssignment(&file, &line, token, &count);
+            break;
+        case TRUE_TEST:
+            state = ExamineZeroComparison(&file, &line, token, "!=",
+                "  %5d 行: if文の条件式で真(0以外)をチェックするときに比較文(!=)が使用されています :[NG]\n",
+                &count);
+            break;
+        }
+        if (state < 0)
+            break;
+    }
+    return FinishItem(&file, count, okLine);
+}
+
+} // namespace
+
+VELTRO_ITEM(8)
+{
+    (void)request;
+    return RunIfCheck(8, CONSTANT, "  if 文で定数との比較は見つかりませんでした :[OK]\n", tokenFile);
+}
+
+VELTRO_ITEM(97)
+{
+    (void)request;
+    return RunIfCheck(97, FALSE_TEST, "  if文の条件式でNOT以外で偽(0)をチェックしていません :[OK]\n",
+                      tokenFile);
+}
+
+VELTRO_ITEM(130)
+{
+    (void)request;
+    return RunIfCheck(130, NOT_AFTER_ASSIGN, "  if 文の条件式で =! は見つかりませんでした。[OK]\n",
+                      tokenFile);
+}
+
+VELTRO_ITEM(139)
+{
+    (void)request;
+    return RunIfCheck(139, EMPTY_STATEMENT,
+                      "  if 文の直後にセミコロン(；) は見つかりませんでした。[OK]\n", tokenFile);
+}
+
+VELTRO_ITEM(161)
+{
+    (void)request;
+    return RunIfCheck(161, ASSIGNMENT, "  if 文の条件式で代入(=) は見つかりませんでした。[OK]\n",
+                      tokenFile);
+}
+
+VELTRO_ITEM(173)
+{
+    (void)request;
+    return RunIfCheck(173, TRUE_TEST,
+                      "  if文の条件式で真(0以外)をチェックするときに比較文(!=)は使用されていませんでした :[OK]\n",
+                      tokenFile);
+}

@@ -1,0 +1,117 @@
+// Token walks shared by the if-condition, if-chain and loop checks: the two ways of
+// walking a parenthesised condition, the look-ahead that later comes back to where it
+// began, and the look for a statement made of nothing but braces and semicolons.
+#ifndef VELTRO_CHECKS_LOOKAHEAD_H
+#define VELTRO_CHECKS_LOOKAHEAD_H
+
+#include <cstring>
+
+#include "items.h"
+
+inline bool TokenIs(const char* token, const char* text)
+{
+    return std::strcmp(token, text) == 0;
+}
+
+// Writes the OK line when nothing was found, closes the file and gives the count back.
+inline int32_t FinishItem(TextFile* file, int32_t count, const char* okLine)
+{
+    if (count == 0)
+        WriteResult(okLine);
+    TextClose(file);
+    return count;
+}
+
+// A reading position and the line counter's value there.
+struct LookAhead {
+    TextPos position;
+    int32_t line;
+};
+
+inline LookAhead MarkLookAhead(TextFile* file, int32_t line)
+{
+    LookAhead mark;
+    mark.position = TextTell(file);
+    mark.line = line;
+    return mark;
+}
+
+inline void ReturnFromLookAhead(TextFile* file, const LookAhead& mark, int32_t* line)
+{
+    TextSeek(file, mark.position);
+    *line = mark.line;
+}
+
+// A walk over one parenthesised condition. The ")" that brings the depth to 0 or below
+// closes it.
+struct ConditionWalk {
+    TextFile* file;
+    int32_t* line;
+    int32_t depth;
+};
+
+// Strict walk: the next token must be "(". Returns 0 with the line of that "(" in
+// *openLine, 1 when another token came (the walk is off), -1 at the end of the file.
+inline int32_t BeginStrictWalk(ConditionWalk* walk, TextFile* file, int32_t* line, char* token,
+                               int32_t* openLine)
+{
+    walk->file = file;
+    walk->line = line;
+    walk->depth = 1;
+    if (ReadToken(file, token, line) != 0)
+        return -1;
+    if (!TokenIs(token, "("))
+        return 1;
+    *openLine = *line;
+    return 0;
+}
+
+// Loose walk: the condition starts at the next token, whatever it is.
+inline void BeginLooseWalk(ConditionWalk* walk, TextFile* file, int32_t* line)
+{
+    walk->file = file;
+    walk->line = line;
+    walk->depth = 0;
+}
+
+// 1: token is inside the condition; 0: token is the ")" that closed it; -1: end of file.
+inline int32_t NextConditionToken(ConditionWalk* walk, char* token)
+{
+    if (ReadToken(walk->file, token, walk->line) != 0)
+        return -1;
+    if (TokenIs(token, "(")) {
+        ++walk->depth;
+    } else if (TokenIs(token, ")")) {
+        --walk->depth;
+        if (walk->depth <= 0)
+            return 0;
+    }
+    return 1;
+}
+
+// Reads what follows a condition or loop head: 1 when it is an empty statement (a ";"
+// before any other token, or braces closing back to depth 0), 0 when some other token or
+// an unmatched "}" comes first, -1 at the end of the file.
+inline int32_t LookForEmptyStatement(TextFile* file, int32_t* line)
+{
+    char token[TOKEN_SIZE];
+    int32_t depth = 0;
+    while (ReadToken(file, token, line) == 0) {
+        if (TokenIs(token, ";"))
+            return 1;
+        if (TokenIs(token, "{")) {
+            ++depth;
+        } else if (TokenIs(token, "}")) {
+            --depth;
+            if (depth == 0)
+                return 1;
+            if (depth < 0)
+                return 0;
+        } else {
+            return 0;
+        }
+    }
+    return -1;
+}
+
+#endif

@@ -1,0 +1,162 @@
+// Items 62 and 63 look at each switch body with a brace count and pass over nested
+// switches; afterwards the walk returns to the start of the body, so every nested switch
+// is examined on its own when the walk reaches it. The rules are textual: a default
+// anywhere in the body satisfies item 62, and item 63 accepts a clause whose last token
+// is "break", whatever statement it belongs to.
+#include <cstring>
+
+#include "items.h"
+
+namespace {
+
+// Passes over a nested switch: its condition, then the construct that follows it.
+// Returns 0, -1 at the end of the file, or -2 when the file ends right after the
+// condition (item 63 stops its whole walk there).
+int SkipNestedSwitch(TextFile* file, int32_t* line)
+{
+    char token[TOKEN_SIZE];
+    if (SkipConstruct(file, "switch", line) != 0)
+        return -1;
+    if (ReadToken(file, token, line) != 0)
+        return -2;
+    return SkipConstruct(file, token, line) != 0 ? -1 : 0;
+}
+
+// Item 62's look at one switch body, from just after its condition.
+bool BodyLacksDefault(TextFile* file, int32_t* line)
+{
+    char token[TOKEN_SIZE];
+    int depth = 0;
+    while (ReadToken(file, token, line) == 0) {
+        if (std::strcmp(token, "{") == 0) {
+            ++depth;
+        } else if (std::strcmp(token, "}") == 0) {
+            if (--depth == 0)
+                return true;
+        } else if (std::strcmp(token, "switch") == 0) {
+            if (SkipNestedSwitch(file, line) != 0)
+                return false;
+        } else if (std::strcmp(token, "default") == 0) {
+            return false;
+        }
+    }
+    return false;
+}
+
+enum ClauseScan { SCAN_DONE, SCAN_STOP_WALK };
+
+void ReportClause(int32_t clauseLine, const char* last, int32_t* count)
+{
+    if (std::strcmp(last, "break") != 0) {
+        WriteResultF("  %5d 行: switch 文のcase 句でbreak 文が見つかりません :[NG]\n", clauseLine);
+        ++*count;
+    }
+}
+
+// Item 63's look at one switch body, from just after its "{".
+ClauseScan ScanClauses(TextFile* file, int32_t* line, int32_t* count)
+{
+    char token[TOKEN_SIZE];
+    char last[TOKEN_SIZE]; // the clause's last token, ";" and ":" aside
+    if (SkipToToken(file, "case", line) != 0 || SkipToToken(file, ":", line) != 0)
+        return SCAN_STOP_WALK;
+    int32_t clauseLine = *line;
+    last[0] = '\0';
+    int depth = 1;
+    while (ReadToken(file, token, line) == 0) {
+        if (std::strcmp(token, "{") == 0) {
+            ++depth;
+        } else if (std::strcmp(token, "}") == 0) {
+            if (--depth == 0) {
+                ReportClause(clauseLine, last, count);
+                return SCAN_DONE;
+            }
+        } else if (std::strcmp(token, "switch") == 0) {
+            int skipped = SkipNestedSwitch(file, line);
+            if (skipped == -2)
+                return SCAN_STOP_WALK;
+            if (skipped != 0)
+                return SCAN_DONE;
+        } else if (std::strcmp(token, "case") == 0 || std::strcmp(token, "default") == 0) {
+            if (SkipToToken(file, ":", line) != 0)
+                return SCAN_STOP_WALK;
+            // Labels following one another leave the clause empty: no finding.
+            if (last[0] != '\0')
+                ReportClause(clauseLine, last, count);
+            clauseLine = *line;
+            last[0] = '\0';
+        } else if (std::strcmp(token, ";") != 0 && std::strcmp(token, ":") != 0) {
+            // A token never exceeds TOKEN_SIZE - 1 bytes, so it fits with its NUL.
+            std::memcpy(last, token, std::strlen(token) + 1);
+        }
+    }
+    return SCAN_DONE;
+}
+
+} // namespace
+
+extern "C" VELTRO_EXPORT VELTRO_ITEM(62)
+{
+    (void)request;
+    TextFile file;
+    if (!BeginItem(62, tokenFile, &file))
+        return -1;
+    int32_t count = 0;
+    int32_t line = 1;
+    char token[TOKEN_SIZE];
+    while (ReadToken(&file, token, &line) == 0) {
+        if (std::strcmp(token, "switch") != 0)
+            continue;
+        int32_t switchLine = line;
+        if (SkipConstruct(&file, "switch", &line) != 0)
+            break;
+        TextPos bodyStart = TextTell(&file);
+        int32_t bodyLine = line;
+        if (BodyLacksDefault(&file, &line)) {
+            WriteResultF("  %5d 行: switch 文でdefault 文が見つかりません :[NG]\n", switchLine);
+            ++count;
+        }
+        TextSeek(&file, bodyStart);
+        line = bodyLine;
+    }
+    if (count == 0)
+        WriteResult("  switch 文のdefault 文検索で異常は見つかりませんでした。[OK]\n");
+    TextClose(&file);
+    return count;
+}
+
+VELTRO_ITEM(63)
+{
+    (void)request;
+    TextFile file;
+    if (!BeginItem(63, tokenFile, &file))
+        return -1;
+    int32_t count = 0;
+    int32_t line = 1;
+    char token[TOKEN_SIZE];
+    bool verdict = true; // an early end of the file leaves the block without OK line
+    while (ReadToken(&file, token, &line) == 0) {
+        if (std::strcmp(token, "switch") != 0)
+            continue;
+        if (SkipConstruct(&file, "switch", &line) != 0)
+            break;
+        if (ReadToken(&file, token, &line) != 0) {
+            verdict = false;
+            break;
+        }
+        if (std::strcmp(token, "{") != 0)
+            continue;
+        TextPos bodyStart = TextTell(&file);
+        int32_t bodyLine = line;
+        if (ScanClauses(&file, &line, &count) == SCAN_STOP_WALK) {
+            verdict = false;
+            break;
+        }
+        TextSeek(&file, bodyStart);
+        line = bodyLine;
+    }
+    if (verdict && count == 0)
+        WriteResult("  switch 文のcase 句でbreak 文の抜けは見つかりませんでした。[OK]\n");
+    TextClose(&file);
+    return count;
+}

@@ -1,0 +1,216 @@
+// Judgements on the text of the file rather than its statements: comment rate, comments
+// on the first and last line, full-width spaces and line length. Items 7, 67 and 95 read
+// the token file as raw text, so they see comment tokens and never know string literals;
+// item 99 measures the normalised source copy itself, not the user's file.
+#include <cstring>
+
+#include "items.h"
+
+namespace {
+
+// Token file lines are read in pieces of at most 999 bytes, source lines in pieces of at
+// most 1000; every piece counts as a line.
+enum { TOKEN_LINE_READ_SIZE = 1000, SOURCE_LINE_READ_SIZE = 1001 };
+
+// A read of this many bytes is reported whatever the limit.
+enum { FIXED_LINE_LENGTH = 1000 };
+
+// Skips to just past the next line break; false at the end of the file.
+bool SkipPastLineBreak(TextFile* file)
+{
+    for (;;) {
+        int c = TextGetc(file);
+        if (c == EOF)
+            return false;
+        if (c == '\n')
+            return true;
+    }
+}
+
+// Counts the lines a block comment spans after its opening line; false at the end of the
+// file. The "*" of the opening "/*" cannot close it.
+bool SkipBlockComment(TextFile* file, double* commentLines)
+{
+    bool star = false;
+    for (;;) {
+        int c = TextGetc(file);
+        if (c == EOF)
+            return false;
+        if (c == '\n')
+            *commentLines += 1;
+        if (c == '/' && star)
+            return true;
+        star = (c == '*');
+    }
+}
+
+} // namespace
+
+VELTRO_ITEM(7)
+{
+    TextFile file;
+    if (!BeginItem(7, tokenFile, &file))
+        return -1;
+    double lines = 0;
+    char buffer[TOKEN_LINE_READ_SIZE];
+    while (TextGets(buffer, sizeof buffer, &file) != nullptr)
+        lines += 1;
+    TextClose(&file);
+
+    if (TextOpen(&file, tokenFile, "r") != 0) {
+        WriteReadFailure(tokenFile);
+        return -1;
+    }
+    double commentLines = 0;
+    int slashes = 0;
+    for (;;) {
+        int c = TextGetc(&file);
+        if (c == EOF)
+            break;
+        if (c == '/') {
+            if (++slashes < 2)
+                continue;
+            slashes = 0;
+            if (!SkipPastLineBreak(&file))
+                break;
+            commentLines += 1;
+        } else if (c == '*' && slashes == 1) {
+            slashes = 0;
+            commentLines += 1;
+            if (!SkipBlockComment(&file, &commentLines))
+                break;
+        } else {
+            slashes = 0;
+        }
+    }
+    TextClose(&file);
+
+    // C * 100 / L is exact whenever the rate is a whole number, so a rate equal to the
+    // limit passes; C / L * 100 can land just below it. An empty file has no rate: 0, NG.
+    const double rate = lines > 0 ? commentLines * 100 / lines : 0;
+    if (lines == 0 || rate < request->CommentRateLimit) {
+        WriteResultF("  コメント率は %3.0f パーセントでした :[NG]\n", rate);
+        return 1;
+    }
+    WriteResultF("  コメント率は %3.0f パーセントでした :[OK]\n", rate);
+    return 0;
+}
+
+VELTRO_ITEM(24)
+{
+    (void)request;
+    TextFile file;
+    if (!BeginItem(24, tokenFile, &file))
+        return -1;
+    int32_t count = 0;
+    int32_t line = 1;
+    char token[TOKEN_SIZE];
+    while (ReadToken(&file, token, &line) == 0) {
+        // Byte by byte, not character by character: a trail byte 0x81 followed by 0x40
+        // counts as well.
+        for (const char* p = token; p[0] != '\0'; ++p) {
+            if (static_cast<unsigned char>(p[0]) == 0x81 && p[1] == 0x40) {
+                WriteResultF("  %5d 行: 全角スペースが見つかりました。[NG]\n", line);
+                ++count;
+                break;
+            }
+        }
+    }
+    if (count == 0)
+        WriteResult("  全角スペースは見つかりませんでした。[OK]\n");
+    TextClose(&file);
+    return count;
+}
+
+// Blank lines at the top pass; the first other byte must start a "//" or "/*" token.
+VELTRO_ITEM(67)
+{
+    (void)request;
+    TextFile file;
+    if (!BeginItem(67, tokenFile, &file))
+        return -1;
+    int32_t lineBreaks = 0;
+    int state = 0; // 0 nothing yet, 1 one "/" seen
+    for (;;) {
+        int c = TextGetc(&file);
+        if (c == EOF)
+            break;
+        if (c == '\n') {
+            ++lineBreaks;
+            state = 0;
+        } else if (c == '(') {
+        } else if (c == '*') {
+            if (state == 1)
+                break;
+        } else if (c == '/') {
+            if (state == 1)
+                break;
+            state = 1;
+        } else {
+            WriteResultF("  %5d 行:  ファイル先頭行にコメントが見つかりませんでした :[NG]\n", lineBreaks + 1);
+            TextClose(&file);
+            return 1;
+        }
+    }
+    WriteResult("  ファイル先頭行にコメントが見つかりました :[OK]\n");
+    TextClose(&file);
+    return 0;
+}
+
+// An empty token file has no last line that could lack a comment: OK.
+VELTRO_ITEM(95)
+{
+    (void)request;
+    TextFile file;
+    if (!BeginItem(95, tokenFile, &file))
+        return -1;
+    // A read at the end of the file clears its buffer, so the last line read is kept in
+    // the other one.
+    char buffers[2][TOKEN_LINE_READ_SIZE];
+    int last = -1;
+    int32_t lines = 0;
+    for (int next = 0; TextGets(buffers[next], TOKEN_LINE_READ_SIZE, &file) != nullptr; next = 1 - next) {
+        last = next;
+        ++lines;
+    }
+    TextClose(&file);
+    if (last < 0 || std::strstr(buffers[last], "(//)$") != nullptr || std::strstr(buffers[last], "(*/)$") != nullptr) {
+        WriteResult("  ファイル最終行にコメントが見つかりました。:[OK]\n");
+        return 0;
+    }
+    WriteResultF("  %5d 行:  ファイル最終行にコメントがありませんでした :[NG]\n", lines);
+    return 1;
+}
+
+VELTRO_ITEM(99)
+{
+    // Path holds no NUL when the path fills the whole field; never read past it.
+    char path[VELTRO_PATH_SIZE + 1];
+    std::memcpy(path, request->Path, VELTRO_PATH_SIZE);
+    path[VELTRO_PATH_SIZE] = '\0';
+    (void)tokenFile;
+
+    TextFile file;
+    if (!BeginItem(99, path, &file))
+        return -1;
+    const int32_t limit = request->LineLengthLimit;
+    int32_t count = 0;
+    uint32_t line = 0;
+    char buffer[SOURCE_LINE_READ_SIZE];
+    while (TextGets(buffer, sizeof buffer, &file) != nullptr) {
+        ++line;
+        // A read's length ends at its first NUL, like strlen on what fgets returned.
+        int32_t length = 0;
+        for (const char* p = buffer; *p != '\0'; ++p)
+            length += (*p == '\t') ? 4 : 1;
+        if (length > limit || length >= FIXED_LINE_LENGTH) {
+            WriteResultF("  %5u 行:  1行の文字(バイト)数が %u を超えています :[NG]\n", line,
+                         static_cast<uint32_t>(limit));
+            ++count;
+        }
+    }
+    if (count == 0)
+        WriteResult("  1行の文字(バイト)数に異常は見つかりませんでした :[OK]\n");
+    TextClose(&file);
+    return count;
+}

@@ -1,0 +1,302 @@
+#include "core_test_support.h"
+#include "inifile.h"
+#include "settings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+namespace {
+
+struct Key {
+    QString section;
+    QString key;
+};
+
+// The load order written out as described: CONFIG of a group, the three limits after group 1,
+// then the group's weights item by item; 158 belongs to group 2 for the load.
+std::vector<Key> ExpectedLoadOrder()
+{
+    const std::vector<std::vector<int>> groups = {
+        {1, 7, 85, 67, 95, 99},
+        {166, 130, 161, 139, 97, 62, 63, 158, 120, 157, 8, 112, 173},
+        {33, 34},
+        {124, 150},
+        {13, 14, 15, 36, 168, 169, 86, 38, 103, 165, 164, 102},
+        {16, 31, 76, 151, 32, 42, 172},
+        {18},
+        {24, 26, 167, 81, 111},
+    };
+    std::vector<Key> order;
+    for (size_t g = 0; g < groups.size(); ++g) {
+        for (int item : groups[g])
+            order.push_back({"CONFIG", ItemKey('C', item)});
+        if (g == 0)
+            for (int item : {1, 7, 99})
+                order.push_back({"ANALYSISNO", ItemKey('A', item)});
+        for (int item : groups[g])
+            for (char letter : std::string("SCDPAK"))
+                order.push_back({"RADER", ItemKey(letter, item)});
+    }
+    return order;
+}
+
+int ItemOf(const Key& k)
+{
+    return k.key.mid(1).toInt();
+}
+
+int AxisOf(const Key& k)
+{
+    return static_cast<int>(std::string("SCDPAK").find(static_cast<char>(k.key[0].toLatin1())));
+}
+
+// Each key gets a value of its own so that a loaded key shows.
+QString ValueFor(const Key& k)
+{
+    if (k.section == "CONFIG")
+        return "1";
+    if (k.section == "ANALYSISNO")
+        return k.key == "A00001" ? "100" : k.key == "A00007" ? "30" : "120";
+    return QString::number(ItemOf(k) + AxisOf(k) / 8.0);
+}
+
+double TableValue(const Key& k)
+{
+    if (k.section == "CONFIG")
+        return ItemEnabled[ItemOf(k)];
+    if (k.section == "ANALYSISNO")
+        return k.key == "A00001" ? FunctionLineLimit : k.key == "A00007" ? CommentRateLimit : LineLengthLimit;
+    return RaderWeight[ItemOf(k)][AxisOf(k)];
+}
+
+QString SettingsText(const std::map<QString, QString>& overrides = {})
+{
+    // One block per section, keys in load order; a null override leaves the key out.
+    QString text;
+    for (const char* s : {"CONFIG", "ANALYSISNO", "RADER"}) {
+        text += QString("[") + s + "]\r\n";
+        for (const Key& k : ExpectedLoadOrder()) {
+            if (k.section != s)
+                continue;
+            auto found = overrides.find(k.section + "/" + k.key);
+            if (found == overrides.end())
+                text += k.key + "=" + ValueFor(k) + "\r\n";
+            else if (!found->second.isNull())
+                text += k.key + "=" + found->second + "\r\n";
+        }
+    }
+    return text;
+}
+
+using LoadSettingsTest = CoreTest;
+
+TEST_F(LoadSettingsTest, LoadsEveryValueAndBuildsTheRequest)
+{
+    WriteSettings(SettingsText());
+    ASSERT_TRUE(LoadSettings());
+    EXPECT_TRUE(recorder.messages.empty());
+    for (const Key& k : ExpectedLoadOrder())
+        EXPECT_EQ(ValueFor(k).toDouble(), TableValue(k)) << k.key.toStdString();
+    for (int i = 0; i < ITEM_COUNT; ++i)
+        EXPECT_EQ(static_cast<uint32_t>(ItemOrder[i]), Request.ItemNo[i]);
+    EXPECT_EQ(0u, Request.ItemNo[ITEM_COUNT]);
+    EXPECT_EQ(100, Request.FunctionLineLimit);
+    EXPECT_EQ(30, Request.CommentRateLimit);
+    EXPECT_EQ(120, Request.LineLengthLimit);
+}
+
+// The load stops at the first value that does not convert: every key before it is loaded,
+// it and every key after keep their earlier value, and the request is not built.
+class LoadStopTest : public CoreTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LoadStopTest, StopsAtTheFirstBadValue)
+{
+    const QString bad = GetParam();
+    const bool missing = bad.startsWith("-");
+    const QString which = missing ? bad.mid(1) : bad;
+    WriteSettings(SettingsText({{which, missing ? QString() : QString("x1")}}));
+    Request.ItemNo[0] = 777;
+
+    EXPECT_FALSE(LoadSettings());
+
+    bool before = true;
+    for (const Key& k : ExpectedLoadOrder()) {
+        if (k.section + "/" + k.key == which)
+            before = false;
+        EXPECT_EQ(before ? ValueFor(k).toDouble() : 0.0, TableValue(k)) << k.key.toStdString();
+    }
+    EXPECT_EQ(777u, Request.ItemNo[0]);
+    EXPECT_EQ(missing ? 1u : 0u, recorder.messages.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, LoadStopTest,
+                         ::testing::Values("CONFIG/C00001", "CONFIG/C00099", "ANALYSISNO/A00007",
+                                           "RADER/S00001", "RADER/K00099", "CONFIG/C00158",
+                                           "RADER/S00158", "RADER/S00120", "CONFIG/C00033",
+                                           "-RADER/D00164", "RADER/K00111"));
+
+TEST_F(LoadSettingsTest, MissingFileGivesOneWarningAndLeavesEverythingDisabled)
+{
+    EXPECT_FALSE(LoadSettings());
+    ASSERT_EQ(1u, recorder.messages.size());
+    EXPECT_EQ(QStringLiteral("GetIniString Error"), recorder.messages[0].text);
+    BuildRequest();
+    EXPECT_EQ(0u, Request.ItemNo[0]);
+}
+
+TEST_F(LoadSettingsTest, ConvertsValuesByRoundingHalfToEven)
+{
+    WriteSettings(SettingsText({{"CONFIG/C00001", "01"},
+                                {"CONFIG/C00007", "2"},
+                                {"CONFIG/C00085", "1.5"},
+                                {"CONFIG/C00067", "0.5"},
+                                {"CONFIG/C00095", " 1 "},
+                                {"ANALYSISNO/A00001", "100.5"},
+                                {"ANALYSISNO/A00007", "30.5"},
+                                {"RADER/S00001", "1.5"},
+                                {"RADER/C00001", "-0.25"}}));
+    ASSERT_TRUE(LoadSettings());
+    EXPECT_EQ(1, ItemEnabled[1]);
+    EXPECT_EQ(2, ItemEnabled[7]);
+    EXPECT_EQ(2, ItemEnabled[85]);
+    EXPECT_EQ(0, ItemEnabled[67]);
+    EXPECT_EQ(1, ItemEnabled[95]);
+    EXPECT_EQ(100, FunctionLineLimit);
+    EXPECT_EQ(30, CommentRateLimit);
+    EXPECT_EQ(1.5f, RaderWeight[1][0]);
+    EXPECT_EQ(-0.25f, RaderWeight[1][1]);
+    EXPECT_EQ(1u, Request.ItemNo[0]);
+    EXPECT_EQ(95u, Request.ItemNo[1]);  // 2 and 0 do not enable
+}
+
+TEST(NumberConversionTest, AcceptsPlainDecimalNumbersOnly)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        int32_t value;
+    } cases[] = {
+        {"01", true, 1},       {"2.5", true, 2},      {"3.5", true, 4},    {"-2.5", true, -2},
+        {" 7 ", true, 7},      {"1e2", true, 100},    {".5", true, 0},     {"+12", true, 12},
+        {"2147483647", true, 2147483647},             {"2147483647.5", false, 0},
+        {"", false, 0},        {"abc", false, 0},     {"1,5", false, 0},   {"0x10", false, 0},
+        {"1e", false, 0},      {"inf", false, 0},     {"1 2", false, 0},   {"-", false, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t value = -99;
+        EXPECT_EQ(c.ok, ToInt32(c.text, &value)) << c.text;
+        EXPECT_EQ(c.ok ? c.value : -99, value) << c.text;
+    }
+    float weight = 0;
+    EXPECT_TRUE(ToFloat("0.1", &weight));
+    EXPECT_EQ(0.1f, weight);
+    EXPECT_FALSE(ToFloat("1e39", &weight));
+}
+
+using BuildRequestTest = CoreTest;
+
+TEST_F(BuildRequestTest, ListsOnlyItemsEnabledWithOneAndKeepsStaleFields)
+{
+    for (int i = 0; i < VELTRO_MAX_ITEMS; ++i) {
+        Request.ItemNo[i] = 777;
+        Request.NgCount[i] = 5;
+    }
+    Request.FunctionLineLimit = 11;
+    Request.CommentRateLimit = 22;
+    Request.LineLengthLimit = 33;
+    Request.Status = 3;
+    ItemEnabled[99] = 1;
+    ItemEnabled[62] = 2;
+    ItemEnabled[1] = 0;
+    ItemEnabled[164] = 1;
+    FunctionLineLimit = 150;
+    CommentRateLimit = 40;
+    LineLengthLimit = 120;
+
+    BuildRequest();
+
+    EXPECT_EQ(99u, Request.ItemNo[0]);
+    EXPECT_EQ(164u, Request.ItemNo[1]);
+    EXPECT_EQ(0u, Request.ItemNo[2]);
+    EXPECT_EQ(777u, Request.ItemNo[3]);  // behind the terminator nothing is cleared
+    EXPECT_EQ(11, Request.FunctionLineLimit);
+    EXPECT_EQ(22, Request.CommentRateLimit);
+    EXPECT_EQ(120, Request.LineLengthLimit);
+    EXPECT_EQ(3u, Request.Status);
+    EXPECT_EQ(5, Request.NgCount[0]);
+}
+
+TEST_F(BuildRequestTest, AllItemsInItemOrder)
+{
+    for (int item : ItemOrder)
+        ItemEnabled[item] = 1;
+    FunctionLineLimit = 100;
+    CommentRateLimit = 30;
+    LineLengthLimit = 100;
+    BuildRequest();
+    const uint32_t expected[] = {1,   7,   85, 67, 95,  99,  166, 130, 161, 139, 97, 62,  63,  120, 157, 8,
+                                 112, 173, 33, 34, 124, 150, 13,  14,  15,  36,  168, 169, 86,  38,  103, 165,
+                                 164, 102, 16, 31, 76,  151, 32,  42,  172, 18,  24,  26,  167, 81,  111, 158};
+    EXPECT_EQ(0, std::memcmp(expected, Request.ItemNo, sizeof expected));
+    EXPECT_EQ(0u, Request.ItemNo[48]);
+    EXPECT_EQ(100, Request.FunctionLineLimit);
+    EXPECT_EQ(30, Request.CommentRateLimit);
+    EXPECT_EQ(100, Request.LineLengthLimit);
+}
+
+TEST(CheckLimitTextsTest, ChecksInOrderWithTheirMessages)
+{
+    const QString emptyLines = QStringLiteral("関数の行数を指定してください。");
+    const QString notNumber = QStringLiteral("数字を入力してください。");
+    const QString invalid = QStringLiteral("入力された数値は無効です。");
+    const QString emptyLength = QStringLiteral("1行の文字数を指定してください。");
+    struct Case {
+        const char* lines;
+        const char* length;
+        QString message;
+    } cases[] = {
+        {"", "", emptyLines},     {"abc", "100", notNumber}, {"29", "100", invalid},
+        {"301", "100", invalid},  {"1e20", "100", invalid},  {"30", "", emptyLength},
+        {"300", "x", notNumber},  {"100", "1001", invalid},  {"100", "1000", QString()},
+        {"30", "0", QString()},   {"29.5", "-5", QString()}, {" 100 ", "100", QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.message, CheckLimitTexts(c.lines, c.length)) << c.lines << " / " << c.length;
+}
+
+using SaveSettingsTest = CoreTest;
+
+TEST_F(SaveSettingsTest, SavesOnePageToTablesAndFile)
+{
+    WriteSettings(SettingsText());
+    ASSERT_TRUE(LoadSettings());
+    const bool cleared[12] = {};
+    SaveGroupEnabled(4, cleared);  // "ライブラリ関数"
+    for (int i = ItemGroupStart[4]; i < ItemGroupStart[5]; ++i)
+        EXPECT_EQ(0, ItemEnabled[ItemOrder[i]]);
+    EXPECT_EQ(1, ItemEnabled[62]);
+    EXPECT_EQ(QStringLiteral("0"), GetIniString("CONFIG", "C00164"));
+    EXPECT_EQ(QStringLiteral("1"), GetIniString("CONFIG", "C00062"));
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+TEST_F(SaveSettingsTest, StopsAtALimitThatDoesNotConvertWithoutWritingLimits)
+{
+    WriteSettings(SettingsText());
+    ASSERT_TRUE(LoadSettings());
+    EXPECT_FALSE(SaveLimits("200", "", "500"));
+    EXPECT_EQ(200, FunctionLineLimit);
+    EXPECT_EQ(30, CommentRateLimit);
+    EXPECT_EQ(120, LineLengthLimit);
+    EXPECT_EQ(QStringLiteral("100"), GetIniString("ANALYSISNO", "A00001"));
+
+    EXPECT_TRUE(SaveLimits("200", "40", "0"));
+    EXPECT_EQ(QStringLiteral("200"), GetIniString("ANALYSISNO", "A00001"));
+    EXPECT_EQ(QStringLiteral("40"), GetIniString("ANALYSISNO", "A00007"));
+    EXPECT_EQ(QStringLiteral("0"), GetIniString("ANALYSISNO", "A00099"));
+    EXPECT_EQ(0, LineLengthLimit);
+}
+
+} // namespace

@@ -1,0 +1,349 @@
+// The item settings dialog (load, validation, tick/clear, save and its failure), the version
+// box, the help entries and the hooks that open these windows.
+#include "F_AnalysisConfig.h"
+#include "F_AnalysisResult.h"
+#include "F_Source.h"
+#include "F_Version.h"
+#include "analysis_run.h"
+#include "inifile.h"
+#include "resultfile.h"
+#include "settings.h"
+#include "window_hooks.h"
+#include "window_test_support.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <algorithm>
+
+namespace {
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString Ini(const char* section, const char* key)
+{
+    QByteArray value;
+    ReadProfileString(SettingsFilePath(), section, key, &value);
+    return QString::fromLatin1(value);
+}
+
+template <typename T>
+T* Child(QWidget& window, const QString& name)
+{
+    T* child = window.findChild<T*>(name);
+    if (!child)
+        qWarning("no child %s", qPrintable(name));
+    return child;
+}
+
+QCheckBox* Box(QWidget& window, int item)
+{
+    return Child<QCheckBox>(window, QStringLiteral("Check_%1").arg(item));
+}
+
+} // namespace
+
+class ConfigVersionTest : public QObject {
+    Q_OBJECT
+    WindowTestEnvironment env;
+
+private slots:
+    // Every item enabled, limits 100 / 30 / 120, display names "項目<n>".
+    void init()
+    {
+        env.Begin();
+        QString ini = "[CONFIG]\r\n";
+        for (int item : ItemOrder)
+            ini += QStringLiteral("C%1=1\r\n").arg(item, 5, 10, QLatin1Char('0'));
+        ini += "[ANALYSISNO]\r\nA00001=100\r\nA00007=30\r\nA00099=120\r\n[RADER]\r\n";
+        for (int item : ItemOrder)
+            for (const char* axis = RaderAxisLetters; *axis; ++axis)
+                ini += QStringLiteral("%1%2=1\r\n").arg(QLatin1Char(*axis)).arg(item, 5, 10, QLatin1Char('0'));
+        ini += "[ANALYSISNAME]\r\n";
+        for (int item : ItemOrder)
+            ini += QStringLiteral("N%1=項目%2\r\n").arg(item, 5, 10, QLatin1Char('0')).arg(item);
+        env.WriteSettings(ini);
+        QVERIFY(LoadSettings());
+        env.messages.clear();
+    }
+    void cleanup()
+    {
+        F_Version::SetSysInfoPrograms({});
+        F_Version::SetProgramStarter({});
+        SetLibraryPath(QString());
+        env.End();
+    }
+
+    void LoadShowsPagesNamesTicksAndLimits()
+    {
+        ItemEnabled[62] = 0;
+        F_AnalysisConfig dialog;
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Veltro/解析項目設定"));
+        auto* tabs = Child<QTabWidget>(dialog, "SSTab1");
+        const QStringList captions = {"規約", "条件式", "演算子", "変数", "ライブラリ関数", "繰り返し", "その他", "コンパイル前"};
+        QCOMPARE(tabs->count(), 8);
+        for (int page = 0; page < 8; ++page) {
+            QCOMPARE(tabs->tabText(page), captions[page]);
+            for (int i = ItemGroupStart[page]; i < ItemGroupStart[page + 1]; ++i) {
+                const int item = ItemOrder[i];
+                auto* box = tabs->widget(page)->findChild<QCheckBox*>(QStringLiteral("Check_%1").arg(item));
+                QVERIFY2(box, qPrintable(QString::number(item)));
+                QCOMPARE(box->text(), QStringLiteral("項目%1").arg(item));
+                QCOMPARE(box->isChecked(), item != 62);
+            }
+            QCOMPARE(Child<QPushButton>(dialog, QStringLiteral("Command%1").arg(2 * page + 1))->text(),
+                     QStringLiteral("　全選択"));
+            QCOMPARE(Child<QPushButton>(dialog, QStringLiteral("Command%1").arg(2 * page + 2))->text(),
+                     QStringLiteral("　全選択解除"));
+        }
+        QCOMPARE(Child<QLineEdit>(dialog, "Text_1")->text(), QStringLiteral("100"));
+        QCOMPARE(Child<QLineEdit>(dialog, "Text_99")->text(), QStringLiteral("120"));
+        QCOMPARE(Child<QLabel>(dialog, "Label10")->text(), QStringLiteral("(30～300以下)"));
+        QCOMPARE(Child<QLabel>(dialog, "Label_99")->text(), QStringLiteral("(1000 以下)"));
+        auto* combo = Child<QComboBox>(dialog, "Combo_7_Data");
+        QCOMPARE(combo->currentText(), QStringLiteral("30"));
+        QStringList rates;
+        for (int i = 0; i < combo->count(); ++i)
+            rates << combo->itemText(i);
+        QCOMPARE(rates, QStringList({"10", "20", "30", "40", "50", "60", "70"}));
+        QCOMPARE(Child<QPushButton>(dialog, "Command17")->text(), QStringLiteral("　設　定"));
+        QCOMPARE(Child<QPushButton>(dialog, "Command18")->text(), QStringLiteral("閉じる"));
+        QVERIFY(env.messages.empty());
+    }
+
+    void MissingNameWarnsAndLeavesTheCaptionEmpty()
+    {
+        QByteArray ini = ReadBytes(SettingsFilePath());
+        ini.replace("N00062=", "X00062=");
+        QVERIFY(WriteBytes(SettingsFilePath(), ini));
+        F_AnalysisConfig dialog;
+        QCOMPARE(Box(dialog, 62)->text(), QString());
+        QCOMPARE(env.messages.size(), size_t(1));
+        QCOMPARE(env.messages[0].text, QStringLiteral("GetIniString Error"));
+    }
+
+    void ValidatesInOrderWithItsMessages_data()
+    {
+        QTest::addColumn<QString>("text1");
+        QTest::addColumn<QString>("text99");
+        QTest::addColumn<QString>("message");  // empty: accepted and saved
+        const QString bounds = "入力された数値は無効です。";
+        const QString notNumber = "数字を入力してください。";
+        QTest::newRow("29") << "29" << "100" << bounds;
+        QTest::newRow("30") << "30" << "100" << "";
+        QTest::newRow("300") << "300" << "100" << "";
+        QTest::newRow("301") << "301" << "100" << bounds;
+        QTest::newRow("letters") << "abc" << "100" << notNumber;
+        QTest::newRow("both empty") << "" << "" << "関数の行数を指定してください。";
+        QTest::newRow("Text_99 empty") << "100" << "" << "1行の文字数を指定してください。";
+        QTest::newRow("Text_99 letters") << "100" << "x1" << notNumber;
+        QTest::newRow("Text_99 0") << "100" << "0" << "";
+        QTest::newRow("Text_99 1000") << "100" << "1000" << "";
+        QTest::newRow("Text_99 1001") << "100" << "1001" << bounds;
+        QTest::newRow("blanks, fraction, exponent") << " 150.5 " << "1e2" << "";
+    }
+    void ValidatesInOrderWithItsMessages()
+    {
+        QFETCH(QString, text1);
+        QFETCH(QString, text99);
+        QFETCH(QString, message);
+        const QByteArray before = ReadBytes(SettingsFilePath());
+        F_AnalysisConfig dialog;
+        dialog.show();
+        Child<QLineEdit>(dialog, "Text_1")->setText(text1);
+        Child<QLineEdit>(dialog, "Text_99")->setText(text99);
+        Child<QPushButton>(dialog, "Command17")->click();
+        if (message.isEmpty()) {
+            QVERIFY(env.messages.empty());
+            QVERIFY(!dialog.isVisible());
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            int32_t functionLines, lineLength;
+            QVERIFY(ToInt32(text1, &functionLines) && ToInt32(text99, &lineLength));
+            QCOMPARE(FunctionLineLimit, functionLines);  // 150.5 rounds to the even neighbour, 150
+            QCOMPARE(LineLengthLimit, lineLength);
+            QCOMPARE(Ini("ANALYSISNO", "A00001"), QString::number(functionLines));
+            QCOMPARE(Ini("ANALYSISNO", "A00099"), QString::number(lineLength));
+        } else {
+            QCOMPARE(env.messages.size(), size_t(1));
+            QCOMPARE(env.messages[0].text, message);
+            QCOMPARE(env.messages[0].title, QStringLiteral("エラーメッセージ"));
+            QCOMPARE(env.messages[0].icon, MessageIcon::Critical);
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(ReadBytes(SettingsFilePath()), before);
+            QCOMPARE(FunctionLineLimit, 100);
+            QCOMPARE(LineLengthLimit, 120);
+        }
+    }
+
+    void TickAndClearTouchOnePageOnlyAndCloseSavesNothing()
+    {
+        const QByteArray before = ReadBytes(SettingsFilePath());
+        F_AnalysisConfig dialog;
+        dialog.show();
+        Child<QPushButton>(dialog, "Command10")->click();  // clear page 5
+        for (int i = 0; i < ITEM_COUNT; ++i) {
+            const bool libraryPage = i >= ItemGroupStart[4] && i < ItemGroupStart[5];
+            QVERIFY2(Box(dialog, ItemOrder[i])->isChecked() != libraryPage, qPrintable(QString::number(ItemOrder[i])));
+        }
+        Child<QPushButton>(dialog, "Command9")->click();   // tick page 5 again
+        Child<QPushButton>(dialog, "Command16")->click();  // clear page 8
+        QVERIFY(Box(dialog, 13)->isChecked());
+        QVERIFY(!Box(dialog, 158)->isChecked());
+        QVERIFY(Box(dialog, 18)->isChecked());
+
+        Child<QPushButton>(dialog, "Command18")->click();
+        QVERIFY(!dialog.isVisible());
+        for (int item : ItemOrder)
+            QCOMPARE(ItemEnabled[item], 1);
+        QCOMPARE(ReadBytes(SettingsFilePath()), before);
+        QVERIFY(env.messages.empty());
+    }
+
+    void EmptyCommentRateFailsAfterPageOneAndCloses()
+    {
+        F_AnalysisConfig dialog;
+        dialog.show();
+        Box(dialog, 85)->setChecked(false);  // page 1
+        Box(dialog, 62)->setChecked(false);  // page 2
+        Child<QLineEdit>(dialog, "Text_1")->setText("200");
+        Child<QComboBox>(dialog, "Combo_7_Data")->setEditText("");
+        Child<QPushButton>(dialog, "Command17")->click();
+
+        QCOMPARE(env.messages.size(), size_t(1));
+        QCOMPARE(env.messages[0].text, QStringLiteral("解析項目の設定に失敗しました"));
+        QCOMPARE(env.messages[0].title, QStringLiteral("警告メッセージ"));
+        QCOMPARE(env.messages[0].icon, MessageIcon::None);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(ItemEnabled[85], 0);  // page 1 stored and written
+        QCOMPARE(Ini("CONFIG", "C00085"), QStringLiteral("0"));
+        QCOMPARE(FunctionLineLimit, 200);  // converted before the comment rate failed
+        QCOMPARE(CommentRateLimit, 30);
+        QCOMPARE(Ini("ANALYSISNO", "A00001"), QStringLiteral("100"));
+        QCOMPARE(ItemEnabled[62], 1);  // page 2 keeps its old value
+        QCOMPARE(Ini("CONFIG", "C00062"), QStringLiteral("1"));
+    }
+
+    void SavedSelectionIsShownAgainAndCarriedByTheNextRun()
+    {
+        {
+            F_AnalysisConfig dialog;
+            Box(dialog, 62)->setChecked(false);
+            Child<QPushButton>(dialog, "Command8")->click();  // clear page 4: 124 and 150
+            Child<QLineEdit>(dialog, "Text_99")->setText("80");
+            Child<QComboBox>(dialog, "Combo_7_Data")->setEditText("50");
+            Child<QPushButton>(dialog, "Command17")->click();
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        QVERIFY(env.messages.empty());
+        QCOMPARE(Ini("CONFIG", "C00062"), QStringLiteral("0"));
+        QCOMPARE(Ini("CONFIG", "C00150"), QStringLiteral("0"));
+        QCOMPARE(Ini("CONFIG", "C00063"), QStringLiteral("1"));
+        QCOMPARE(Ini("ANALYSISNO", "A00007"), QStringLiteral("50"));
+        {
+            F_AnalysisConfig dialog;
+            QVERIFY(!Box(dialog, 62)->isChecked());
+            QVERIFY(Box(dialog, 63)->isChecked());
+        }
+
+        // The next run: the request lists none of the three and carries the new limits.
+        SetLibraryPath(VELTRO_APP_DIR "/libveltro.so");
+        const QString folder = env.Source(
+            "a.c", "int main(void)\r\n{\r\n    switch (1) {\r\n    case 1: break;\r\n    }\r\n    return 0;\r\n}\r\n");
+        QVERIFY(RunAnalysis(folder, "a.c"));
+        QCOMPARE(Request.Status, 0u);
+        std::vector<uint32_t> listed;
+        for (int i = 0; Request.ItemNo[i] != 0; ++i)
+            listed.push_back(Request.ItemNo[i]);
+        QCOMPARE(listed.size(), size_t(45));
+        for (uint32_t item : {62u, 124u, 150u})
+            QVERIFY(std::find(listed.begin(), listed.end(), item) == listed.end());
+        QCOMPARE(Request.LineLengthLimit, 80);
+        QCOMPARE(Request.CommentRateLimit, 50);
+        QStringList block;
+        QVERIFY(ReadResultLines(ResultFilePath(), 63, &block));
+        QVERIFY(!block.isEmpty());
+        block.clear();
+        QVERIFY(ReadResultLines(ResultFilePath(), 62, &block));
+        QVERIFY(block.isEmpty());
+    }
+
+    void VersionBoxStartsAViewerOrSaysThereIsNone()
+    {
+        F_Version box;
+        box.show();
+        QCOMPARE(box.windowTitle(), QStringLiteral("Veltro/バージョン"));
+        QCOMPARE(Child<QLabel>(box, "Label1")->text(), QStringLiteral("Veltro　V1.0.3"));
+        QCOMPARE(Child<QLabel>(box, "Label2")->text(), QString());
+        QCOMPARE(Child<QPushButton>(box, "cmdOK")->text(), QStringLiteral("OK"));
+        QCOMPARE(Child<QPushButton>(box, "cmdSysInfo")->text(), QStringLiteral("ｼｽﾃﾑ情報(&S)..."));
+
+        QStringList started;
+        F_Version::SetProgramStarter([&started](const QString& program) {
+            started << program;
+            return true;
+        });
+        F_Version::SetSysInfoPrograms({"veltro-no-such-viewer"});
+        Child<QPushButton>(box, "cmdSysInfo")->click();
+        QCOMPARE(env.messages.size(), size_t(1));
+        QCOMPARE(env.messages[0].text, QStringLiteral("現時点ではｼｽﾃﾑ情報を使用できません"));
+        QCOMPARE(env.messages[0].title, QStringLiteral("Veltro"));
+        QCOMPARE(env.messages[0].buttons, MessageButtons::Ok);
+        QVERIFY(box.isVisible());
+        QVERIFY(started.isEmpty());
+
+        // The first installed program of the list is the one started.
+        const QString viewer = ProgramFolder + "/sysinfo-viewer";
+        QVERIFY(WriteBytes(viewer, "#!/bin/sh\n"));
+        QFile::setPermissions(viewer, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        F_Version::SetSysInfoPrograms({"veltro-no-such-viewer", viewer, "/bin/sh"});
+        env.messages.clear();
+        Child<QPushButton>(box, "cmdSysInfo")->click();
+        QVERIFY(env.messages.empty());
+        QCOMPARE(started, QStringList{viewer});
+
+        // One that is there but does not start is as good as none.
+        F_Version::SetProgramStarter([](const QString&) { return false; });
+        Child<QPushButton>(box, "cmdSysInfo")->click();
+        QCOMPARE(env.messages.size(), size_t(1));
+
+        Child<QPushButton>(box, "cmdOK")->click();
+        QVERIFY(!box.isVisible());
+    }
+
+    void HelpEntriesOpenTheHelpPage()
+    {
+        QDir(ProgramFolder).mkdir("help");
+        QVERIFY(WriteBytes(ProgramFolder + "/help/index.html", "<html></html>"));
+        F_AnalysisResult detail;
+        F_Source viewer;
+        F_AnalysisConfig dialog;
+        env.messages.clear();  // the detail window's missing result file
+        for (QWidget* window : std::vector<QWidget*>{&detail, &viewer, &dialog}) {
+            auto* help = window->findChild<QAction*>("HELPTOOL");
+            QVERIFY2(help, qPrintable(window->objectName()));
+            QCOMPARE(help->text(), QStringLiteral("ヘルプ(&H)"));
+            help->trigger();
+        }
+        QCOMPARE(env.helpPages.size(), size_t(3));
+        QVERIFY(env.messages.empty());
+    }
+
+    void HooksOpenEachWindowModally()
+    {
+        OpenDetailWindow(nullptr);
+        OpenConfigDialog(nullptr);
+        OpenVersionBox(nullptr);
+        QCOMPARE(env.dialogs, (std::vector<QString>{"F_AnalysisResult", "F_AnalysisConfig", "F_Version"}));
+    }
+};
+
+QTEST_MAIN(ConfigVersionTest)
+#include "test_config_version.moc"

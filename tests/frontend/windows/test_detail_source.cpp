@@ -1,0 +1,397 @@
+// The detail window and the source viewer: which result lines are listed, the jump from a
+// finding, HighlightLine, and a save that never loses the user's file.
+#include "F_AnalysisResult.h"
+#include "F_Source.h"
+#include "analysis_run.h"
+#include "window_test_support.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextEdit>
+
+namespace {
+
+// Blocks for items 1, 62 and 63 as the library writes them (CP932, CR LF).
+QStringList ResultLines()
+{
+    const QString separator(107, QLatin1Char('-'));
+    return {
+        "",
+        "【 解析番号: 1 】",
+        "  関数の行数は制限内です [OK]",
+        separator,
+        "",
+        "【 解析番号: 62 】",
+        "    123 行: switch文にdefaultがありません:[NG]",
+        separator,
+        "",
+        "【 解析番号: 63 】",
+        "  switch文のcaseにbreak文があります [OK]",
+        separator,
+    };
+}
+
+// What HighlightLine coloured: the text of every fragment that is blue and bold.
+QString BlueBoldText(QTextEdit* box)
+{
+    QString coloured;
+    for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.foreground().color() == QColor(0, 0, 255) && format.fontWeight() == QFont::Bold)
+                coloured += it.fragment().text();
+        }
+    return coloured;
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList Entries(F_AnalysisResult& window)
+{
+    QStringList entries;
+    auto* list = window.findChild<QListWidget*>("List1");
+    for (int i = 0; i < list->count(); ++i)
+        entries << list->item(i)->text();
+    return entries;
+}
+
+const QFileDevice::Permissions kOwnerWriteGroupRead =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+const QFileDevice::Permissions kPermissionBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                 QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                                 QFileDevice::ReadOther | QFileDevice::WriteOther |
+                                                 QFileDevice::ExeOther;
+
+} // namespace
+
+class DetailSourceTest : public QObject {
+    Q_OBJECT
+    WindowTestEnvironment env;
+
+    // What the viewer showed while it was "open".
+    QString selectedInViewer, colouredInViewer, viewerLabel;
+    bool busyWhileShown = true;
+    std::unique_ptr<F_Source> viewer;
+
+    QString UserFile(const QString& name) const { return ProgramFolder + "/src/" + name; }
+
+    void RecordViewer(QDialog* dialog)
+    {
+        auto* shown = qobject_cast<F_Source*>(dialog);
+        QVERIFY(shown);
+        auto* box = shown->findChild<QTextEdit*>("RichTextBox1");
+        selectedInViewer = box->textCursor().selectedText();
+        colouredInViewer = BlueBoldText(box);
+        viewerLabel = shown->findChild<QLabel*>("Label2")->text();
+        busyWhileShown = QApplication::overrideCursor() != nullptr;
+    }
+
+    // A fresh viewer on the user's file holding `bytes`, loaded as a jump loads it.
+    QTextEdit* LoadViewer(const QByteArray& bytes, const QString& name = "user.c")
+    {
+        SourceFilePath = UserFile(name);
+        WriteBytes(SourceFilePath, bytes);
+        viewer.reset(new F_Source);
+        if (!viewer->LoadSourceFile(SourceFilePath))
+            qWarning("viewer did not load");
+        return viewer->findChild<QTextEdit*>("RichTextBox1");
+    }
+    void Save() { viewer->findChild<QPushButton*>("Command2")->click(); }
+
+private slots:
+    void init()
+    {
+        env.Begin();
+        WriteBytes(ResultFilePath(), Cp932(ResultLines().join("\r\n") + "\r\n"));
+        QByteArray source;
+        for (int i = 1; i <= 130; ++i)
+            source += "line " + QByteArray::number(i) + "\r\n";
+        SourceFilePath = UserFile("sample.c");
+        WriteBytes(SourceFilePath, source);
+        selectedInViewer.clear();
+        colouredInViewer.clear();
+        viewerLabel.clear();
+        busyWhileShown = true;
+        env.onModal = [this](QDialog* dialog) { RecordViewer(dialog); };
+    }
+    void cleanup()
+    {
+        viewer.reset();
+        env.End();
+        SetLibraryPath(QString());
+    }
+
+    // ---- Detail window ----
+
+    void ListsOneItemsBlockOrTheWholeFile_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("item 62") << 62
+                                 << QStringList{"", "【 解析番号: 62 】", "    123 行: switch文にdefaultがありません:[NG]"};
+        QTest::newRow("all items") << 0 << ResultLines();
+        QTest::newRow("item not in the file") << 173 << QStringList();
+    }
+    void ListsOneItemsBlockOrTheWholeFile()
+    {
+        QFETCH(int, item);
+        QFETCH(QStringList, expected);
+        DetailItemNo = static_cast<int16_t>(item);
+        F_AnalysisResult window;
+        QCOMPARE(Entries(window), expected);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Veltro/解析結果"));
+        QCOMPARE(window.findChild<QLabel*>("Label1")->text(), QStringLiteral("解析ファイル名"));
+        QCOMPARE(window.findChild<QLabel*>("Label2")->text(), QStringLiteral(" sample.c"));
+        QCOMPARE(window.findChild<QPushButton*>("Command1")->text(), QStringLiteral("閉じる"));
+        QCOMPARE(window.findChild<QPushButton*>("Command2")->text(), QStringLiteral("編集"));
+        QVERIFY(env.messages.empty());
+    }
+
+    void MissingResultFileShowsTheReadFailure()
+    {
+        QFile::remove(ResultFilePath());
+        F_AnalysisResult window;
+        QVERIFY(Entries(window).isEmpty());
+        QCOMPARE(env.messages.size(), size_t(1));
+        QCOMPARE(env.messages[0].text, QStringLiteral("解析結果ファイルの読み込みに失敗しました。"));
+        QCOMPARE(env.messages[0].title, QStringLiteral("Veltro"));
+        QCOMPARE(env.messages[0].icon, MessageIcon::Critical);
+    }
+
+    void DoubleClickOnAFindingOpensTheSourceAtItsLine()
+    {
+        DetailItemNo = 62;
+        F_AnalysisResult window;
+        env.ShowPlainly(&window);
+        auto* list = window.findChild<QListWidget*>("List1");
+        const QRect rect = list->visualItemRect(list->item(2));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+
+        QCOMPARE(env.dialogs, std::vector<QString>{"F_Source"});
+        QCOMPARE(selectedInViewer, QStringLiteral("line 123"));
+        QCOMPARE(colouredInViewer, QStringLiteral("line 123"));
+        QCOMPARE(viewerLabel, SourceFilePath);
+        QVERIFY(!busyWhileShown);
+        QVERIFY(env.messages.empty());
+
+        // "編集" does the same with the selected entry.
+        selectedInViewer.clear();
+        window.findChild<QPushButton*>("Command2")->click();
+        QCOMPARE(env.dialogs.size(), size_t(2));
+        QCOMPARE(selectedInViewer, QStringLiteral("line 123"));
+    }
+
+    void HeaderOkSeparatorEmptyAndNoSelectionDoNothing()
+    {
+        DetailItemNo = 0;
+        F_AnalysisResult window;
+        auto* list = window.findChild<QListWidget*>("List1");
+        for (int row : {0, 1, 2, 3}) {  // empty entry, header, OK line, separator
+            list->setCurrentRow(row);
+            window.List1_DblClick();
+            window.Command2_Click();
+        }
+        list->setCurrentRow(6);  // a finding, then nothing selected
+        list->clearSelection();
+        window.Command2_Click();
+        QVERIFY(env.dialogs.empty());
+        QVERIFY(env.messages.empty());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // Decision: a source moved or deleted since the run gets a clear message and no viewer.
+    void JumpToAVanishedSourceSaysSo()
+    {
+        QFile::remove(SourceFilePath);
+        DetailItemNo = 62;
+        F_AnalysisResult window;
+        window.findChild<QListWidget*>("List1")->setCurrentRow(2);
+        window.Command2_Click();
+        QVERIFY(env.dialogs.empty());
+        QCOMPARE(env.messages.size(), size_t(1));
+        QVERIFY(env.messages[0].text.startsWith(QStringLiteral("ソースファイルを開けませんでした。")));
+        QVERIFY(env.messages[0].text.contains(SourceFilePath));
+        QCOMPARE(env.messages[0].icon, MessageIcon::Critical);
+        QVERIFY(!env.messages[0].busyPointer);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // ---- Source viewer ----
+
+    void LoadsWithTenTabStopsAndTheFixedWidthFont()
+    {
+        QTextEdit* box = LoadViewer("int a;\r\n\tint b;\r\n");
+        QCOMPARE(viewer->windowTitle(), QStringLiteral("Veltro/ソースファイル"));
+        QCOMPARE(viewer->findChild<QLabel*>("Label1")->text(), QStringLiteral("解析ファイル名"));
+        QCOMPARE(viewer->findChild<QLabel*>("Label2")->text(), SourceFilePath);
+        QCOMPARE(viewer->findChild<QPushButton*>("Command1")->text(), QStringLiteral("閉じる"));
+        QCOMPARE(viewer->findChild<QPushButton*>("Command2")->text(), QStringLiteral("保存"));
+        QCOMPARE(box->toPlainText(), QStringLiteral("int a;\n\tint b;\n"));
+        QVERIFY(!box->textCursor().hasSelection());  // a keystroke cannot replace the whole text
+        const QList<QTextOption::Tab> tabs = box->document()->begin().next().blockFormat().tabPositions();
+        QCOMPARE(tabs.size(), 10);
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(tabs[i].position, 24.0 * (i + 1));  // 360 twips apart
+        QCOMPARE(box->font().families().value(0), QStringLiteral("ＭＳ ゴシック"));
+        QCOMPARE(box->font().pointSize(), 9);
+        // Whatever stands in for it, columns line up.
+        const QFontMetrics metrics(box->font());
+        QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('W')));
+    }
+
+    void HighlightLinePicksOutExactlyTheLine_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("coloured");  // empty: nothing coloured, the text as loaded
+        const QByteArray three = "first\r\nsecond\r\nthird\r\n";
+        QTest::newRow("middle line") << three << 2 << "second";
+        QTest::newRow("first line starts at 0") << three << 1 << "first";
+        QTest::newRow("last line with its break") << three << 3 << "third";
+        QTest::newRow("line 0") << three << 0 << "";
+        QTest::newRow("last line without a break") << QByteArray("first\r\nsecond\r\nthird") << 3 << "";
+        QTest::newRow("empty rest after the last break") << three << 4 << "";
+        QTest::newRow("beyond the end") << three << 40 << "";
+        QTest::newRow("double-byte characters count once") << QByteArray("a\r\n\x82\xA0\x82\xA2\r\nb\r\n") << 2 << "あい";
+        QTest::newRow("a lone CR breaks no line") << QByteArray("a\rb\r\nc\r\n") << 2 << "c";
+    }
+    void HighlightLinePicksOutExactlyTheLine()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, line);
+        QFETCH(QString, coloured);
+        QTextEdit* box = LoadViewer(file);
+        const QString loaded = box->toPlainText();
+        viewer->HighlightLine(line);
+        QCOMPARE(BlueBoldText(box), coloured);
+        QCOMPARE(box->toPlainText(), loaded);
+        QCOMPARE(box->textCursor().selectedText(), coloured);
+    }
+
+    void CancelLeavesTheFileAlone()
+    {
+        const QByteArray original = "int a;\r\n";
+        QTextEdit* box = LoadViewer(original);
+        box->setPlainText("changed\n");
+        env.answers.push_back(MessageAnswer::Cancel);
+        Save();
+        QCOMPARE(env.messages.size(), size_t(1));
+        QCOMPARE(env.messages[0].text, QStringLiteral("ファイルを上書きしてよろしいですか？"));
+        QCOMPARE(env.messages[0].title, QStringLiteral("確認メッセージ"));
+        QCOMPARE(env.messages[0].icon, MessageIcon::Question);
+        QCOMPARE(env.messages[0].buttons, MessageButtons::OkCancel);
+        QVERIFY(env.messages[0].busyPointer);
+        QCOMPARE(ReadBytes(SourceFilePath), original);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void OkWritesTheEditInTheFilesOwnEncodingAndLineEnds_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");  // "// 済" typed as a new first line, line 2 highlighted
+        QTest::newRow("CP932, CR LF") << QByteArray("int a;\r\nint b;\r\n")
+                                      << QByteArray("// \x8D\xCF\r\nint a;\r\nint b;\r\n");
+        QTest::newRow("CP932, LF kept") << QByteArray("int a;\nint b;\n") << QByteArray("// \x8D\xCF\nint a;\nint b;\n");
+        QTest::newRow("UTF-8 stays UTF-8") << QByteArray("// \xE3\x81\x82\nint b;\n")
+                                           << QByteArray("// \xE6\xB8\x88\n// \xE3\x81\x82\nint b;\n");
+        QTest::newRow("UTF-8 keeps its mark") << QByteArray("\xEF\xBB\xBF// \xE3\x81\x82\r\n")
+                                              << QByteArray("\xEF\xBB\xBF// \xE6\xB8\x88\r\n// \xE3\x81\x82\r\n");
+        QTest::newRow("no-break space kept") << QByteArray("a\xC2\xA0=\xE3\x81\x82;\n")
+                                             << QByteArray("// \xE6\xB8\x88\na\xC2\xA0=\xE3\x81\x82;\n");
+        QTest::newRow("a lone CR stays one") << QByteArray("a\rb\r\n") << QByteArray("// \x8D\xCF\r\na\rb\r\n");
+    }
+    void OkWritesTheEditInTheFilesOwnEncodingAndLineEnds()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QTextEdit* box = LoadViewer(before);
+        QFile::setPermissions(SourceFilePath, kOwnerWriteGroupRead);
+        QTextCursor(box->document()).insertText(QStringLiteral("// 済\n"));
+        viewer->HighlightLine(2);
+        Save();
+        QCOMPARE(env.messages.size(), size_t(1));  // the question only
+        QCOMPARE(ReadBytes(SourceFilePath), after);
+        QCOMPARE(QFile::permissions(SourceFilePath) & kPermissionBits, kOwnerWriteGroupRead);
+        QCOMPARE(QDir(ProgramFolder + "/src").entryList(QDir::Files), QStringList({"sample.c", "user.c"}));  // no temporary left
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void ReadOnlyFileStaysIntact()
+    {
+        const QByteArray original = "int a;\r\n";
+        QTextEdit* box = LoadViewer(original);
+        // Read-only for everyone, even for a user the system would let write.
+        QFile::setPermissions(SourceFilePath, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+        box->setPlainText("changed\n");
+        Save();
+        QCOMPARE(env.messages.size(), size_t(2));
+        QCOMPARE(env.messages[1].text, QStringLiteral("ファイルの保存に失敗しました"));
+        QCOMPARE(env.messages[1].title, QStringLiteral("エラーメッセージ"));
+        QCOMPARE(env.messages[1].icon, MessageIcon::Critical);
+        QVERIFY(!env.messages[1].busyPointer);
+        QCOMPARE(ReadBytes(SourceFilePath), original);
+        QCOMPARE(box->toPlainText(), QStringLiteral("changed\n"));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void UnencodableCharacterIsRefusedNotReplaced()
+    {
+        const QByteArray original = "int a;\r\n";
+        QTextEdit* box = LoadViewer(original);
+        QTextCursor cursor(box->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral("int 한 = 1;\n"));
+        Save();
+        QCOMPARE(env.messages.size(), size_t(2));
+        QVERIFY2(env.messages[1].text.startsWith(QStringLiteral("ファイルの保存に失敗しました\n")),
+                 qPrintable(env.messages[1].text));
+        QVERIFY2(env.messages[1].text.contains(QStringLiteral("2行目の「한」")), qPrintable(env.messages[1].text));
+        QCOMPARE(env.messages[1].title, QStringLiteral("エラーメッセージ"));
+        QCOMPARE(ReadBytes(SourceFilePath), original);
+        QCOMPARE(QDir(ProgramFolder + "/src").entryList(QDir::Files), QStringList({"sample.c", "user.c"}));
+    }
+
+    // ---- From a run to the viewer and back ----
+
+    void AFindingOpensHighlightedAndAnEditSavedIsSeenByTheNextRun()
+    {
+        SetLibraryPath(VELTRO_APP_DIR "/libveltro.so");
+        const QString folder =
+            env.Source("a.c", "int main(void)\r\n{\r\n    char b[8];\r\n    gets(b);\r\n    return 0;\r\n}\r\n");
+        ItemEnabled[164] = 1;
+        QVERIFY(RunAnalysis(folder, "a.c"));
+        QCOMPARE(Request.NgCount[0], 1);
+
+        // The viewer opens on line 4; the user replaces the call and saves with OK.
+        env.onModal = [this](QDialog* dialog) {
+            RecordViewer(dialog);
+            auto* box = dialog->findChild<QTextEdit*>("RichTextBox1");
+            box->textCursor().insertText(QStringLiteral("    fgets(b, sizeof b, stdin);"));
+            dialog->findChild<QPushButton*>("Command2")->click();
+        };
+        DetailItemNo = 164;
+        {
+            F_AnalysisResult window;
+            window.findChild<QListWidget*>("List1")->setCurrentRow(2);
+            window.List1_DblClick();
+        }
+        QCOMPARE(selectedInViewer, QStringLiteral("    gets(b);"));
+        QCOMPARE(colouredInViewer, QStringLiteral("    gets(b);"));
+        QCOMPARE(ReadBytes(folder + "/a.c"),
+                 QByteArray("int main(void)\r\n{\r\n    char b[8];\r\n    fgets(b, sizeof b, stdin);\r\n    return 0;\r\n}\r\n"));
+
+        QVERIFY(RunAnalysis(folder, "a.c"));
+        QCOMPARE(Request.NgCount[0], 0);
+    }
+};
+
+QTEST_MAIN(DetailSourceTest)
+#include "test_detail_source.moc"

@@ -1,0 +1,152 @@
+// Shared by the window tests: a private program folder per test, message boxes answered by a
+// recorder, modal windows handed to the test instead of run, and a guard that fails a test
+// (and closes the box) should any real modal dialog ever open.
+#ifndef VELTRO_WINDOW_TEST_SUPPORT_H
+#define VELTRO_WINDOW_TEST_SUPPORT_H
+
+#include "message.h"
+#include "sjis.h"
+#include "tables.h"
+#include "window_help.h"
+#include "window_modal.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct RecordedMessage {
+    QString text;
+    QString title;
+    MessageIcon icon;
+    MessageButtons buttons;
+    bool busyPointer;  // the busy pointer was showing when the box came up
+};
+
+// Fails the running test when a dialog is shown for real, and closes it so nothing blocks.
+class RealDialogGuard : public QObject {
+public:
+    int opened = 0;
+    QList<QObject*> allowed;  // windows a test shows itself, without a modal loop
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto* dialog = qobject_cast<QDialog*>(object);
+            if (dialog && dialog->isModal() && !allowed.contains(dialog)) {
+                ++opened;
+                QPointer<QDialog> box(dialog);
+                QTimer::singleShot(0, [box] {
+                    if (box)
+                        box->reject();
+                });
+            }
+        }
+        return false;
+    }
+};
+
+inline QByteArray Cp932(const QString& text)
+{
+    QByteArray bytes;
+    ToCp932(text, &bytes);
+    return bytes;
+}
+
+inline bool WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Per test: call Begin() in init() and End() in cleanup().
+class WindowTestEnvironment {
+public:
+    void Begin()
+    {
+        folder.reset(new QTemporaryDir);
+        QVERIFY(folder->isValid());
+        ProgramFolder = folder->path();
+        ResetTables();
+        previousFolder = QDir::currentPath();
+        QDir::setCurrent(ProgramFolder);  // where the library writes its result file
+        QDir(ProgramFolder).mkdir(QStringLiteral("inifile"));
+        QDir(ProgramFolder).mkdir(QStringLiteral("work"));
+        QDir(ProgramFolder).mkdir(QStringLiteral("src"));
+        messages.clear();
+        answers.clear();
+        dialogs.clear();
+        hooks.clear();
+        helpPages.clear();
+        SetMessageBoxFunction([this](const QString& text, const QString& title, MessageIcon icon, MessageButtons buttons) {
+            messages.push_back({text, title, icon, buttons, QApplication::overrideCursor() != nullptr});
+            if (answers.empty())
+                return MessageAnswer::Ok;
+            MessageAnswer answer = answers.front();
+            answers.pop_front();
+            return answer;
+        });
+        SetModalRunner([this](QDialog* dialog) {
+            dialogs.push_back(dialog->objectName());
+            if (onModal)
+                onModal(dialog);
+        });
+        SetWindowHookInterceptor([this](const QString& name, QWidget*) { hooks.push_back(name); });
+        SetHelpOpener([this](const QString& page) { helpPages.push_back(page); });
+        qApp->installEventFilter(&guard);
+        guard.opened = 0;
+        guard.allowed.clear();
+    }
+
+    // Shows a window without a modal loop, for mouse input.
+    void ShowPlainly(QWidget* window)
+    {
+        guard.allowed << window;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+
+    void End()
+    {
+        qApp->removeEventFilter(&guard);
+        QCOMPARE(guard.opened, 0);
+        SetMessageBoxFunction({});
+        SetModalRunner({});
+        SetWindowHookInterceptor({});
+        SetHelpOpener({});
+        onModal = nullptr;
+        QDir::setCurrent(previousFolder);
+        ProgramFolder.clear();
+        folder.reset();
+    }
+
+    // The settings file, from UTF-8 text, as CP932.
+    void WriteSettings(const QString& text) { QVERIFY(WriteBytes(ProgramFolder + "/inifile/Veltro.ini", Cp932(text))); }
+    QString Source(const QString& name, const QByteArray& bytes)
+    {
+        WriteBytes(ProgramFolder + "/src/" + name, bytes);
+        return ProgramFolder + "/src";
+    }
+    QStringList WorkFiles() const { return QDir(WorkFolder()).entryList(QDir::Files, QDir::Name); }
+
+    std::unique_ptr<QTemporaryDir> folder;
+    QString previousFolder;
+    std::vector<RecordedMessage> messages;
+    std::deque<MessageAnswer> answers;
+    std::vector<QString> dialogs;                 // objectNames of the windows opened modally
+    std::function<void(QDialog*)> onModal;        // inspects a modal window while it is "open"
+    std::vector<QString> hooks;                   // hooks called ("OpenDetailWindow", ...)
+    std::vector<QString> helpPages;
+    RealDialogGuard guard;
+};
+
+#endif

@@ -1,0 +1,109 @@
+// Items 1 (function length) and 42 (recursion): how the walk finds definitions, names and
+// bodies, and the exact lines each item writes.
+#include <gtest/gtest.h>
+
+#include "analysis_runner.h"
+
+namespace {
+
+struct FunctionCase {
+    const char* label;
+    uint32_t item;
+    std::string source;
+    int32_t lineLimit;
+    std::string lines; // the item's lines between header and separator
+    int32_t count;
+};
+
+std::string Repeat(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+// main named on line 5, "{" on line 6, "}" on line 6 + bodyLines + 1.
+std::string MainWithBody(int bodyLines)
+{
+    return "\n\n\n\n int main(void)\n{\n" + Repeat("    x = 1;\n", bodyLines) + "}\n";
+}
+
+const char* const LengthOk = "  関数の行数で異常は見つかりませんでした。:[OK]\n";
+const char* const RecursionOk = "  関数の再起呼び出しは見つかりませんでした。:[OK]\n";
+
+void RunCases(const std::vector<FunctionCase>& cases)
+{
+    for (const FunctionCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        Limits limits;
+        limits.functionLines = c.lineLimit;
+        AnalysisRun run = RunAnalysis(c.source, {c.item}, limits);
+        EXPECT_EQ(run.status, 0u);
+        ASSERT_EQ(run.counts.size(), 1u);
+        EXPECT_EQ(run.counts[0], c.count);
+        EXPECT_EQ(run.result, Block("【 解析番号: " + std::to_string(c.item) + " 】\n" + c.lines));
+    }
+}
+
+} // namespace
+
+TEST(FunctionLength, BodiesLongerThanTheLimitAreReportedAtTheNameLine)
+{
+    RunCases({
+        {"31 lines over a limit of 30", 1, MainWithBody(29), 30,
+         "      5 行:  main 関数の行数は 31 行でした :[NG]\n", 1},
+        {"exactly the limit is accepted", 1, MainWithBody(28), 30, LengthOk, 0},
+        {"a whole function on one line is 1 line", 1, "int f(void) { return 0; }\n", 0,
+         "      1 行:  f 関数の行数は 1 行でした :[NG]\n", 1},
+        {"inner braces do not end the body", 1, "int f(void)\n{\n if (a) {\n }\n}\n", 3,
+         "      1 行:  f 関数の行数は 4 行でした :[NG]\n", 1},
+        {"a prototype is not measured", 1, "int p(int);\n\nint g(void)\n{\n}\n", 1,
+         "      3 行:  g 関数の行数は 2 行でした :[NG]\n", 1},
+        {"old-style definitions are measured from the brace", 1,
+         "int f(a)\nint a;\n{\n return a;\n}\n", 2, "      1 行:  f 関数の行数は 3 行でした :[NG]\n", 1},
+        {"keywords and the pointer star are not names", 1,
+         "static int *g(void) { return 0; }\nstruct s *h(void) { return 0; }\n", 0,
+         "      1 行:  g 関数の行数は 1 行でした :[NG]\n"
+         "      2 行:  h 関数の行数は 1 行でした :[NG]\n",
+         2},
+        // The group is not followed by ";", so the next body is taken under the name
+        // that stood before the group: none yet, so an empty name on line 0.
+        {"a declarator group lends the next body the earlier name", 1,
+         "void (*handler)(int);\nint k(void)\n{\n\n}\n", 1,
+         "      0 行:   関数の行数は 3 行でした :[NG]\n", 1},
+        {"any earlier token can be that name", 1, "int x;\nvoid (*handler)(int);\nint k(void)\n{\n\n}\n", 1,
+         "      1 行:  ; 関数の行数は 3 行でした :[NG]\n", 1},
+        {"comments inside the body still count as lines", 1, "int f(void)\n{\n/* a\n b */\n}\n", 3,
+         "      1 行:  f 関数の行数は 4 行でした :[NG]\n", 1},
+        {"a body cut off by the end of the file is not measured", 1, "int f(void)\n{\n\n\n", 0,
+         LengthOk, 0},
+        {"empty file", 1, "", 30, LengthOk, 0},
+    });
+}
+
+TEST(Recursion, EveryUseOfTheNameInsideItsBodyIsAFinding)
+{
+    RunCases({
+        {"fact on line 7", 42, "\n\n\n\n\n\nint fact(int n) { return n <= 1 ? 1 : n * fact(n - 1); }\n", 0,
+         "      7 行:  fact 関数の再起呼び出しが     7 行で見つかりました :[NG]\n", 1},
+        {"two calls on one line are two findings", 42,
+         "\n\n\n\n\n\n\nint fib(int n)\n{ return n < 2 ? n : fib(n - 1) + fib(n - 2); }\n", 0,
+         "      8 行:  fib 関数の再起呼び出しが     9 行で見つかりました :[NG]\n"
+         "      8 行:  fib 関数の再起呼び出しが     9 行で見つかりました :[NG]\n",
+         2},
+        {"a local variable named like the function counts", 42,
+         "int v(void)\n{\n int v = 0;\n return v;\n}\n", 0,
+         "      1 行:  v 関数の再起呼び出しが     3 行で見つかりました :[NG]\n"
+         "      1 行:  v 関数の再起呼び出しが     4 行で見つかりました :[NG]\n",
+         2},
+        {"calls of other functions and mutual recursion do not count", 42,
+         "int p(int);\nint a(void) { return b() + p(1); }\nint b(void) { return a(); }\n", 0, RecursionOk, 0},
+        {"a use in a comment or in nested braces", 42,
+         "int f(int n)\n{\n /* f */\n if (n) {\n  f(0);\n }\n}\n", 0,
+         "      1 行:  f 関数の再起呼び出しが     5 行で見つかりました :[NG]\n", 1},
+        {"old-style definition", 42, "int f(n)\nint n;\n{\n return f(n);\n}\n", 0,
+         "      1 行:  f 関数の再起呼び出しが     4 行で見つかりました :[NG]\n", 1},
+        {"empty file", 42, "", 0, RecursionOk, 0},
+    });
+}

@@ -1,0 +1,245 @@
+// Items 111, 112, 120 and 158: what each look inside a switch body reports, with the line
+// numbers it reports them on.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "analysis_runner.h"
+#include "items.h"
+
+namespace {
+
+struct BodyCase {
+    const char* label;
+    uint32_t item;
+    std::string source;
+    std::vector<int> ngLines;
+};
+
+struct BodyItemText {
+    uint32_t item;
+    const char* ngFormat;
+    const char* okLine;
+};
+
+const BodyItemText BodyItemTexts[] = {
+    {111, "  %5d 行: switch 文の直後に処理が記述されています :[NG]\n",
+     "  switch 文の直後に処理は記述されていません :[OK]\n"},
+    {112, "  %5d 行: switch 文の break の直後に処理が記述されています :[NG]\n",
+     "  switch 文の break の直後に処理は記述されていません :[OK]\n"},
+    {120, "  %5d 行: default の綴りが誤っています\n",
+     "  switch 文でdefault の綴り間違いは見つかりませんでした。[OK]\n"},
+    {158, "  %5d 行: switch 文に同じ case 句が見つかりました。[NG]\n",
+     "  switch 文に同じ case 句は見つかりませんでした。[OK]\n"},
+};
+
+std::string ExpectedLines(uint32_t item, const std::vector<int>& ngLines)
+{
+    std::string lines = "【 解析番号: " + std::to_string(item) + " 】\n";
+    for (const BodyItemText& text : BodyItemTexts) {
+        if (text.item != item)
+            continue;
+        for (int line : ngLines) {
+            char buffer[256];
+            std::snprintf(buffer, sizeof buffer, text.ngFormat, line);
+            lines += buffer;
+        }
+        if (ngLines.empty())
+            lines += text.okLine;
+    }
+    return lines;
+}
+
+void RunCases(const std::vector<BodyCase>& cases)
+{
+    for (const BodyCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        AnalysisRun run = RunAnalysis(c.source, {c.item});
+        EXPECT_EQ(run.status, 0u);
+        ASSERT_EQ(run.counts.size(), 1u);
+        EXPECT_EQ(run.counts[0], static_cast<int32_t>(c.ngLines.size()));
+        EXPECT_EQ(run.result, Block(ExpectedLines(c.item, c.ngLines)));
+    }
+}
+
+// case 0: ... case n-1: on one line.
+std::string Labels(int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += "case " + std::to_string(i) + ": ";
+    return out;
+}
+
+// One source line of 300 tokens.
+std::string Repeat300()
+{
+    std::string out;
+    for (int i = 0; i < 300; ++i)
+        out += "a ";
+    return out;
+}
+
+} // namespace
+
+TEST(SwitchBody, StatementBeforeTheFirstLabel)
+{
+    RunCases({
+        {"case first", 111, "switch (x) { case 1: break; }\n", {}},
+        {"default first", 111, "switch (x) { default: break; }\n", {}},
+        {"an empty body", 111, "switch (x) {}\n", {}},
+        {"a statement first, on the line after the switch", 111,
+         "\n\n\n\n\n\n\n\n\nswitch (x) {\n y = 0;\ncase 1: break;\n}\n", {11}},
+        {"a block first", 111, "switch (x) {\n{\ncase 1: break;\n}\n}\n", {2}},
+        {"a comment first is not a statement", 111, "switch (x) { /* note */\ncase 1: break; }\n", {}},
+        {"the whole nested condition is skipped", 111, "switch (f(a, (b))) {\n x();\ncase 1: break; }\n", {2}},
+        {"no brace after the condition", 111, "switch (x) case 1: y = 0;\n", {}},
+        {"a nested switch is examined too", 111,
+         "switch (a) {\ncase 1:\n switch (b) {\n  y = 1;\n case 2: break;\n }\n}\n", {4}},
+        {"no switch", 111, "int x;\n", {}},
+    });
+}
+
+TEST(SwitchBody, StatementAfterBreak)
+{
+    RunCases({
+        {"breaks followed by labels and the closing brace", 112,
+         "switch (x) {\ncase 1: a(); break;\ncase 2: b(); break;\n}\n", {}},
+        {"a statement after break", 112, "switch (x) {\ncase 1: break;\n x = 1;\n}\n", {3}},
+        {"code after the switch is never examined", 112, "switch (x) {\ncase 1: break;\n}\ny = 2;\n", {}},
+        {"a break inside an if is skipped", 112,
+         "switch (x) {\ncase 1: if (c) break;\n x = 1;\n break;\n}\n", {}},
+        {"a braced if is skipped as well", 112,
+         "switch (x) {\ncase 1: if (c) { break; }\n x = 1;\n break;\n}\n", {}},
+        {"a break ending a loop is examined", 112,
+         "switch (x) {\ncase 1:\n for (;;) { break;\n n++; }\n break;\n}\n", {4}},
+        {"the branch after else is scanned", 112,
+         "switch (x) {\ncase 1: if (c) { a(); } else break;\n x = 1;\n}\n", {3}},
+        // The "}" after "break ;" closes the block; were it not counted, the loop after the
+        // switch would still be taken for part of it.
+        {"a closing brace after break still counts", 112,
+         "switch (x) {\ncase 1: { break; }\n y = 1; break;\n}\nwhile (1) { break;\n z = 2; }\n", {}},
+        {"no brace after the condition", 112, "switch (x) case 1: break; y = 1;\n", {}},
+        {"no switch", 112, "while (1) { break; x = 1; }\n", {}},
+    });
+}
+
+TEST(SwitchBody, MisspelledDefault)
+{
+    RunCases({
+        {"default", 120, "switch (x) { default: break; }\n", {}},
+        {"defolt", 120, "\nswitch (x) {\ncase 1: break;\ndefolt: break;\n}\n", {4}},
+        {"two on one line are one finding", 120, "defualt: defalut: ;\n", {1}},
+        {"only whole tokens, case sensitive", 120, "defolt_1 = 0;\nDefolt = 1;\nx = defaults;\n", {}},
+        {"inside a comment too", 120, "int x;\n/* defualt */\n", {2}},
+        {"each line on its own", 120, "defolt:\ndefalut:\ndefualt:\n", {1, 2, 3}},
+        // 300 tokens make a token line of 1500 bytes: read as two lines.
+        {"a token line over 999 bytes counts as two", 120, Repeat300() + "\ndefolt:\n", {3}},
+        {"empty file", 120, "", {}},
+    });
+}
+
+TEST(SwitchBody, RepeatedCaseLabel)
+{
+    const std::string long99(99, 'A');
+    RunCases({
+        {"one repeat, at the line of the condition's '('", 158,
+         "switch\n(c) {\ncase 1: break;\ncase 2: break;\ncase 2: break;\n}\n", {2}},
+        {"three equal labels", 158, "switch (c) { case 1: case 1: case 1: ; }\n", {1, 1}},
+        {"A B A B", 158, "switch (c) { case A: case B: case A: case B: ; }\n", {1, 1}},
+        {"only the first token is the label", 158, "switch (c) { case -1: case -2: ; }\n", {1}},
+        {"labels compare as text", 158, "switch (c) { case 1: case 01: case 'a': case 97: ; }\n", {}},
+        {"switches do not share labels", 158, "switch (a) { case 1: ; }\nswitch (b) { case 1: ; }\n", {}},
+        {"a nested switch's labels belong to the outer one", 158,
+         "switch (a) {\ncase 1:\n switch\n (b) {\n case 2: case 2: ;\n }\n}\n", {1}},
+        {"without a brace the next body is taken", 158,
+         "switch (a) case 1: f();\nswitch (b) { case 2: case 2: ; }\n", {1}},
+        {"the 100th label is compared", 158, "switch (c) { " + Labels(99) + "case 0: ; }\n", {1}},
+        {"a 101st is not, and the scan goes on", 158,
+         "switch (c) {\n" + Labels(100) + "case 0: ;\n}\nswitch (d) { case 5: case 5: ; }\n", {4}},
+        {"labels are cut to 99 bytes", 158,
+         "switch (c) { case " + long99 + "x: case " + long99 + "y: ; }\n", {1}},
+        {"labels differing within 99 bytes", 158,
+         "switch (c) { case " + long99.substr(1) + "x: case " + long99.substr(1) + "y: ; }\n", {}},
+        {"the end of the file inside the body", 158, "switch (c) { case 1: case 1:\n", {1}},
+        {"no switch", 158, "case 1: case 1:\n", {}},
+    });
+}
+
+// All eight items of this family on one file, in one run: each block's exact lines and
+// each item's count in NgCount.
+TEST(FunctionAndSwitchItems, AllEightOnOneFile)
+{
+    const std::string source = WithCrLf(
+        "/* sample */\n"                           // 1
+        "int count(int n)\n"                       // 2
+        "{\n"                                      // 3
+        "    return n ? count(n - 1) : 0;\n"       // 4
+        "}\n"                                      // 5
+        "int classify(int c)\n"                    // 6
+        "{\n"                                      // 7
+        "    int r = 0;\n"                         // 8
+        "    switch (c) {\n"                       // 9
+        "    r = 1;\n"                             // 10
+        "    case 1:\n"                            // 11
+        "        r = 2;\n"                         // 12
+        "    case 2:\n"                            // 13
+        "        r = 3; break;\n"                  // 14
+        "        r = 4;\n"                         // 15
+        "    case 1:\n"                            // 16
+        "        switch (r) {\n"                   // 17
+        "        case 5: break;\n"                 // 18
+        "        defolt: r = 6;\n"                 // 19
+        "        }\n"                              // 20
+        "        break;\n"                         // 21
+        "    }\n"                                  // 22
+        "    return r;\n"                          // 23
+        "}\n");                                    // 24
+    Limits limits;
+    limits.functionLines = 10;
+    AnalysisRun run = RunAnalysis(source, {1, 42, 62, 63, 111, 112, 120, 158}, limits);
+    EXPECT_EQ(run.status, 0u);
+    EXPECT_EQ(run.counts, (std::vector<int32_t>{1, 1, 2, 3, 1, 2, 1, 1}));
+    EXPECT_EQ(run.result,
+              Block("【 解析番号: 1 】\n"
+                    "      6 行:  classify 関数の行数は 18 行でした :[NG]\n") +
+                  Block("【 解析番号: 42 】\n"
+                        "      2 行:  count 関数の再起呼び出しが     4 行で見つかりました :[NG]\n") +
+                  Block("【 解析番号: 62 】\n"
+                        "      9 行: switch 文でdefault 文が見つかりません :[NG]\n"
+                        "     17 行: switch 文でdefault 文が見つかりません :[NG]\n") +
+                  Block("【 解析番号: 63 】\n"
+                        "     11 行: switch 文のcase 句でbreak 文が見つかりません :[NG]\n"
+                        "     13 行: switch 文のcase 句でbreak 文が見つかりません :[NG]\n"
+                        "     18 行: switch 文のcase 句でbreak 文が見つかりません :[NG]\n") +
+                  Block("【 解析番号: 111 】\n"
+                        "     10 行: switch 文の直後に処理が記述されています :[NG]\n") +
+                  Block("【 解析番号: 112 】\n"
+                        "     15 行: switch 文の break の直後に処理が記述されています :[NG]\n"
+                        "     19 行: switch 文の break の直後に処理が記述されています :[NG]\n") +
+                  Block("【 解析番号: 120 】\n"
+                        "     19 行: default の綴りが誤っています\n") +
+                  Block("【 解析番号: 158 】\n"
+                        "      9 行: switch 文に同じ case 句が見つかりました。[NG]\n"));
+}
+
+// A token file that cannot be opened: header, the read-failure line, and -1.
+TEST(FunctionAndSwitchItems, UnreadableTokenFile)
+{
+    const struct {
+        uint32_t item;
+        VeltroItemFn function;
+    } items[] = {{1, Analysis_No1},     {42, Analysis_No42},   {62, Analysis_No62},
+                 {63, Analysis_No63},   {111, Analysis_No111}, {112, Analysis_No112},
+                 {120, Analysis_No120}, {158, Analysis_No158}};
+    for (const auto& entry : items) {
+        SCOPED_TRACE(entry.item);
+        ScratchFolder folder;
+        AnalysisRequest request{};
+        request.FunctionLineLimit = 30;
+        EXPECT_EQ(entry.function("missing_token", &request), -1);
+        EXPECT_EQ(ReadFileBytes("AnalysisResult.txt"),
+                  WithCrLf("【 解析番号: " + std::to_string(entry.item) +
+                           " 】\nmissing_token ファイルの読み込みに失敗しました\n"));
+    }
+}
