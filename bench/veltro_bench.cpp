@@ -387,6 +387,7 @@ Row Measure(int lines, int runs, bool flawfinder, const std::string& folder, con
 
 int main(int argc, char** argv)
 {
+    const long startKb = StatusKb("VmRSS:");
     int runs = 5;
     bool flawfinder = false;
     std::string keep;
@@ -427,6 +428,9 @@ int main(int argc, char** argv)
         if (r.status != 0)
             std::fprintf(stderr, "warning: the analysis of %d lines ended with status %u\n", r.lines, r.status);
     }
+
+    std::printf("\nWhole process: %.1f MB resident at start, %.1f MB at the end (the generated sources included).\n",
+                startKb / 1024.0, StatusKb("VmRSS:") / 1024.0);
 
     for (const char* file : {"bench.c", "bench.c_tmp", "bench.c_token", "AnalysisResult.txt"})
         std::remove((folder + "/" + file).c_str());

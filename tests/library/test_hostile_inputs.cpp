@@ -161,7 +161,7 @@ TEST(HostileInputs, EveryKeptFixtureFinishes)
 }
 
 struct GeneratedCase {
-    const char* label;
+    const char* name; // the test's name
     std::function<std::string()> make;
 };
 
@@ -175,33 +175,36 @@ std::string RandomBytes(size_t size, unsigned seed)
 }
 
 const GeneratedCase GeneratedCases[] = {
-    {"a 1 MB line", [] { return Repeat("a = b + c; ", (1 << 20) / 11) + "\r\n"; }},
-    {"a 1 MB line without a line break", [] { return Repeat("if (x) { y = (z); } ", 52429); }},
-    {"100,000 nested braces and parentheses on one line",
+    {"OneMegabyteLine", [] { return Repeat("a = b + c; ", (1 << 20) / 11) + "\r\n"; }},
+    {"OneMegabyteLineWithoutLineBreak", [] { return Repeat("if (x) { y = (z); } ", 52429); }},
+    {"HundredThousandNestedBracketsOnOneLine",
      [] { return "int f() " + Repeat("{", 100000) + Repeat("(", 100000) + Repeat(")", 100000) + Repeat("}", 100000); }},
-    {"100,000 nested braces and parentheses, one per line",
+    {"HundredThousandNestedBracketsOnePerLine",
      [] {
          return "int f()\r\n" + Repeat("{\r\n", 100000) + Repeat("(\r\n", 100000) + Repeat(")\r\n", 100000) +
                 Repeat("}\r\n", 100000);
      }},
     // The items look ahead from every if, switch and do to the end of its statement, so
     // nesting costs depth times size: deep enough to show a fault, shallow enough to be quick.
-    {"1,000 nested ifs, switches and loops",
+    {"ThousandNestedIfsSwitchesAndLoops",
      [] {
          return "void f(int a)\r\n{\r\n" + Repeat("if (a) { switch (a) { case 1: do { while (a) {\r\n", 1000) +
                 Repeat("} } while (a); } }\r\n", 1000) + "}\r\n";
      }},
-    {"100,000 unmatched closing brackets", [] { return Repeat("} ) ]\r\n", 100000); }},
-    {"a token of 1023 bytes and a line of exactly 1023", [] { return std::string(1023, 'x') + "\r\n" + std::string(1022, 'y') + "\r\n"; }},
+    {"HundredThousandUnmatchedClosingBrackets", [] { return Repeat("} ) ]\r\n", 100000); }},
+    {"LongestTokenAndLongestLine", [] { return std::string(1023, 'x') + "\r\n" + std::string(1022, 'y') + "\r\n"; }},
 };
 
-TEST(HostileInputs, LargeGeneratedInputsFinishWithEveryBlock)
+class LargeInput : public testing::TestWithParam<GeneratedCase> {};
+
+TEST_P(LargeInput, FinishesWithEveryBlock)
 {
-    for (const GeneratedCase& c : GeneratedCases) {
-        SCOPED_TRACE(c.label);
-        ExpectAllBlocks(RunAnalysis(c.make(), AllItems()), AllItems());
-    }
+    ExpectAllBlocks(RunAnalysis(GetParam().make(), AllItems()), AllItems());
 }
+
+// One test per input, so that ctest runs them side by side.
+INSTANTIATE_TEST_SUITE_P(HostileInputs, LargeInput, testing::ValuesIn(GeneratedCases),
+                         [](const testing::TestParamInfo<GeneratedCase>& info) { return std::string(info.param.name); });
 
 TEST(HostileInputs, RandomBinaryDataFinishes)
 {
