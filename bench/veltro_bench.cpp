@@ -5,6 +5,7 @@
 // peak memory above the start of the measurement.
 // Usage: veltro_bench [--runs N] [--flawfinder] [--keep FOLDER]
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -212,11 +213,28 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// CPU time (user + system) of work: on a shared machine it varies far less than the
+// wall clock, and it is what the floors and flawfinder are measured in too.
+double CpuSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
 double Seconds(const std::function<void()>& work)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = CpuSeconds();
     work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return CpuSeconds() - start;
+}
+
+double ChildSeconds()
+{
+    rusage usage;
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 bool WriteAll(const std::string& path, const std::string& bytes)
@@ -373,11 +391,12 @@ Row Measure(int lines, int runs, bool flawfinder, const std::string& folder, con
     if (flawfinder) {
         const std::string command = "flawfinder --quiet --dataonly " + source + " > /dev/null 2>&1";
         std::vector<double> ff;
-        for (int r = 0; r < 3; ++r)
-            ff.push_back(Seconds([&] {
-                if (std::system(command.c_str()) != 0)
-                    std::fprintf(stderr, "flawfinder failed\n");
-            }));
+        for (int r = 0; r < 3; ++r) {
+            const double start = ChildSeconds();
+            if (std::system(command.c_str()) != 0)
+                std::fprintf(stderr, "flawfinder failed\n");
+            ff.push_back(ChildSeconds() - start);
+        }
         row.flawfinder = Median(ff);
     }
     return row;
@@ -414,6 +433,7 @@ int main(int argc, char** argv)
     for (int lines : {10000, 100000})
         rows.push_back(Measure(lines, runs, flawfinder, folder, keep));
 
+    std::printf("Times are CPU seconds (user + system), the median of %d runs.\n\n", runs);
     std::printf("| Lines | Source MB | Analysis (median of %d) | MB/s | Floor, stream layer | Ratio | Floor, getc_unlocked | Ratio | "
                 "Heap allocations (ours / inside fopen) | Peak memory above start |%s\n",
                 runs, flawfinder ? " flawfinder | Speed-up |" : "");

@@ -98,6 +98,17 @@ int ReadTokenText(TextFile* file, char* token, int32_t* line)
     return 0;
 }
 
+// Bytes the fast token scan must look at: ")" and the two line-break bytes.
+struct StopBytes {
+    bool of[256];
+    StopBytes() : of()
+    {
+        of[static_cast<unsigned char>(')')] = of[static_cast<unsigned char>('\r')] = of[static_cast<unsigned char>('\n')] = true;
+    }
+    bool operator[](unsigned char c) const { return of[c]; }
+};
+const StopBytes Stops;
+
 // Reads one written token "(text)$ ", comments included. -1 at the end of the file.
 int ReadRawToken(TextFile* file, char* token, int32_t* line)
 {
@@ -119,24 +130,26 @@ int ReadRawToken(TextFile* file, char* token, int32_t* line)
         if (line != nullptr)
             ++*line;
     }
-    // The usual token lies whole in the buffer with no CR or LF in it: find its ")$ " there.
-    unsigned char* const text = file->pos;
-    unsigned char* const end = file->end;
-    for (unsigned char* p = text; p != end; ++p) {
-        const int c = *p;
-        if (c == '\r' || c == '\n')
-            break;
-        if (c == ')' && end - p >= 3 && p[1] == '$' && p[2] == ' ') {
-            size_t length = static_cast<size_t>(p - text);
-            if (length > TOKEN_SIZE - 1)
-                length = TOKEN_SIZE - 1;
-            std::memcpy(token, text, length);
-            token[length] = '\0';
-            file->pos = p + 3;
-            return 0;
+    // The usual token lies whole in the buffer with no CR or LF in it: find its ")$ " there,
+    // copying as we go.
+    unsigned char* p = file->pos;
+    // p[1] and p[2] must be in the buffer.
+    unsigned char* const last = file->end - file->pos >= 3 ? file->end - 2 : file->pos;
+    char* out = token;
+    char* const full = token + TOKEN_SIZE - 1;
+    for (; p < last; ++p) {
+        const unsigned char c = *p;
+        if (Stops[c]) {
+            if (c != ')')
+                break; // a line break: the careful reader handles it
+            if (p[1] == '$' && p[2] == ' ') {
+                *out = '\0';
+                file->pos = p + 3;
+                return 0;
+            }
         }
-        if (end - p < 3)
-            break;
+        if (out != full)
+            *out++ = static_cast<char>(c);
     }
     return ReadTokenText(file, token, line);
 }
