@@ -1,5 +1,7 @@
 #include "textio.h"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,32 +10,48 @@
 int TextOpen(TextFile* file, const char* name, const char* mode)
 {
     file->fd = -1;
-    file->pos = file->end = file->buffer;
+    file->map = nullptr;
+    file->mapSize = 0;
+    file->base = file->pos = file->end = file->buffer;
     file->start = 0;
     file->fp = std::fopen(name, mode);
     if (file->fp == nullptr)
         return -1;
-    if (std::strcmp(mode, "r") == 0)
-        file->fd = fileno(file->fp);
-    else
+    if (std::strcmp(mode, "r") != 0) {
         std::setvbuf(file->fp, reinterpret_cast<char*>(file->buffer), _IOFBF, sizeof file->buffer);
+        return 0;
+    }
+    file->fd = fileno(file->fp);
+    struct stat info;
+    if (fstat(file->fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        void* map = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file->fd, 0);
+        if (map != MAP_FAILED) {
+            file->map = static_cast<unsigned char*>(map);
+            file->mapSize = info.st_size;
+            file->base = file->pos = file->map;
+            file->end = file->map + info.st_size;
+        }
+    }
     return 0;
 }
 
 void TextClose(TextFile* file)
 {
+    if (file->map != nullptr)
+        munmap(file->map, static_cast<size_t>(file->mapSize));
     if (file->fp != nullptr)
         std::fclose(file->fp);
     file->fp = nullptr;
     file->fd = -1;
-    file->pos = file->end = file->buffer;
+    file->map = nullptr;
+    file->base = file->pos = file->end = file->buffer;
 }
 
 bool TextRefill(TextFile* file)
 {
-    if (file->fd < 0)
+    if (file->fd < 0 || file->map != nullptr)
         return false;
-    file->start += file->end - file->buffer;
+    file->start += file->end - file->base;
     ssize_t n;
     do {
         n = read(file->fd, file->buffer, sizeof file->buffer);
@@ -92,7 +110,7 @@ TextPos TextTell(TextFile* file)
 {
     if (file->fd < 0)
         return ftello(file->fp);
-    return file->start + (file->pos - file->buffer);
+    return file->start + (file->pos - file->base);
 }
 
 void TextSeek(TextFile* file, TextPos pos)
@@ -101,9 +119,13 @@ void TextSeek(TextFile* file, TextPos pos)
         fseeko(file->fp, static_cast<off_t>(pos), SEEK_SET);
         return;
     }
-    // Look-aheads mostly come back inside the bytes still in the buffer.
-    if (pos >= file->start && pos <= file->start + (file->end - file->buffer)) {
-        file->pos = file->buffer + (pos - file->start);
+    // Look-aheads mostly come back inside the bytes at hand (always, when mapped).
+    if (pos >= file->start && pos <= file->start + (file->end - file->base)) {
+        file->pos = file->base + (pos - file->start);
+        return;
+    }
+    if (file->map != nullptr) {
+        file->pos = file->end; // past the end: nothing more to read
         return;
     }
     if (lseek(file->fd, static_cast<off_t>(pos), SEEK_SET) < 0)

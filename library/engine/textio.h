@@ -1,9 +1,9 @@
 // Text-mode streams: every file the library reads or writes goes through here, so a
 // CR LF on disk is one line break whatever platform we run on. Reading folds CR LF into
 // LF (a lone CR stays a CR); writing turns LF into CR LF.
-// Reading bypasses stdio: bytes come straight from the descriptor into the buffer inside
-// TextFile, so a character costs a compare and an increment, and no stream buffer is ever
-// allocated. Writing uses stdio with that same buffer.
+// Reading bypasses stdio: a file is mapped whole into memory (or, where that fails, read
+// from its descriptor into the buffer inside TextFile), so a character costs a compare and
+// an increment, and no stream buffer is ever allocated. Writing uses stdio with the buffer.
 #ifndef VELTRO_TEXTIO_H
 #define VELTRO_TEXTIO_H
 
@@ -15,9 +15,12 @@ enum { TEXT_BUFFER_SIZE = 32768 };
 struct TextFile {
     FILE* fp;
     int fd;              // the descriptor read directly; -1 for a file opened for writing
+    unsigned char* map;  // the whole file when mapped, else null
+    long long mapSize;
+    unsigned char* base; // the bytes at hand: the mapping or the buffer
     unsigned char* pos;  // next unread byte
-    unsigned char* end;  // end of the bytes in the buffer
-    long long start;     // file offset of buffer[0]
+    unsigned char* end;  // end of the bytes at hand
+    long long start;     // file offset of base[0]
     unsigned char buffer[TEXT_BUFFER_SIZE];
 };
 
