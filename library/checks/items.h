@@ -48,6 +48,12 @@ typedef int32_t (*TokenExamination)(TextFile* file, int32_t* line, char* token, 
 int32_t ScanTokens(uint32_t itemNo, const char* tokenFile, const char* keyword,
                    TokenExamination examine, const char* okLine);
 
+// Reads the token file as text and reports every line holding one of the patterns, so
+// comments are searched too. A line longer than 999 bytes is read in pieces, each
+// counted as a line. -1 when the file cannot be read.
+int32_t ScanTextLines(uint32_t itemNo, const char* tokenFile, const char* const* patterns,
+                      int patternCount, const char* ngFormat, const char* okLine);
+
 #define VELTRO_ITEM(n) int32_t Analysis_No##n(const char* tokenFile, AnalysisRequest* request)
 
 // Token-match checks

@@ -1,6 +1,6 @@
-// Token walks shared by the if-condition, if-chain, loop and switch-body checks: the two
-// ways of walking a parenthesised condition, the look-ahead that later comes back to where
-// it began, and the looks over the statement that follows a condition.
+// Token walks shared by the checks that read on from a keyword: the two ways of walking
+// a parenthesised condition, the look-ahead that later comes back to where it began, and
+// the looks over the statement that follows a condition.
 #ifndef VELTRO_CHECKS_LOOKAHEAD_H
 #define VELTRO_CHECKS_LOOKAHEAD_H
 

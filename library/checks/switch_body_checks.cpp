@@ -134,25 +134,9 @@ VELTRO_ITEM(112)
 VELTRO_ITEM(120)
 {
     (void)request;
-    TextFile file;
-    if (!BeginItem(120, tokenFile, &file))
-        return -1;
-    int32_t count = 0;
-    int32_t line = 0;
-    // 999 bytes per read: a longer line comes back in pieces, each counted as a line.
-    char text[1000];
-    while (TextGets(text, sizeof text, &file) != nullptr) {
-        ++line;
-        if (std::strstr(text, "(defalut)") != nullptr || std::strstr(text, "(defualt)") != nullptr ||
-            std::strstr(text, "(defolt)") != nullptr) {
-            WriteResultF("  %5d 行: default の綴りが誤っています\n", line);
-            ++count;
-        }
-    }
-    if (count == 0)
-        WriteResult("  switch 文でdefault の綴り間違いは見つかりませんでした。[OK]\n");
-    TextClose(&file);
-    return count;
+    static const char* const Misspellings[] = {"(defalut)", "(defualt)", "(defolt)"};
+    return ScanTextLines(120, tokenFile, Misspellings, 3, "  %5d 行: default の綴りが誤っています\n",
+                         "  switch 文でdefault の綴り間違いは見つかりませんでした。[OK]\n");
 }
 
 VELTRO_ITEM(158)
