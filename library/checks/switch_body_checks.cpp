@@ -12,13 +12,21 @@ bool IsLabelOrClose(const char* token)
     return TokenIs(token, "case") || TokenIs(token, "default") || TokenIs(token, "}");
 }
 
-// Item 111's look at one switch. -1 at the end of the file.
-int32_t ExamineFirstStatement(TextFile* file, int32_t* line, char* token, int32_t* count)
+// From just after "switch": reads its condition and the token after it. 1 when that is
+// the "{" of a body, 0 when not, -1 at the end of the file.
+int32_t EnterBody(TextFile* file, int32_t* line, char* token)
 {
     if (SkipCondition(file, line, token) != 0 || ReadToken(file, token, line) != 0)
         return -1;
-    if (!TokenIs(token, "{"))
-        return 0;
+    return TokenIs(token, "{") ? 1 : 0;
+}
+
+// Item 111's look at one switch. -1 at the end of the file.
+int32_t ExamineFirstStatement(TextFile* file, int32_t* line, char* token, int32_t* count)
+{
+    int32_t entered = EnterBody(file, line, token);
+    if (entered != 1)
+        return entered;
     if (ReadToken(file, token, line) != 0)
         return -1;
     if (!IsLabelOrClose(token)) {
@@ -31,10 +39,9 @@ int32_t ExamineFirstStatement(TextFile* file, int32_t* line, char* token, int32_
 // Item 112's look at one switch. -1 at the end of the file.
 int32_t ExamineAfterBreak(TextFile* file, int32_t* line, char* token, int32_t* count)
 {
-    if (SkipCondition(file, line, token) != 0 || ReadToken(file, token, line) != 0)
-        return -1;
-    if (!TokenIs(token, "{"))
-        return 0;
+    int32_t entered = EnterBody(file, line, token);
+    if (entered != 1)
+        return entered;
     int depth = 1;
     while (depth > 0) {
         if (ReadToken(file, token, line) != 0)

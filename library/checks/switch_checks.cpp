@@ -91,31 +91,28 @@ ClauseScan ScanClauses(TextFile* file, int32_t* line, int32_t* count)
     return SCAN_DONE;
 }
 
+int32_t ExamineDefault(TextFile* file, int32_t* line, char* token, int32_t* count)
+{
+    (void)token;
+    int32_t switchLine = *line;
+    if (SkipConstruct(file, "switch", line) != 0)
+        return -1;
+    LookAhead body = MarkLookAhead(file, *line);
+    if (BodyLacksDefault(file, line)) {
+        WriteResultF("  %5d 行: switch 文でdefault 文が見つかりません :[NG]\n", switchLine);
+        ++*count;
+    }
+    ReturnFromLookAhead(file, body, line);
+    return 0;
+}
+
 } // namespace
 
 extern "C" VELTRO_EXPORT VELTRO_ITEM(62)
 {
     (void)request;
-    TextFile file;
-    if (!BeginItem(62, tokenFile, &file))
-        return -1;
-    int32_t count = 0;
-    int32_t line = 1;
-    char token[TOKEN_SIZE];
-    while (ReadToken(&file, token, &line) == 0) {
-        if (!TokenIs(token, "switch"))
-            continue;
-        int32_t switchLine = line;
-        if (SkipConstruct(&file, "switch", &line) != 0)
-            break;
-        LookAhead body = MarkLookAhead(&file, line);
-        if (BodyLacksDefault(&file, &line)) {
-            WriteResultF("  %5d 行: switch 文でdefault 文が見つかりません :[NG]\n", switchLine);
-            ++count;
-        }
-        ReturnFromLookAhead(&file, body, &line);
-    }
-    return FinishItem(&file, count, "  switch 文のdefault 文検索で異常は見つかりませんでした。[OK]\n");
+    return ScanTokens(62, tokenFile, "switch", ExamineDefault,
+                      "  switch 文のdefault 文検索で異常は見つかりませんでした。[OK]\n");
 }
 
 VELTRO_ITEM(63)
