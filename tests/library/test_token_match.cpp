@@ -89,7 +89,7 @@ TEST(TokenMatch, EachItemReportsItsNameWithLineNumbers)
         EXPECT_EQ(run.status, 0u);
         ASSERT_EQ(run.counts.size(), 1u);
         EXPECT_EQ(run.counts[0], c.count);
-        const std::string header = "【 解析番号: " + std::to_string(c.item) + " 】\n";
+        const std::string header = ItemHeader(c.item) + "";
         EXPECT_EQ(run.result, Block(header + Expected(c)));
     }
 }
