@@ -38,6 +38,14 @@ std::string WithCrLf(const std::string& text)
     return out;
 }
 
+std::string Repeat(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 std::string Block(const std::string& linesWithLf)
 {
     return WithCrLf("\n" + linesWithLf + std::string(107, '-') + "\n");

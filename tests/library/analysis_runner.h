@@ -31,6 +31,9 @@ AnalysisRun RunAnalysis(const std::string& source, const std::vector<uint32_t>& 
 // The same source with every LF written as CR LF.
 std::string WithCrLf(const std::string& text);
 
+// text written times over.
+std::string Repeat(const std::string& text, int times);
+
 // The result file that an item run produces for one block: "\r\n" + lines + separator.
 std::string Block(const std::string& linesWithLf);
 

@@ -15,14 +15,6 @@ struct FunctionCase {
     int32_t count;
 };
 
-std::string Repeat(const std::string& text, int times)
-{
-    std::string out;
-    for (int i = 0; i < times; ++i)
-        out += text;
-    return out;
-}
-
 // main named on line 5, "{" on line 6, "}" on line 6 + bodyLines + 1.
 std::string MainWithBody(int bodyLines)
 {

@@ -10,14 +10,6 @@
 
 namespace {
 
-std::string Repeat(const std::string& text, int times)
-{
-    std::string out;
-    for (int i = 0; i < times; ++i)
-        out += text;
-    return out;
-}
-
 const std::string Goto = "行: goto 文が見つかりました : [NG]\n";
 const std::string GotoOk = "  goto 文は見つかりませんでした : [OK]\n";
 const std::string Multi = "行: 1行に複数の文が記述されています :[NG]\n";

@@ -33,14 +33,6 @@ std::string Labels(int n)
 }
 
 // One source line of 300 tokens.
-std::string Repeat300()
-{
-    std::string out;
-    for (int i = 0; i < 300; ++i)
-        out += "a ";
-    return out;
-}
-
 } // namespace
 
 TEST(SwitchBody, StatementBeforeTheFirstLabel)
@@ -95,7 +87,7 @@ TEST(SwitchBody, MisspelledDefault)
         {"inside a comment too", 120, "int x;\n/* defualt */\n", {2}},
         {"each line on its own", 120, "defolt:\ndefalut:\ndefualt:\n", {1, 2, 3}},
         // 300 tokens make a token line of 1500 bytes: read as two lines.
-        {"a token line over 999 bytes counts as two", 120, Repeat300() + "\ndefolt:\n", {3}},
+        {"a token line over 999 bytes counts as two", 120, Repeat("a ", 300) + "\ndefolt:\n", {3}},
         {"empty file", 120, "", {}},
     });
 }
