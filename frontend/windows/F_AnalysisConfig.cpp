@@ -5,17 +5,12 @@
 #include "settings.h"
 #include "window_help.h"
 #include "window_twips.h"
+#include "window_widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFrame>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
-#include <QPushButton>
-#include <QStatusBar>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -87,10 +82,7 @@ QLineEdit* LimitField(QWidget* page, const char* name, int row)
 
 QLabel* HintLabel(QWidget* page, const char* name, const QString& text, int row)
 {
-    auto* label = new QLabel(text, page);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(TwipRect(6000, 180 + row * 390, 2160, 330));
-    return label;
+    return AddLabel(page, QLatin1String(name), text, TwipRect(6000, 180 + row * 390, 2160, 330));
 }
 
 } // namespace
@@ -101,14 +93,9 @@ F_AnalysisConfig::F_AnalysisConfig(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Veltro/解析項目設定"));
 
     auto* menuBar = new QMenuBar(this);
-    QMenu* help = menuBar->addMenu(QStringLiteral("ヘルプ(&H)"));
-    help->setObjectName(QStringLiteral("HELP"));
-    QAction* helpTool = help->addAction(QStringLiteral("ヘルプ(&H)"));
-    helpTool->setObjectName(QStringLiteral("HELPTOOL"));
-    connect(helpTool, &QAction::triggered, this, &F_AnalysisConfig::HELPTOOL_Click);
+    AddHelpMenu(menuBar, this, &F_AnalysisConfig::HELPTOOL_Click);
 
-    auto* client = new QWidget(this);
-    client->setFixedSize(TwipsToPixels(9000), TwipsToPixels(7440));
+    QWidget* client = AddClientArea(this, 9000, 7440);
 
     sstab1_ = new QTabWidget(client);
     sstab1_->setObjectName(QStringLiteral("SSTab1"));
@@ -132,14 +119,8 @@ F_AnalysisConfig::F_AnalysisConfig(QWidget* parent) : QDialog(parent)
         sstab1_->addTab(page, ItemGroupCaption(group));
 
         // Two decorative panels per page, Picture3 and Picture4 on the first.
-        auto* boxPanel = new QFrame(page);
-        boxPanel->setObjectName(QStringLiteral("Picture%1").arg(3 + 2 * group));
-        boxPanel->setFrameShape(QFrame::StyledPanel);
-        boxPanel->setGeometry(TwipRect(120, 120, 8400, 4920));
-        auto* buttonPanel = new QFrame(page);
-        buttonPanel->setObjectName(QStringLiteral("Picture%1").arg(4 + 2 * group));
-        buttonPanel->setFrameShape(QFrame::StyledPanel);
-        buttonPanel->setGeometry(TwipRect(120, 5160, 8400, 660));
+        AddFrame(page, QStringLiteral("Picture%1").arg(3 + 2 * group), TwipRect(120, 120, 8400, 4920));
+        QFrame* buttonPanel = AddFrame(page, QStringLiteral("Picture%1").arg(4 + 2 * group), TwipRect(120, 5160, 8400, 660));
 
         const int boxWidth = group == 0 ? 4680 : 8160;
         for (int i = ItemGroupStart[group]; i < ItemGroupStart[group + 1]; ++i) {
@@ -151,10 +132,9 @@ F_AnalysisConfig::F_AnalysisConfig(QWidget* parent) : QDialog(parent)
 
         for (int k = 0; k < 2; ++k) {
             const int number = 2 * group + 1 + k;
-            auto* button = new QPushButton(k == 0 ? QStringLiteral("　全選択") : QStringLiteral("　全選択解除"), buttonPanel);
-            button->setObjectName(QStringLiteral("Command%1").arg(number));
-            button->setGeometry(TwipRect(120 + k * 1800, 120, 1680, 420));
-            connect(button, &QPushButton::clicked, this, pageSlots[number - 1]);
+            const QString caption = k == 0 ? QStringLiteral("　全選択") : QStringLiteral("　全選択解除");
+            AddButton(buttonPanel, QStringLiteral("Command%1").arg(number), caption, TwipRect(120 + k * 1800, 120, 1680, 420),
+                      this, pageSlots[number - 1]);
         }
 
         if (group == 0) {
@@ -171,37 +151,14 @@ F_AnalysisConfig::F_AnalysisConfig(QWidget* parent) : QDialog(parent)
         }
     }
 
-    auto* picture1 = new QFrame(client);
-    picture1->setObjectName(QStringLiteral("Picture1"));
-    picture1->setFrameShape(QFrame::StyledPanel);
-    picture1->setGeometry(TwipRect(120, 6840, 5400, 540));
+    AddFrame(client, "Picture1", TwipRect(120, 6840, 5400, 540));
+    QFrame* picture2 = AddFrame(client, "Picture2", TwipRect(5640, 6840, 3240, 540));
+    AddButton(picture2, "Command17", QStringLiteral("　設　定"), TwipRect(90, 60, 1440, 420), this,
+              &F_AnalysisConfig::Command17_Click);
+    AddButton(picture2, "Command18", QStringLiteral("閉じる"), TwipRect(1680, 60, 1440, 420), this,
+              &F_AnalysisConfig::Command18_Click);
 
-    auto* picture2 = new QFrame(client);
-    picture2->setObjectName(QStringLiteral("Picture2"));
-    picture2->setFrameShape(QFrame::StyledPanel);
-    picture2->setGeometry(TwipRect(5640, 6840, 3240, 540));
-
-    auto* command17 = new QPushButton(QStringLiteral("　設　定"), picture2);
-    command17->setObjectName(QStringLiteral("Command17"));
-    command17->setGeometry(TwipRect(90, 60, 1440, 420));
-    connect(command17, &QPushButton::clicked, this, &F_AnalysisConfig::Command17_Click);
-
-    auto* command18 = new QPushButton(QStringLiteral("閉じる"), picture2);
-    command18->setObjectName(QStringLiteral("Command18"));
-    command18->setGeometry(TwipRect(1680, 60, 1440, 420));
-    connect(command18, &QPushButton::clicked, this, &F_AnalysisConfig::Command18_Click);
-
-    auto* statusBar1 = new QStatusBar(this);
-    statusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    statusBar1->setSizeGripEnabled(false);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->setMenuBar(menuBar);
-    layout->addWidget(client);
-    layout->addWidget(statusBar1);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    StackDialog(this, menuBar, client, AddDialogStatusBar(this));
 
     Form_Load();
 }
