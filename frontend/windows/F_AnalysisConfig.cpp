@@ -74,10 +74,7 @@ QRect BoxRect(int row, int width)
 
 QLineEdit* LimitField(QWidget* page, const char* name, int row)
 {
-    auto* field = new QLineEdit(QStringLiteral("100"), page);
-    field->setObjectName(QLatin1String(name));
-    field->setGeometry(TwipRect(5040, 180 + row * 390, 840, 330));
-    return field;
+    return Place(new QLineEdit(QStringLiteral("100"), page), QLatin1String(name), TwipRect(5040, 180 + row * 390, 840, 330));
 }
 
 QLabel* HintLabel(QWidget* page, const char* name, const QString& text, int row)
@@ -97,9 +94,7 @@ F_AnalysisConfig::F_AnalysisConfig(QWidget* parent) : QDialog(parent)
 
     QWidget* client = AddClientArea(this, 9000, 7440);
 
-    sstab1_ = new QTabWidget(client);
-    sstab1_->setObjectName(QStringLiteral("SSTab1"));
-    sstab1_->setGeometry(TwipRect(120, 120, 8760, 6600));
+    sstab1_ = Place(new QTabWidget(client), "SSTab1", TwipRect(120, 120, 8760, 6600));
 
     using Slot = void (F_AnalysisConfig::*)();
     static const Slot pageSlots[ITEM_GROUP_COUNT * 2] = {
@@ -124,10 +119,8 @@ F_AnalysisConfig::F_AnalysisConfig(QWidget* parent) : QDialog(parent)
 
         const int boxWidth = group == 0 ? 4680 : 8160;
         for (int i = ItemGroupStart[group]; i < ItemGroupStart[group + 1]; ++i) {
-            auto* box = new QCheckBox(QString::fromUtf8(kBuiltInCaptions[i]), page);
-            box->setObjectName(QStringLiteral("Check_%1").arg(ItemOrder[i]));
-            box->setGeometry(BoxRect(i - ItemGroupStart[group], boxWidth));
-            check_[i] = box;
+            check_[i] = Place(new QCheckBox(QString::fromUtf8(kBuiltInCaptions[i]), page),
+                              QStringLiteral("Check_%1").arg(ItemOrder[i]), BoxRect(i - ItemGroupStart[group], boxWidth));
         }
 
         for (int k = 0; k < 2; ++k) {
@@ -141,11 +134,9 @@ F_AnalysisConfig::F_AnalysisConfig(QWidget* parent) : QDialog(parent)
             // Beside the boxes of items 1, 7 and 99 (rows 0, 1 and 5 of the page).
             text1_ = LimitField(page, "Text_1", 0);
             HintLabel(page, "Label10", QStringLiteral("(30～300以下)"), 0);
-            combo7_ = new QComboBox(page);
-            combo7_->setObjectName(QStringLiteral("Combo_7_Data"));
+            combo7_ = Place(new QComboBox(page), "Combo_7_Data", TwipRect(5040, 180 + 390, 840, 330));
             combo7_->setEditable(true);
             combo7_->setInsertPolicy(QComboBox::NoInsert);
-            combo7_->setGeometry(TwipRect(5040, 180 + 390, 840, 330));
             text99_ = LimitField(page, "Text_99", 5);
             HintLabel(page, "Label_99", QStringLiteral("(1000 以下)"), 5);
         }

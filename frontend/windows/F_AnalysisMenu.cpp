@@ -53,25 +53,20 @@ F_AnalysisMenu::F_AnalysisMenu(QWidget* parent) : QMainWindow(parent)
     Picture1 = AddFrame(canvas, "Picture1", TwipRect(0, 0, 6600, 600), QFrame::Panel, QFrame::Sunken);
     Picture1->setStyleSheet(QStringLiteral("QFrame#Picture1 { background: #003c78; }"));
 
-    Drive1 = new QComboBox(canvas);
-    Drive1->setObjectName(QStringLiteral("Drive1"));
-    PlaceInTwips(Drive1, 240, 780, 3000, 330);
+    Drive1 = Place(new QComboBox(canvas), "Drive1", TwipRect(240, 780, 3000, 330));
 
     dirModel = new QFileSystemModel(this);
     dirModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     dirModel->setRootPath(kFallbackDrive);
     Dir1 = new QTreeView(canvas);
-    Dir1->setObjectName(QStringLiteral("Dir1"));
     Dir1->setModel(dirModel);
     Dir1->setHeaderHidden(true);
     for (int column = 1; column < dirModel->columnCount(); ++column)
         Dir1->hideColumn(column);
-    PlaceInTwips(Dir1, 240, 1200, 3000, 3000);
+    Place(Dir1, "Dir1", TwipRect(240, 1200, 3000, 3000));
 
-    File1 = new QListWidget(canvas);
-    File1->setObjectName(QStringLiteral("File1"));
+    File1 = Place(new QListWidget(canvas), "File1", TwipRect(3360, 780, 3000, 3420));
     File1->setSelectionMode(QAbstractItemView::SingleSelection);
-    PlaceInTwips(File1, 3360, 780, 3000, 3420);
 
     Picture2 = AddFrame(canvas, "Picture2", TwipRect(0, 4380, 6600, 900), QFrame::StyledPanel, QFrame::Sunken);
     Command1 = AddButton(Picture2, "Command1", QStringLiteral("ソース解析"), TwipRect(3360, 180, 1455, 495), this,

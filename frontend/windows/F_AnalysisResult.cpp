@@ -26,10 +26,8 @@ F_AnalysisResult::F_AnalysisResult(QWidget* parent) : QDialog(parent)
     QWidget* client = AddClientArea(this, 10200, 7200);
     label2_ = AddFileNameStrip(client);
 
-    list1_ = new QListWidget(client);
-    list1_->setObjectName(QStringLiteral("List1"));
+    list1_ = Place(new QListWidget(client), "List1", TwipRect(120, 720, 9960, 5700));
     list1_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list1_->setGeometry(TwipRect(120, 720, 9960, 5700));
     connect(list1_, &QListWidget::itemDoubleClicked, this, &F_AnalysisResult::List1_DblClick);
 
     QFrame* picture2 = AddFrame(client, "Picture2", TwipRect(120, 6540, 9960, 540));

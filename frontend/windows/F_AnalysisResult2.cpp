@@ -75,14 +75,12 @@ F_AnalysisResult2::F_AnalysisResult2(const QString& fileName, QWidget* parent) :
     Label1 = AddLabel(Picture1, "Label1", QStringLiteral("解析ファイル名"), TwipRect(240, 225, 1560, 270));
     Label2 = AddValueBox(Picture1, "Label2", TwipRect(1920, 180, 8400, 360));
 
-    MSHFlexGrid1 = new QTableWidget(canvas);
-    MSHFlexGrid1->setObjectName(QStringLiteral("MSHFlexGrid1"));
+    MSHFlexGrid1 = Place(new QTableWidget(canvas), "MSHFlexGrid1", TwipRect(240, 900, 10080, 4260));
     MSHFlexGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     MSHFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     MSHFlexGrid1->verticalHeader()->hide();
     MSHFlexGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     MSHFlexGrid1->horizontalHeader()->setHighlightSections(false);
-    PlaceInTwips(MSHFlexGrid1, 240, 900, 10080, 4260);
     connect(MSHFlexGrid1, &QTableWidget::cellDoubleClicked, this, &F_AnalysisResult2::MSHFlexGrid1_DblClick);
 
     Picture2 = AddFrame(canvas, "Picture2", TwipRect(240, 5280, 6000, 570), QFrame::StyledPanel, QFrame::Sunken);

@@ -122,9 +122,7 @@ F_Chart::F_Chart(QWidget* parent) : QDialog(parent)
 
     QWidget* canvas = AddClientArea(this, 8820, 4620);
 
-    Picture1 = new ChartSurface(canvas);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    PlaceInTwips(Picture1, 240, 240, 3660, 3555);
+    Picture1 = Place(new ChartSurface(canvas), "Picture1", TwipRect(240, 240, 3660, 3555));
 
     Picture3 = AddFrame(canvas, "Picture3", TwipRect(4080, 240, 4455, 2055), QFrame::StyledPanel, QFrame::Sunken);
     QFont panelFont = Picture3->font();
@@ -140,10 +138,9 @@ F_Chart::F_Chart(QWidget* parent) : QDialog(parent)
         if (caption->sizeHint().width() > caption->width())
             caption->resize(std::min(caption->sizeHint().width(), room), caption->height());
         for (int position = 0; position < INDICATOR_COUNT; ++position) {
-            auto* lamp = new IndicatorLamp(Picture3);
-            lamp->setObjectName(QStringLiteral("Shape%1").arg(axis + 1));
+            IndicatorLamp* lamp = Place(new IndicatorLamp(Picture3), QStringLiteral("Shape%1").arg(axis + 1),
+                                        TwipRect(kIndicatorLefts[position], top, 195, 195));
             lamp->setProperty("index", position);
-            PlaceInTwips(lamp, kIndicatorLefts[position], top, 195, 195);
             shapes[axis][position] = lamp;
         }
         QLabel* value = AddLabel(Picture3, "PointLbl", QString(), TwipRect(3840, 90 + 240 * axis, 495, 195));
@@ -165,10 +162,8 @@ F_Chart::F_Chart(QWidget* parent) : QDialog(parent)
     total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     PointLbl[AXIS_COUNT] = total;
 
-    Text1 = new QPlainTextEdit(canvas);
-    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1 = Place(new QPlainTextEdit(canvas), "Text1", TwipRect(4080, 2400, 4455, 1455));
     Text1->setReadOnly(true);
-    PlaceInTwips(Text1, 4080, 2400, 4455, 1455);
 
     Command2 = AddButton(canvas, "Command2", QStringLiteral("閉じる"), TwipRect(7200, 4080, 1335, 375), this,
                          &F_Chart::Command2_Click);

@@ -73,9 +73,7 @@ F_Source::F_Source(QWidget* parent) : QDialog(parent)
     label2_ = AddFileNameStrip(client);
 
     QFrame* picture2 = AddFrame(client, "Picture2", TwipRect(120, 720, 9960, 5880));
-    richTextBox1_ = new QTextEdit(picture2);
-    richTextBox1_->setObjectName(QStringLiteral("RichTextBox1"));
-    richTextBox1_->setGeometry(TwipRect(60, 60, 9840, 5760));
+    richTextBox1_ = Place(new QTextEdit(picture2), "RichTextBox1", TwipRect(60, 60, 9840, 5760));
     richTextBox1_->setAcceptRichText(false);
     richTextBox1_->setLineWrapMode(QTextEdit::NoWrap);
     richTextBox1_->setFont(SourceFont());

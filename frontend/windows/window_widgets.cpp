@@ -10,10 +10,7 @@
 
 QLabel* AddLabel(QWidget* parent, const QString& name, const QString& text, const QRect& geometry)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setGeometry(geometry);
-    return label;
+    return Place(new QLabel(text, parent), name, geometry);
 }
 
 QLabel* AddValueBox(QWidget* parent, const QString& name, const QRect& geometry)
@@ -26,11 +23,9 @@ QLabel* AddValueBox(QWidget* parent, const QString& name, const QRect& geometry)
 
 QFrame* AddFrame(QWidget* parent, const QString& name, const QRect& geometry, QFrame::Shape shape, QFrame::Shadow shadow)
 {
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(name);
+    QFrame* frame = Place(new QFrame(parent), name, geometry);
     frame->setFrameShape(shape);
     frame->setFrameShadow(shadow);
-    frame->setGeometry(geometry);
     return frame;
 }
 
@@ -43,10 +38,7 @@ QLabel* AddFileNameStrip(QWidget* client)
 
 QPushButton* AddButton(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry)
 {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(geometry);
-    return button;
+    return Place(new QPushButton(caption, parent), name, geometry);
 }
 
 QMenu* AddMenu(QMenuBar* bar, const QString& name, const QString& title)

@@ -8,12 +8,21 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRect>
 #include <QString>
 
 class QDialog;
 class QLabel;
-class QRect;
 class QStatusBar;
+
+// Names and places a control: what every control of a layout gets.
+template <typename Control>
+Control* Place(Control* control, const QString& name, const QRect& geometry)
+{
+    control->setObjectName(name);
+    control->setGeometry(geometry);
+    return control;
+}
 
 QLabel* AddLabel(QWidget* parent, const QString& name, const QString& text, const QRect& geometry);
 // A label framed as a sunken panel: the boxes that show a value, such as the file name.
