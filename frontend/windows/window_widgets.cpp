@@ -1,12 +1,12 @@
 #include "window_widgets.h"
 
+#include "window_twips.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QStatusBar>
 #include <QVBoxLayout>
-
-#include "window_twips.h"
 
 QLabel* AddLabel(QWidget* parent, const QString& name, const QString& text, const QRect& geometry)
 {

@@ -32,10 +32,6 @@ QFrame* AddFrame(QWidget* parent, const QString& name, const QRect& geometry, QF
                  QFrame::Shadow shadow = QFrame::Plain);
 QPushButton* AddButton(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry);
 
-// The strip atop the detail window and the source viewer: Picture1 holding the caption
-// Label1 "解析ファイル名" and the value box Label2, which is returned.
-QLabel* AddFileNameStrip(QWidget* client);
-
 template <typename Window>
 QPushButton* AddButton(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry, Window* window,
                        void (Window::*slot)())
@@ -44,6 +40,10 @@ QPushButton* AddButton(QWidget* parent, const QString& name, const QString& capt
     QObject::connect(button, &QPushButton::clicked, window, slot);
     return button;
 }
+
+// The strip atop the detail window and the source viewer: Picture1 holding the caption
+// Label1 "解析ファイル名" and the value box Label2, which is returned.
+QLabel* AddFileNameStrip(QWidget* client);
 
 QMenu* AddMenu(QMenuBar* bar, const QString& name, const QString& title);
 
