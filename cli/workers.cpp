@@ -1,0 +1,290 @@
+#include "workers.h"
+
+#include "analysis_run.h"
+#include "source_text.h"
+#include "tables.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const uint32_t kReportMagic = 0x56434B31;  // "VCK1"
+const char kReportName[] = "worker-report";
+const char kCopyFolder[] = "src";  // the copy lies apart from the result file's name space
+
+struct ChildReport {
+    uint32_t magic;
+    int32_t state;
+    int32_t line;
+    uint32_t codePoint;
+    AnalysisRequest request;
+};
+
+struct Running {
+    pid_t pid;
+    int index;
+    QByteArray folder;
+    double started;
+    bool timedOut;
+};
+
+double Now()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+void OnChild(int) {}
+
+sigset_t WaitedSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGCHLD);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
+
+bool WriteAll(int fd, const void* data, size_t size)
+{
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The copy keeps the user's file name, unless that would not fit the request's path field.
+QString CopyName(const QString& absolute)
+{
+    const QString name = QFileInfo(absolute).fileName();
+    if (QFile::encodeName(name).size() + sizeof kCopyFolder + 1 > VELTRO_PATH_SIZE - 1)
+        return QStringLiteral("source.c");
+    return name;
+}
+
+FileState AnalyseHere(const InputFile& file, InputEncoding encoding, ChildReport* report)
+{
+    QFile source(file.absolute);
+    if (!source.open(QIODevice::ReadOnly))
+        return FileState::ReadFailed;
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        return FileState::ReadFailed;
+    source.close();
+    const PreparedSource prepared = PrepareSource(bytes, encoding);
+    report->line = prepared.line;
+    report->codePoint = prepared.codePoint;
+    if (prepared.problem == SourceProblem::NotUtf8)
+        return FileState::NotUtf8;
+    if (prepared.problem == SourceProblem::Unconvertible)
+        return FileState::Unconvertible;
+
+    // Relative to the worker's folder: short, and the library resolves it there.
+    const QString copyPath = QLatin1String(kCopyFolder) + QLatin1Char('/') + CopyName(file.absolute);
+    if (mkdir(kCopyFolder, 0700) != 0)
+        return FileState::ReadFailed;
+    QFile copy(copyPath);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(prepared.bytes) != prepared.bytes.size() || !copy.flush())
+        return FileState::ReadFailed;
+    copy.close();
+
+    SetRequestPath(&Request, copyPath);
+    if (!CallLibrary(&Request))
+        return FileState::LibraryFailed;
+    report->request = Request;
+    return FileState::Analysed;
+}
+
+[[noreturn]] void ChildMain(const InputFile& file, const QByteArray& folder, InputEncoding encoding,
+                            const sigset_t& originalMask)
+{
+    signal(SIGCHLD, SIG_DFL);
+    signal(SIGPIPE, SIG_DFL);
+    sigprocmask(SIG_SETMASK, &originalMask, nullptr);
+    if (chdir(folder.constData()) != 0)
+        _exit(3);
+    static ChildReport report;
+    std::memset(&report, 0, sizeof report);
+    report.magic = kReportMagic;
+    report.state = static_cast<int32_t>(AnalyseHere(file, encoding, &report));
+    const int fd = open(kReportName, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || !WriteAll(fd, &report, sizeof report) || close(fd) != 0)
+        _exit(3);
+    _exit(0);
+}
+
+QByteArray ReadWhole(const QByteArray& path)
+{
+    QFile file(QFile::decodeName(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+WorkerOutcome Collect(const Running& job, int status, const rusage& usage)
+{
+    WorkerOutcome outcome;
+    outcome.peakKb = usage.ru_maxrss;
+    if (job.timedOut) {
+        outcome.state = FileState::TimedOut;
+    } else if (WIFSIGNALED(status)) {
+        outcome.state = FileState::Crashed;
+        outcome.signal = WTERMSIG(status);
+    } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        const QByteArray bytes = ReadWhole(job.folder + '/' + kReportName);
+        ChildReport report;
+        if (bytes.size() == static_cast<qsizetype>(sizeof report)) {
+            std::memcpy(&report, bytes.constData(), sizeof report);
+            if (report.magic == kReportMagic && report.state >= 0 &&
+                report.state <= static_cast<int32_t>(FileState::WorkerFailed)) {
+                outcome.state = static_cast<FileState>(report.state);
+                outcome.line = report.line;
+                outcome.codePoint = report.codePoint;
+                outcome.request = report.request;
+            }
+        }
+    }
+    if (outcome.state == FileState::Analysed || outcome.state == FileState::Crashed ||
+        outcome.state == FileState::TimedOut)
+        outcome.resultFile = ReadWhole(job.folder + "/AnalysisResult.txt");
+    return outcome;
+}
+
+void RemoveFolder(const QByteArray& folder)
+{
+    QDir(QFile::decodeName(folder)).removeRecursively();
+}
+
+} // namespace
+
+bool RunWorkers(const QList<InputFile>& files, const WorkerSettings& settings, const WorkerCallbacks& callbacks,
+                int* interruptSignal)
+{
+    const sigset_t waited = WaitedSignals();
+    sigset_t originalMask;
+    sigprocmask(SIG_BLOCK, &waited, &originalMask);
+    struct sigaction childAction {};
+    childAction.sa_handler = OnChild;
+    sigemptyset(&childAction.sa_mask);
+    struct sigaction oldChildAction {};
+    sigaction(SIGCHLD, &childAction, &oldChildAction);
+
+    const QByteArray folderTemplate = QFile::encodeName(QDir::tempPath()) + "/veltro-check-XXXXXX";
+    const int jobs = std::max(1, settings.jobs);
+    std::vector<Running> running;
+    int next = 0;
+    bool interrupted = false;
+
+    auto finish = [&](size_t slot, int status, const rusage& usage) {
+        const Running job = running[slot];
+        running.erase(running.begin() + static_cast<long>(slot));
+        WorkerOutcome outcome = Collect(job, status, usage);
+        RemoveFolder(job.folder);
+        callbacks.done(job.index, outcome);
+    };
+
+    while (!interrupted && (next < files.size() || !running.empty())) {
+        while (static_cast<int>(running.size()) < jobs && next < files.size()) {
+            const int index = next++;
+            QByteArray folder = folderTemplate;
+            pid_t pid = -1;
+            if (mkdtemp(folder.data()) != nullptr) {
+                std::fflush(nullptr);  // nothing buffered is written twice
+                pid = fork();
+                if (pid == 0)
+                    ChildMain(files[index], folder, settings.encoding, originalMask);
+                if (pid < 0)
+                    RemoveFolder(folder);
+            }
+            if (pid < 0) {
+                WorkerOutcome outcome;
+                callbacks.done(index, outcome);
+                continue;
+            }
+            running.push_back({pid, index, folder, Now(), false});
+        }
+        if (running.empty())
+            continue;
+
+        double waitSeconds = callbacks.tickMs >= 0 ? callbacks.tickMs / 1000.0 : 3600;
+        if (settings.timeoutSeconds > 0) {
+            const double now = Now();
+            for (const Running& job : running)
+                if (!job.timedOut)
+                    waitSeconds = std::min(waitSeconds, std::max(0.0, job.started + settings.timeoutSeconds - now));
+        }
+        timespec timeout;
+        timeout.tv_sec = static_cast<time_t>(waitSeconds);
+        timeout.tv_nsec = static_cast<long>((waitSeconds - timeout.tv_sec) * 1e9);
+        const int arrived = sigtimedwait(&waited, nullptr, &timeout);
+        if (arrived == SIGINT || arrived == SIGTERM || arrived == SIGHUP) {
+            interrupted = true;
+            *interruptSignal = arrived;
+            break;
+        }
+
+        int status;
+        rusage usage;
+        pid_t pid;
+        while ((pid = wait4(-1, &status, WNOHANG, &usage)) > 0) {
+            for (size_t slot = 0; slot < running.size(); ++slot) {
+                if (running[slot].pid == pid) {
+                    finish(slot, status, usage);
+                    break;
+                }
+            }
+        }
+        if (settings.timeoutSeconds > 0) {
+            const double now = Now();
+            for (Running& job : running) {
+                if (!job.timedOut && now - job.started >= settings.timeoutSeconds) {
+                    kill(job.pid, SIGKILL);
+                    job.timedOut = true;
+                }
+            }
+        }
+        if (callbacks.tick)
+            callbacks.tick();
+    }
+
+    if (interrupted) {
+        for (const Running& job : running) {
+            kill(job.pid, SIGKILL);
+            waitpid(job.pid, nullptr, 0);
+            RemoveFolder(job.folder);
+        }
+    }
+    sigaction(SIGCHLD, &oldChildAction, nullptr);
+    // Discard a SIGCHLD still pending before the mask is restored.
+    timespec zero{0, 0};
+    sigset_t child;
+    sigemptyset(&child);
+    sigaddset(&child, SIGCHLD);
+    while (sigtimedwait(&child, nullptr, &zero) > 0) {
+    }
+    sigprocmask(SIG_SETMASK, &originalMask, nullptr);
+    return !interrupted;
+}
