@@ -1,5 +1,6 @@
 // One self-contained page: no script, no external file; the chart is inline SVG drawn in twips
-// with the geometry the program's chart window uses.
+// with the geometry the program's chart window uses. The page is also well-formed XML, so any
+// XML reader can check it.
 #include "formats.h"
 
 #include "source_text.h"
@@ -180,7 +181,7 @@ QString FileSection(const FileReport& report, int index, SettingsTexts& texts, I
 
 QByteArray HtmlReport(const QList<FileReport>& reports, SettingsTexts& texts, InputEncoding encoding)
 {
-    QString html = QStringLiteral("<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"
+    QString html = QStringLiteral("<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"ja\">\n<head>\n<meta charset=\"utf-8\"/>\n"
                                   "<title>Veltro 解析結果</title>\n<style>") +
                    QLatin1String(kStyle) + QStringLiteral("</style>\n</head>\n<body>\n<h1>Veltro 解析結果</h1>\n");
     if (reports.size() > 1) {

@@ -1,0 +1,69 @@
+// Workers that crash, hang or finish late: each is reported for its file and the run goes on.
+// The runner is copied into a program folder of its own whose library is a stand-in.
+#include "runner_harness.h"
+
+#include <QJsonArray>
+
+namespace {
+
+class RunnerFaultTest : public RunnerTest {
+protected:
+    void SetUp() override
+    {
+        RunnerTest::SetUp();
+        ASSERT_TRUE(program.isValid());
+        ASSERT_TRUE(QDir(program.path()).mkdir("inifile"));
+        ASSERT_TRUE(QFile::copy(VELTRO_CHECK, program.filePath("veltro-check")));
+        ASSERT_TRUE(QFile::copy(VELTRO_FAULT_LIBRARY, program.filePath("libveltro.so")));
+        ASSERT_TRUE(QFile::copy(VELTRO_APP_DIR "/inifile/Veltro.ini", program.filePath("inifile/Veltro.ini")));
+        QFile(program.filePath("veltro-check")).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    Outcome RunFaulty(const QStringList& args) { return Run(args, program.filePath("veltro-check")); }
+
+    QTemporaryDir program;
+};
+
+TEST_F(RunnerFaultTest, CrashAndHangAreReportedForTheirFileOnly)
+{
+    Write("a.c", BadSource());
+    Write("b.c", "/* VELTRO_TEST_CRASH */\nint x;\n");
+    Write("c.c", "/* VELTRO_TEST_HANG */\nint y;\n");
+    Write("d.c", CleanSource());
+    Write("e.c", "/* VELTRO_TEST_CRASH */\nint z;\n");
+    for (const QString& jobs : {"1", "3"}) {
+        const Outcome o = RunFaulty({"--format", "json", "--timeout", "1", "-j", jobs, "a.c", "b.c", "c.c", "d.c", "e.c"});
+        EXPECT_EQ(2, o.exitCode) << o.err.toStdString();
+        const QJsonArray files = QJsonDocument::fromJson(o.out).object()["files"].toArray();
+        ASSERT_EQ(5, files.size()) << o.out.toStdString();
+        const char* expected[][2] = {{"a.c", "ok"}, {"b.c", "crashed"}, {"c.c", "timeout"}, {"d.c", "ok"}, {"e.c", "crashed"}};
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(expected[i][0], files[i]["path"].toString());
+            EXPECT_EQ(expected[i][1], files[i]["status"].toString()) << expected[i][0];
+        }
+        EXPECT_TRUE(files[1]["message"].toString().contains("SEGV"));
+        EXPECT_EQ(0, files[3]["findings"].toInt());
+        EXPECT_GT(files[0]["findings"].toInt(), 0);
+        EXPECT_TRUE(o.err.contains("b.c: 解析プロセスが異常終了しました")) << o.err.toStdString();
+        EXPECT_TRUE(o.err.contains("c.c: 解析が制限時間を超えたため中止しました。")) << o.err.toStdString();
+        ExpectNoTemporaryFolders();
+    }
+}
+
+TEST_F(RunnerFaultTest, ASlowFirstFileIsStillReportedFirst)
+{
+    Write("a.c", "/* VELTRO_TEST_SLOW */\nvoid f(void) { char s[4]; gets(s); }\n/* end */\n");
+    for (const char* name : {"b.c", "c.c", "d.c"})
+        Write(name, BadSource());
+    const Outcome o = RunFaulty({"--ng-only", "-j", "3", "a.c", "b.c", "c.c", "d.c"});
+    EXPECT_EQ(1, o.exitCode) << o.err.toStdString();
+    const QList<QByteArray> lines = o.out.trimmed().split('\n');
+    QList<QByteArray> files;
+    for (const QByteArray& line : lines)
+        if (line.contains(": score: "))
+            files << line.left(line.indexOf(':'));
+    EXPECT_EQ((QList<QByteArray>{"a.c", "b.c", "c.c", "d.c"}), files) << o.out.toStdString();
+    EXPECT_TRUE(lines.first().startsWith("a.c:2: [item ")) << o.out.toStdString();
+}
+
+} // namespace
