@@ -135,15 +135,13 @@ FileReport MakeReport(const InputFile& file, const WorkerOutcome& outcome, Setti
     report.message = ErrorMessage(outcome);
     report.ok = outcome.state == FileState::Analysed && outcome.request.Status == VELTRO_STATUS_OK;
 
-    QByteArray raw = outcome.resultFile;
-    if (raw.endsWith('\n'))
-        raw.chop(1);
+    // Decoded whole, then split: one conversion per file.
+    QString text = DecodeCp932Lossy(outcome.resultFile);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
     if (!outcome.resultFile.isEmpty())
-        for (QByteArray line : raw.split('\n')) {
-            if (line.endsWith('\r'))
-                line.chop(1);
-            report.resultLines.append(DecodeCp932Lossy(line));
-        }
+        report.resultLines = text.split(QLatin1Char('\n'));
     if (!report.ok)
         return report;
 

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <sched.h>
+#include <sys/resource.h>
 #include <csignal>
 #include <unistd.h>
 #include <vector>
@@ -266,9 +267,19 @@ int main(int argc, char** argv)
             write(HtmlReport(ordered, texts, options.encoding));
     }
     const bool written = std::fflush(out) == 0 && !std::ferror(out) && (out == stdout || std::fclose(out) == 0);
-    if (options.stats)
-        std::fprintf(stderr, "veltro-check: files %d, jobs %d, %.2f s, peak worker memory %ld KiB\n",
-                     static_cast<int>(files.size()), settings.jobs, Seconds() - started, peakKb);
+    if (options.stats) {
+        rusage self, children;
+        getrusage(RUSAGE_SELF, &self);
+        getrusage(RUSAGE_CHILDREN, &children);
+        auto cpu = [](const rusage& u) {
+            return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+        };
+        std::fprintf(stderr,
+                     "veltro-check: files %d, jobs %d, %.2f s, runner CPU %.2f s, workers CPU %.2f s, "
+                     "peak worker memory %ld KiB\n",
+                     static_cast<int>(files.size()), settings.jobs, Seconds() - started, cpu(self), cpu(children),
+                     peakKb);
+    }
     if (!written) {
         PrintError(QStringLiteral("出力を書き込めません。"));
         return 2;

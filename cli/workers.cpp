@@ -13,7 +13,9 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -180,12 +182,12 @@ void RemoveFolder(const QByteArray& folder)
 
 } // namespace
 
-bool RunWorkers(const QList<InputFile>& files, const WorkerSettings& settings, const WorkerCallbacks& callbacks,
-                int* interruptSignal)
+// The scheduler: starts the workers, waits for them, enforces the time limit and hands each
+// outcome to `done`. Runs with the waited signals blocked; `originalMask` is the workers' mask.
+static bool Schedule(const QList<InputFile>& files, const WorkerSettings& settings, const sigset_t& originalMask,
+              const std::function<void(int, WorkerOutcome&)>& done, int* interruptSignal)
 {
     const sigset_t waited = WaitedSignals();
-    sigset_t originalMask;
-    sigprocmask(SIG_BLOCK, &waited, &originalMask);
     struct sigaction childAction {};
     childAction.sa_handler = OnChild;
     sigemptyset(&childAction.sa_mask);
@@ -203,7 +205,7 @@ bool RunWorkers(const QList<InputFile>& files, const WorkerSettings& settings, c
         running.erase(running.begin() + static_cast<long>(slot));
         WorkerOutcome outcome = Collect(job, status, usage);
         RemoveFolder(job.folder);
-        callbacks.done(job.index, outcome);
+        done(job.index, outcome);
     };
 
     while (!interrupted && (next < files.size() || !running.empty())) {
@@ -221,7 +223,7 @@ bool RunWorkers(const QList<InputFile>& files, const WorkerSettings& settings, c
             }
             if (pid < 0) {
                 WorkerOutcome outcome;
-                callbacks.done(index, outcome);
+                done(index, outcome);
                 continue;
             }
             running.push_back({pid, index, folder, Now(), false});
@@ -229,7 +231,7 @@ bool RunWorkers(const QList<InputFile>& files, const WorkerSettings& settings, c
         if (running.empty())
             continue;
 
-        double waitSeconds = callbacks.tickMs >= 0 ? callbacks.tickMs / 1000.0 : 3600;
+        double waitSeconds = 3600;
         if (settings.timeoutSeconds > 0) {
             const double now = Now();
             for (const Running& job : running)
@@ -266,8 +268,6 @@ bool RunWorkers(const QList<InputFile>& files, const WorkerSettings& settings, c
                 }
             }
         }
-        if (callbacks.tick)
-            callbacks.tick();
     }
 
     if (interrupted) {
@@ -278,13 +278,158 @@ bool RunWorkers(const QList<InputFile>& files, const WorkerSettings& settings, c
         }
     }
     sigaction(SIGCHLD, &oldChildAction, nullptr);
-    // Discard a SIGCHLD still pending before the mask is restored.
-    timespec zero{0, 0};
-    sigset_t child;
-    sigemptyset(&child);
-    sigaddset(&child, SIGCHLD);
-    while (sigtimedwait(&child, nullptr, &zero) > 0) {
+    return !interrupted;
+}
+
+namespace {
+
+struct FrameHeader {
+    int32_t index;
+    int32_t state;
+    int32_t line;
+    uint32_t codePoint;
+    int32_t signal;
+    int64_t peakKb;
+    int64_t resultSize;
+    AnalysisRequest request;
+};
+
+bool ReadAll(int fd, void* data, size_t size)
+{
+    char* p = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = read(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void SendOutcome(int fd, int index, const WorkerOutcome& outcome)
+{
+    static FrameHeader header;
+    std::memset(&header, 0, sizeof header);
+    header.index = index;
+    header.state = static_cast<int32_t>(outcome.state);
+    header.line = outcome.line;
+    header.codePoint = outcome.codePoint;
+    header.signal = outcome.signal;
+    header.peakKb = outcome.peakKb;
+    header.resultSize = outcome.resultFile.size();
+    header.request = outcome.request;
+    if (!WriteAll(fd, &header, sizeof header) ||
+        !WriteAll(fd, outcome.resultFile.constData(), static_cast<size_t>(outcome.resultFile.size())))
+        _exit(4);
+}
+
+bool ReceiveOutcome(int fd, int* index, WorkerOutcome* outcome)
+{
+    static FrameHeader header;
+    if (!ReadAll(fd, &header, sizeof header) || header.resultSize < 0 || header.resultSize > (int64_t{1} << 31))
+        return false;
+    *index = header.index;
+    outcome->state = static_cast<FileState>(header.state);
+    outcome->line = header.line;
+    outcome->codePoint = header.codePoint;
+    outcome->signal = header.signal;
+    outcome->peakKb = static_cast<long>(header.peakKb);
+    outcome->request = header.request;
+    outcome->resultFile.resize(static_cast<qsizetype>(header.resultSize));
+    return ReadAll(fd, outcome->resultFile.data(), static_cast<size_t>(header.resultSize));
+}
+
+} // namespace
+
+bool RunWorkers(const QList<InputFile>& files, const WorkerSettings& settings, const WorkerCallbacks& callbacks,
+                int* interruptSignal)
+{
+    *interruptSignal = 0;
+    const sigset_t waited = WaitedSignals();
+    sigset_t originalMask;
+    sigprocmask(SIG_BLOCK, &waited, &originalMask);
+
+    // Workers are forked by a scheduler forked now, while this process is still small: what the
+    // reports gather here later never weighs on a worker's memory or on its start.
+    int pipeFds[2];
+    pid_t scheduler = -1;
+    std::fflush(nullptr);
+    if (pipe(pipeFds) == 0) {
+        scheduler = fork();
+        if (scheduler == 0) {
+            close(pipeFds[0]);
+            int signal = 0;
+            const bool finished = Schedule(files, settings, originalMask,
+                                           [&](int index, WorkerOutcome& outcome) { SendOutcome(pipeFds[1], index, outcome); },
+                                           &signal);
+            close(pipeFds[1]);
+            _exit(finished ? 0 : 128 + signal);
+        }
+        close(pipeFds[1]);
+        if (scheduler < 0)
+            close(pipeFds[0]);
+    }
+
+    std::vector<bool> reported(static_cast<size_t>(files.size()), false);
+    int forwarded = 0;
+    if (scheduler > 0) {
+        // Signals meant for the run reach the scheduler, which stops the workers and cleans up.
+        const int signalFd = signalfd(-1, &waited, SFD_CLOEXEC);
+        while (true) {
+            pollfd fds[2] = {{pipeFds[0], POLLIN, 0}, {signalFd, POLLIN, 0}};
+            const int ready = poll(fds, signalFd >= 0 ? 2 : 1, callbacks.tickMs);
+            if (ready < 0 && errno != EINTR)
+                break;
+            if (signalFd >= 0 && (fds[1].revents & POLLIN)) {
+                signalfd_siginfo info;
+                if (read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info) &&
+                    info.ssi_signo != SIGCHLD) {
+                    forwarded = static_cast<int>(info.ssi_signo);
+                    kill(scheduler, SIGTERM);
+                }
+            }
+            if (fds[0].revents & (POLLIN | POLLHUP)) {
+                int index;
+                WorkerOutcome outcome;
+                if (!ReceiveOutcome(pipeFds[0], &index, &outcome))
+                    break;
+                if (index >= 0 && index < files.size() && !reported[static_cast<size_t>(index)]) {
+                    reported[static_cast<size_t>(index)] = true;
+                    callbacks.done(index, outcome);
+                }
+            }
+            if (callbacks.tick)
+                callbacks.tick();
+        }
+        if (signalFd >= 0)
+            close(signalFd);
+        close(pipeFds[0]);
+        int status = 0;
+        while (waitpid(scheduler, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (WIFEXITED(status) && WEXITSTATUS(status) > 128)
+            *interruptSignal = WEXITSTATUS(status) - 128;
+        else if (forwarded)
+            *interruptSignal = forwarded;
+    }
+    // Drop what is still pending of the blocked signalFd before the mask is restored.
+    if (*interruptSignal == 0) {
+        timespec zero{0, 0};
+        while (sigtimedwait(&waited, nullptr, &zero) > 0) {
+        }
     }
     sigprocmask(SIG_SETMASK, &originalMask, nullptr);
-    return !interrupted;
+    if (*interruptSignal != 0)
+        return false;
+    // A file the scheduler never reported on (it could not start or died) is a worker failure.
+    for (int index = 0; index < files.size(); ++index) {
+        if (!reported[static_cast<size_t>(index)]) {
+            WorkerOutcome outcome;
+            callbacks.done(index, outcome);
+        }
+    }
+    return true;
 }

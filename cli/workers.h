@@ -1,6 +1,7 @@
 // Parallel analysis: the library keeps static buffers and writes into the current folder, so
-// every file is analysed by a forked worker process inside its own temporary folder. The parent
-// creates and removes those folders, so a worker that crashes or is killed leaves nothing.
+// every file is analysed by a forked worker process inside its own temporary folder. The
+// scheduler process that forks the workers creates and removes those folders, so a worker that
+// crashes or is killed leaves nothing behind.
 #ifndef VELTRO_CLI_WORKERS_H
 #define VELTRO_CLI_WORKERS_H
 
@@ -45,9 +46,9 @@ struct WorkerCallbacks {
     int tickMs = -1;                                              // -1: no ticks
 };
 
-// Analyses every file with the request template in `Request` (tables.h). Returns false when
-// SIGINT, SIGTERM or SIGHUP arrived: the workers are killed, their folders removed, and
-// *interruptSignal holds the signal.
+// Analyses every file with the request template in `Request` (tables.h); `done` runs in this
+// process, once per file, in completion order. Returns false when SIGINT, SIGTERM or SIGHUP
+// arrived: the workers are killed, their folders removed, and *interruptSignal holds the signal.
 bool RunWorkers(const QList<InputFile>& files, const WorkerSettings& settings, const WorkerCallbacks& callbacks,
                 int* interruptSignal);
 

@@ -3,6 +3,7 @@
 #include "runner_harness.h"
 
 #include <QJsonArray>
+#include <QThread>
 
 namespace {
 
@@ -64,6 +65,30 @@ TEST_F(RunnerFaultTest, ASlowFirstFileIsStillReportedFirst)
             files << line.left(line.indexOf(':'));
     EXPECT_EQ((QList<QByteArray>{"a.c", "b.c", "c.c", "d.c"}), files) << o.out.toStdString();
     EXPECT_TRUE(lines.first().startsWith("a.c:2: [item ")) << o.out.toStdString();
+}
+
+TEST_F(RunnerFaultTest, AnInterruptedRunStopsItsWorkersAndLeavesNothing)
+{
+    Write("a.c", CleanSource());
+    Write("b.c", "/* VELTRO_TEST_HANG */\nint x;\n");
+    Write("c.c", "/* VELTRO_TEST_HANG */\nint y;\n");
+    QProcess process;
+    process.setWorkingDirectory(folder.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", tmp.path());
+    process.setProcessEnvironment(env);
+    process.start(program.filePath("veltro-check"), {"--timeout", "0", "-j", "2", "a.c", "b.c", "c.c"});
+    ASSERT_TRUE(process.waitForStarted());
+    // Both hanging workers are in their folders once two folders stay.
+    QDir temporary(tmp.path());
+    for (int i = 0; i < 600 && temporary.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() < 2; ++i)
+        QThread::msleep(50);
+    ASSERT_EQ(2, temporary.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    process.terminate();  // SIGTERM to the runner alone
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(128 + 15, process.exitCode()) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(process.readAllStandardError().contains("中断しました。"));
+    ExpectNoTemporaryFolders();
 }
 
 } // namespace
