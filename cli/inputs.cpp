@@ -47,7 +47,9 @@ bool IsExcluded(const QString& path, const QStringList& globs)
         return false;
     const QByteArray bytes = QFile::encodeName(path);
     for (const QString& glob : globs) {
-        const QByteArray pattern = QFile::encodeName(glob);
+        QByteArray pattern = QFile::encodeName(glob);
+        while (pattern.size() > 1 && pattern.endsWith('/'))  // "build/" names the folder "build"
+            pattern.chop(1);
         for (int start = 0; start >= 0 && start < bytes.size();) {
             if (fnmatch(pattern.constData(), bytes.constData() + start, 0) == 0)
                 return true;

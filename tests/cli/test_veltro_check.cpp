@@ -38,6 +38,7 @@ TEST_F(VeltroCheckTest, CleanFileScoresHundredAndExitsZero)
     EXPECT_EQ(0, o.exitCode) << o.err.toStdString();
     EXPECT_TRUE(o.out.endsWith("\nscore: 100\n")) << o.out.toStdString();
     EXPECT_FALSE(o.out.contains("[NG]"));
+    EXPECT_EQ("", o.err.toStdString());  // no progress line when standard error is no terminal
 }
 
 TEST_F(VeltroCheckTest, ErrorsAreReportedPerFileAndExitTwo)
@@ -112,6 +113,23 @@ TEST_F(VeltroCheckTest, ItemsAndLimitsOverrideTheSettings)
     // Only the two items run, in the program's order whatever the order given.
     EXPECT_EQ(2, wide.out.count("【 解析番号: "));
     EXPECT_LT(wide.out.indexOf("【 解析番号: 99 】"), wide.out.indexOf("【 解析番号: 62 】"));
+}
+
+// On a terminal (script(1) gives the runner one) the progress line shows, unless --quiet.
+TEST_F(VeltroCheckTest, ProgressLineOnlyOnATerminal)
+{
+    const QString script = QStandardPaths::findExecutable("script");
+    if (script.isEmpty())
+        GTEST_SKIP() << "script(1) is not installed";
+    Write("a.c", BadSource());
+    Write("b.c", CleanSource());
+    for (bool quiet : {false, true}) {
+        QString command = QStringLiteral("'%1' -j 1 %2 a.c b.c >/dev/null").arg(VELTRO_CHECK, quiet ? "-q" : "");
+        const Outcome o = Run({"-qec", command, "/dev/null"}, script);
+        EXPECT_EQ(1, o.exitCode);
+        EXPECT_EQ(!quiet, o.out.contains("[2/2] 指摘 ")) << o.out.toStdString();
+        EXPECT_EQ(!quiet, o.out.endsWith("\r\033[K")) << "the line is erased at the end";
+    }
 }
 
 TEST_F(VeltroCheckTest, HelpDocumentsFormatsAndExitCodes)
