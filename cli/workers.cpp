@@ -27,6 +27,10 @@ const uint32_t kReportMagic = 0x56434B31;  // "VCK1"
 const char kReportName[] = "worker-report";
 const char kCopyFolder[] = "src";  // the copy lies apart from the result file's name space
 
+// The scheduler's end of the pipe to the runner; a worker closes it, so that only the scheduler
+// keeps the runner waiting.
+int SchedulerPipe = -1;
+
 struct ChildReport {
     uint32_t magic;
     int32_t state;
@@ -123,6 +127,8 @@ FileState AnalyseHere(const InputFile& file, InputEncoding encoding, ChildReport
 [[noreturn]] void ChildMain(const InputFile& file, const QByteArray& folder, InputEncoding encoding,
                             const sigset_t& originalMask)
 {
+    if (SchedulerPipe >= 0)
+        close(SchedulerPipe);
     signal(SIGCHLD, SIG_DFL);
     signal(SIGPIPE, SIG_DFL);
     sigprocmask(SIG_SETMASK, &originalMask, nullptr);
@@ -183,9 +189,10 @@ void RemoveFolder(const QByteArray& folder)
 } // namespace
 
 // The scheduler: starts the workers, waits for them, enforces the time limit and hands each
-// outcome to `done`. Runs with the waited signals blocked; `originalMask` is the workers' mask.
+// outcome to `done`; when that fails (the runner is gone) it stops as if interrupted. Runs with
+// the waited signals blocked; `originalMask` is the workers' mask.
 static bool Schedule(const QList<InputFile>& files, const WorkerSettings& settings, const sigset_t& originalMask,
-              const std::function<void(int, WorkerOutcome&)>& done, int* interruptSignal)
+              const std::function<bool(int, WorkerOutcome&)>& done, int* interruptSignal)
 {
     const sigset_t waited = WaitedSignals();
     struct sigaction childAction {};
@@ -205,11 +212,14 @@ static bool Schedule(const QList<InputFile>& files, const WorkerSettings& settin
         running.erase(running.begin() + static_cast<long>(slot));
         WorkerOutcome outcome = Collect(job, status, usage);
         RemoveFolder(job.folder);
-        done(job.index, outcome);
+        if (!done(job.index, outcome) && !interrupted) {
+            interrupted = true;
+            *interruptSignal = SIGPIPE;
+        }
     };
 
     while (!interrupted && (next < files.size() || !running.empty())) {
-        while (static_cast<int>(running.size()) < jobs && next < files.size()) {
+        while (!interrupted && static_cast<int>(running.size()) < jobs && next < files.size()) {
             const int index = next++;
             QByteArray folder = folderTemplate;
             pid_t pid = -1;
@@ -223,7 +233,10 @@ static bool Schedule(const QList<InputFile>& files, const WorkerSettings& settin
             }
             if (pid < 0) {
                 WorkerOutcome outcome;
-                done(index, outcome);
+                if (!done(index, outcome)) {
+                    interrupted = true;
+                    *interruptSignal = SIGPIPE;
+                }
                 continue;
             }
             running.push_back({pid, index, folder, Now(), false});
@@ -251,7 +264,7 @@ static bool Schedule(const QList<InputFile>& files, const WorkerSettings& settin
         int status;
         rusage usage;
         pid_t pid;
-        while ((pid = wait4(-1, &status, WNOHANG, &usage)) > 0) {
+        while (!interrupted && (pid = wait4(-1, &status, WNOHANG, &usage)) > 0) {
             for (size_t slot = 0; slot < running.size(); ++slot) {
                 if (running[slot].pid == pid) {
                     finish(slot, status, usage);
@@ -309,7 +322,7 @@ bool ReadAll(int fd, void* data, size_t size)
     return true;
 }
 
-void SendOutcome(int fd, int index, const WorkerOutcome& outcome)
+bool SendOutcome(int fd, int index, const WorkerOutcome& outcome)
 {
     static FrameHeader header;
     std::memset(&header, 0, sizeof header);
@@ -321,9 +334,8 @@ void SendOutcome(int fd, int index, const WorkerOutcome& outcome)
     header.peakKb = outcome.peakKb;
     header.resultSize = outcome.resultFile.size();
     header.request = outcome.request;
-    if (!WriteAll(fd, &header, sizeof header) ||
-        !WriteAll(fd, outcome.resultFile.constData(), static_cast<size_t>(outcome.resultFile.size())))
-        _exit(4);
+    return WriteAll(fd, &header, sizeof header) &&
+           WriteAll(fd, outcome.resultFile.constData(), static_cast<size_t>(outcome.resultFile.size()));
 }
 
 bool ReceiveOutcome(int fd, int* index, WorkerOutcome* outcome)
@@ -361,10 +373,11 @@ bool RunWorkers(const QList<InputFile>& files, const WorkerSettings& settings, c
         scheduler = fork();
         if (scheduler == 0) {
             close(pipeFds[0]);
+            SchedulerPipe = pipeFds[1];
             int signal = 0;
-            const bool finished = Schedule(files, settings, originalMask,
-                                           [&](int index, WorkerOutcome& outcome) { SendOutcome(pipeFds[1], index, outcome); },
-                                           &signal);
+            const bool finished = Schedule(
+                files, settings, originalMask,
+                [&](int index, WorkerOutcome& outcome) { return SendOutcome(pipeFds[1], index, outcome); }, &signal);
             close(pipeFds[1]);
             _exit(finished ? 0 : 128 + signal);
         }
