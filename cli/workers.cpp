@@ -14,6 +14,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
@@ -129,6 +130,8 @@ FileState AnalyseHere(const InputFile& file, InputEncoding encoding, ChildReport
 {
     if (SchedulerPipe >= 0)
         close(SchedulerPipe);
+    // A worker never outlives its scheduler.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     signal(SIGCHLD, SIG_DFL);
     signal(SIGPIPE, SIG_DFL);
     sigprocmask(SIG_SETMASK, &originalMask, nullptr);
@@ -369,9 +372,14 @@ bool RunWorkers(const QList<InputFile>& files, const WorkerSettings& settings, c
     int pipeFds[2];
     pid_t scheduler = -1;
     std::fflush(nullptr);
+    const pid_t runner = getpid();
     if (pipe(pipeFds) == 0) {
         scheduler = fork();
         if (scheduler == 0) {
+            // A runner that dies (even by SIGKILL) makes the scheduler stop and clean up.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != runner)
+                _exit(128 + SIGTERM);
             close(pipeFds[0]);
             SchedulerPipe = pipeFds[1];
             int signal = 0;

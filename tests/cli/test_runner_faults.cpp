@@ -67,28 +67,40 @@ TEST_F(RunnerFaultTest, ASlowFirstFileIsStillReportedFirst)
     EXPECT_TRUE(lines.first().startsWith("a.c:2: [item ")) << o.out.toStdString();
 }
 
-TEST_F(RunnerFaultTest, AnInterruptedRunStopsItsWorkersAndLeavesNothing)
+// SIGTERM to the runner alone, or SIGKILL, which the runner cannot see: either way its scheduler
+// stops the hanging workers and removes their folders.
+TEST_F(RunnerFaultTest, AnInterruptedOrKilledRunStopsItsWorkersAndLeavesNothing)
 {
     Write("a.c", CleanSource());
     Write("b.c", "/* VELTRO_TEST_HANG */\nint x;\n");
     Write("c.c", "/* VELTRO_TEST_HANG */\nint y;\n");
-    QProcess process;
-    process.setWorkingDirectory(folder.path());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TMPDIR", tmp.path());
-    process.setProcessEnvironment(env);
-    process.start(program.filePath("veltro-check"), {"--timeout", "0", "-j", "2", "a.c", "b.c", "c.c"});
-    ASSERT_TRUE(process.waitForStarted());
-    // Both hanging workers are in their folders once two folders stay.
     QDir temporary(tmp.path());
-    for (int i = 0; i < 600 && temporary.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() < 2; ++i)
-        QThread::msleep(50);
-    ASSERT_EQ(2, temporary.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-    process.terminate();  // SIGTERM to the runner alone
-    ASSERT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(128 + 15, process.exitCode()) << process.readAllStandardError().toStdString();
-    EXPECT_TRUE(process.readAllStandardError().contains("中断しました。"));
-    ExpectNoTemporaryFolders();
+    auto folders = [&] { return temporary.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    for (bool killed : {false, true}) {
+        QProcess process;
+        process.setWorkingDirectory(folder.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", tmp.path());
+        process.setProcessEnvironment(env);
+        process.start(program.filePath("veltro-check"), {"--timeout", "0", "-j", "2", "a.c", "b.c", "c.c"});
+        ASSERT_TRUE(process.waitForStarted());
+        for (int i = 0; i < 600 && folders() < 2; ++i)
+            QThread::msleep(50);
+        ASSERT_EQ(2, folders());
+        if (killed)
+            process.kill();
+        else
+            process.terminate();
+        ASSERT_TRUE(process.waitForFinished(30000));
+        if (!killed) {
+            EXPECT_EQ(128 + 15, process.exitCode());
+            EXPECT_TRUE(process.readAllStandardError().contains("中断しました。"));
+        }
+        // The runner's own exit does not wait for the cleanup after a SIGKILL.
+        for (int i = 0; i < 200 && folders() > 0; ++i)
+            QThread::msleep(50);
+        ExpectNoTemporaryFolders();
+    }
 }
 
 } // namespace
