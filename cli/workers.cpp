@@ -210,18 +210,21 @@ static bool Schedule(const QList<InputFile>& files, const WorkerSettings& settin
     int next = 0;
     bool interrupted = false;
 
-    auto finish = [&](size_t slot, int status, const rusage& usage) {
-        const Running job = running[slot];
-        running.erase(running.begin() + static_cast<long>(slot));
-        WorkerOutcome outcome = Collect(job, status, usage);
-        RemoveFolder(job.folder);
-        if (!done(job.index, outcome) && !interrupted) {
+    struct Finished {
+        Running job;
+        int status;
+        rusage usage;
+    };
+    std::vector<Finished> finished;
+    auto report = [&](int index, WorkerOutcome& outcome) {
+        if (!done(index, outcome) && !interrupted) {
             interrupted = true;
             *interruptSignal = SIGPIPE;
         }
     };
 
-    while (!interrupted && (next < files.size() || !running.empty())) {
+    while (!interrupted && (next < files.size() || !running.empty() || !finished.empty())) {
+        // Free slots are refilled before the finished workers' bookkeeping, so no core waits on it.
         while (!interrupted && static_cast<int>(running.size()) < jobs && next < files.size()) {
             const int index = next++;
             QByteArray folder = folderTemplate;
@@ -236,15 +239,18 @@ static bool Schedule(const QList<InputFile>& files, const WorkerSettings& settin
             }
             if (pid < 0) {
                 WorkerOutcome outcome;
-                if (!done(index, outcome)) {
-                    interrupted = true;
-                    *interruptSignal = SIGPIPE;
-                }
+                report(index, outcome);
                 continue;
             }
             running.push_back({pid, index, folder, Now(), false});
         }
-        if (running.empty())
+        for (const Finished& end : finished) {
+            WorkerOutcome outcome = Collect(end.job, end.status, end.usage);
+            RemoveFolder(end.job.folder);
+            report(end.job.index, outcome);
+        }
+        finished.clear();
+        if (running.empty() || interrupted)
             continue;
 
         double waitSeconds = 3600;
@@ -267,10 +273,11 @@ static bool Schedule(const QList<InputFile>& files, const WorkerSettings& settin
         int status;
         rusage usage;
         pid_t pid;
-        while (!interrupted && (pid = wait4(-1, &status, WNOHANG, &usage)) > 0) {
+        while ((pid = wait4(-1, &status, WNOHANG, &usage)) > 0) {
             for (size_t slot = 0; slot < running.size(); ++slot) {
                 if (running[slot].pid == pid) {
-                    finish(slot, status, usage);
+                    finished.push_back({running[slot], status, usage});
+                    running.erase(running.begin() + static_cast<long>(slot));
                     break;
                 }
             }
@@ -292,6 +299,8 @@ static bool Schedule(const QList<InputFile>& files, const WorkerSettings& settin
             waitpid(job.pid, nullptr, 0);
             RemoveFolder(job.folder);
         }
+        for (const Finished& end : finished)
+            RemoveFolder(end.job.folder);
     }
     sigaction(SIGCHLD, &oldChildAction, nullptr);
     return !interrupted;
