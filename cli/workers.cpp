@@ -32,6 +32,11 @@ const char kCopyFolder[] = "src";  // the copy lies apart from the result file's
 // keeps the runner waiting.
 int SchedulerPipe = -1;
 
+// Removing files can block for long on some file systems (a discard per freed block), so the
+// scheduler hands its workers' folders to a cleaner process and goes on starting workers.
+int CleanerPipe = -1;
+pid_t Cleaner = -1;
+
 struct ChildReport {
     uint32_t magic;
     int32_t state;
@@ -130,6 +135,8 @@ FileState AnalyseHere(const InputFile& file, InputEncoding encoding, ChildReport
 {
     if (SchedulerPipe >= 0)
         close(SchedulerPipe);
+    if (CleanerPipe >= 0)
+        close(CleanerPipe);
     // A worker never outlives its scheduler.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     signal(SIGCHLD, SIG_DFL);
@@ -184,9 +191,66 @@ WorkerOutcome Collect(const Running& job, int status, const rusage& usage)
     return outcome;
 }
 
-void RemoveFolder(const QByteArray& folder)
+void RemoveNow(const QByteArray& folder)
 {
     QDir(QFile::decodeName(folder)).removeRecursively();
+}
+
+void RemoveFolder(const QByteArray& folder)
+{
+    const QByteArray line = folder + '\n';
+    if (CleanerPipe < 0 || !WriteAll(CleanerPipe, line.constData(), static_cast<size_t>(line.size())))
+        RemoveNow(folder);
+}
+
+// Removes the folders named on its standard pipe, one a line, until the pipe closes.
+void StartCleaner()
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[1]);
+        if (SchedulerPipe >= 0)
+            close(SchedulerPipe);
+        QByteArray pending;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(fds[0], buffer, sizeof buffer)) != 0) {
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                break;
+            }
+            pending.append(buffer, n);
+            qsizetype end;
+            while ((end = pending.indexOf('\n')) >= 0) {
+                RemoveNow(pending.left(end));
+                pending.remove(0, end + 1);
+            }
+        }
+        _exit(0);
+    }
+    close(fds[0]);
+    if (pid < 0) {
+        close(fds[1]);
+        return;
+    }
+    CleanerPipe = fds[1];
+    Cleaner = pid;
+}
+
+// Closes the cleaner's pipe and waits until it has removed everything it was given.
+void StopCleaner()
+{
+    if (CleanerPipe >= 0)
+        close(CleanerPipe);
+    CleanerPipe = -1;
+    if (Cleaner > 0)
+        while (waitpid(Cleaner, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    Cleaner = -1;
 }
 
 } // namespace
@@ -206,6 +270,7 @@ static bool Schedule(const QList<InputFile>& files, const WorkerSettings& settin
 
     const QByteArray folderTemplate = QFile::encodeName(QDir::tempPath()) + "/veltro-check-XXXXXX";
     const int jobs = std::max(1, settings.jobs);
+    StartCleaner();
     std::vector<Running> running;
     int next = 0;
     bool interrupted = false;
@@ -274,6 +339,12 @@ static bool Schedule(const QList<InputFile>& files, const WorkerSettings& settin
         rusage usage;
         pid_t pid;
         while ((pid = wait4(-1, &status, WNOHANG, &usage)) > 0) {
+            if (pid == Cleaner) {  // gone early: folders are removed here from now on
+                Cleaner = -1;
+                close(CleanerPipe);
+                CleanerPipe = -1;
+                continue;
+            }
             for (size_t slot = 0; slot < running.size(); ++slot) {
                 if (running[slot].pid == pid) {
                     finished.push_back({running[slot], status, usage});
@@ -302,6 +373,7 @@ static bool Schedule(const QList<InputFile>& files, const WorkerSettings& settin
         for (const Finished& end : finished)
             RemoveFolder(end.job.folder);
     }
+    StopCleaner();
     sigaction(SIGCHLD, &oldChildAction, nullptr);
     return !interrupted;
 }
