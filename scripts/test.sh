@@ -3,7 +3,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+# The runner's SARIF test installs its schema validator from the npm registry (nodejs from
+# another source may already bring npm, which Debian's npm package would conflict with);
+# its HTML report is rendered in headless Chromium.
+extra=(nodejs chromium)
+command -v npm >/dev/null 2>&1 || extra+=(npm)
+bash scripts/install-deps.sh "${extra[@]}"
 build="${1:-build}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$(nproc)"

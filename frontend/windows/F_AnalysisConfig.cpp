@@ -5,17 +5,12 @@
 #include "settings.h"
 #include "window_help.h"
 #include "window_twips.h"
+#include "window_widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFrame>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
-#include <QPushButton>
-#include <QStatusBar>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -79,18 +74,12 @@ QRect BoxRect(int row, int width)
 
 QLineEdit* LimitField(QWidget* page, const char* name, int row)
 {
-    auto* field = new QLineEdit(QStringLiteral("100"), page);
-    field->setObjectName(QLatin1String(name));
-    field->setGeometry(TwipRect(5040, 180 + row * 390, 840, 330));
-    return field;
+    return Place(new QLineEdit(QStringLiteral("100"), page), QLatin1String(name), TwipRect(5040, 180 + row * 390, 840, 330));
 }
 
 QLabel* HintLabel(QWidget* page, const char* name, const QString& text, int row)
 {
-    auto* label = new QLabel(text, page);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(TwipRect(6000, 180 + row * 390, 2160, 330));
-    return label;
+    return AddLabel(page, QLatin1String(name), text, TwipRect(6000, 180 + row * 390, 2160, 330));
 }
 
 } // namespace
@@ -101,18 +90,11 @@ F_AnalysisConfig::F_AnalysisConfig(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Veltro/解析項目設定"));
 
     auto* menuBar = new QMenuBar(this);
-    QMenu* help = menuBar->addMenu(QStringLiteral("ヘルプ(&H)"));
-    help->setObjectName(QStringLiteral("HELP"));
-    QAction* helpTool = help->addAction(QStringLiteral("ヘルプ(&H)"));
-    helpTool->setObjectName(QStringLiteral("HELPTOOL"));
-    connect(helpTool, &QAction::triggered, this, &F_AnalysisConfig::HELPTOOL_Click);
+    AddHelpMenu(menuBar, this, &F_AnalysisConfig::HELPTOOL_Click);
 
-    auto* client = new QWidget(this);
-    client->setFixedSize(TwipsToPixels(9000), TwipsToPixels(7440));
+    QWidget* client = AddClientArea(this, 9000, 7440);
 
-    sstab1_ = new QTabWidget(client);
-    sstab1_->setObjectName(QStringLiteral("SSTab1"));
-    sstab1_->setGeometry(TwipRect(120, 120, 8760, 6600));
+    sstab1_ = Place(new QTabWidget(client), "SSTab1", TwipRect(120, 120, 8760, 6600));
 
     using Slot = void (F_AnalysisConfig::*)();
     static const Slot pageSlots[ITEM_GROUP_COUNT * 2] = {
@@ -132,76 +114,42 @@ F_AnalysisConfig::F_AnalysisConfig(QWidget* parent) : QDialog(parent)
         sstab1_->addTab(page, ItemGroupCaption(group));
 
         // Two decorative panels per page, Picture3 and Picture4 on the first.
-        auto* boxPanel = new QFrame(page);
-        boxPanel->setObjectName(QStringLiteral("Picture%1").arg(3 + 2 * group));
-        boxPanel->setFrameShape(QFrame::StyledPanel);
-        boxPanel->setGeometry(TwipRect(120, 120, 8400, 4920));
-        auto* buttonPanel = new QFrame(page);
-        buttonPanel->setObjectName(QStringLiteral("Picture%1").arg(4 + 2 * group));
-        buttonPanel->setFrameShape(QFrame::StyledPanel);
-        buttonPanel->setGeometry(TwipRect(120, 5160, 8400, 660));
+        AddFrame(page, QStringLiteral("Picture%1").arg(3 + 2 * group), TwipRect(120, 120, 8400, 4920));
+        QFrame* buttonPanel = AddFrame(page, QStringLiteral("Picture%1").arg(4 + 2 * group), TwipRect(120, 5160, 8400, 660));
 
         const int boxWidth = group == 0 ? 4680 : 8160;
         for (int i = ItemGroupStart[group]; i < ItemGroupStart[group + 1]; ++i) {
-            auto* box = new QCheckBox(QString::fromUtf8(kBuiltInCaptions[i]), page);
-            box->setObjectName(QStringLiteral("Check_%1").arg(ItemOrder[i]));
-            box->setGeometry(BoxRect(i - ItemGroupStart[group], boxWidth));
-            check_[i] = box;
+            check_[i] = Place(new QCheckBox(QString::fromUtf8(kBuiltInCaptions[i]), page),
+                              QStringLiteral("Check_%1").arg(ItemOrder[i]), BoxRect(i - ItemGroupStart[group], boxWidth));
         }
 
         for (int k = 0; k < 2; ++k) {
             const int number = 2 * group + 1 + k;
-            auto* button = new QPushButton(k == 0 ? QStringLiteral("　全選択") : QStringLiteral("　全選択解除"), buttonPanel);
-            button->setObjectName(QStringLiteral("Command%1").arg(number));
-            button->setGeometry(TwipRect(120 + k * 1800, 120, 1680, 420));
-            connect(button, &QPushButton::clicked, this, pageSlots[number - 1]);
+            const QString caption = k == 0 ? QStringLiteral("　全選択") : QStringLiteral("　全選択解除");
+            AddButton(buttonPanel, QStringLiteral("Command%1").arg(number), caption, TwipRect(120 + k * 1800, 120, 1680, 420),
+                      this, pageSlots[number - 1]);
         }
 
         if (group == 0) {
             // Beside the boxes of items 1, 7 and 99 (rows 0, 1 and 5 of the page).
             text1_ = LimitField(page, "Text_1", 0);
             HintLabel(page, "Label10", QStringLiteral("(30～300以下)"), 0);
-            combo7_ = new QComboBox(page);
-            combo7_->setObjectName(QStringLiteral("Combo_7_Data"));
+            combo7_ = Place(new QComboBox(page), "Combo_7_Data", TwipRect(5040, 180 + 390, 840, 330));
             combo7_->setEditable(true);
             combo7_->setInsertPolicy(QComboBox::NoInsert);
-            combo7_->setGeometry(TwipRect(5040, 180 + 390, 840, 330));
             text99_ = LimitField(page, "Text_99", 5);
             HintLabel(page, "Label_99", QStringLiteral("(1000 以下)"), 5);
         }
     }
 
-    auto* picture1 = new QFrame(client);
-    picture1->setObjectName(QStringLiteral("Picture1"));
-    picture1->setFrameShape(QFrame::StyledPanel);
-    picture1->setGeometry(TwipRect(120, 6840, 5400, 540));
+    AddFrame(client, "Picture1", TwipRect(120, 6840, 5400, 540));
+    QFrame* picture2 = AddFrame(client, "Picture2", TwipRect(5640, 6840, 3240, 540));
+    AddButton(picture2, "Command17", QStringLiteral("　設　定"), TwipRect(90, 60, 1440, 420), this,
+              &F_AnalysisConfig::Command17_Click);
+    AddButton(picture2, "Command18", QStringLiteral("閉じる"), TwipRect(1680, 60, 1440, 420), this,
+              &F_AnalysisConfig::Command18_Click);
 
-    auto* picture2 = new QFrame(client);
-    picture2->setObjectName(QStringLiteral("Picture2"));
-    picture2->setFrameShape(QFrame::StyledPanel);
-    picture2->setGeometry(TwipRect(5640, 6840, 3240, 540));
-
-    auto* command17 = new QPushButton(QStringLiteral("　設　定"), picture2);
-    command17->setObjectName(QStringLiteral("Command17"));
-    command17->setGeometry(TwipRect(90, 60, 1440, 420));
-    connect(command17, &QPushButton::clicked, this, &F_AnalysisConfig::Command17_Click);
-
-    auto* command18 = new QPushButton(QStringLiteral("閉じる"), picture2);
-    command18->setObjectName(QStringLiteral("Command18"));
-    command18->setGeometry(TwipRect(1680, 60, 1440, 420));
-    connect(command18, &QPushButton::clicked, this, &F_AnalysisConfig::Command18_Click);
-
-    auto* statusBar1 = new QStatusBar(this);
-    statusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    statusBar1->setSizeGripEnabled(false);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->setMenuBar(menuBar);
-    layout->addWidget(client);
-    layout->addWidget(statusBar1);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    StackDialog(this, menuBar, client, AddDialogStatusBar(this));
 
     Form_Load();
 }

@@ -8,10 +8,9 @@
 #include "window_hooks.h"
 #include "window_modal.h"
 #include "window_twips.h"
+#include "window_widgets.h"
 #include "workfolder.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -20,7 +19,6 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QListWidget>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStorageInfo>
@@ -36,32 +34,6 @@ void Show(const RunMessage& message)
     ShowMessage(message.text, message.title, message.icon);
 }
 
-// The busy pointer of a run; restored before every message that ends the run.
-class BusyPointer {
-public:
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { Restore(); }
-    void Restore()
-    {
-        if (active) {
-            QApplication::restoreOverrideCursor();
-            active = false;
-        }
-    }
-
-private:
-    bool active = true;
-};
-
-QFrame* Panel(QWidget* parent, const char* name, QFrame::Shape shape)
-{
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(QString::fromLatin1(name));
-    panel->setFrameShape(shape);
-    panel->setFrameShadow(QFrame::Sunken);
-    return panel;
-}
-
 } // namespace
 
 F_AnalysisMenu::F_AnalysisMenu(QWidget* parent) : QMainWindow(parent)
@@ -69,55 +41,38 @@ F_AnalysisMenu::F_AnalysisMenu(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("F_AnalysisMenu"));
     setWindowTitle(QStringLiteral("Veltro"));
 
-    QMenu* config = menuBar()->addMenu(QStringLiteral("設定(&C)"));
-    config->setObjectName(QStringLiteral("ANA_CONFIG"));
-    QAction* analysisConfig = config->addAction(QStringLiteral("解析項目設定(&A)"));
-    analysisConfig->setObjectName(QStringLiteral("ANALYSIS_CONFIG"));
-    QAction* quit = config->addAction(QStringLiteral("終了(&X)"));
-    quit->setObjectName(QStringLiteral("SYUURYOU"));
-    QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
-    help->setObjectName(QStringLiteral("HELP"));
-    QAction* helpTool = help->addAction(QStringLiteral("ヘルプ(&H)"));
-    helpTool->setObjectName(QStringLiteral("HELPTOOL"));
-    QAction* version = help->addAction(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&A)"));
-    version->setObjectName(QStringLiteral("VERSION"));
+    QMenu* config = AddMenu(menuBar(), "ANA_CONFIG", QStringLiteral("設定(&C)"));
+    AddMenuAction(config, "ANALYSIS_CONFIG", QStringLiteral("解析項目設定(&A)"), this, &F_AnalysisMenu::ANALYSIS_CONFIG_Click);
+    AddMenuAction(config, "SYUURYOU", QStringLiteral("終了(&X)"), this, &F_AnalysisMenu::SYUURYOU_Click);
+    QMenu* help = AddHelpMenu(menuBar(), this, &F_AnalysisMenu::HELPTOOL_Click);
+    AddMenuAction(help, "VERSION", QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&A)"), this, &F_AnalysisMenu::VERSION_Click);
 
-    auto* canvas = new QWidget(this);
-    canvas->setFixedSize(TwipsToPixels(6600), TwipsToPixels(5280));
+    QWidget* canvas = AddClientArea(this, 6600, 5280);
     setCentralWidget(canvas);
 
-    Picture1 = Panel(canvas, "Picture1", QFrame::Panel);
+    Picture1 = AddFrame(canvas, "Picture1", TwipRect(0, 0, 6600, 600), QFrame::Panel, QFrame::Sunken);
     Picture1->setStyleSheet(QStringLiteral("QFrame#Picture1 { background: #003c78; }"));
-    PlaceInTwips(Picture1, 0, 0, 6600, 600);
 
-    Drive1 = new QComboBox(canvas);
-    Drive1->setObjectName(QStringLiteral("Drive1"));
-    PlaceInTwips(Drive1, 240, 780, 3000, 330);
+    Drive1 = Place(new QComboBox(canvas), "Drive1", TwipRect(240, 780, 3000, 330));
 
     dirModel = new QFileSystemModel(this);
     dirModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     dirModel->setRootPath(kFallbackDrive);
     Dir1 = new QTreeView(canvas);
-    Dir1->setObjectName(QStringLiteral("Dir1"));
     Dir1->setModel(dirModel);
     Dir1->setHeaderHidden(true);
     for (int column = 1; column < dirModel->columnCount(); ++column)
         Dir1->hideColumn(column);
-    PlaceInTwips(Dir1, 240, 1200, 3000, 3000);
+    Place(Dir1, "Dir1", TwipRect(240, 1200, 3000, 3000));
 
-    File1 = new QListWidget(canvas);
-    File1->setObjectName(QStringLiteral("File1"));
+    File1 = Place(new QListWidget(canvas), "File1", TwipRect(3360, 780, 3000, 3420));
     File1->setSelectionMode(QAbstractItemView::SingleSelection);
-    PlaceInTwips(File1, 3360, 780, 3000, 3420);
 
-    Picture2 = Panel(canvas, "Picture2", QFrame::StyledPanel);
-    PlaceInTwips(Picture2, 0, 4380, 6600, 900);
-    Command1 = new QPushButton(QStringLiteral("ソース解析"), Picture2);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    PlaceInTwips(Command1, 3360, 180, 1455, 495);
-    Command3 = new QPushButton(QStringLiteral("　解析項目設定"), Picture2);
-    Command3->setObjectName(QStringLiteral("Command3"));
-    PlaceInTwips(Command3, 4905, 180, 1455, 495);
+    Picture2 = AddFrame(canvas, "Picture2", TwipRect(0, 4380, 6600, 900), QFrame::StyledPanel, QFrame::Sunken);
+    Command1 = AddButton(Picture2, "Command1", QStringLiteral("ソース解析"), TwipRect(3360, 180, 1455, 495), this,
+                         &F_AnalysisMenu::Command1_Click);
+    Command3 = AddButton(Picture2, "Command3", QStringLiteral("　解析項目設定"), TwipRect(4905, 180, 1455, 495), this,
+                         &F_AnalysisMenu::Command3_Click);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -138,12 +93,6 @@ F_AnalysisMenu::F_AnalysisMenu(QWidget* parent) : QMainWindow(parent)
             Dir1->scrollTo(Dir1->currentIndex(), QAbstractItemView::PositionAtCenter);
     });
     connect(dirModel, &QFileSystemModel::directoryLoaded, scrollLater, qOverload<>(&QTimer::start));
-    connect(Command1, &QPushButton::clicked, this, &F_AnalysisMenu::Command1_Click);
-    connect(Command3, &QPushButton::clicked, this, &F_AnalysisMenu::Command3_Click);
-    connect(analysisConfig, &QAction::triggered, this, &F_AnalysisMenu::ANALYSIS_CONFIG_Click);
-    connect(quit, &QAction::triggered, this, &F_AnalysisMenu::SYUURYOU_Click);
-    connect(helpTool, &QAction::triggered, this, &F_AnalysisMenu::HELPTOOL_Click);
-    connect(version, &QAction::triggered, this, &F_AnalysisMenu::VERSION_Click);
 
     FillDrives();
     ShowFolder(QDir::currentPath());

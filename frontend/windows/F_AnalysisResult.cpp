@@ -7,16 +7,13 @@
 #include "window_help.h"
 #include "window_twips.h"
 #include "window_modal.h"
+#include "window_widgets.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QPushButton>
-#include <QStatusBar>
-#include <QVBoxLayout>
 
 F_AnalysisResult::F_AnalysisResult(QWidget* parent) : QDialog(parent)
 {
@@ -24,62 +21,22 @@ F_AnalysisResult::F_AnalysisResult(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Veltro/解析結果"));
 
     auto* menuBar = new QMenuBar(this);
-    QMenu* help = menuBar->addMenu(QStringLiteral("ヘルプ(&H)"));
-    help->setObjectName(QStringLiteral("HELP"));
-    QAction* helpTool = help->addAction(QStringLiteral("ヘルプ(&H)"));
-    helpTool->setObjectName(QStringLiteral("HELPTOOL"));
-    connect(helpTool, &QAction::triggered, this, &F_AnalysisResult::HELPTOOL_Click);
+    AddHelpMenu(menuBar, this, &F_AnalysisResult::HELPTOOL_Click);
 
-    auto* client = new QWidget(this);
-    client->setFixedSize(TwipsToPixels(10200), TwipsToPixels(7200));
+    QWidget* client = AddClientArea(this, 10200, 7200);
+    label2_ = AddFileNameStrip(client);
 
-    auto* picture1 = new QFrame(client);
-    picture1->setObjectName(QStringLiteral("Picture1"));
-    picture1->setFrameShape(QFrame::StyledPanel);
-    picture1->setGeometry(TwipRect(120, 120, 9960, 480));
-
-    auto* label1 = new QLabel(QStringLiteral("解析ファイル名"), picture1);
-    label1->setObjectName(QStringLiteral("Label1"));
-    label1->setGeometry(TwipRect(120, 120, 1440, 255));
-
-    label2_ = new QLabel(picture1);
-    label2_->setObjectName(QStringLiteral("Label2"));
-    label2_->setGeometry(TwipRect(1680, 90, 8160, 300));
-    label2_->setFrameShape(QFrame::Panel);
-    label2_->setFrameShadow(QFrame::Sunken);
-
-    list1_ = new QListWidget(client);
-    list1_->setObjectName(QStringLiteral("List1"));
+    list1_ = Place(new QListWidget(client), "List1", TwipRect(120, 720, 9960, 5700));
     list1_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list1_->setGeometry(TwipRect(120, 720, 9960, 5700));
     connect(list1_, &QListWidget::itemDoubleClicked, this, &F_AnalysisResult::List1_DblClick);
 
-    auto* picture2 = new QFrame(client);
-    picture2->setObjectName(QStringLiteral("Picture2"));
-    picture2->setFrameShape(QFrame::StyledPanel);
-    picture2->setGeometry(TwipRect(120, 6540, 9960, 540));
+    QFrame* picture2 = AddFrame(client, "Picture2", TwipRect(120, 6540, 9960, 540));
+    AddButton(picture2, "Command2", QStringLiteral("編集"), TwipRect(6960, 60, 1380, 420), this,
+              &F_AnalysisResult::Command2_Click);
+    AddButton(picture2, "Command1", QStringLiteral("閉じる"), TwipRect(8460, 60, 1380, 420), this,
+              &F_AnalysisResult::Command1_Click);
 
-    auto* command2 = new QPushButton(QStringLiteral("編集"), picture2);
-    command2->setObjectName(QStringLiteral("Command2"));
-    command2->setGeometry(TwipRect(6960, 60, 1380, 420));
-    connect(command2, &QPushButton::clicked, this, &F_AnalysisResult::Command2_Click);
-
-    auto* command1 = new QPushButton(QStringLiteral("閉じる"), picture2);
-    command1->setObjectName(QStringLiteral("Command1"));
-    command1->setGeometry(TwipRect(8460, 60, 1380, 420));
-    connect(command1, &QPushButton::clicked, this, &F_AnalysisResult::Command1_Click);
-
-    auto* statusBar1 = new QStatusBar(this);
-    statusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    statusBar1->setSizeGripEnabled(false);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->setMenuBar(menuBar);
-    layout->addWidget(client);
-    layout->addWidget(statusBar1);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    StackDialog(this, menuBar, client, AddDialogStatusBar(this));
 
     Form_Load();
 }
@@ -125,16 +82,16 @@ void F_AnalysisResult::JumpToSource()
     if (!FindingLineNumber(selected ? selected->text() : QString(), &lineNo))
         return;
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyPointer busy;
     F_Source viewer(this);
     if (!viewer.LoadSourceFile(SourceFilePath)) {
         // The file may have been moved or deleted since the run.
-        QApplication::restoreOverrideCursor();
+        busy.Restore();
         ShowMessage(QStringLiteral("ソースファイルを開けませんでした。\n%1").arg(SourceFilePath), QStringLiteral("Veltro"),
                     MessageIcon::Critical);
         return;
     }
     viewer.HighlightLine(lineNo);
-    QApplication::restoreOverrideCursor();
+    busy.Restore();
     RunModal(&viewer);
 }

@@ -8,15 +8,13 @@
 #include "window_hooks.h"
 #include "window_modal.h"
 #include "window_twips.h"
+#include "window_widgets.h"
 
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMenuBar>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QTableWidget>
-#include <QVBoxLayout>
 #include <cstring>
 
 namespace {
@@ -36,30 +34,6 @@ const GridColumn kColumns[] = {
     {"NG数", 700, Qt::AlignCenter},
 };
 const int kColumnCount = 5;
-
-QLabel* Label(QWidget* parent, const char* name, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
-QFrame* Panel(QWidget* parent, const char* name)
-{
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(QString::fromLatin1(name));
-    panel->setFrameShape(QFrame::StyledPanel);
-    panel->setFrameShadow(QFrame::Sunken);
-    return panel;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    return button;
-}
 
 QTableWidgetItem* Cell(const QString& text, Qt::Alignment alignment)
 {
@@ -89,84 +63,49 @@ F_AnalysisResult2::F_AnalysisResult2(const QString& fileName, QWidget* parent) :
     setModal(true);
 
     auto* menuBar = new QMenuBar(this);
-    QMenu* tool = menuBar->addMenu(QStringLiteral("ツール(&T)"));
-    tool->setObjectName(QStringLiteral("TOOL"));
-    QAction* detail = tool->addAction(QStringLiteral("詳細(&D)"));
-    detail->setObjectName(QStringLiteral("DETAIL"));
-    QAction* chart = tool->addAction(QStringLiteral("レーダーチャート(&R)"));
-    chart->setObjectName(QStringLiteral("CHART"));
-    QAction* closeAction = tool->addAction(QStringLiteral("閉じる(&X)"));
-    closeAction->setObjectName(QStringLiteral("CLOSE"));
-    QMenu* help = menuBar->addMenu(QStringLiteral("ヘルプ(&H)"));
-    help->setObjectName(QStringLiteral("HELP"));
-    QAction* helpTool = help->addAction(QStringLiteral("ヘルプ(&H)"));
-    helpTool->setObjectName(QStringLiteral("HELPTOOL"));
+    QMenu* tool = AddMenu(menuBar, "TOOL", QStringLiteral("ツール(&T)"));
+    AddMenuAction(tool, "DETAIL", QStringLiteral("詳細(&D)"), this, &F_AnalysisResult2::DETAIL_Click);
+    AddMenuAction(tool, "CHART", QStringLiteral("レーダーチャート(&R)"), this, &F_AnalysisResult2::CHART_Click);
+    AddMenuAction(tool, "CLOSE", QStringLiteral("閉じる(&X)"), this, &F_AnalysisResult2::CLOSE_Click);
+    AddHelpMenu(menuBar, this, &F_AnalysisResult2::HELPTOOL_Click);
 
-    auto* canvas = new QWidget(this);
-    canvas->setFixedSize(TwipsToPixels(10560), TwipsToPixels(6720));
+    QWidget* canvas = AddClientArea(this, 10560, 6720);
 
-    Picture1 = Panel(canvas, "Picture1");
-    PlaceInTwips(Picture1, 0, 0, 10560, 720);
-    Label1 = Label(Picture1, "Label1", QStringLiteral("解析ファイル名"));
-    PlaceInTwips(Label1, 240, 225, 1560, 270);
-    Label2 = Label(Picture1, "Label2", QString());
-    Label2->setFrameShape(QFrame::Panel);
-    Label2->setFrameShadow(QFrame::Sunken);
-    PlaceInTwips(Label2, 1920, 180, 8400, 360);
+    Picture1 = AddFrame(canvas, "Picture1", TwipRect(0, 0, 10560, 720), QFrame::StyledPanel, QFrame::Sunken);
+    Label1 = AddLabel(Picture1, "Label1", QStringLiteral("解析ファイル名"), TwipRect(240, 225, 1560, 270));
+    Label2 = AddValueBox(Picture1, "Label2", TwipRect(1920, 180, 8400, 360));
 
-    MSHFlexGrid1 = new QTableWidget(canvas);
-    MSHFlexGrid1->setObjectName(QStringLiteral("MSHFlexGrid1"));
+    MSHFlexGrid1 = Place(new QTableWidget(canvas), "MSHFlexGrid1", TwipRect(240, 900, 10080, 4260));
     MSHFlexGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     MSHFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     MSHFlexGrid1->verticalHeader()->hide();
     MSHFlexGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     MSHFlexGrid1->horizontalHeader()->setHighlightSections(false);
-    PlaceInTwips(MSHFlexGrid1, 240, 900, 10080, 4260);
+    connect(MSHFlexGrid1, &QTableWidget::cellDoubleClicked, this, &F_AnalysisResult2::MSHFlexGrid1_DblClick);
 
-    Picture2 = Panel(canvas, "Picture2");
-    PlaceInTwips(Picture2, 240, 5280, 6000, 570);
-    Label3 = Label(Picture2, "Label3", QStringLiteral("あなたのソースの点数は"));
-    PlaceInTwips(Label3, 120, 150, 2520, 270);
-    Label4 = Label(Picture2, "Label4", QStringLiteral("100"));
+    Picture2 = AddFrame(canvas, "Picture2", TwipRect(240, 5280, 6000, 570), QFrame::StyledPanel, QFrame::Sunken);
+    Label3 = AddLabel(Picture2, "Label3", QStringLiteral("あなたのソースの点数は"), TwipRect(120, 150, 2520, 270));
+    Label4 = AddLabel(Picture2, "Label4", QStringLiteral("100"), TwipRect(2640, 45, 900, 480));
     Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont scoreFont = Label4->font();
     scoreFont.setPointSizeF(scoreFont.pointSizeF() * 1.6);
     scoreFont.setBold(true);
     Label4->setFont(scoreFont);
     Label4->setStyleSheet(QStringLiteral("color: #c00000;"));
-    PlaceInTwips(Label4, 2640, 45, 900, 480);
-    Label5 = Label(Picture2, "Label5", QStringLiteral("点です"));
-    PlaceInTwips(Label5, 3660, 150, 900, 270);
+    Label5 = AddLabel(Picture2, "Label5", QStringLiteral("点です"), TwipRect(3660, 150, 900, 270));
 
-    Picture3 = Panel(canvas, "Picture3");
-    PlaceInTwips(Picture3, 0, 5970, 10560, 750);
-    Command2 = Button(Picture3, "Command2", QStringLiteral("　　　レーダーチャート"));
-    PlaceInTwips(Command2, 3960, 135, 2535, 480);
-    Command3 = Button(Picture3, "Command3", QStringLiteral("詳細"));
-    PlaceInTwips(Command3, 6615, 135, 1695, 480);
-    Command1 = Button(Picture3, "Command1", QStringLiteral("閉じる"));
-    PlaceInTwips(Command1, 8430, 135, 1890, 480);
+    Picture3 = AddFrame(canvas, "Picture3", TwipRect(0, 5970, 10560, 750), QFrame::StyledPanel, QFrame::Sunken);
+    Command2 = AddButton(Picture3, "Command2", QStringLiteral("　　　レーダーチャート"), TwipRect(3960, 135, 2535, 480), this,
+                         &F_AnalysisResult2::Command2_Click);
+    Command3 = AddButton(Picture3, "Command3", QStringLiteral("詳細"), TwipRect(6615, 135, 1695, 480), this,
+                         &F_AnalysisResult2::Command3_Click);
+    Command1 = AddButton(Picture3, "Command1", QStringLiteral("閉じる"), TwipRect(8430, 135, 1890, 480), this,
+                         &F_AnalysisResult2::Command1_Click);
+    for (QPushButton* button : {Command2, Command3, Command1})
+        button->setAutoDefault(false);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->setMenuBar(menuBar);
-    layout->addWidget(canvas);
-    layout->addWidget(StatusBar1);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    connect(Command1, &QPushButton::clicked, this, &F_AnalysisResult2::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &F_AnalysisResult2::Command2_Click);
-    connect(Command3, &QPushButton::clicked, this, &F_AnalysisResult2::Command3_Click);
-    connect(closeAction, &QAction::triggered, this, &F_AnalysisResult2::CLOSE_Click);
-    connect(chart, &QAction::triggered, this, &F_AnalysisResult2::CHART_Click);
-    connect(detail, &QAction::triggered, this, &F_AnalysisResult2::DETAIL_Click);
-    connect(helpTool, &QAction::triggered, this, &F_AnalysisResult2::HELPTOOL_Click);
-    connect(MSHFlexGrid1, &QTableWidget::cellDoubleClicked, this, &F_AnalysisResult2::MSHFlexGrid1_DblClick);
+    StatusBar1 = AddDialogStatusBar(this);
+    StackDialog(this, menuBar, canvas, StatusBar1);
 
     Form_Load(fileName);
 }

@@ -4,15 +4,14 @@
 #include "tables.h"
 #include "window_help.h"
 #include "window_twips.h"
+#include "window_widgets.h"
 
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
-#include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
@@ -24,13 +23,6 @@ QColor ToQColor(const ChartColor& color)
 
 // Lefts of the ten indicators of a row, in twips.
 const int kIndicatorLefts[INDICATOR_COUNT] = {1440, 1635, 1845, 2040, 2235, 2445, 2640, 2835, 3045, 3240};
-
-QLabel* PanelLabel(QWidget* parent, const char* name, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
 
 } // namespace
 
@@ -126,47 +118,34 @@ F_Chart::F_Chart(QWidget* parent) : QDialog(parent)
     setModal(true);
 
     auto* menuBar = new QMenuBar(this);
-    QMenu* help = menuBar->addMenu(QStringLiteral("ヘルプ(&H)"));
-    help->setObjectName(QStringLiteral("HELP"));
-    QAction* helpTool = help->addAction(QStringLiteral("ヘルプ(&H)"));
-    helpTool->setObjectName(QStringLiteral("HELPTOOL"));
+    AddHelpMenu(menuBar, this, &F_Chart::HELPTOOL_Click);
 
-    auto* canvas = new QWidget(this);
-    canvas->setFixedSize(TwipsToPixels(8820), TwipsToPixels(4620));
+    QWidget* canvas = AddClientArea(this, 8820, 4620);
 
-    Picture1 = new ChartSurface(canvas);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    PlaceInTwips(Picture1, 240, 240, 3660, 3555);
+    Picture1 = Place(new ChartSurface(canvas), "Picture1", TwipRect(240, 240, 3660, 3555));
 
-    Picture3 = new QFrame(canvas);
-    Picture3->setObjectName(QStringLiteral("Picture3"));
-    Picture3->setFrameShape(QFrame::StyledPanel);
-    Picture3->setFrameShadow(QFrame::Sunken);
+    Picture3 = AddFrame(canvas, "Picture3", TwipRect(4080, 240, 4455, 2055), QFrame::StyledPanel, QFrame::Sunken);
     QFont panelFont = Picture3->font();
     panelFont.setPixelSize(12);  // rows are 195 twips (13 pixels) high
     Picture3->setFont(panelFont);
-    PlaceInTwips(Picture3, 4080, 240, 4455, 2055);
 
     for (int axis = 0; axis < AXIS_COUNT; ++axis) {
         const int top = 120 + 240 * axis;
-        QLabel* caption = PanelLabel(Picture3, "Label1", AxisPanelCaption(axis));
+        QLabel* caption = AddLabel(Picture3, "Label1", AxisPanelCaption(axis), TwipRect(120, top, 1095, 195));
         caption->setProperty("index", axis);
-        PlaceInTwips(caption, 120, top, 1095, 195);
         // A long caption ("わかりやすさ：") may run on up to the indicators rather than be cut.
         const int room = TwipsToPixels(kIndicatorLefts[0] - 120) - 2;
         if (caption->sizeHint().width() > caption->width())
             caption->resize(std::min(caption->sizeHint().width(), room), caption->height());
         for (int position = 0; position < INDICATOR_COUNT; ++position) {
-            auto* lamp = new IndicatorLamp(Picture3);
-            lamp->setObjectName(QStringLiteral("Shape%1").arg(axis + 1));
+            IndicatorLamp* lamp = Place(new IndicatorLamp(Picture3), QStringLiteral("Shape%1").arg(axis + 1),
+                                        TwipRect(kIndicatorLefts[position], top, 195, 195));
             lamp->setProperty("index", position);
-            PlaceInTwips(lamp, kIndicatorLefts[position], top, 195, 195);
             shapes[axis][position] = lamp;
         }
-        QLabel* value = PanelLabel(Picture3, "PointLbl", QString());
+        QLabel* value = AddLabel(Picture3, "PointLbl", QString(), TwipRect(3840, 90 + 240 * axis, 495, 195));
         value->setProperty("index", axis);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        PlaceInTwips(value, 3840, 90 + 240 * axis, 495, 195);
         PointLbl[axis] = value;
     }
     for (int rule = 0; rule < 2; ++rule) {
@@ -176,34 +155,21 @@ F_Chart::F_Chart(QWidget* parent) : QDialog(parent)
         line->setStyleSheet(QStringLiteral("background: #404040;"));
         line->setGeometry(TwipsToPixels(120), TwipsToPixels(rule == 0 ? 1560 : 1570), TwipsToPixels(4320 - 120), 1);
     }
-    QLabel* totalCaption = PanelLabel(Picture3, "Label1", QStringLiteral("合計："));
+    QLabel* totalCaption = AddLabel(Picture3, "Label1", QStringLiteral("合計："), TwipRect(3240, 1680, 495, 195));
     totalCaption->setProperty("index", AXIS_COUNT);
-    PlaceInTwips(totalCaption, 3240, 1680, 495, 195);
-    QLabel* total = PanelLabel(Picture3, "PointLbl", QString());
+    QLabel* total = AddLabel(Picture3, "PointLbl", QString(), TwipRect(3840, 1650, 495, 195));
     total->setProperty("index", AXIS_COUNT);
     total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    PlaceInTwips(total, 3840, 1650, 495, 195);
     PointLbl[AXIS_COUNT] = total;
 
-    Text1 = new QPlainTextEdit(canvas);
-    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1 = Place(new QPlainTextEdit(canvas), "Text1", TwipRect(4080, 2400, 4455, 1455));
     Text1->setReadOnly(true);
-    PlaceInTwips(Text1, 4080, 2400, 4455, 1455);
 
-    Command2 = new QPushButton(QStringLiteral("閉じる"), canvas);
-    Command2->setObjectName(QStringLiteral("Command2"));
+    Command2 = AddButton(canvas, "Command2", QStringLiteral("閉じる"), TwipRect(7200, 4080, 1335, 375), this,
+                         &F_Chart::Command2_Click);
     Command2->setAutoDefault(false);
-    PlaceInTwips(Command2, 7200, 4080, 1335, 375);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->setMenuBar(menuBar);
-    layout->addWidget(canvas);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    connect(Command2, &QPushButton::clicked, this, &F_Chart::Command2_Click);
-    connect(helpTool, &QAction::triggered, this, &F_Chart::HELPTOOL_Click);
+    StackDialog(this, menuBar, canvas);
 }
 
 void F_Chart::showEvent(QShowEvent* event)

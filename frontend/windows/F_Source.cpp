@@ -5,19 +5,17 @@
 #include "tables.h"
 #include "window_help.h"
 #include "window_twips.h"
+#include "window_widgets.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -69,63 +67,22 @@ F_Source::F_Source(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Veltro/ソースファイル"));
 
     auto* menuBar = new QMenuBar(this);
-    QMenu* help = menuBar->addMenu(QStringLiteral("ヘルプ(&H)"));
-    help->setObjectName(QStringLiteral("HELP"));
-    QAction* helpTool = help->addAction(QStringLiteral("ヘルプ(&H)"));
-    helpTool->setObjectName(QStringLiteral("HELPTOOL"));
-    connect(helpTool, &QAction::triggered, this, &F_Source::HELPTOOL_Click);
+    AddHelpMenu(menuBar, this, &F_Source::HELPTOOL_Click);
 
-    auto* client = new QWidget(this);
-    client->setFixedSize(TwipsToPixels(10200), TwipsToPixels(7320));
+    QWidget* client = AddClientArea(this, 10200, 7320);
+    label2_ = AddFileNameStrip(client);
 
-    auto* picture1 = new QFrame(client);
-    picture1->setObjectName(QStringLiteral("Picture1"));
-    picture1->setFrameShape(QFrame::StyledPanel);
-    picture1->setGeometry(TwipRect(120, 120, 9960, 480));
-
-    auto* label1 = new QLabel(QStringLiteral("解析ファイル名"), picture1);
-    label1->setObjectName(QStringLiteral("Label1"));
-    label1->setGeometry(TwipRect(120, 120, 1440, 255));
-
-    label2_ = new QLabel(picture1);
-    label2_->setObjectName(QStringLiteral("Label2"));
-    label2_->setGeometry(TwipRect(1680, 90, 8160, 300));
-    label2_->setFrameShape(QFrame::Panel);
-    label2_->setFrameShadow(QFrame::Sunken);
-
-    auto* picture2 = new QFrame(client);
-    picture2->setObjectName(QStringLiteral("Picture2"));
-    picture2->setFrameShape(QFrame::StyledPanel);
-    picture2->setGeometry(TwipRect(120, 720, 9960, 5880));
-
-    richTextBox1_ = new QTextEdit(picture2);
-    richTextBox1_->setObjectName(QStringLiteral("RichTextBox1"));
-    richTextBox1_->setGeometry(TwipRect(60, 60, 9840, 5760));
+    QFrame* picture2 = AddFrame(client, "Picture2", TwipRect(120, 720, 9960, 5880));
+    richTextBox1_ = Place(new QTextEdit(picture2), "RichTextBox1", TwipRect(60, 60, 9840, 5760));
     richTextBox1_->setAcceptRichText(false);
     richTextBox1_->setLineWrapMode(QTextEdit::NoWrap);
     richTextBox1_->setFont(SourceFont());
 
-    auto* picture3 = new QFrame(client);
-    picture3->setObjectName(QStringLiteral("Picture3"));
-    picture3->setFrameShape(QFrame::StyledPanel);
-    picture3->setGeometry(TwipRect(120, 6720, 9960, 540));
+    QFrame* picture3 = AddFrame(client, "Picture3", TwipRect(120, 6720, 9960, 540));
+    AddButton(picture3, "Command2", QStringLiteral("保存"), TwipRect(6960, 60, 1380, 420), this, &F_Source::Command2_Click);
+    AddButton(picture3, "Command1", QStringLiteral("閉じる"), TwipRect(8460, 60, 1380, 420), this, &F_Source::Command1_Click);
 
-    auto* command2 = new QPushButton(QStringLiteral("保存"), picture3);
-    command2->setObjectName(QStringLiteral("Command2"));
-    command2->setGeometry(TwipRect(6960, 60, 1380, 420));
-    connect(command2, &QPushButton::clicked, this, &F_Source::Command2_Click);
-
-    auto* command1 = new QPushButton(QStringLiteral("閉じる"), picture3);
-    command1->setObjectName(QStringLiteral("Command1"));
-    command1->setGeometry(TwipRect(8460, 60, 1380, 420));
-    connect(command1, &QPushButton::clicked, this, &F_Source::Command1_Click);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->setMenuBar(menuBar);
-    layout->addWidget(client);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    StackDialog(this, menuBar, client);
 
     // Form_Load
     label2_->setText(SourceFilePath);
@@ -205,14 +162,12 @@ void F_Source::Command1_Click()
 
 void F_Source::Command2_Click()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyPointer busy;
     if (ShowMessage(QStringLiteral("ファイルを上書きしてよろしいですか？"), QStringLiteral("確認メッセージ"),
-                    MessageIcon::Question, MessageButtons::OkCancel) != MessageAnswer::Ok) {
-        QApplication::restoreOverrideCursor();
+                    MessageIcon::Question, MessageButtons::OkCancel) != MessageAnswer::Ok)
         return;
-    }
     const QString failure = WriteBack(SourceFilePath);
-    QApplication::restoreOverrideCursor();
+    busy.Restore();
     if (!failure.isEmpty())
         ShowMessage(failure, QStringLiteral("エラーメッセージ"), MessageIcon::Critical);
 }

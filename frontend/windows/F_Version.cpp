@@ -2,11 +2,10 @@
 
 #include "message.h"
 #include "window_twips.h"
+#include "window_widgets.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QProcess>
-#include <QPushButton>
 #include <QStandardPaths>
 #include <QStyle>
 
@@ -32,16 +31,6 @@ std::function<bool(const QString&)>& Starter()
     return starter;
 }
 
-QFrame* Rule(QWidget* parent, int top, QFrame::Shadow shadow)
-{
-    auto* rule = new QFrame(parent);
-    rule->setObjectName(QStringLiteral("Line1"));
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(shadow);
-    rule->setGeometry(TwipRect(240, top, 5280, 30));
-    return rule;
-}
-
 } // namespace
 
 F_Version::F_Version(QWidget* parent) : QDialog(parent)
@@ -50,36 +39,25 @@ F_Version::F_Version(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Veltro/バージョン"));
     setFixedSize(TwipsToPixels(5760), TwipsToPixels(3000));
 
-    auto* picture1 = new QLabel(this);
-    picture1->setObjectName(QStringLiteral("Picture1"));
-    picture1->setGeometry(TwipRect(240, 240, 540, 540));
+    QLabel* picture1 = AddLabel(this, "Picture1", QString(), TwipRect(240, 240, 540, 540));
     picture1->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(TwipsToPixels(480), TwipsToPixels(480)));
 
-    auto* label1 = new QLabel(QStringLiteral("Veltro　V1.0.3"), this);
-    label1->setObjectName(QStringLiteral("Label1"));
-    label1->setGeometry(TwipRect(1050, 240, 4470, 480));
+    QLabel* label1 = AddLabel(this, "Label1", QStringLiteral("Veltro　V1.0.3"), TwipRect(1050, 240, 4470, 480));
     QFont titleFont = label1->font();
     titleFont.setPointSize(titleFont.pointSize() + 4);
     titleFont.setBold(true);
     label1->setFont(titleFont);
 
-    auto* label2 = new QLabel(this);
-    label2->setObjectName(QStringLiteral("Label2"));
-    label2->setGeometry(TwipRect(1050, 840, 4470, 480));
+    AddLabel(this, "Label2", QString(), TwipRect(1050, 840, 4470, 480));
 
-    Rule(this, 1560, QFrame::Sunken);
-    Rule(this, 1590, QFrame::Plain);
+    AddFrame(this, "Line1", TwipRect(240, 1560, 5280, 30), QFrame::HLine, QFrame::Sunken);
+    AddFrame(this, "Line1", TwipRect(240, 1590, 5280, 30), QFrame::HLine, QFrame::Plain);
 
-    auto* cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(TwipRect(4020, 1800, 1500, 375));
+    QPushButton* cmdOK = AddButton(this, "cmdOK", QStringLiteral("OK"), TwipRect(4020, 1800, 1500, 375), this,
+                                   &F_Version::cmdOK_Click);
     cmdOK->setDefault(true);
-    connect(cmdOK, &QPushButton::clicked, this, &F_Version::cmdOK_Click);
-
-    auto* cmdSysInfo = new QPushButton(QStringLiteral("ｼｽﾃﾑ情報(&S)..."), this);
-    cmdSysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
-    cmdSysInfo->setGeometry(TwipRect(4020, 2280, 1500, 375));
-    connect(cmdSysInfo, &QPushButton::clicked, this, &F_Version::cmdSysInfo_Click);
+    AddButton(this, "cmdSysInfo", QStringLiteral("ｼｽﾃﾑ情報(&S)..."), TwipRect(4020, 2280, 1500, 375), this,
+              &F_Version::cmdSysInfo_Click);
 }
 
 QStringList F_Version::SysInfoPrograms()

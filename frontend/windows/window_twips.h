@@ -4,7 +4,6 @@
 #define VELTRO_WINDOW_TWIPS_H
 
 #include <QRect>
-#include <QWidget>
 
 enum { TWIPS_PER_PIXEL = 15 };
 
@@ -22,11 +21,6 @@ inline int PixelsToTwips(int pixels)
 inline QRect TwipRect(int left, int top, int width, int height)
 {
     return QRect(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
-}
-
-inline void PlaceInTwips(QWidget* widget, int left, int top, int width, int height)
-{
-    widget->setGeometry(TwipRect(left, top, width, height));
 }
 
 #endif

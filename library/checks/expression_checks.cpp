@@ -2,16 +2,9 @@
 // of a constant that an increment could replace, memset clearing to zero, the result of
 // sprintf assigned, and octal constants. No types or scopes are known, so these are
 // patterns of tokens, not of meaning.
-#include <cstring>
-
 #include "items.h"
 
 namespace {
-
-bool Equals(const char* a, const char* b)
-{
-    return std::strcmp(a, b) == 0;
-}
 
 struct CompoundConstantItem {
     uint32_t number;
@@ -41,15 +34,15 @@ int32_t RunCompoundConstant(const CompoundConstantItem& item, const char* tokenF
     bool pending = false;
     char token[TOKEN_SIZE];
     while (ReadToken(&file, token, &line) == 0) {
-        if (Equals(token, item.op)) {
+        if (TokenIs(token, item.op)) {
             pending = !pending;
-        } else if (Equals(token, "=")) {
+        } else if (TokenIs(token, "=")) {
             if (!pending)
                 continue;
             pending = false;
             if (ReadToken(&file, token, &line) != 0)
                 break;
-            if (Equals(token, item.constant)) {
+            if (TokenIs(token, item.constant)) {
                 WriteResultF(item.ngFormat, line);
                 ++count;
             }
@@ -57,10 +50,46 @@ int32_t RunCompoundConstant(const CompoundConstantItem& item, const char* tokenF
             pending = false;
         }
     }
-    if (count == 0)
-        WriteResult(item.okLine);
-    TextClose(&file);
-    return count;
+    return FinishItem(&file, count, item.okLine);
+}
+
+// Only the token right after the first comma is looked at, so a first argument holding a
+// comma of its own hides the call.
+int32_t ExamineMemset(TextFile* file, int32_t* line, char* token, int32_t* count)
+{
+    int depth = 0;
+    for (;;) {
+        if (ReadToken(file, token, line) != 0)
+            return -1;
+        if (TokenIs(token, "(")) {
+            ++depth;
+        } else if (TokenIs(token, ")")) {
+            if (--depth <= 0)
+                return 0;
+        } else if (TokenIs(token, ",")) {
+            if (ReadToken(file, token, line) != 0)
+                return -1;
+            if (TokenIs(token, "0")) {
+                WriteResultF("  %5d 行: 配列の0クリアにmemsetを使用しています :[NG]\n", *line);
+                ++*count;
+            }
+            return 0;
+        } else if (depth <= 0) {
+            return 0;
+        }
+    }
+}
+
+// A number token starts with a digit, so "0" then a digit is an octal constant (or an
+// invalid one such as 08, reported all the same).
+int32_t ExamineOctal(TextFile* file, int32_t* line, char* token, int32_t* count)
+{
+    (void)file;
+    if (token[0] == '0' && token[1] >= '0' && token[1] <= '9') {
+        WriteResultF("  %5d 行: 8進数を使用しているところが見つかりました。[NG]\n", *line);
+        ++*count;
+    }
+    return 0;
 }
 
 } // namespace
@@ -83,53 +112,11 @@ VELTRO_ITEM(124)
     return RunCompoundConstant(CompoundConstantItems[2], tokenFile);
 }
 
-// Only the token right after the first comma is looked at, so a first argument holding a
-// comma of its own hides the call.
 VELTRO_ITEM(86)
 {
     (void)request;
-    TextFile file;
-    if (!BeginItem(86, tokenFile, &file))
-        return -1;
-    int32_t count = 0;
-    int32_t line = 1;
-    char token[TOKEN_SIZE];
-    while (ReadToken(&file, token, &line) == 0) {
-        if (!Equals(token, "memset"))
-            continue;
-        int depth = 0;
-        bool atEnd = false;
-        for (;;) {
-            if (ReadToken(&file, token, &line) != 0) {
-                atEnd = true;
-                break;
-            }
-            if (Equals(token, "(")) {
-                ++depth;
-            } else if (Equals(token, ")")) {
-                if (--depth <= 0)
-                    break;
-            } else if (Equals(token, ",")) {
-                if (ReadToken(&file, token, &line) != 0) {
-                    atEnd = true;
-                    break;
-                }
-                if (Equals(token, "0")) {
-                    WriteResultF("  %5d 行: 配列の0クリアにmemsetを使用しています :[NG]\n", line);
-                    ++count;
-                }
-                break;
-            } else if (depth <= 0) {
-                break;
-            }
-        }
-        if (atEnd)
-            break;
-    }
-    if (count == 0)
-        WriteResult("  配列の0クリアにmemsetを使用していません :[OK]\n");
-    TextClose(&file);
-    return count;
+    return ScanTokens(86, tokenFile, "memset", ExamineMemset,
+                      "  配列の0クリアにmemsetを使用していません :[OK]\n");
 }
 
 VELTRO_ITEM(102)
@@ -144,40 +131,21 @@ VELTRO_ITEM(102)
     bool afterAssign = false;
     char token[TOKEN_SIZE];
     while (ReadToken(&file, token, &line) == 0) {
-        if (Equals(token, "sprintf")) {
+        if (TokenIs(token, "sprintf")) {
             if (afterAssign) {
                 WriteResultF("  %5d 行: sprintf 関数で戻り値が使用されています :[NG]\n", line);
                 ++count;
             }
         } else {
-            afterAssign = Equals(token, "=");
+            afterAssign = TokenIs(token, "=");
         }
     }
-    if (count == 0)
-        WriteResult("  sprintf 関数で戻り値は使用されていません :[OK]\n");
-    TextClose(&file);
-    return count;
+    return FinishItem(&file, count, "  sprintf 関数で戻り値は使用されていません :[OK]\n");
 }
 
-// A number token starts with a digit, so "0" then a digit is an octal constant (or an
-// invalid one such as 08, reported all the same).
 VELTRO_ITEM(150)
 {
     (void)request;
-    TextFile file;
-    if (!BeginItem(150, tokenFile, &file))
-        return -1;
-    int32_t count = 0;
-    int32_t line = 1;
-    char token[TOKEN_SIZE];
-    while (ReadToken(&file, token, &line) == 0) {
-        if (token[0] == '0' && token[1] >= '0' && token[1] <= '9') {
-            WriteResultF("  %5d 行: 8進数を使用しているところが見つかりました。[NG]\n", line);
-            ++count;
-        }
-    }
-    if (count == 0)
-        WriteResult("  8進数を使用しているところは見つかりませんでした。[OK]\n");
-    TextClose(&file);
-    return count;
+    return ScanTokens(150, tokenFile, nullptr, ExamineOctal,
+                      "  8進数を使用しているところは見つかりませんでした。[OK]\n");
 }

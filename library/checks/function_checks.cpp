@@ -2,8 +2,6 @@
 // parenthesised group followed by a brace block is a definition, and the last ordinary
 // token before the group is its name. Declarations such as void (*f)(int); can therefore
 // lend an earlier name to the next body; that is accepted.
-#include <cstring>
-
 #include "items.h"
 
 namespace {
@@ -42,25 +40,25 @@ int32_t WalkFunctions(const FunctionItem& item, const char* tokenFile, int32_t l
     while (ReadToken(&file, token, &line) == 0) {
         if (KeywordNo(token) != 0)
             continue;
-        if (std::strcmp(token, "(") != 0) {
+        if (!TokenIs(token, "(")) {
             std::memcpy(walk.name, token, std::strlen(token) + 1);
             walk.nameLine = line;
             continue;
         }
         if (SkipConstruct(&file, "(", &line) != 0 || ReadToken(&file, token, &line) != 0)
             break;
-        if (std::strcmp(token, ";") == 0)
+        if (TokenIs(token, ";"))
             continue;
         // Old-style parameter declarations (and anything else) up to the body.
-        if (std::strcmp(token, "{") != 0 && SkipToToken(&file, "{", &line) != 0)
+        if (!TokenIs(token, "{") && SkipToToken(&file, "{", &line) != 0)
             break;
         walk.bodyLine = line;
         int depth = 1;
         bool closed = false;
         while (ReadToken(&file, token, &line) == 0) {
-            if (std::strcmp(token, "{") == 0) {
+            if (TokenIs(token, "{")) {
                 ++depth;
-            } else if (std::strcmp(token, "}") == 0) {
+            } else if (TokenIs(token, "}")) {
                 if (--depth == 0) {
                     closed = true;
                     break;
@@ -75,10 +73,7 @@ int32_t WalkFunctions(const FunctionItem& item, const char* tokenFile, int32_t l
             item.bodyEnd(&walk, line);
     }
 
-    if (walk.count == 0)
-        WriteResult(item.okLine);
-    TextClose(&file);
-    return walk.count;
+    return FinishItem(&file, walk.count, item.okLine);
 }
 
 void CheckBodyLength(FunctionWalk* walk, int32_t closeLine)
@@ -93,7 +88,7 @@ void CheckBodyLength(FunctionWalk* walk, int32_t closeLine)
 
 void CheckSelfUse(FunctionWalk* walk, const char* token, int32_t line)
 {
-    if (std::strcmp(token, walk->name) == 0) {
+    if (TokenIs(token, walk->name)) {
         WriteResultF("  %5d 行:  %s 関数の再起呼び出しが %5d 行で見つかりました :[NG]\n", walk->nameLine,
                      walk->name, line);
         ++walk->count;

@@ -38,28 +38,10 @@ int32_t CollectCondition(TextFile* file, int32_t* line, char* text)
     return -1;
 }
 
-// Skips one branch: a braced block, or the tokens up to a ";" outside braces.
-int32_t SkipBranch(TextFile* file, int32_t* line)
-{
-    char token[TOKEN_SIZE];
-    int32_t depth = 0;
-    while (ReadToken(file, token, line) == 0) {
-        if (TokenIs(token, "{")) {
-            ++depth;
-        } else if (TokenIs(token, "}")) {
-            if (--depth < 1)
-                return 0;
-        } else if (TokenIs(token, ";") && depth == 0) {
-            return 0;
-        }
-    }
-    return -1;
-}
-
 // Collects the conditions of the chain that starts right after the current "if", then
 // reports every condition equal to an earlier one. Lines are counted on a copy of the
 // main counter.
-void CheckRepeatedConditions(TextFile* file, int32_t* line, int32_t* count)
+int32_t ExamineRepeatedConditions(TextFile* file, int32_t* line, char* token, int32_t* count)
 {
     char conditions[CHAIN_CONDITIONS][CONDITION_SIZE];
     int32_t lines[CHAIN_CONDITIONS];
@@ -67,9 +49,8 @@ void CheckRepeatedConditions(TextFile* file, int32_t* line, int32_t* count)
     int32_t ahead = *line;
 
     int32_t stored = 1;
-    bool open = CollectCondition(file, &ahead, conditions[0]) == 0 && SkipBranch(file, &ahead) == 0;
+    bool open = CollectCondition(file, &ahead, conditions[0]) == 0 && SkipStatement(file, &ahead) == 0;
     bool afterElse = false;
-    char token[TOKEN_SIZE];
     while (open && stored < CHAIN_CONDITIONS && ReadToken(file, token, &ahead) == 0) {
         if (TokenIs(token, "else")) {
             afterElse = true;
@@ -77,7 +58,7 @@ void CheckRepeatedConditions(TextFile* file, int32_t* line, int32_t* count)
             open = CollectCondition(file, &ahead, conditions[stored]) == 0;
             lines[stored] = ahead;
             ++stored;
-            open = open && SkipBranch(file, &ahead) == 0;
+            open = open && SkipStatement(file, &ahead) == 0;
             afterElse = false;
         } else {
             break;
@@ -96,6 +77,7 @@ void CheckRepeatedConditions(TextFile* file, int32_t* line, int32_t* count)
         }
     }
     ReturnFromLookAhead(file, mark, line);
+    return 0;
 }
 
 // Steps over the branches of the chain whose first condition was just skipped.
@@ -129,53 +111,58 @@ int32_t LookForFinalElse(TextFile* file, int32_t* line)
     }
 }
 
+// Reports a chain with an else if and no plain else at its end. -1 at the end of the file.
+int32_t ExamineFinalElse(TextFile* file, int32_t* line, char* token, int32_t* count)
+{
+    (void)token;
+    int32_t chainLine = *line;
+    if (SkipConstruct(file, "if", line) != 0)
+        return -1;
+    LookAhead mark = MarkLookAhead(file, *line);
+    int32_t missing = LookForFinalElse(file, line);
+    if (missing < 0)
+        return -1;
+    if (missing == 1) {
+        WriteResultF("  %5d 行: if～else if 文に対してのelse 文が見つかりませんでした :[NG]\n", chainLine);
+        ++*count;
+    }
+    ReturnFromLookAhead(file, mark, line);
+    return 0;
+}
+
+// Examines every if that starts a chain. -1 when the file cannot be read.
+int32_t ScanChains(uint32_t number, const char* tokenFile, TokenExamination examine,
+                   const char* okLine)
+{
+    TextFile file;
+    if (!BeginItem(number, tokenFile, &file))
+        return -1;
+    int32_t count = 0;
+    int32_t line = 1;
+    bool afterElse = false;
+    char token[TOKEN_SIZE];
+    while (ReadToken(&file, token, &line) == 0) {
+        // Judged before the examination reads on over the token buffer.
+        bool isElse = TokenIs(token, "else");
+        if (TokenIs(token, "if") && !afterElse && examine(&file, &line, token, &count) < 0)
+            break;
+        afterElse = isElse;
+    }
+    return FinishItem(&file, count, okLine);
+}
+
 } // namespace
 
 VELTRO_ITEM(157)
 {
     (void)request;
-    TextFile file;
-    if (!BeginItem(157, tokenFile, &file))
-        return -1;
-    int32_t count = 0;
-    int32_t line = 1;
-    bool afterElse = false;
-    char token[TOKEN_SIZE];
-    while (ReadToken(&file, token, &line) == 0) {
-        if (TokenIs(token, "if") && !afterElse)
-            CheckRepeatedConditions(&file, &line, &count);
-        afterElse = TokenIs(token, "else");
-    }
-    return FinishItem(&file, count, "  if～else if 文で同じ比較は見つかりませんでした :[OK]\n");
+    return ScanChains(157, tokenFile, ExamineRepeatedConditions,
+                      "  if～else if 文で同じ比較は見つかりませんでした :[OK]\n");
 }
 
 VELTRO_ITEM(166)
 {
     (void)request;
-    TextFile file;
-    if (!BeginItem(166, tokenFile, &file))
-        return -1;
-    int32_t count = 0;
-    int32_t line = 1;
-    bool afterElse = false;
-    char token[TOKEN_SIZE];
-    while (ReadToken(&file, token, &line) == 0) {
-        if (TokenIs(token, "if") && !afterElse) {
-            int32_t chainLine = line;
-            if (SkipConstruct(&file, "if", &line) != 0)
-                break;
-            LookAhead mark = MarkLookAhead(&file, line);
-            int32_t missing = LookForFinalElse(&file, &line);
-            if (missing < 0)
-                break;
-            if (missing == 1) {
-                WriteResultF("  %5d 行: if～else if 文に対してのelse 文が見つかりませんでした :[NG]\n",
-                             chainLine);
-                ++count;
-            }
-            ReturnFromLookAhead(&file, mark, &line);
-        }
-        afterElse = TokenIs(token, "else");
-    }
-    return FinishItem(&file, count, "if～else if 文でelse 文の未定義は見つかりませんでした :[OK]\n");
+    return ScanChains(166, tokenFile, ExamineFinalElse,
+                      "if～else if 文でelse 文の未定義は見つかりませんでした :[OK]\n");
 }

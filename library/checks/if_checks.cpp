@@ -84,29 +84,10 @@ int32_t ExamineNotAfterAssign(TextFile* file, int32_t* line, char* token, int32_
     return state;
 }
 
-// The main scan comes back to just after the condition, so ifs in the statement are
-// examined in their turn.
-int32_t ExamineEmptyStatement(TextFile* file, int32_t* line, char* token, int32_t* count)
+int32_t ExamineIfEmptyStatement(TextFile* file, int32_t* line, char* token, int32_t* count)
 {
-    ConditionWalk walk;
-    int32_t open;
-    int32_t state = BeginStrictWalk(&walk, file, line, token, &open);
-    if (state != 0)
-        return state < 0 ? -1 : 0;
-    while ((state = NextConditionToken(&walk, token)) == 1) {
-    }
-    if (state < 0)
-        return -1;
-    LookAhead mark = MarkLookAhead(file, *line);
-    int32_t empty = LookForEmptyStatement(file, line);
-    if (empty < 0)
-        return -1;
-    if (empty == 1) {
-        WriteResultF("  %5d 行: if 文の直後にセミコロン(；) が見つかりました。[NG]\n", open);
-        ++*count;
-    }
-    ReturnFromLookAhead(file, mark, line);
-    return 0;
+    return ExamineEmptyStatement(file, line, token,
+                                 "  %5d 行: if 文の直後にセミコロン(；) が見つかりました。[NG]\n", count);
 }
 
 // Only the first "=" is judged: a value followed by "(" is a call and is allowed.
@@ -131,48 +112,17 @@ int32_t ExamineAssignment(TextFile* file, int32_t* line, char* token, int32_t* c
     return state;
 }
 
-enum IfExamination { CONSTANT, FALSE_TEST, NOT_AFTER_ASSIGN, EMPTY_STATEMENT, ASSIGNMENT, TRUE_TEST };
-
-int32_t RunIfCheck(uint32_t number, IfExamination examination, const char* okLine,
-                   const char* tokenFile)
+int32_t ExamineFalseTest(TextFile* file, int32_t* line, char* token, int32_t* count)
 {
-    TextFile file;
-    if (!BeginItem(number, tokenFile, &file))
-        return -1;
-    int32_t count = 0;
-    int32_t line = 1;
-    char token[TOKEN_SIZE];
-    while (ReadToken(&file, token, &line) == 0) {
-        if (!TokenIs(token, "if"))
-            continue;
-        int32_t state = 0;
-        switch (examination) {
-        case CONSTANT:
-            state = ExamineConstantComparison(&file, &line, token, &count);
-            break;
-        case FALSE_TEST:
-            state = ExamineZeroComparison(&file, &line, token, "==",
-                "  %5d 行: if文の条件式でNOT以外で偽(0)をチェックしています :[NG]\n", &count);
-            break;
-        case NOT_AFTER_ASSIGN:
-            state = ExamineNotAfterAssign(&file, &line, token, &count);
-            break;
-        case EMPTY_STATEMENT:
-            state = ExamineEmptyStatement(&file, &line, token, &count);
-            break;
-        case ASSIGNMENT:
-            state = ExamineAssignment(&file, &line, token, &count);
-            break;
-        case TRUE_TEST:
-            state = ExamineZeroComparison(&file, &line, token, "!=",
-                "  %5d 行: if文の条件式で真(0以外)をチェックするときに比較文(!=)が使用されています :[NG]\n",
-                &count);
-            break;
-        }
-        if (state < 0)
-            break;
-    }
-    return FinishItem(&file, count, okLine);
+    return ExamineZeroComparison(file, line, token, "==",
+        "  %5d 行: if文の条件式でNOT以外で偽(0)をチェックしています :[NG]\n", count);
+}
+
+int32_t ExamineTrueTest(TextFile* file, int32_t* line, char* token, int32_t* count)
+{
+    return ExamineZeroComparison(file, line, token, "!=",
+        "  %5d 行: if文の条件式で真(0以外)をチェックするときに比較文(!=)が使用されています :[NG]\n",
+        count);
 }
 
 } // namespace
@@ -180,41 +130,41 @@ int32_t RunIfCheck(uint32_t number, IfExamination examination, const char* okLin
 VELTRO_ITEM(8)
 {
     (void)request;
-    return RunIfCheck(8, CONSTANT, "  if 文で定数との比較は見つかりませんでした :[OK]\n", tokenFile);
+    return ScanTokens(8, tokenFile, "if", ExamineConstantComparison,
+                      "  if 文で定数との比較は見つかりませんでした :[OK]\n");
 }
 
 VELTRO_ITEM(97)
 {
     (void)request;
-    return RunIfCheck(97, FALSE_TEST, "  if文の条件式でNOT以外で偽(0)をチェックしていません :[OK]\n",
-                      tokenFile);
+    return ScanTokens(97, tokenFile, "if", ExamineFalseTest,
+                      "  if文の条件式でNOT以外で偽(0)をチェックしていません :[OK]\n");
 }
 
 VELTRO_ITEM(130)
 {
     (void)request;
-    return RunIfCheck(130, NOT_AFTER_ASSIGN, "  if 文の条件式で =! は見つかりませんでした。[OK]\n",
-                      tokenFile);
+    return ScanTokens(130, tokenFile, "if", ExamineNotAfterAssign,
+                      "  if 文の条件式で =! は見つかりませんでした。[OK]\n");
 }
 
 VELTRO_ITEM(139)
 {
     (void)request;
-    return RunIfCheck(139, EMPTY_STATEMENT,
-                      "  if 文の直後にセミコロン(；) は見つかりませんでした。[OK]\n", tokenFile);
+    return ScanTokens(139, tokenFile, "if", ExamineIfEmptyStatement,
+                      "  if 文の直後にセミコロン(；) は見つかりませんでした。[OK]\n");
 }
 
 VELTRO_ITEM(161)
 {
     (void)request;
-    return RunIfCheck(161, ASSIGNMENT, "  if 文の条件式で代入(=) は見つかりませんでした。[OK]\n",
-                      tokenFile);
+    return ScanTokens(161, tokenFile, "if", ExamineAssignment,
+                      "  if 文の条件式で代入(=) は見つかりませんでした。[OK]\n");
 }
 
 VELTRO_ITEM(173)
 {
     (void)request;
-    return RunIfCheck(173, TRUE_TEST,
-                      "  if文の条件式で真(0以外)をチェックするときに比較文(!=)は使用されていませんでした :[OK]\n",
-                      tokenFile);
+    return ScanTokens(173, tokenFile, "if", ExamineTrueTest,
+                      "  if文の条件式で真(0以外)をチェックするときに比較文(!=)は使用されていませんでした :[OK]\n");
 }

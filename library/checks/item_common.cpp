@@ -19,3 +19,43 @@ bool BeginItem(uint32_t itemNo, const char* name, TextFile* file)
     }
     return true;
 }
+
+int32_t ScanTokens(uint32_t itemNo, const char* tokenFile, const char* keyword,
+                   TokenExamination examine, const char* okLine)
+{
+    TextFile file;
+    if (!BeginItem(itemNo, tokenFile, &file))
+        return -1;
+    int32_t count = 0;
+    int32_t line = 1;
+    char token[TOKEN_SIZE];
+    while (ReadToken(&file, token, &line) == 0) {
+        if (keyword != nullptr && !TokenIs(token, keyword))
+            continue;
+        if (examine(&file, &line, token, &count) < 0)
+            break;
+    }
+    return FinishItem(&file, count, okLine);
+}
+
+int32_t ScanTextLines(uint32_t itemNo, const char* tokenFile, const char* const* patterns,
+                      int patternCount, const char* ngFormat, const char* okLine)
+{
+    TextFile file;
+    if (!BeginItem(itemNo, tokenFile, &file))
+        return -1;
+    int32_t count = 0;
+    int32_t line = 0;
+    char text[1000];
+    while (TextGets(text, sizeof text, &file) != nullptr) {
+        ++line;
+        for (int i = 0; i < patternCount; ++i) {
+            if (std::strstr(text, patterns[i]) != nullptr) {
+                WriteResultF(ngFormat, line);
+                ++count;
+                break;
+            }
+        }
+    }
+    return FinishItem(&file, count, okLine);
+}

@@ -5,6 +5,7 @@
 #define VELTRO_ITEMS_H
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine.h"
 
@@ -23,6 +24,35 @@ void WriteReadFailure(const char* name);
 // Writes the header and opens name for reading; on failure writes the read-failure
 // line and returns false (the item then returns -1).
 bool BeginItem(uint32_t itemNo, const char* name, TextFile* file);
+
+inline bool TokenIs(const char* token, const char* text)
+{
+    return std::strcmp(token, text) == 0;
+}
+
+// Writes the OK line when nothing was found, closes the file and gives the count back.
+inline int32_t FinishItem(TextFile* file, int32_t count, const char* okLine)
+{
+    if (count == 0)
+        WriteResult(okLine);
+    TextClose(file);
+    return count;
+}
+
+// What an item does at a token its scan stops at: it may read on, writes its NG lines
+// and counts them in *count. -1 (the end of the file) ends the scan.
+typedef int32_t (*TokenExamination)(TextFile* file, int32_t* line, char* token, int32_t* count);
+
+// The usual item: examines every token equal to keyword (every token when keyword is
+// nullptr), then writes the OK line if nothing was found. -1 when the file cannot be read.
+int32_t ScanTokens(uint32_t itemNo, const char* tokenFile, const char* keyword,
+                   TokenExamination examine, const char* okLine);
+
+// Reads the token file as text and reports every line holding one of the patterns, so
+// comments are searched too. A line longer than 999 bytes is read in pieces, each
+// counted as a line. -1 when the file cannot be read.
+int32_t ScanTextLines(uint32_t itemNo, const char* tokenFile, const char* const* patterns,
+                      int patternCount, const char* ngFormat, const char* okLine);
 
 #define VELTRO_ITEM(n) int32_t Analysis_No##n(const char* tokenFile, AnalysisRequest* request)
 

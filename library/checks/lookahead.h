@@ -1,26 +1,10 @@
-// Token walks shared by the if-condition, if-chain and loop checks: the two ways of
-// walking a parenthesised condition, the look-ahead that later comes back to where it
-// began, and the look for a statement made of nothing but braces and semicolons.
+// Token walks shared by the checks that read on from a keyword: the two ways of walking
+// a parenthesised condition, the look-ahead that later comes back to where it began, and
+// the looks over the statement that follows a condition.
 #ifndef VELTRO_CHECKS_LOOKAHEAD_H
 #define VELTRO_CHECKS_LOOKAHEAD_H
 
-#include <cstring>
-
 #include "items.h"
-
-inline bool TokenIs(const char* token, const char* text)
-{
-    return std::strcmp(token, text) == 0;
-}
-
-// Writes the OK line when nothing was found, closes the file and gives the count back.
-inline int32_t FinishItem(TextFile* file, int32_t count, const char* okLine)
-{
-    if (count == 0)
-        WriteResult(okLine);
-    TextClose(file);
-    return count;
-}
 
 // A reading position and the line counter's value there.
 struct LookAhead {
@@ -89,6 +73,24 @@ inline int32_t NextConditionToken(ConditionWalk* walk, char* token)
     return 1;
 }
 
+// Reads the rest of the condition. 0 after its closing ")", -1 at the end of the file.
+inline int32_t FinishCondition(ConditionWalk* walk, char* token)
+{
+    int32_t state;
+    while ((state = NextConditionToken(walk, token)) == 1) {
+    }
+    return state;
+}
+
+// Reads over the condition that starts at the next token, up to the ")" that closes it.
+// 0, or -1 at the end of the file.
+inline int32_t SkipCondition(TextFile* file, int32_t* line, char* token)
+{
+    ConditionWalk walk;
+    BeginLooseWalk(&walk, file, line);
+    return FinishCondition(&walk, token);
+}
+
 // Reads what follows a condition or loop head: 1 when it is an empty statement (a ";"
 // before any other token, or braces closing back to depth 0), 0 when some other token or
 // an unmatched "}" comes first, -1 at the end of the file.
@@ -112,6 +114,50 @@ inline int32_t LookForEmptyStatement(TextFile* file, int32_t* line)
         }
     }
     return -1;
+}
+
+// Reads over one statement: a braced block up to its "}", or the tokens up to a ";"
+// outside braces. 0, or -1 at the end of the file.
+inline int32_t SkipStatement(TextFile* file, int32_t* line)
+{
+    char token[TOKEN_SIZE];
+    int32_t depth = 0;
+    while (ReadToken(file, token, line) == 0) {
+        if (TokenIs(token, "{")) {
+            ++depth;
+        } else if (TokenIs(token, "}")) {
+            if (--depth < 1)
+                return 0;
+        } else if (TokenIs(token, ";") && depth == 0) {
+            return 0;
+        }
+    }
+    return -1;
+}
+
+// From just after a keyword: reads its parenthesised head and reports, with the line of
+// the "(", an empty statement after it. The scan then goes on just after the head, so
+// nested statements are examined in their turn. -1 at the end of the file.
+inline int32_t ExamineEmptyStatement(TextFile* file, int32_t* line, char* token,
+                                     const char* ngFormat, int32_t* count)
+{
+    ConditionWalk walk;
+    int32_t open;
+    int32_t state = BeginStrictWalk(&walk, file, line, token, &open);
+    if (state != 0)
+        return state < 0 ? -1 : 0;
+    if (FinishCondition(&walk, token) < 0)
+        return -1;
+    LookAhead mark = MarkLookAhead(file, *line);
+    int32_t empty = LookForEmptyStatement(file, line);
+    if (empty < 0)
+        return -1;
+    if (empty == 1) {
+        WriteResultF(ngFormat, open);
+        ++*count;
+    }
+    ReturnFromLookAhead(file, mark, line);
+    return 0;
 }
 
 #endif

@@ -27,7 +27,8 @@ int32_t MatchTokens(TextFile* file, int32_t* line, const char* const expected[3]
 const char* const EndlessFor[3] = {"(", ";", ";"};
 const char* const EndlessWhile[3] = {"(", "1", ")"};
 
-int32_t ExamineEndlessLoop(TextFile* file, int32_t* line, const char* keyword, int32_t* count)
+// Sees every token: only for and while start an attempt.
+int32_t ExamineEndlessLoop(TextFile* file, int32_t* line, char* keyword, int32_t* count)
 {
     bool isFor = TokenIs(keyword, "for");
     if (!isFor && !TokenIs(keyword, "while"))
@@ -45,25 +46,8 @@ int32_t ExamineEndlessLoop(TextFile* file, int32_t* line, const char* keyword, i
 
 int32_t ExamineEmptyLoop(TextFile* file, int32_t* line, char* token, int32_t* count)
 {
-    ConditionWalk walk;
-    int32_t open;
-    int32_t state = BeginStrictWalk(&walk, file, line, token, &open);
-    if (state != 0)
-        return state < 0 ? -1 : 0;
-    while ((state = NextConditionToken(&walk, token)) == 1) {
-    }
-    if (state < 0)
-        return -1;
-    LookAhead mark = MarkLookAhead(file, *line);
-    int32_t empty = LookForEmptyStatement(file, line);
-    if (empty < 0)
-        return -1;
-    if (empty == 1) {
-        WriteResultF("  %5d 行: for 文で意味のないループが見つかりました [NG]\n", open);
-        ++*count;
-    }
-    ReturnFromLookAhead(file, mark, line);
-    return 0;
+    return ExamineEmptyStatement(file, line, token,
+                                 "  %5d 行: for 文で意味のないループが見つかりました [NG]\n", count);
 }
 
 bool IsComparison(const char* token)
@@ -110,11 +94,10 @@ int32_t ExamineForCondition(TextFile* file, int32_t* line, char* token, bool wan
 
 // Looks from just after a do over its body and while (...) for the closing ";". The
 // main counter keeps the do's line; the look counts on a copy.
-void ExamineDoWhile(TextFile* file, int32_t* line, int32_t* count)
+int32_t ExamineDoWhile(TextFile* file, int32_t* line, char* token, int32_t* count)
 {
     LookAhead mark = MarkLookAhead(file, *line);
     int32_t ahead = *line;
-    char token[TOKEN_SIZE];
     bool finding = false;
 
     int32_t depth = 0;
@@ -128,59 +111,26 @@ void ExamineDoWhile(TextFile* file, int32_t* line, int32_t* count)
             bodyEnded = depth == 0;
     }
     if (bodyEnded && ReadToken(file, token, &ahead) == 0 && TokenIs(token, "while")) {
-        ConditionWalk walk;
-        BeginLooseWalk(&walk, file, &ahead);
-        int32_t state;
-        while ((state = NextConditionToken(&walk, token)) == 1) {
-        }
         // Once the while is read, a missing ";" is a finding, the end of the file included.
-        finding = state < 0 || ReadToken(file, token, &ahead) != 0 || !TokenIs(token, ";");
+        finding = SkipCondition(file, &ahead, token) < 0 || ReadToken(file, token, &ahead) != 0 ||
+                  !TokenIs(token, ";");
     }
     if (finding) {
         WriteResultF("  %5d 行: do ～ while 文の最後にセミコロンが見つかりませんでした :[NG]\n", *line);
         ++*count;
     }
     ReturnFromLookAhead(file, mark, line);
+    return 0;
 }
 
-enum LoopExamination { ENDLESS, EMPTY_BODY, ASSIGNMENT, DO_SEMICOLON, NO_COMPARISON };
-
-int32_t RunLoopCheck(uint32_t number, LoopExamination examination, const char* okLine,
-                     const char* tokenFile)
+int32_t ExamineForAssignment(TextFile* file, int32_t* line, char* token, int32_t* count)
 {
-    TextFile file;
-    if (!BeginItem(number, tokenFile, &file))
-        return -1;
-    int32_t count = 0;
-    int32_t line = 1;
-    char token[TOKEN_SIZE];
-    while (ReadToken(&file, token, &line) == 0) {
-        int32_t state = 0;
-        switch (examination) {
-        case ENDLESS:
-            state = ExamineEndlessLoop(&file, &line, token, &count);
-            break;
-        case EMPTY_BODY:
-            if (TokenIs(token, "for"))
-                state = ExamineEmptyLoop(&file, &line, token, &count);
-            break;
-        case ASSIGNMENT:
-            if (TokenIs(token, "for"))
-                state = ExamineForCondition(&file, &line, token, true, &count);
-            break;
-        case DO_SEMICOLON:
-            if (TokenIs(token, "do"))
-                ExamineDoWhile(&file, &line, &count);
-            break;
-        case NO_COMPARISON:
-            if (TokenIs(token, "for"))
-                state = ExamineForCondition(&file, &line, token, false, &count);
-            break;
-        }
-        if (state < 0)
-            break;
-    }
-    return FinishItem(&file, count, okLine);
+    return ExamineForCondition(file, line, token, true, count);
+}
+
+int32_t ExamineForComparison(TextFile* file, int32_t* line, char* token, int32_t* count)
+{
+    return ExamineForCondition(file, line, token, false, count);
 }
 
 } // namespace
@@ -188,34 +138,34 @@ int32_t RunLoopCheck(uint32_t number, LoopExamination examination, const char* o
 VELTRO_ITEM(31)
 {
     (void)request;
-    return RunLoopCheck(31, ENDLESS, "  while, for 文の無限ループは見つかりませんでした。 [OK]\n",
-                        tokenFile);
+    return ScanTokens(31, tokenFile, nullptr, ExamineEndlessLoop,
+                      "  while, for 文の無限ループは見つかりませんでした。 [OK]\n");
 }
 
 VELTRO_ITEM(32)
 {
     (void)request;
-    return RunLoopCheck(32, EMPTY_BODY, "  for 文で意味のないループは見つかりませんでした。[OK]\n",
-                        tokenFile);
+    return ScanTokens(32, tokenFile, "for", ExamineEmptyLoop,
+                      "  for 文で意味のないループは見つかりませんでした。[OK]\n");
 }
 
 VELTRO_ITEM(76)
 {
     (void)request;
-    return RunLoopCheck(76, ASSIGNMENT, "  for 文の条件式で代入文は見つかりませんでした。[OK]\n",
-                        tokenFile);
+    return ScanTokens(76, tokenFile, "for", ExamineForAssignment,
+                      "  for 文の条件式で代入文は見つかりませんでした。[OK]\n");
 }
 
 VELTRO_ITEM(81)
 {
     (void)request;
-    return RunLoopCheck(81, DO_SEMICOLON,
-                        "  do ～ while 文の最後にセミコロンが見つかりました :[OK]\n", tokenFile);
+    return ScanTokens(81, tokenFile, "do", ExamineDoWhile,
+                      "  do ～ while 文の最後にセミコロンが見つかりました :[OK]\n");
 }
 
 VELTRO_ITEM(172)
 {
     (void)request;
-    return RunLoopCheck(172, NO_COMPARISON, "  for 文の条件式で不明確は見つかりませんでした。[OK]\n",
-                        tokenFile);
+    return ScanTokens(172, tokenFile, "for", ExamineForComparison,
+                      "  for 文の条件式で不明確は見つかりませんでした。[OK]\n");
 }

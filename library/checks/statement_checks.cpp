@@ -1,19 +1,9 @@
 // Jumps, labels and statement layout. Item 16 reads the token file as text, so a goto
 // in a comment counts too; items 85 and 151 walk tokens and know no grammar: a label is
 // whatever stands before a lone ":", so bit-fields and some case labels count as labels.
-#include <cstring>
-
-#include "items.h"
+#include "lookahead.h"
 
 namespace {
-
-bool Equals(const char* a, const char* b)
-{
-    return std::strcmp(a, b) == 0;
-}
-
-// Token file lines are read in pieces of at most 999 bytes; each piece counts as a line.
-enum { LINE_READ_SIZE = 1000 };
 
 // Item 151's tables hold no more than this; later entries are dropped, longer names cut.
 enum { MAX_NAMES = 100, NAME_SIZE = 256 };
@@ -39,23 +29,9 @@ Label Labels[MAX_NAMES];
 VELTRO_ITEM(16)
 {
     (void)request;
-    TextFile file;
-    if (!BeginItem(16, tokenFile, &file))
-        return -1;
-    int32_t count = 0;
-    int32_t line = 0;
-    char buffer[LINE_READ_SIZE];
-    while (TextGets(buffer, sizeof buffer, &file) != nullptr) {
-        ++line;
-        if (std::strstr(buffer, "(goto)") != nullptr) {
-            WriteResultF("  %5d 行: goto 文が見つかりました : [NG]\n", line);
-            ++count;
-        }
-    }
-    if (count == 0)
-        WriteResult("  goto 文は見つかりませんでした : [OK]\n");
-    TextClose(&file);
-    return count;
+    static const char* const Goto[] = {"(goto)"};
+    return ScanTextLines(16, tokenFile, Goto, 1, "  %5d 行: goto 文が見つかりました : [NG]\n",
+                         "  goto 文は見つかりませんでした : [OK]\n");
 }
 
 VELTRO_ITEM(85)
@@ -69,23 +45,11 @@ VELTRO_ITEM(85)
     int32_t lastSemicolonLine = 0;
     char token[TOKEN_SIZE];
     while (ReadToken(&file, token, &line) == 0) {
-        if (Equals(token, "for")) {
+        if (TokenIs(token, "for")) {
             // The semicolons of a for head separate clauses, not statements.
-            int depth = 0;
-            bool atEnd = false;
-            for (;;) {
-                if (ReadToken(&file, token, &line) != 0) {
-                    atEnd = true;
-                    break;
-                }
-                if (Equals(token, "("))
-                    ++depth;
-                else if (Equals(token, ")") && --depth <= 0)
-                    break;
-            }
-            if (atEnd)
+            if (SkipCondition(&file, &line, token) != 0)
                 break;
-        } else if (Equals(token, ";")) {
+        } else if (TokenIs(token, ";")) {
             if (line == lastSemicolonLine) {
                 WriteResultF("  %5d 行: 1行に複数の文が記述されています :[NG]\n", line);
                 ++count;
@@ -93,10 +57,7 @@ VELTRO_ITEM(85)
             lastSemicolonLine = line;
         }
     }
-    if (count == 0)
-        WriteResult("  1行に複数の文は記述されていません :[OK]\n");
-    TextClose(&file);
-    return count;
+    return FinishItem(&file, count, "  1行に複数の文は記述されていません :[OK]\n");
 }
 
 VELTRO_ITEM(151)
@@ -123,16 +84,16 @@ VELTRO_ITEM(151)
     };
 
     while (ReadToken(&file, token, &line) == 0) {
-        if (Equals(token, "goto")) {
+        if (TokenIs(token, "goto")) {
             if (ReadToken(&file, token, &line) != 0)
                 break;
             if (targetCount < MAX_NAMES)
                 CopyName(GotoTargets[targetCount++], token);
             shift();
-        } else if (Equals(token, ":")) {
+        } else if (TokenIs(token, ":")) {
             if (waitingColons > 0) {
                 --waitingColons;
-            } else if (Equals(p2, "case") || Equals(p1, "default")) {
+            } else if (TokenIs(p2, "case") || TokenIs(p1, "default")) {
                 // the end of a case label
             } else {
                 if (labelCount < MAX_NAMES) {
@@ -143,7 +104,7 @@ VELTRO_ITEM(151)
                 shift();
             }
         } else {
-            if (Equals(token, "?"))
+            if (TokenIs(token, "?"))
                 ++waitingColons;
             shift();
         }
@@ -153,14 +114,11 @@ VELTRO_ITEM(151)
     for (int i = 0; i < labelCount; ++i) {
         bool named = false;
         for (int t = 0; t < targetCount && !named; ++t)
-            named = Equals(Labels[i].name, GotoTargets[t]);
+            named = TokenIs(Labels[i].name, GotoTargets[t]);
         if (!named) {
             WriteResultF("  %5d 行: 使用されていないラベルが見つかりました :[NG]\n", Labels[i].line);
             ++count;
         }
     }
-    if (count == 0)
-        WriteResult("  使用されていないラベルは見つかりませんでした :[OK]\n");
-    TextClose(&file);
-    return count;
+    return FinishItem(&file, count, "  使用されていないラベルは見つかりませんでした :[OK]\n");
 }

@@ -3,65 +3,30 @@
 // Items 111, 112 and 158 examine a switch once and go on after the tokens they read, so
 // a switch nested in a body they have read is not examined by itself. Item 120 reads
 // the token file as text and so also reports misspellings inside comments.
-#include <cstring>
-
-#include "items.h"
+#include "lookahead.h"
 
 namespace {
 
-bool Is(const char* token, const char* text)
-{
-    return std::strcmp(token, text) == 0;
-}
-
 bool IsLabelOrClose(const char* token)
 {
-    return Is(token, "case") || Is(token, "default") || Is(token, "}");
+    return TokenIs(token, "case") || TokenIs(token, "default") || TokenIs(token, "}");
 }
 
-// Reads up to the ")" that closes the switch condition. -1 at the end of the file.
-int SkipCondition(TextFile* file, int32_t* line)
+// From just after "switch": reads its condition and the token after it. 1 when that is
+// the "{" of a body, 0 when not, -1 at the end of the file.
+int32_t EnterBody(TextFile* file, int32_t* line, char* token)
 {
-    char token[TOKEN_SIZE];
-    int depth = 0;
-    while (ReadToken(file, token, line) == 0) {
-        if (Is(token, "(")) {
-            ++depth;
-        } else if (Is(token, ")")) {
-            if (--depth <= 0)
-                return 0;
-        }
-    }
-    return -1;
-}
-
-// Reads over an if statement up to its block's "}" or its ";", so that a break inside
-// it is never examined. -1 at the end of the file.
-int SkipIfStatement(TextFile* file, int32_t* line)
-{
-    char token[TOKEN_SIZE];
-    int depth = 0;
-    while (ReadToken(file, token, line) == 0) {
-        if (Is(token, "{")) {
-            ++depth;
-        } else if (Is(token, "}")) {
-            if (--depth <= 0)
-                return 0;
-        } else if (Is(token, ";") && depth == 0) {
-            return 0;
-        }
-    }
-    return -1;
+    if (SkipCondition(file, line, token) != 0 || ReadToken(file, token, line) != 0)
+        return -1;
+    return TokenIs(token, "{") ? 1 : 0;
 }
 
 // Item 111's look at one switch. -1 at the end of the file.
-int ExamineFirstStatement(TextFile* file, int32_t* line, int32_t* count)
+int32_t ExamineFirstStatement(TextFile* file, int32_t* line, char* token, int32_t* count)
 {
-    char token[TOKEN_SIZE];
-    if (SkipCondition(file, line) != 0 || ReadToken(file, token, line) != 0)
-        return -1;
-    if (!Is(token, "{"))
-        return 0;
+    int32_t entered = EnterBody(file, line, token);
+    if (entered != 1)
+        return entered;
     if (ReadToken(file, token, line) != 0)
         return -1;
     if (!IsLabelOrClose(token)) {
@@ -72,21 +37,19 @@ int ExamineFirstStatement(TextFile* file, int32_t* line, int32_t* count)
 }
 
 // Item 112's look at one switch. -1 at the end of the file.
-int ExamineAfterBreak(TextFile* file, int32_t* line, int32_t* count)
+int32_t ExamineAfterBreak(TextFile* file, int32_t* line, char* token, int32_t* count)
 {
-    char token[TOKEN_SIZE];
-    if (SkipCondition(file, line) != 0 || ReadToken(file, token, line) != 0)
-        return -1;
-    if (!Is(token, "{"))
-        return 0;
+    int32_t entered = EnterBody(file, line, token);
+    if (entered != 1)
+        return entered;
     int depth = 1;
     while (depth > 0) {
         if (ReadToken(file, token, line) != 0)
             return -1;
-        if (Is(token, "break")) {
+        if (TokenIs(token, "break")) {
             if (ReadToken(file, token, line) != 0)
                 return -1;
-            if (!Is(token, ";"))
+            if (!TokenIs(token, ";"))
                 return 0;
             if (ReadToken(file, token, line) != 0)
                 return -1;
@@ -95,14 +58,15 @@ int ExamineAfterBreak(TextFile* file, int32_t* line, int32_t* count)
                 ++*count;
             }
             // The token after "break ;" is not examined again, but its brace still counts.
-        } else if (Is(token, "if")) {
-            if (SkipIfStatement(file, line) != 0)
+        } else if (TokenIs(token, "if")) {
+            // A break inside an if is never examined.
+            if (SkipStatement(file, line) != 0)
                 return -1;
             continue;
         }
-        if (Is(token, "{"))
+        if (TokenIs(token, "{"))
             ++depth;
-        else if (Is(token, "}"))
+        else if (TokenIs(token, "}"))
             --depth;
     }
     return 0;
@@ -114,12 +78,11 @@ enum { LABEL_COUNT = 100, LABEL_SIZE = 100 };
 char Labels[LABEL_COUNT][LABEL_SIZE];
 
 // Item 158's look at one switch, from just after "switch". -1 at the end of the file.
-int ExamineLabels(TextFile* file, int32_t* line, int32_t* count)
+int32_t ExamineLabels(TextFile* file, int32_t* line, char* token, int32_t* count)
 {
-    char token[TOKEN_SIZE];
     if (ReadToken(file, token, line) != 0)
         return -1;
-    if (!Is(token, "("))
+    if (!TokenIs(token, "("))
         return 0;
     int32_t conditionLine = *line;
     int result = SkipToToken(file, "{", line);
@@ -128,11 +91,11 @@ int ExamineLabels(TextFile* file, int32_t* line, int32_t* count)
     while (result == 0 && depth > 0 && labels < LABEL_COUNT) {
         if (ReadToken(file, token, line) != 0) {
             result = -1;
-        } else if (Is(token, "{")) {
+        } else if (TokenIs(token, "{")) {
             ++depth;
-        } else if (Is(token, "}")) {
+        } else if (TokenIs(token, "}")) {
             --depth;
-        } else if (Is(token, "case")) {
+        } else if (TokenIs(token, "case")) {
             if (ReadToken(file, token, line) != 0) {
                 result = -1;
             } else {
@@ -149,7 +112,7 @@ int ExamineLabels(TextFile* file, int32_t* line, int32_t* count)
     // Labels recorded before the end of the file are still compared.
     for (int i = 0; i < labels; ++i) {
         for (int j = i + 1; j < labels; ++j) {
-            if (Is(Labels[i], Labels[j])) {
+            if (TokenIs(Labels[i], Labels[j])) {
                 WriteResultF("  %5d 行: switch 文に同じ case 句が見つかりました。[NG]\n", conditionLine);
                 ++*count;
                 break;
@@ -159,71 +122,34 @@ int ExamineLabels(TextFile* file, int32_t* line, int32_t* count)
     return result;
 }
 
-typedef int (*SwitchExamination)(TextFile* file, int32_t* line, int32_t* count);
-
-int32_t ScanSwitches(uint32_t number, const char* tokenFile, SwitchExamination examine,
-                     const char* okLine)
-{
-    TextFile file;
-    if (!BeginItem(number, tokenFile, &file))
-        return -1;
-    int32_t count = 0;
-    int32_t line = 1;
-    char token[TOKEN_SIZE];
-    while (ReadToken(&file, token, &line) == 0) {
-        if (Is(token, "switch") && examine(&file, &line, &count) != 0)
-            break;
-    }
-    if (count == 0)
-        WriteResult(okLine);
-    TextClose(&file);
-    return count;
-}
-
 } // namespace
 
 VELTRO_ITEM(111)
 {
     (void)request;
-    return ScanSwitches(111, tokenFile, ExamineFirstStatement,
-                        "  switch 文の直後に処理は記述されていません :[OK]\n");
+    return ScanTokens(111, tokenFile, "switch", ExamineFirstStatement,
+                      "  switch 文の直後に処理は記述されていません :[OK]\n");
 }
 
 VELTRO_ITEM(112)
 {
     (void)request;
-    return ScanSwitches(112, tokenFile, ExamineAfterBreak,
-                        "  switch 文の break の直後に処理は記述されていません :[OK]\n");
+    return ScanTokens(112, tokenFile, "switch", ExamineAfterBreak,
+                      "  switch 文の break の直後に処理は記述されていません :[OK]\n");
 }
 
 VELTRO_ITEM(120)
 {
     (void)request;
-    TextFile file;
-    if (!BeginItem(120, tokenFile, &file))
-        return -1;
-    int32_t count = 0;
-    int32_t line = 0;
-    // 999 bytes per read: a longer line comes back in pieces, each counted as a line.
-    char text[1000];
-    while (TextGets(text, sizeof text, &file) != nullptr) {
-        ++line;
-        if (std::strstr(text, "(defalut)") != nullptr || std::strstr(text, "(defualt)") != nullptr ||
-            std::strstr(text, "(defolt)") != nullptr) {
-            WriteResultF("  %5d 行: default の綴りが誤っています\n", line);
-            ++count;
-        }
-    }
-    if (count == 0)
-        WriteResult("  switch 文でdefault の綴り間違いは見つかりませんでした。[OK]\n");
-    TextClose(&file);
-    return count;
+    static const char* const Misspellings[] = {"(defalut)", "(defualt)", "(defolt)"};
+    return ScanTextLines(120, tokenFile, Misspellings, 3, "  %5d 行: default の綴りが誤っています\n",
+                         "  switch 文でdefault の綴り間違いは見つかりませんでした。[OK]\n");
 }
 
 VELTRO_ITEM(158)
 {
     (void)request;
     std::memset(Labels, 0, sizeof Labels);
-    return ScanSwitches(158, tokenFile, ExamineLabels,
-                        "  switch 文に同じ case 句は見つかりませんでした。[OK]\n");
+    return ScanTokens(158, tokenFile, "switch", ExamineLabels,
+                      "  switch 文に同じ case 句は見つかりませんでした。[OK]\n");
 }

@@ -3,9 +3,7 @@
 // is examined on its own when the walk reaches it. The rules are textual: a default
 // anywhere in the body satisfies item 62, and item 63 accepts a clause whose last token
 // is "break", whatever statement it belongs to.
-#include <cstring>
-
-#include "items.h"
+#include "lookahead.h"
 
 namespace {
 
@@ -28,15 +26,15 @@ bool BodyLacksDefault(TextFile* file, int32_t* line)
     char token[TOKEN_SIZE];
     int depth = 0;
     while (ReadToken(file, token, line) == 0) {
-        if (std::strcmp(token, "{") == 0) {
+        if (TokenIs(token, "{")) {
             ++depth;
-        } else if (std::strcmp(token, "}") == 0) {
+        } else if (TokenIs(token, "}")) {
             if (--depth == 0)
                 return true;
-        } else if (std::strcmp(token, "switch") == 0) {
+        } else if (TokenIs(token, "switch")) {
             if (SkipNestedSwitch(file, line) != 0)
                 return false;
-        } else if (std::strcmp(token, "default") == 0) {
+        } else if (TokenIs(token, "default")) {
             return false;
         }
     }
@@ -47,7 +45,7 @@ enum ClauseScan { SCAN_DONE, SCAN_STOP_WALK };
 
 void ReportClause(int32_t clauseLine, const char* last, int32_t* count)
 {
-    if (std::strcmp(last, "break") != 0) {
+    if (!TokenIs(last, "break")) {
         WriteResultF("  %5d 行: switch 文のcase 句でbreak 文が見つかりません :[NG]\n", clauseLine);
         ++*count;
     }
@@ -64,20 +62,20 @@ ClauseScan ScanClauses(TextFile* file, int32_t* line, int32_t* count)
     last[0] = '\0';
     int depth = 1;
     while (ReadToken(file, token, line) == 0) {
-        if (std::strcmp(token, "{") == 0) {
+        if (TokenIs(token, "{")) {
             ++depth;
-        } else if (std::strcmp(token, "}") == 0) {
+        } else if (TokenIs(token, "}")) {
             if (--depth == 0) {
                 ReportClause(clauseLine, last, count);
                 return SCAN_DONE;
             }
-        } else if (std::strcmp(token, "switch") == 0) {
+        } else if (TokenIs(token, "switch")) {
             int skipped = SkipNestedSwitch(file, line);
             if (skipped == -2)
                 return SCAN_STOP_WALK;
             if (skipped != 0)
                 return SCAN_DONE;
-        } else if (std::strcmp(token, "case") == 0 || std::strcmp(token, "default") == 0) {
+        } else if (TokenIs(token, "case") || TokenIs(token, "default")) {
             if (SkipToToken(file, ":", line) != 0)
                 return SCAN_STOP_WALK;
             // Labels following one another leave the clause empty: no finding.
@@ -85,7 +83,7 @@ ClauseScan ScanClauses(TextFile* file, int32_t* line, int32_t* count)
                 ReportClause(clauseLine, last, count);
             clauseLine = *line;
             last[0] = '\0';
-        } else if (std::strcmp(token, ";") != 0 && std::strcmp(token, ":") != 0) {
+        } else if (!TokenIs(token, ";") && !TokenIs(token, ":")) {
             // A token never exceeds TOKEN_SIZE - 1 bytes, so it fits with its NUL.
             std::memcpy(last, token, std::strlen(token) + 1);
         }
@@ -93,36 +91,28 @@ ClauseScan ScanClauses(TextFile* file, int32_t* line, int32_t* count)
     return SCAN_DONE;
 }
 
+int32_t ExamineDefault(TextFile* file, int32_t* line, char* token, int32_t* count)
+{
+    (void)token;
+    int32_t switchLine = *line;
+    if (SkipConstruct(file, "switch", line) != 0)
+        return -1;
+    LookAhead body = MarkLookAhead(file, *line);
+    if (BodyLacksDefault(file, line)) {
+        WriteResultF("  %5d 行: switch 文でdefault 文が見つかりません :[NG]\n", switchLine);
+        ++*count;
+    }
+    ReturnFromLookAhead(file, body, line);
+    return 0;
+}
+
 } // namespace
 
 extern "C" VELTRO_EXPORT VELTRO_ITEM(62)
 {
     (void)request;
-    TextFile file;
-    if (!BeginItem(62, tokenFile, &file))
-        return -1;
-    int32_t count = 0;
-    int32_t line = 1;
-    char token[TOKEN_SIZE];
-    while (ReadToken(&file, token, &line) == 0) {
-        if (std::strcmp(token, "switch") != 0)
-            continue;
-        int32_t switchLine = line;
-        if (SkipConstruct(&file, "switch", &line) != 0)
-            break;
-        TextPos bodyStart = TextTell(&file);
-        int32_t bodyLine = line;
-        if (BodyLacksDefault(&file, &line)) {
-            WriteResultF("  %5d 行: switch 文でdefault 文が見つかりません :[NG]\n", switchLine);
-            ++count;
-        }
-        TextSeek(&file, bodyStart);
-        line = bodyLine;
-    }
-    if (count == 0)
-        WriteResult("  switch 文のdefault 文検索で異常は見つかりませんでした。[OK]\n");
-    TextClose(&file);
-    return count;
+    return ScanTokens(62, tokenFile, "switch", ExamineDefault,
+                      "  switch 文のdefault 文検索で異常は見つかりませんでした。[OK]\n");
 }
 
 VELTRO_ITEM(63)
@@ -136,7 +126,7 @@ VELTRO_ITEM(63)
     char token[TOKEN_SIZE];
     bool verdict = true; // an early end of the file leaves the block without OK line
     while (ReadToken(&file, token, &line) == 0) {
-        if (std::strcmp(token, "switch") != 0)
+        if (!TokenIs(token, "switch"))
             continue;
         if (SkipConstruct(&file, "switch", &line) != 0)
             break;
@@ -144,16 +134,14 @@ VELTRO_ITEM(63)
             verdict = false;
             break;
         }
-        if (std::strcmp(token, "{") != 0)
+        if (!TokenIs(token, "{"))
             continue;
-        TextPos bodyStart = TextTell(&file);
-        int32_t bodyLine = line;
+        LookAhead body = MarkLookAhead(&file, line);
         if (ScanClauses(&file, &line, &count) == SCAN_STOP_WALK) {
             verdict = false;
             break;
         }
-        TextSeek(&file, bodyStart);
-        line = bodyLine;
+        ReturnFromLookAhead(&file, body, &line);
     }
     if (verdict && count == 0)
         WriteResult("  switch 文のcase 句でbreak 文の抜けは見つかりませんでした。[OK]\n");

@@ -2,8 +2,6 @@
 // on the first and last line, full-width spaces and line length. Items 7, 67 and 95 read
 // the token file as raw text, so they see comment tokens and never know string literals;
 // item 99 measures the normalised source copy itself, not the user's file.
-#include <cstring>
-
 #include "items.h"
 
 namespace {
@@ -42,6 +40,21 @@ bool SkipBlockComment(TextFile* file, double* commentLines)
             return true;
         star = (c == '*');
     }
+}
+
+// Byte by byte, not character by character: a trail byte 0x81 followed by 0x40 counts
+// as well. A token is reported once.
+int32_t ExamineFullWidthSpace(TextFile* file, int32_t* line, char* token, int32_t* count)
+{
+    (void)file;
+    for (const char* p = token; p[0] != '\0'; ++p) {
+        if (static_cast<unsigned char>(p[0]) == 0x81 && p[1] == 0x40) {
+            WriteResultF("  %5d 行: 全角スペースが見つかりました。[NG]\n", *line);
+            ++*count;
+            break;
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -99,27 +112,8 @@ VELTRO_ITEM(7)
 VELTRO_ITEM(24)
 {
     (void)request;
-    TextFile file;
-    if (!BeginItem(24, tokenFile, &file))
-        return -1;
-    int32_t count = 0;
-    int32_t line = 1;
-    char token[TOKEN_SIZE];
-    while (ReadToken(&file, token, &line) == 0) {
-        // Byte by byte, not character by character: a trail byte 0x81 followed by 0x40
-        // counts as well.
-        for (const char* p = token; p[0] != '\0'; ++p) {
-            if (static_cast<unsigned char>(p[0]) == 0x81 && p[1] == 0x40) {
-                WriteResultF("  %5d 行: 全角スペースが見つかりました。[NG]\n", line);
-                ++count;
-                break;
-            }
-        }
-    }
-    if (count == 0)
-        WriteResult("  全角スペースは見つかりませんでした。[OK]\n");
-    TextClose(&file);
-    return count;
+    return ScanTokens(24, tokenFile, nullptr, ExamineFullWidthSpace,
+                      "  全角スペースは見つかりませんでした。[OK]\n");
 }
 
 // Blank lines at the top pass; the first other byte must start a "//" or "/*" token.
@@ -209,8 +203,5 @@ VELTRO_ITEM(99)
             ++count;
         }
     }
-    if (count == 0)
-        WriteResult("  1行の文字(バイト)数に異常は見つかりませんでした :[OK]\n");
-    TextClose(&file);
-    return count;
+    return FinishItem(&file, count, "  1行の文字(バイト)数に異常は見つかりませんでした :[OK]\n");
 }

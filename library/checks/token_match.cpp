@@ -1,8 +1,6 @@
 // Eleven items that report every use of one name: ten library functions and the type
 // float. Matching is on whole tokens, so fgets never counts as gets and a string literal
 // (its token starts with the quote) never counts at all.
-#include <cstring>
-
 #include "items.h"
 
 namespace {
@@ -42,15 +40,12 @@ int32_t RunTokenMatch(uint32_t number, const char* tokenFile)
     int32_t line = 1;
     char token[TOKEN_SIZE];
     while (ReadToken(&file, token, &line) == 0) {
-        if (std::strcmp(token, item->name) == 0) {
+        if (TokenIs(token, item->name)) {
             WriteResultF(item->ngFormat, line);
             ++count;
         }
     }
-    if (count == 0)
-        WriteResult(item->okLine);
-    TextClose(&file);
-    return count;
+    return FinishItem(&file, count, item->okLine);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "analysis_runner.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -37,9 +38,76 @@ std::string WithCrLf(const std::string& text)
     return out;
 }
 
+std::string Repeat(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 std::string Block(const std::string& linesWithLf)
 {
     return WithCrLf("\n" + linesWithLf + std::string(107, '-') + "\n");
+}
+
+std::string ItemHeader(uint32_t item)
+{
+    return "【 解析番号: " + std::to_string(item) + " 】\n";
+}
+
+std::string FindingLines(const char* ngFormat, const char* okLine, const std::vector<int>& ngLines)
+{
+    if (ngLines.empty())
+        return okLine;
+    std::string lines;
+    for (int line : ngLines) {
+        char text[256];
+        std::snprintf(text, sizeof text, ngFormat, line);
+        lines += text;
+    }
+    return lines;
+}
+
+void ExpectItemBlock(const char* label, uint32_t item, const std::string& source,
+                     const std::string& lines, int32_t count, Limits limits)
+{
+    SCOPED_TRACE(label);
+    AnalysisRun run = RunAnalysis(source, {item}, limits);
+    EXPECT_EQ(run.status, 0u);
+    ASSERT_EQ(run.counts.size(), 1u);
+    EXPECT_EQ(run.counts[0], count);
+    EXPECT_EQ(run.result, Block(ItemHeader(item) + lines));
+}
+
+void ExpectItemBlocks(const std::vector<ItemCase>& cases)
+{
+    for (const ItemCase& c : cases)
+        ExpectItemBlock(c.label, c.item, c.source, c.lines, c.count, c.limits);
+}
+
+void ExpectLineCases(const std::vector<ItemTexts>& texts, const std::vector<LineCase>& cases)
+{
+    for (const LineCase& c : cases) {
+        const ItemTexts* found = nullptr;
+        for (const ItemTexts& t : texts)
+            if (t.item == c.item)
+                found = &t;
+        ASSERT_NE(found, nullptr) << c.label;
+        ExpectItemBlock(c.label, c.item, c.source, FindingLines(found->ngFormat, found->okLine, c.ngLines),
+                        static_cast<int32_t>(c.ngLines.size()));
+    }
+}
+
+void ExpectReadFailures(const std::vector<ItemFunction>& items, AnalysisRequest request)
+{
+    for (const ItemFunction& entry : items) {
+        SCOPED_TRACE(entry.item);
+        ScratchFolder folder;
+        EXPECT_EQ(entry.function("missing_token", &request), -1);
+        EXPECT_EQ(ReadFileBytes("AnalysisResult.txt"),
+                  WithCrLf(ItemHeader(entry.item) + "missing_token ファイルの読み込みに失敗しました\n"));
+    }
 }
 
 ScratchFolder::ScratchFolder()

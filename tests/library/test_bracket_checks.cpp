@@ -38,23 +38,13 @@ TEST(BracketChecks, CountsOfOpeningAndClosingTokens)
         AnalysisRun run = RunAnalysis(c.source, {26, 167});
         EXPECT_EQ(run.status, 0u);
         EXPECT_EQ(run.counts, (std::vector<int32_t>{c.braceLine == BraceNg ? 1 : 0, c.parenLine == ParenNg ? 1 : 0}));
-        EXPECT_EQ(run.result, Block("【 解析番号: 26 】\n" + c.braceLine) + Block("【 解析番号: 167 】\n" + c.parenLine));
+        EXPECT_EQ(run.result, Block(ItemHeader(26) + c.braceLine) + Block(ItemHeader(167) + c.parenLine));
     }
 }
 
 TEST(BracketChecks, MissingTokenFileFailsEachItem)
 {
-    const uint32_t numbers[] = {26, 167};
-    const VeltroItemFn functions[] = {Analysis_No26, Analysis_No167};
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(numbers[i]);
-        ScratchFolder folder;
-        AnalysisRequest request{};
-        EXPECT_EQ(functions[i]("missing_token", &request), -1);
-        EXPECT_EQ(ReadFileBytes("AnalysisResult.txt"),
-                  WithCrLf("【 解析番号: " + std::to_string(numbers[i]) +
-                           " 】\nmissing_token ファイルの読み込みに失敗しました\n"));
-    }
+    ExpectReadFailures({{26, Analysis_No26}, {167, Analysis_No167}});
 }
 
 // The sixteen items of the expression, statement, text-level and bracket families in one
@@ -78,25 +68,25 @@ TEST(FourCheckFamilies, SixteenItemsInOneRequest)
     const std::vector<uint32_t> items = {33, 34, 86, 102, 124, 150, 16, 85, 151, 7, 24, 67, 95, 99, 26, 167};
     AnalysisRun run = RunAnalysis(WithCrLf(source), items, Limits{100, 30, 25});
     const std::string expected =
-        Block("【 解析番号: 33 】\n      6 行: インクリメントに置き換えられる箇所が見つかりました :[NG]\n") +
-        Block("【 解析番号: 34 】\n      6 行: デクリメントに置き換えられる箇所が見つかりました :[NG]\n") +
-        Block("【 解析番号: 86 】\n      7 行: 配列の0クリアにmemsetを使用しています :[NG]\n") +
-        Block("【 解析番号: 102 】\n      8 行: sprintf 関数で戻り値が使用されています :[NG]\n") +
-        Block("【 解析番号: 124 】\n      6 行: 定数(0)で足し算されているところが見つかりました。[NG]\n") +
-        Block("【 解析番号: 150 】\n      8 行: 8進数を使用しているところが見つかりました。[NG]\n") +
-        Block("【 解析番号: 16 】\n      9 行: goto 文が見つかりました : [NG]\n") +
-        Block("【 解析番号: 85 】\n      5 行: 1行に複数の文が記述されています :[NG]\n"
+        Block(ItemHeader(33) + "      6 行: インクリメントに置き換えられる箇所が見つかりました :[NG]\n") +
+        Block(ItemHeader(34) + "      6 行: デクリメントに置き換えられる箇所が見つかりました :[NG]\n") +
+        Block(ItemHeader(86) + "      7 行: 配列の0クリアにmemsetを使用しています :[NG]\n") +
+        Block(ItemHeader(102) + "      8 行: sprintf 関数で戻り値が使用されています :[NG]\n") +
+        Block(ItemHeader(124) + "      6 行: 定数(0)で足し算されているところが見つかりました。[NG]\n") +
+        Block(ItemHeader(150) + "      8 行: 8進数を使用しているところが見つかりました。[NG]\n") +
+        Block(ItemHeader(16) + "      9 行: goto 文が見つかりました : [NG]\n") +
+        Block(ItemHeader(85) + "      5 行: 1行に複数の文が記述されています :[NG]\n"
               "      6 行: 1行に複数の文が記述されています :[NG]\n"
               "      6 行: 1行に複数の文が記述されています :[NG]\n") +
-        Block("【 解析番号: 151 】\n     10 行: 使用されていないラベルが見つかりました :[NG]\n") +
-        Block("【 解析番号: 7 】\n  コメント率は  15 パーセントでした :[NG]\n") +
-        Block("【 解析番号: 24 】\n     12 行: 全角スペースが見つかりました。[NG]\n") +
-        Block("【 解析番号: 67 】\n  ファイル先頭行にコメントが見つかりました :[OK]\n") +
-        Block("【 解析番号: 95 】\n     13 行:  ファイル最終行にコメントがありませんでした :[NG]\n") +
-        Block("【 解析番号: 99 】\n      6 行:  1行の文字(バイト)数が 25 を超えています :[NG]\n"
+        Block(ItemHeader(151) + "     10 行: 使用されていないラベルが見つかりました :[NG]\n") +
+        Block(ItemHeader(7) + "  コメント率は  15 パーセントでした :[NG]\n") +
+        Block(ItemHeader(24) + "     12 行: 全角スペースが見つかりました。[NG]\n") +
+        Block(ItemHeader(67) + "  ファイル先頭行にコメントが見つかりました :[OK]\n") +
+        Block(ItemHeader(95) + "     13 行:  ファイル最終行にコメントがありませんでした :[NG]\n") +
+        Block(ItemHeader(99) + "      6 行:  1行の文字(バイト)数が 25 を超えています :[NG]\n"
               "      8 行:  1行の文字(バイト)数が 25 を超えています :[NG]\n") +
-        Block("【 解析番号: 26 】\n  中カッコ(｛ )の数に異常は見つかりませんでした。[OK]\n") +
-        Block("【 解析番号: 167 】\n  カッコ(（ )の数に異常は見つかりませんでした。[OK]\n");
+        Block(ItemHeader(26) + "  中カッコ(｛ )の数に異常は見つかりませんでした。[OK]\n") +
+        Block(ItemHeader(167) + "  カッコ(（ )の数に異常は見つかりませんでした。[OK]\n");
     EXPECT_EQ(run.status, 0u);
     EXPECT_EQ(run.counts, (std::vector<int32_t>{1, 1, 1, 1, 1, 1, 1, 3, 1, 1, 1, 0, 1, 2, 0, 0}));
     EXPECT_EQ(run.result, expected);

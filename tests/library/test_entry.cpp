@@ -29,11 +29,6 @@ public:
     ~FailingOpen() { Failure = {}; }
 };
 
-std::string Header(int item)
-{
-    return "【 解析番号: " + std::to_string(item) + " 】\n";
-}
-
 const std::string GetsOk = "  gets 関数は見つかりませんでした :[OK]\n";
 
 } // namespace
@@ -54,7 +49,7 @@ TEST(Entry, ItemLoop)
     AnalysisRun run = RunAnalysis("gets(a);\n", {2, 164, 164, 0});
     EXPECT_EQ(run.status, 0u);
     EXPECT_EQ(run.counts, (std::vector<int32_t>{0, 1, 1, -99}));
-    const std::string block = Block(Header(164) + "      1 行: gets 関数が見つかりました :[NG]\n");
+    const std::string block = Block(ItemHeader(164) + "      1 行: gets 関数が見つかりました :[NG]\n");
     EXPECT_EQ(run.result, block + block);
 
     // Nothing listed: the passes still run, status 2, no block.
@@ -78,7 +73,7 @@ TEST(Entry, AtMostAThousandItemsAreRead)
     EXPECT_EQ(run.status, 0u);
     std::string expected;
     for (int i = 0; i < 1000; ++i)
-        expected += Block(Header(164) + GetsOk);
+        expected += Block(ItemHeader(164) + GetsOk);
     EXPECT_EQ(run.result, expected);
     EXPECT_EQ(run.request.NgCount[999], 0);
     EXPECT_EQ(run.request.NgCount[1000], -99);
@@ -150,7 +145,7 @@ TEST(Entry, FilesThatCannotBeOpenedGiveTheirStatus)
         {"source not read by the tokenizer", "a.c", "r", 1, 1, "Token_Analysis: {dir}/a.c ファイルがオープンできない\n"},
         {"token file not created", "a.c_token", "w+", 0, 1, "Token_Analysis: {dir}/a.c_token ファイルがオープンできない\n"},
         {"second item cannot read", "a.c_token", "r", 1, 3,
-         "\n" + Header(164) + GetsOk + std::string(107, '-') + "\n\n" + Header(13) +
+         "\n" + ItemHeader(164) + GetsOk + std::string(107, '-') + "\n\n" + ItemHeader(13) +
              "{dir}/a.c_token ファイルの読み込みに失敗しました\n解析番号 [13]の解析に失敗しました。\n"},
     };
     for (const Case& c : cases) {

@@ -10,26 +10,6 @@
 
 namespace {
 
-struct ExpressionCase {
-    const char* label;
-    uint32_t item;
-    std::string source;
-    std::string lines; // between header and separator
-    int32_t count;
-};
-
-void ExpectBlocks(const std::vector<ExpressionCase>& cases)
-{
-    for (const ExpressionCase& c : cases) {
-        SCOPED_TRACE(c.label);
-        AnalysisRun run = RunAnalysis(c.source, {c.item});
-        EXPECT_EQ(run.status, 0u);
-        ASSERT_EQ(run.counts.size(), 1u);
-        EXPECT_EQ(run.counts[0], c.count);
-        EXPECT_EQ(run.result, Block("【 解析番号: " + std::to_string(c.item) + " 】\n" + c.lines));
-    }
-}
-
 const std::string Inc = "行: インクリメントに置き換えられる箇所が見つかりました :[NG]\n";
 const std::string IncOk = "  インクリメントに置き換えられる箇所は見つかりませんでした :[OK]\n";
 const std::string Dec = "行: デクリメントに置き換えられる箇所が見つかりました :[NG]\n";
@@ -41,7 +21,7 @@ const std::string ZeroOk = "  定数(0)で足し算されているところは�
 
 TEST(ExpressionChecks, CompoundAssignmentOfAConstant)
 {
-    ExpectBlocks({
+    ExpectItemBlocks({
         {"two on one line", 33, "\n\ni += 1; j += 1;\n", "      3 " + Inc + "      3 " + Inc, 2},
         {"blanks between operator and =", 33, "x +   = 1;\n", "      1 " + Inc, 1},
         {"comment inside the operator", 33, "x + /* c */ = 1;\n", "      1 " + Inc, 1},
@@ -62,7 +42,7 @@ TEST(ExpressionChecks, MemsetClearingToZero)
 {
     const std::string ng = "行: 配列の0クリアにmemsetを使用しています :[NG]\n";
     const std::string ok = "  配列の0クリアにmemsetを使用していません :[OK]\n";
-    ExpectBlocks({
+    ExpectItemBlocks({
         {"plain call", 86, "memset(buf, 0, sizeof buf);\n", "      1 " + ng, 1},
         {"call over several lines", 86, "memset(buf,\n\n       0,\n       n);\n", "      3 " + ng, 1},
         {"bracketed first argument", 86, "memset((buf), 0, n);\n", "      1 " + ng, 1},
@@ -79,7 +59,7 @@ TEST(ExpressionChecks, SprintfResultAssigned)
 {
     const std::string ng = "行: sprintf 関数で戻り値が使用されています :[NG]\n";
     const std::string ok = "  sprintf 関数で戻り値は使用されていません :[OK]\n";
-    ExpectBlocks({
+    ExpectItemBlocks({
         {"assigned", 102, "int n;\nn = sprintf(buf, \"%d\", 1);\n", "      2 " + ng, 1},
         {"compound assignment ends in =", 102, "n += sprintf(buf, \"x\");\n", "      1 " + ng, 1},
         {"comment between = and sprintf", 102, "n =\n/* why */\nsprintf(buf, \"x\");\n", "      3 " + ng, 1},
@@ -94,7 +74,7 @@ TEST(ExpressionChecks, OctalConstants)
 {
     const std::string ng = "行: 8進数を使用しているところが見つかりました。[NG]\n";
     const std::string ok = "  8進数を使用しているところは見つかりませんでした。[OK]\n";
-    ExpectBlocks({
+    ExpectItemBlocks({
         {"octal forms, 08 included", 150, "a = 00;\nb = 07 + 010;\nc = 08;\nd = 0777;\n",
          "      1 " + ng + "      2 " + ng + "      2 " + ng + "      3 " + ng + "      4 " + ng, 5},
         {"not octal", 150, "a = 0;\nb = 0.5;\nc = 0x1F;\nd = 1000;\ne = 0e1;\n", ok, 0},
@@ -104,16 +84,6 @@ TEST(ExpressionChecks, OctalConstants)
 
 TEST(ExpressionChecks, MissingTokenFileFailsEachItem)
 {
-    const uint32_t numbers[] = {33, 34, 86, 102, 124, 150};
-    const VeltroItemFn functions[] = {Analysis_No33, Analysis_No34, Analysis_No86,
-                                      Analysis_No102, Analysis_No124, Analysis_No150};
-    for (int i = 0; i < 6; ++i) {
-        SCOPED_TRACE(numbers[i]);
-        ScratchFolder folder;
-        AnalysisRequest request{};
-        EXPECT_EQ(functions[i]("missing_token", &request), -1);
-        EXPECT_EQ(ReadFileBytes("AnalysisResult.txt"),
-                  WithCrLf("【 解析番号: " + std::to_string(numbers[i]) +
-                           " 】\nmissing_token ファイルの読み込みに失敗しました\n"));
-    }
+    ExpectReadFailures({{33, Analysis_No33}, {34, Analysis_No34}, {86, Analysis_No86},
+                        {102, Analysis_No102}, {124, Analysis_No124}, {150, Analysis_No150}});
 }

@@ -15,14 +15,6 @@ struct FunctionCase {
     int32_t count;
 };
 
-std::string Repeat(const std::string& text, int times)
-{
-    std::string out;
-    for (int i = 0; i < times; ++i)
-        out += text;
-    return out;
-}
-
 // main named on line 5, "{" on line 6, "}" on line 6 + bodyLines + 1.
 std::string MainWithBody(int bodyLines)
 {
@@ -35,14 +27,9 @@ const char* const RecursionOk = "  関数の再起呼び出しは見つかりま
 void RunCases(const std::vector<FunctionCase>& cases)
 {
     for (const FunctionCase& c : cases) {
-        SCOPED_TRACE(c.label);
         Limits limits;
         limits.functionLines = c.lineLimit;
-        AnalysisRun run = RunAnalysis(c.source, {c.item}, limits);
-        EXPECT_EQ(run.status, 0u);
-        ASSERT_EQ(run.counts.size(), 1u);
-        EXPECT_EQ(run.counts[0], c.count);
-        EXPECT_EQ(run.result, Block("【 解析番号: " + std::to_string(c.item) + " 】\n" + c.lines));
+        ExpectItemBlock(c.label, c.item, c.source, c.lines, c.count, limits);
     }
 }
 

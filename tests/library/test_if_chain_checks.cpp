@@ -2,7 +2,6 @@
 // Every case compares the item's whole block in the result file.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,42 +9,17 @@
 
 namespace {
 
-const char* const Ng157 = "  %5d 行: if～else if 文で同じ比較が見つかりました :[NG]\n";
-const char* const Ok157 = "  if～else if 文で同じ比較は見つかりませんでした :[OK]\n";
-const char* const Ng166 = "  %5d 行: if～else if 文に対してのelse 文が見つかりませんでした :[NG]\n";
-// Written without leading blanks.
-const char* const Ok166 = "if～else if 文でelse 文の未定義は見つかりませんでした :[OK]\n";
-
-std::string ItemBlock(uint32_t item, const std::vector<int>& ngLines)
-{
-    std::string lines = "【 解析番号: " + std::to_string(item) + " 】\n";
-    if (ngLines.empty())
-        lines += item == 157 ? Ok157 : Ok166;
-    for (int line : ngLines) {
-        char text[256];
-        std::snprintf(text, sizeof text, item == 157 ? Ng157 : Ng166, line);
-        lines += text;
-    }
-    return Block(lines);
-}
-
-struct Case {
-    const char* label;
-    uint32_t item;
-    std::string source;
-    std::vector<int> ngLines;
+const std::vector<ItemTexts> Texts = {
+    {157, "  %5d 行: if～else if 文で同じ比較が見つかりました :[NG]\n",
+     "  if～else if 文で同じ比較は見つかりませんでした :[OK]\n"},
+    // The OK line is written without leading blanks.
+    {166, "  %5d 行: if～else if 文に対してのelse 文が見つかりませんでした :[NG]\n",
+     "if～else if 文でelse 文の未定義は見つかりませんでした :[OK]\n"},
 };
 
-void ExpectCases(const std::vector<Case>& cases)
+void ExpectCases(const std::vector<LineCase>& cases)
 {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        AnalysisRun run = RunAnalysis(c.source, {c.item});
-        EXPECT_EQ(run.status, 0u);
-        ASSERT_EQ(run.counts.size(), 1u);
-        EXPECT_EQ(run.counts[0], static_cast<int32_t>(c.ngLines.size()));
-        EXPECT_EQ(run.result, ItemBlock(c.item, c.ngLines));
-    }
+    ExpectLineCases(Texts, cases);
 }
 
 // if (c0) x; on line 1, then one "else if (...) x;" per line with the given conditions.

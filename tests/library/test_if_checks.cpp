@@ -2,7 +2,6 @@
 // compares the item's whole block in the result file.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,13 +9,7 @@
 
 namespace {
 
-struct ItemTexts {
-    uint32_t item;
-    const char* ng;
-    const char* ok;
-};
-
-const ItemTexts Texts[] = {
+const std::vector<ItemTexts> Texts = {
     {8, "  %5d 行: if 文で定数の比較が見つかりました :[NG]\n",
      "  if 文で定数との比較は見つかりませんでした :[OK]\n"},
     {97, "  %5d 行: if文の条件式でNOT以外で偽(0)をチェックしています :[NG]\n",
@@ -31,41 +24,17 @@ const ItemTexts Texts[] = {
      "  if文の条件式で真(0以外)をチェックするときに比較文(!=)は使用されていませんでした :[OK]\n"},
 };
 
-// The item's block: header, one NG line per listed line number, or the OK line.
-std::string ItemBlock(uint32_t item, const std::vector<int>& ngLines)
+void ExpectCases(const std::vector<LineCase>& cases)
 {
-    const ItemTexts* texts = nullptr;
-    for (const ItemTexts& t : Texts)
-        if (t.item == item)
-            texts = &t;
-    std::string lines = "【 解析番号: " + std::to_string(item) + " 】\n";
-    if (ngLines.empty())
-        lines += texts->ok;
-    for (int line : ngLines) {
-        char text[256];
-        std::snprintf(text, sizeof text, texts->ng, line);
-        lines += text;
-    }
-    return Block(lines);
+    ExpectLineCases(Texts, cases);
 }
 
-struct Case {
-    const char* label;
-    uint32_t item;
-    const char* source;
-    std::vector<int> ngLines;
-};
-
-void ExpectCases(const std::vector<Case>& cases)
+std::string ItemBlock(uint32_t item, const std::vector<int>& ngLines)
 {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        AnalysisRun run = RunAnalysis(c.source, {c.item});
-        EXPECT_EQ(run.status, 0u);
-        ASSERT_EQ(run.counts.size(), 1u);
-        EXPECT_EQ(run.counts[0], static_cast<int32_t>(c.ngLines.size()));
-        EXPECT_EQ(run.result, ItemBlock(c.item, c.ngLines));
-    }
+    for (const ItemTexts& t : Texts)
+        if (t.item == item)
+            return Block(ItemHeader(item) + FindingLines(t.ngFormat, t.okLine, ngLines));
+    return "no texts for this item\n";
 }
 
 } // namespace
@@ -155,7 +124,7 @@ TEST(IfConditionChecks, Item161ReportsAssignmentUnlessACall)
 
 TEST(IfConditionChecks, NoIfGivesTheOkLine)
 {
-    std::vector<Case> cases;
+    std::vector<LineCase> cases;
     for (const ItemTexts& t : Texts)
         cases.push_back({"no if", t.item, "int x;\nwhile (x == 0) x = 1;\n", {}});
     ExpectCases(cases);
@@ -197,17 +166,17 @@ TEST(IfConditionChecks, AllThirteenItemsOnOneFile)
     expected += ItemBlock(139, {6});
     expected += ItemBlock(161, {5, 7});
     expected += ItemBlock(173, {8});
-    expected += Block("【 解析番号: 157 】\n     12 行: if～else if 文で同じ比較が見つかりました :[NG]\n");
-    expected += Block("【 解析番号: 166 】\n"
+    expected += Block(ItemHeader(157) + "     12 行: if～else if 文で同じ比較が見つかりました :[NG]\n");
+    expected += Block(ItemHeader(166) +
                       "      9 行: if～else if 文に対してのelse 文が見つかりませんでした :[NG]\n");
-    expected += Block("【 解析番号: 31 】\n"
+    expected += Block(ItemHeader(31) +
                       "     13 行: for 文の無限ループが見つかりました。 [NG]\n"
                       "     17 行: while 文の無限ループが見つかりました。 [NG]\n");
-    expected += Block("【 解析番号: 32 】\n     13 行: for 文で意味のないループが見つかりました [NG]\n");
-    expected += Block("【 解析番号: 76 】\n     14 行: for 文の条件式で代入文が見つかりました。[NG]\n");
-    expected += Block("【 解析番号: 81 】\n"
+    expected += Block(ItemHeader(32) + "     13 行: for 文で意味のないループが見つかりました [NG]\n");
+    expected += Block(ItemHeader(76) + "     14 行: for 文の条件式で代入文が見つかりました。[NG]\n");
+    expected += Block(ItemHeader(81) +
                       "     18 行: do ～ while 文の最後にセミコロンが見つかりませんでした :[NG]\n");
-    expected += Block("【 解析番号: 172 】\n"
+    expected += Block(ItemHeader(172) +
                       "     13 行: for 文の条件式が明確になっていません。[NG]\n"
                       "     14 行: for 文の条件式が明確になっていません。[NG]\n");
     EXPECT_EQ(run.result, expected);

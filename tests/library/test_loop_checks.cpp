@@ -10,12 +10,6 @@
 
 namespace {
 
-struct ItemTexts {
-    uint32_t item;
-    const char* ng;
-    const char* ok;
-};
-
 const char* const WhileNg31 = "  %5d 行: while 文の無限ループが見つかりました。 [NG]\n";
 
 const ItemTexts Texts[] = {
@@ -37,21 +31,21 @@ struct Finding {
     bool isWhile = false;
 };
 
-std::string ItemBlock(uint32_t item, const std::vector<Finding>& findings)
+std::string ItemLines(uint32_t item, const std::vector<Finding>& findings)
 {
     const ItemTexts* texts = nullptr;
     for (const ItemTexts& t : Texts)
         if (t.item == item)
             texts = &t;
-    std::string lines = "【 解析番号: " + std::to_string(item) + " 】\n";
     if (findings.empty())
-        lines += texts->ok;
+        return texts->okLine;
+    std::string lines;
     for (const Finding& f : findings) {
         char text[256];
-        std::snprintf(text, sizeof text, f.isWhile ? WhileNg31 : texts->ng, f.line);
+        std::snprintf(text, sizeof text, f.isWhile ? WhileNg31 : texts->ngFormat, f.line);
         lines += text;
     }
-    return Block(lines);
+    return lines;
 }
 
 struct Case {
@@ -63,14 +57,9 @@ struct Case {
 
 void ExpectCases(const std::vector<Case>& cases)
 {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        AnalysisRun run = RunAnalysis(c.source, {c.item});
-        EXPECT_EQ(run.status, 0u);
-        ASSERT_EQ(run.counts.size(), 1u);
-        EXPECT_EQ(run.counts[0], static_cast<int32_t>(c.findings.size()));
-        EXPECT_EQ(run.result, ItemBlock(c.item, c.findings));
-    }
+    for (const Case& c : cases)
+        ExpectItemBlock(c.label, c.item, c.source, ItemLines(c.item, c.findings),
+                        static_cast<int32_t>(c.findings.size()));
 }
 
 const char* const ForOnLine12 = "\n\n\n\n\n\n\n\n\n\n\nfor (;;) {\n    x++;\n}\n";

@@ -113,7 +113,7 @@ TEST(Tokenizer, LongLinesAndContinuedLiteralsShiftLineNumbers)
     AnalysisRun longLine = RunAnalysis(std::string(1500, 'a') + "\ngets(x);\n", {164});
     EXPECT_EQ(longLine.status, 0u);
     EXPECT_EQ(longLine.result,
-              Block("【 解析番号: 164 】\n      3 行: gets 関数が見つかりました :[NG]\n"));
+              Block(ItemHeader(164) + "      3 行: gets 関数が見つかりました :[NG]\n"));
 
     // A backslash at the end of a line inside a literal takes the line break along.
     AnalysisRun continued = RunAnalysis("s = \"ab\\\ncd\";\n", {164});
@@ -122,7 +122,7 @@ TEST(Tokenizer, LongLinesAndContinuedLiteralsShiftLineNumbers)
     EXPECT_EQ(continuedOk.status, 0u);
     EXPECT_EQ(continuedOk.tokens, "(s)$ (=)$ (\"ab\\\r\n)$ \r\n(\")$ (;)$ \r\n(gets)$ (()$ (x)$ ())$ (;)$ \r\n");
     EXPECT_EQ(continuedOk.result,
-              Block("【 解析番号: 164 】\n      4 行: gets 関数が見つかりました :[NG]\n"));
+              Block(ItemHeader(164) + "      4 行: gets 関数が見つかりました :[NG]\n"));
 }
 
 TEST(Tokenizer, BadInputGivesStatusOne)

@@ -10,34 +10,6 @@
 
 namespace {
 
-struct StatementCase {
-    const char* label;
-    uint32_t item;
-    std::string source;
-    std::string lines; // between header and separator
-    int32_t count;
-};
-
-void ExpectBlocks(const std::vector<StatementCase>& cases)
-{
-    for (const StatementCase& c : cases) {
-        SCOPED_TRACE(c.label);
-        AnalysisRun run = RunAnalysis(c.source, {c.item});
-        EXPECT_EQ(run.status, 0u);
-        ASSERT_EQ(run.counts.size(), 1u);
-        EXPECT_EQ(run.counts[0], c.count);
-        EXPECT_EQ(run.result, Block("【 解析番号: " + std::to_string(c.item) + " 】\n" + c.lines));
-    }
-}
-
-std::string Repeat(const std::string& text, int times)
-{
-    std::string out;
-    for (int i = 0; i < times; ++i)
-        out += text;
-    return out;
-}
-
 const std::string Goto = "行: goto 文が見つかりました : [NG]\n";
 const std::string GotoOk = "  goto 文は見つかりませんでした : [OK]\n";
 const std::string Multi = "行: 1行に複数の文が記述されています :[NG]\n";
@@ -49,7 +21,7 @@ const std::string UnusedOk = "  使用されていないラベルは見つかり
 
 TEST(StatementChecks, GotoLines)
 {
-    ExpectBlocks({
+    ExpectItemBlocks({
         {"two gotos on one line give one line", 16, "int f(void)\n{\n  goto a; goto b;\n}\n", "      3 " + Goto, 1},
         {"the word in a comment and a directive", 16, "/* goto is bad */\n#define JUMP goto out\n",
          "      1 " + Goto + "      2 " + Goto, 2},
@@ -63,7 +35,7 @@ TEST(StatementChecks, GotoLines)
 
 TEST(StatementChecks, SeveralStatementsOnOneLine)
 {
-    ExpectBlocks({
+    ExpectItemBlocks({
         {"two statements on line 5", 85, "\n\n\n\ni = 0; j = 0;\n", "      5 " + Multi, 1},
         {"three statements", 85, "a = 1; b = 2; c = 3;\n", "      1 " + Multi + "      1 " + Multi, 2},
         {"a for head on one line", 85, "for (i = 0; i < n; i++) {\n  x++;\n}\nfor (;;) x++;\n", MultiOk, 0},
@@ -78,7 +50,7 @@ TEST(StatementChecks, SeveralStatementsOnOneLine)
 
 TEST(StatementChecks, LabelsWithoutGoto)
 {
-    ExpectBlocks({
+    ExpectItemBlocks({
         {"goto after its label", 151, "start:\n  x++;\n  goto start;\n", UnusedOk, 0},
         {"goto before its label", 151, "goto end;\nx++;\nend:\n;\n", UnusedOk, 0},
         {"unused label on the line of its colon", 151, "x = 0;\nunused\n: x++;\n", "      3 " + Unused, 1},
@@ -118,7 +90,7 @@ TEST(StatementChecks, LabelTablesHoldAHundredNamesOf255Bytes)
     gotos += "goto late;\nlate: ;\n";
     // Names are compared as cut at 255 bytes.
     const std::string longName = std::string(255, 'n');
-    ExpectBlocks({
+    ExpectItemBlocks({
         {"101 labels", 151, labels, expected, 100},
         {"101 goto targets", 151, gotos, "    102 " + Unused, 1},
         {"long names that agree", 151, longName + "xyz: ;\ngoto " + longName + "xyz;\n", UnusedOk, 0},
@@ -130,7 +102,7 @@ TEST(StatementChecks, LabelTablesHoldAHundredNamesOf255Bytes)
 TEST(StatementChecks, RunTwiceInOneRequestGivesTheSameBlock)
 {
     AnalysisRun run = RunAnalysis("a: ;\nb: ;\ngoto b;\n", {151, 151});
-    const std::string block = Block("【 解析番号: 151 】\n      1 " + Unused);
+    const std::string block = Block(ItemHeader(151) + "      1 " + Unused);
     EXPECT_EQ(run.status, 0u);
     EXPECT_EQ(run.counts, (std::vector<int32_t>{1, 1}));
     EXPECT_EQ(run.result, block + block);
@@ -138,15 +110,5 @@ TEST(StatementChecks, RunTwiceInOneRequestGivesTheSameBlock)
 
 TEST(StatementChecks, MissingTokenFileFailsEachItem)
 {
-    const uint32_t numbers[] = {16, 85, 151};
-    const VeltroItemFn functions[] = {Analysis_No16, Analysis_No85, Analysis_No151};
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(numbers[i]);
-        ScratchFolder folder;
-        AnalysisRequest request{};
-        EXPECT_EQ(functions[i]("missing_token", &request), -1);
-        EXPECT_EQ(ReadFileBytes("AnalysisResult.txt"),
-                  WithCrLf("【 解析番号: " + std::to_string(numbers[i]) +
-                           " 】\nmissing_token ファイルの読み込みに失敗しました\n"));
-    }
+    ExpectReadFailures({{16, Analysis_No16}, {85, Analysis_No85}, {151, Analysis_No151}});
 }

@@ -2,27 +2,12 @@
 // numbers it reports them on.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "analysis_runner.h"
 #include "items.h"
 
 namespace {
 
-struct BodyCase {
-    const char* label;
-    uint32_t item;
-    std::string source;
-    std::vector<int> ngLines;
-};
-
-struct BodyItemText {
-    uint32_t item;
-    const char* ngFormat;
-    const char* okLine;
-};
-
-const BodyItemText BodyItemTexts[] = {
+const std::vector<ItemTexts> BodyItemTexts = {
     {111, "  %5d 行: switch 文の直後に処理が記述されています :[NG]\n",
      "  switch 文の直後に処理は記述されていません :[OK]\n"},
     {112, "  %5d 行: switch 文の break の直後に処理が記述されています :[NG]\n",
@@ -33,33 +18,9 @@ const BodyItemText BodyItemTexts[] = {
      "  switch 文に同じ case 句は見つかりませんでした。[OK]\n"},
 };
 
-std::string ExpectedLines(uint32_t item, const std::vector<int>& ngLines)
+void RunCases(const std::vector<LineCase>& cases)
 {
-    std::string lines = "【 解析番号: " + std::to_string(item) + " 】\n";
-    for (const BodyItemText& text : BodyItemTexts) {
-        if (text.item != item)
-            continue;
-        for (int line : ngLines) {
-            char buffer[256];
-            std::snprintf(buffer, sizeof buffer, text.ngFormat, line);
-            lines += buffer;
-        }
-        if (ngLines.empty())
-            lines += text.okLine;
-    }
-    return lines;
-}
-
-void RunCases(const std::vector<BodyCase>& cases)
-{
-    for (const BodyCase& c : cases) {
-        SCOPED_TRACE(c.label);
-        AnalysisRun run = RunAnalysis(c.source, {c.item});
-        EXPECT_EQ(run.status, 0u);
-        ASSERT_EQ(run.counts.size(), 1u);
-        EXPECT_EQ(run.counts[0], static_cast<int32_t>(c.ngLines.size()));
-        EXPECT_EQ(run.result, Block(ExpectedLines(c.item, c.ngLines)));
-    }
+    ExpectLineCases(BodyItemTexts, cases);
 }
 
 // case 0: ... case n-1: on one line.
@@ -72,14 +33,6 @@ std::string Labels(int n)
 }
 
 // One source line of 300 tokens.
-std::string Repeat300()
-{
-    std::string out;
-    for (int i = 0; i < 300; ++i)
-        out += "a ";
-    return out;
-}
-
 } // namespace
 
 TEST(SwitchBody, StatementBeforeTheFirstLabel)
@@ -134,7 +87,7 @@ TEST(SwitchBody, MisspelledDefault)
         {"inside a comment too", 120, "int x;\n/* defualt */\n", {2}},
         {"each line on its own", 120, "defolt:\ndefalut:\ndefualt:\n", {1, 2, 3}},
         // 300 tokens make a token line of 1500 bytes: read as two lines.
-        {"a token line over 999 bytes counts as two", 120, Repeat300() + "\ndefolt:\n", {3}},
+        {"a token line over 999 bytes counts as two", 120, Repeat("a ", 300) + "\ndefolt:\n", {3}},
         {"empty file", 120, "", {}},
     });
 }
@@ -201,45 +154,35 @@ TEST(FunctionAndSwitchItems, AllEightOnOneFile)
     EXPECT_EQ(run.status, 0u);
     EXPECT_EQ(run.counts, (std::vector<int32_t>{1, 1, 2, 3, 1, 2, 1, 1}));
     EXPECT_EQ(run.result,
-              Block("【 解析番号: 1 】\n"
+              Block(ItemHeader(1) +
                     "      6 行:  classify 関数の行数は 18 行でした :[NG]\n") +
-                  Block("【 解析番号: 42 】\n"
+                  Block(ItemHeader(42) +
                         "      2 行:  count 関数の再起呼び出しが     4 行で見つかりました :[NG]\n") +
-                  Block("【 解析番号: 62 】\n"
+                  Block(ItemHeader(62) +
                         "      9 行: switch 文でdefault 文が見つかりません :[NG]\n"
                         "     17 行: switch 文でdefault 文が見つかりません :[NG]\n") +
-                  Block("【 解析番号: 63 】\n"
+                  Block(ItemHeader(63) +
                         "     11 行: switch 文のcase 句でbreak 文が見つかりません :[NG]\n"
                         "     13 行: switch 文のcase 句でbreak 文が見つかりません :[NG]\n"
                         "     18 行: switch 文のcase 句でbreak 文が見つかりません :[NG]\n") +
-                  Block("【 解析番号: 111 】\n"
+                  Block(ItemHeader(111) +
                         "     10 行: switch 文の直後に処理が記述されています :[NG]\n") +
-                  Block("【 解析番号: 112 】\n"
+                  Block(ItemHeader(112) +
                         "     15 行: switch 文の break の直後に処理が記述されています :[NG]\n"
                         "     19 行: switch 文の break の直後に処理が記述されています :[NG]\n") +
-                  Block("【 解析番号: 120 】\n"
+                  Block(ItemHeader(120) +
                         "     19 行: default の綴りが誤っています\n") +
-                  Block("【 解析番号: 158 】\n"
+                  Block(ItemHeader(158) +
                         "      9 行: switch 文に同じ case 句が見つかりました。[NG]\n"));
 }
 
 // A token file that cannot be opened: header, the read-failure line, and -1.
 TEST(FunctionAndSwitchItems, UnreadableTokenFile)
 {
-    const struct {
-        uint32_t item;
-        VeltroItemFn function;
-    } items[] = {{1, Analysis_No1},     {42, Analysis_No42},   {62, Analysis_No62},
-                 {63, Analysis_No63},   {111, Analysis_No111}, {112, Analysis_No112},
-                 {120, Analysis_No120}, {158, Analysis_No158}};
-    for (const auto& entry : items) {
-        SCOPED_TRACE(entry.item);
-        ScratchFolder folder;
-        AnalysisRequest request{};
-        request.FunctionLineLimit = 30;
-        EXPECT_EQ(entry.function("missing_token", &request), -1);
-        EXPECT_EQ(ReadFileBytes("AnalysisResult.txt"),
-                  WithCrLf("【 解析番号: " + std::to_string(entry.item) +
-                           " 】\nmissing_token ファイルの読み込みに失敗しました\n"));
-    }
+    AnalysisRequest request{};
+    request.FunctionLineLimit = 30;
+    ExpectReadFailures({{1, Analysis_No1}, {42, Analysis_No42}, {62, Analysis_No62}, {63, Analysis_No63},
+                        {111, Analysis_No111}, {112, Analysis_No112}, {120, Analysis_No120},
+                        {158, Analysis_No158}},
+                       request);
 }

@@ -2,8 +2,6 @@
 // examined in turn, and the lines reported are the switch's and the clause label's.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "analysis_runner.h"
 #include "items.h"
 
@@ -32,20 +30,10 @@ const char* OkLine(uint32_t item)
 void RunCases(const std::vector<SwitchCase>& cases)
 {
     for (const SwitchCase& c : cases) {
-        SCOPED_TRACE(c.label);
-        std::string lines = "【 解析番号: " + std::to_string(c.item) + " 】\n";
-        for (int line : c.ngLines) {
-            char text[256];
-            std::snprintf(text, sizeof text, NgFormat(c.item), line);
-            lines += text;
-        }
-        if (c.ngLines.empty() && c.verdict)
-            lines += OkLine(c.item);
-        AnalysisRun run = RunAnalysis(c.source, {c.item});
-        EXPECT_EQ(run.status, 0u);
-        ASSERT_EQ(run.counts.size(), 1u);
-        EXPECT_EQ(run.counts[0], static_cast<int32_t>(c.ngLines.size()));
-        EXPECT_EQ(run.result, Block(lines));
+        const std::string lines = c.ngLines.empty() && !c.verdict
+                                      ? std::string()
+                                      : FindingLines(NgFormat(c.item), OkLine(c.item), c.ngLines);
+        ExpectItemBlock(c.label, c.item, c.source, lines, static_cast<int32_t>(c.ngLines.size()));
     }
 }
 
@@ -123,5 +111,5 @@ TEST(SwitchDefault, TheItemFunctionOnItsOwn)
     WriteFileBytes("t_token", "(switch)$ (()$ (x)$ ())$ ({)$ (})$ \n");
     EXPECT_EQ(Analysis_No62("t_token", nullptr), 1);
     EXPECT_EQ(ReadFileBytes("AnalysisResult.txt"),
-              WithCrLf("【 解析番号: 62 】\n      1 行: switch 文でdefault 文が見つかりません :[NG]\n"));
+              WithCrLf(ItemHeader(62) + "      1 行: switch 文でdefault 文が見つかりません :[NG]\n"));
 }

@@ -11,27 +11,6 @@
 
 namespace {
 
-struct TextCase {
-    const char* label;
-    uint32_t item;
-    std::string source;
-    std::string lines; // between header and separator
-    int32_t count;
-    Limits limits;
-};
-
-void ExpectBlocks(const std::vector<TextCase>& cases)
-{
-    for (const TextCase& c : cases) {
-        SCOPED_TRACE(c.label);
-        AnalysisRun run = RunAnalysis(c.source, {c.item}, c.limits);
-        EXPECT_EQ(run.status, 0u);
-        ASSERT_EQ(run.counts.size(), 1u);
-        EXPECT_EQ(run.counts[0], c.count);
-        EXPECT_EQ(run.result, Block("【 解析番号: " + std::to_string(c.item) + " 】\n" + c.lines));
-    }
-}
-
 // Runs one item function on a token file written byte for byte; returns the result file.
 std::string RunOnTokenFile(VeltroItemFn function, const std::string& tokenText, AnalysisRequest* request,
                            int32_t* returned)
@@ -82,7 +61,7 @@ const std::string LengthOk = "  1行の文字(バイト)数に異常は見つか
 
 TEST(TextChecks, CommentRate)
 {
-    ExpectBlocks({
+    ExpectItemBlocks({
         {"equal to the limit passes", 7, "// c\nint a;\n", RateLine(" 50", true), 0, Rate(50)},
         {"four of ten", 7, Lines("// c", "x;", 4, 10), RateLine(" 40", true), 0, Rate(30)},
         {"two of ten", 7, Lines("// c", "x;", 2, 10), RateLine(" 20", false), 1, Rate(30)},
@@ -118,7 +97,7 @@ TEST(TextChecks, CommentRateOnRawTokenFiles)
         request.CommentRateLimit = c.limit;
         int32_t returned = 0;
         EXPECT_EQ(RunOnTokenFile(Analysis_No7, c.tokens, &request, &returned),
-                  WithCrLf("【 解析番号: 7 】\n" + c.line));
+                  WithCrLf(ItemHeader(7) + c.line));
         EXPECT_EQ(returned, c.returned);
     }
 }
@@ -127,7 +106,7 @@ TEST(TextChecks, FullWidthSpaces)
 {
     const std::string ng = "行: 全角スペースが見つかりました。[NG]\n";
     const std::string ok = "  全角スペースは見つかりませんでした。[OK]\n";
-    ExpectBlocks({
+    ExpectItemBlocks({
         {"in a string literal", 24, "x;\ns = \"a　b\";\n", "      2 " + ng, 1, Limits()},
         {"in a comment", 24, "// a　b\n/* 　 */\n", ok, 0, Limits()},
         {"two in one token", 24, "s = \"a　b　c\";\n", "      1 " + ng, 1, Limits()},
@@ -142,7 +121,7 @@ TEST(TextChecks, CommentOnTheFirstLine)
 {
     const std::string ng = "行:  ファイル先頭行にコメントが見つかりませんでした :[NG]\n";
     const std::string ok = "  ファイル先頭行にコメントが見つかりました :[OK]\n";
-    ExpectBlocks({
+    ExpectItemBlocks({
         {"empty file", 67, "", ok, 0, Limits()},
         {"blank lines only", 67, "\n\n  \n", ok, 0, Limits()},
         {"declaration after two blank lines", 67, "\n\nint a;\n", "      3 " + ng, 1, Limits()},
@@ -162,7 +141,7 @@ TEST(TextChecks, CommentOnTheLastLine)
     std::string longLast = "// ";
     for (int i = 0; i < 300; ++i)
         longLast += "a ";
-    ExpectBlocks({
+    ExpectItemBlocks({
         {"line comment", 95, "int a;\nint b; // c\n", ok, 0, Limits()},
         {"whole block comment", 95, "int a; /* c */\n", ok, 0, Limits()},
         {"end of a block comment", 95, "/* a\n b */\n", ok, 0, Limits()},
@@ -182,7 +161,7 @@ TEST(TextChecks, BytesPerLine)
     const std::string x75(75, 'x');
     const std::string line1200 = "//" + std::string(1198, 'y') + "\n";
     const std::string line999 = "//" + std::string(997, 'z') + "\n";
-    ExpectBlocks({
+    ExpectItemBlocks({
         {"80 and 81 bytes, a TAB counting 4, a last line without a line break", 99,
          x75 + "xxxx\n" + x75 + "xxxxx\n\t" + x75 + "\n\t" + x75 + "x\n" + x75 + "xxxxx",
          LengthLine(2, 80) + LengthLine(4, 80), 2, Length(80)},
@@ -213,22 +192,12 @@ TEST(TextChecks, BytesPerLineReadsNoFurtherThanThePathField)
     request.Padding = 'z';
     request.LineLengthLimit = 80;
     EXPECT_EQ(Analysis_No99("unused_token", &request), 1);
-    EXPECT_EQ(ReadFileBytes("AnalysisResult.txt"), WithCrLf("【 解析番号: 99 】\n" + LengthLine(1, 80)));
+    EXPECT_EQ(ReadFileBytes("AnalysisResult.txt"), WithCrLf(ItemHeader(99) + LengthLine(1, 80)));
 }
 
 TEST(TextChecks, MissingInputFailsEachItem)
 {
-    const uint32_t numbers[] = {7, 24, 67, 95};
-    const VeltroItemFn functions[] = {Analysis_No7, Analysis_No24, Analysis_No67, Analysis_No95};
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(numbers[i]);
-        ScratchFolder folder;
-        AnalysisRequest request{};
-        EXPECT_EQ(functions[i]("missing_token", &request), -1);
-        EXPECT_EQ(ReadFileBytes("AnalysisResult.txt"),
-                  WithCrLf("【 解析番号: " + std::to_string(numbers[i]) +
-                           " 】\nmissing_token ファイルの読み込みに失敗しました\n"));
-    }
+    ExpectReadFailures({{7, Analysis_No7}, {24, Analysis_No24}, {67, Analysis_No67}, {95, Analysis_No95}});
 
     // Item 99 names the source copy it could not open, not the token file.
     ScratchFolder folder;
@@ -237,5 +206,5 @@ TEST(TextChecks, MissingInputFailsEachItem)
     std::memcpy(request.Path, "gone.c", 6);
     EXPECT_EQ(Analysis_No99("a.c_token", &request), -1);
     EXPECT_EQ(ReadFileBytes("AnalysisResult.txt"),
-              WithCrLf("【 解析番号: 99 】\ngone.c ファイルの読み込みに失敗しました\n"));
+              WithCrLf(ItemHeader(99) + "gone.c ファイルの読み込みに失敗しました\n"));
 }

@@ -17,24 +17,6 @@ Q_DECLARE_METATYPE(MessageIcon)
 
 namespace {
 
-template <typename T>
-T* Child(QWidget* window, const char* name)
-{
-    T* child = window->findChild<T*>(QString::fromLatin1(name));
-    if (!child)
-        qWarning("no child %s", name);
-    return child;
-}
-
-QStringList ListedFiles(F_AnalysisMenu* window)
-{
-    QStringList names;
-    auto* list = Child<QListWidget>(window, "File1");
-    for (int row = 0; row < list->count(); ++row)
-        names << list->item(row)->text();
-    return names;
-}
-
 bool SelectFile(F_AnalysisMenu* window, const QString& name)
 {
     auto* list = Child<QListWidget>(window, "File1");
@@ -83,11 +65,7 @@ private slots:
         SetLibraryPath(VELTRO_APP_DIR "/libveltro.so");
         env.WriteSettings("[ANALYSISNAME]\nN00013=禁止関数\nN00164=gets関数の使用\n");
     }
-    void cleanup()
-    {
-        SetLibraryPath(QString());
-        env.End();
-    }
+    void cleanup() { env.End(); }
 
     void ControlsCaptionsAndMenus()
     {
@@ -115,7 +93,7 @@ private slots:
         F_AnalysisMenu window;
         window.ShowFolder(ProgramFolder + "/src");
         QCOMPARE(window.FileFolder(), ProgramFolder + "/src");
-        QCOMPARE(ListedFiles(&window), QStringList({"a.c", "B.C"}));
+        QCOMPARE(ItemTexts(Child<QListWidget>(&window, "File1")), QStringList({"a.c", "B.C"}));
         QCOMPARE(window.SelectedFileName(), QString());
     }
 
@@ -301,8 +279,7 @@ private slots:
 
         Child<QAction>(&window, "HELPTOOL")->trigger();  // no help folder: nothing at all
         QVERIFY(env.helpPages.empty());
-        QDir(ProgramFolder).mkdir("help");
-        WriteBytes(ProgramFolder + "/help/index.html", "<html></html>");
+        env.WriteHelpPage();
         Child<QAction>(&window, "HELPTOOL")->trigger();
         QCOMPARE(env.helpPages, std::vector<QString>({ProgramFolder + "/help/index.html"}));
         QVERIFY(env.messages.empty());

@@ -117,9 +117,7 @@ private slots:
     {
         // Point to improve: axis 5 (the later of the two 20s); items 13 and 164 tie on K.
         SetAxisScore({40, 70, 70, 20, 90, 20});
-        Request.ItemNo[0] = 13, Request.NgCount[0] = 1;
-        Request.ItemNo[1] = 62, Request.NgCount[1] = 0;  // no findings: its weight is never read
-        Request.ItemNo[2] = 164, Request.NgCount[2] = 2;
+        SetResult({{13, 1}, {62, 0}, {164, 2}});  // 62 has no findings: its weight is never read
         env.WriteSettings("[RADER]\nK00013=3\nK00164=3\n");
         F_Chart chart;
         chart.Form_Activate();
@@ -135,8 +133,7 @@ private slots:
     void AMissingWeightWarnsOnceHoweverOftenTheWindowIsActivated()
     {
         SetAxisScore({40, 70, 70, 20, 90, 20});
-        Request.ItemNo[0] = 13, Request.NgCount[0] = 1;
-        Request.ItemNo[1] = 164, Request.NgCount[1] = 2;
+        SetResult({{13, 1}, {164, 2}});
         env.WriteSettings("[RADER]\nK00013=3\n");
         F_Chart chart;
         chart.Form_Activate();

@@ -22,12 +22,6 @@
 
 namespace {
 
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QString Ini(const char* section, const char* key)
 {
     QByteArray value;
@@ -35,18 +29,9 @@ QString Ini(const char* section, const char* key)
     return QString::fromLatin1(value);
 }
 
-template <typename T>
-T* Child(QWidget& window, const QString& name)
-{
-    T* child = window.findChild<T*>(name);
-    if (!child)
-        qWarning("no child %s", qPrintable(name));
-    return child;
-}
-
 QCheckBox* Box(QWidget& window, int item)
 {
-    return Child<QCheckBox>(window, QStringLiteral("Check_%1").arg(item));
+    return Child<QCheckBox>(&window, QStringLiteral("Check_%1").arg(item));
 }
 
 } // namespace
@@ -78,7 +63,6 @@ private slots:
     {
         F_Version::SetSysInfoPrograms({});
         F_Version::SetProgramStarter({});
-        SetLibraryPath(QString());
         env.End();
     }
 
@@ -87,7 +71,7 @@ private slots:
         ItemEnabled[62] = 0;
         F_AnalysisConfig dialog;
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Veltro/解析項目設定"));
-        auto* tabs = Child<QTabWidget>(dialog, "SSTab1");
+        auto* tabs = Child<QTabWidget>(&dialog, "SSTab1");
         const QStringList captions = {"規約", "条件式", "演算子", "変数", "ライブラリ関数", "繰り返し", "その他", "コンパイル前"};
         QCOMPARE(tabs->count(), 8);
         for (int page = 0; page < 8; ++page) {
@@ -99,23 +83,23 @@ private slots:
                 QCOMPARE(box->text(), QStringLiteral("項目%1").arg(item));
                 QCOMPARE(box->isChecked(), item != 62);
             }
-            QCOMPARE(Child<QPushButton>(dialog, QStringLiteral("Command%1").arg(2 * page + 1))->text(),
+            QCOMPARE(Child<QPushButton>(&dialog, QStringLiteral("Command%1").arg(2 * page + 1))->text(),
                      QStringLiteral("　全選択"));
-            QCOMPARE(Child<QPushButton>(dialog, QStringLiteral("Command%1").arg(2 * page + 2))->text(),
+            QCOMPARE(Child<QPushButton>(&dialog, QStringLiteral("Command%1").arg(2 * page + 2))->text(),
                      QStringLiteral("　全選択解除"));
         }
-        QCOMPARE(Child<QLineEdit>(dialog, "Text_1")->text(), QStringLiteral("100"));
-        QCOMPARE(Child<QLineEdit>(dialog, "Text_99")->text(), QStringLiteral("120"));
-        QCOMPARE(Child<QLabel>(dialog, "Label10")->text(), QStringLiteral("(30～300以下)"));
-        QCOMPARE(Child<QLabel>(dialog, "Label_99")->text(), QStringLiteral("(1000 以下)"));
-        auto* combo = Child<QComboBox>(dialog, "Combo_7_Data");
+        QCOMPARE(Child<QLineEdit>(&dialog, "Text_1")->text(), QStringLiteral("100"));
+        QCOMPARE(Child<QLineEdit>(&dialog, "Text_99")->text(), QStringLiteral("120"));
+        QCOMPARE(Child<QLabel>(&dialog, "Label10")->text(), QStringLiteral("(30～300以下)"));
+        QCOMPARE(Child<QLabel>(&dialog, "Label_99")->text(), QStringLiteral("(1000 以下)"));
+        auto* combo = Child<QComboBox>(&dialog, "Combo_7_Data");
         QCOMPARE(combo->currentText(), QStringLiteral("30"));
         QStringList rates;
         for (int i = 0; i < combo->count(); ++i)
             rates << combo->itemText(i);
         QCOMPARE(rates, QStringList({"10", "20", "30", "40", "50", "60", "70"}));
-        QCOMPARE(Child<QPushButton>(dialog, "Command17")->text(), QStringLiteral("　設　定"));
-        QCOMPARE(Child<QPushButton>(dialog, "Command18")->text(), QStringLiteral("閉じる"));
+        QCOMPARE(Child<QPushButton>(&dialog, "Command17")->text(), QStringLiteral("　設　定"));
+        QCOMPARE(Child<QPushButton>(&dialog, "Command18")->text(), QStringLiteral("閉じる"));
         QVERIFY(env.messages.empty());
     }
 
@@ -158,9 +142,9 @@ private slots:
         const QByteArray before = ReadBytes(SettingsFilePath());
         F_AnalysisConfig dialog;
         dialog.show();
-        Child<QLineEdit>(dialog, "Text_1")->setText(text1);
-        Child<QLineEdit>(dialog, "Text_99")->setText(text99);
-        Child<QPushButton>(dialog, "Command17")->click();
+        Child<QLineEdit>(&dialog, "Text_1")->setText(text1);
+        Child<QLineEdit>(&dialog, "Text_99")->setText(text99);
+        Child<QPushButton>(&dialog, "Command17")->click();
         if (message.isEmpty()) {
             QVERIFY(env.messages.empty());
             QVERIFY(!dialog.isVisible());
@@ -188,18 +172,18 @@ private slots:
         const QByteArray before = ReadBytes(SettingsFilePath());
         F_AnalysisConfig dialog;
         dialog.show();
-        Child<QPushButton>(dialog, "Command10")->click();  // clear page 5
+        Child<QPushButton>(&dialog, "Command10")->click();  // clear page 5
         for (int i = 0; i < ITEM_COUNT; ++i) {
             const bool libraryPage = i >= ItemGroupStart[4] && i < ItemGroupStart[5];
             QVERIFY2(Box(dialog, ItemOrder[i])->isChecked() != libraryPage, qPrintable(QString::number(ItemOrder[i])));
         }
-        Child<QPushButton>(dialog, "Command9")->click();   // tick page 5 again
-        Child<QPushButton>(dialog, "Command16")->click();  // clear page 8
+        Child<QPushButton>(&dialog, "Command9")->click();   // tick page 5 again
+        Child<QPushButton>(&dialog, "Command16")->click();  // clear page 8
         QVERIFY(Box(dialog, 13)->isChecked());
         QVERIFY(!Box(dialog, 158)->isChecked());
         QVERIFY(Box(dialog, 18)->isChecked());
 
-        Child<QPushButton>(dialog, "Command18")->click();
+        Child<QPushButton>(&dialog, "Command18")->click();
         QVERIFY(!dialog.isVisible());
         for (int item : ItemOrder)
             QCOMPARE(ItemEnabled[item], 1);
@@ -213,9 +197,9 @@ private slots:
         dialog.show();
         Box(dialog, 85)->setChecked(false);  // page 1
         Box(dialog, 62)->setChecked(false);  // page 2
-        Child<QLineEdit>(dialog, "Text_1")->setText("200");
-        Child<QComboBox>(dialog, "Combo_7_Data")->setEditText("");
-        Child<QPushButton>(dialog, "Command17")->click();
+        Child<QLineEdit>(&dialog, "Text_1")->setText("200");
+        Child<QComboBox>(&dialog, "Combo_7_Data")->setEditText("");
+        Child<QPushButton>(&dialog, "Command17")->click();
 
         QCOMPARE(env.messages.size(), size_t(1));
         QCOMPARE(env.messages[0].text, QStringLiteral("解析項目の設定に失敗しました"));
@@ -236,10 +220,10 @@ private slots:
         {
             F_AnalysisConfig dialog;
             Box(dialog, 62)->setChecked(false);
-            Child<QPushButton>(dialog, "Command8")->click();  // clear page 4: 124 and 150
-            Child<QLineEdit>(dialog, "Text_99")->setText("80");
-            Child<QComboBox>(dialog, "Combo_7_Data")->setEditText("50");
-            Child<QPushButton>(dialog, "Command17")->click();
+            Child<QPushButton>(&dialog, "Command8")->click();  // clear page 4: 124 and 150
+            Child<QLineEdit>(&dialog, "Text_99")->setText("80");
+            Child<QComboBox>(&dialog, "Combo_7_Data")->setEditText("50");
+            Child<QPushButton>(&dialog, "Command17")->click();
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         }
         QVERIFY(env.messages.empty());
@@ -280,10 +264,10 @@ private slots:
         F_Version box;
         box.show();
         QCOMPARE(box.windowTitle(), QStringLiteral("Veltro/バージョン"));
-        QCOMPARE(Child<QLabel>(box, "Label1")->text(), QStringLiteral("Veltro　V1.0.3"));
-        QCOMPARE(Child<QLabel>(box, "Label2")->text(), QString());
-        QCOMPARE(Child<QPushButton>(box, "cmdOK")->text(), QStringLiteral("OK"));
-        QCOMPARE(Child<QPushButton>(box, "cmdSysInfo")->text(), QStringLiteral("ｼｽﾃﾑ情報(&S)..."));
+        QCOMPARE(Child<QLabel>(&box, "Label1")->text(), QStringLiteral("Veltro　V1.0.3"));
+        QCOMPARE(Child<QLabel>(&box, "Label2")->text(), QString());
+        QCOMPARE(Child<QPushButton>(&box, "cmdOK")->text(), QStringLiteral("OK"));
+        QCOMPARE(Child<QPushButton>(&box, "cmdSysInfo")->text(), QStringLiteral("ｼｽﾃﾑ情報(&S)..."));
 
         QStringList started;
         F_Version::SetProgramStarter([&started](const QString& program) {
@@ -291,7 +275,7 @@ private slots:
             return true;
         });
         F_Version::SetSysInfoPrograms({"veltro-no-such-viewer"});
-        Child<QPushButton>(box, "cmdSysInfo")->click();
+        Child<QPushButton>(&box, "cmdSysInfo")->click();
         QCOMPARE(env.messages.size(), size_t(1));
         QCOMPARE(env.messages[0].text, QStringLiteral("現時点ではｼｽﾃﾑ情報を使用できません"));
         QCOMPARE(env.messages[0].title, QStringLiteral("Veltro"));
@@ -305,23 +289,22 @@ private slots:
         QFile::setPermissions(viewer, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         F_Version::SetSysInfoPrograms({"veltro-no-such-viewer", viewer, "/bin/sh"});
         env.messages.clear();
-        Child<QPushButton>(box, "cmdSysInfo")->click();
+        Child<QPushButton>(&box, "cmdSysInfo")->click();
         QVERIFY(env.messages.empty());
         QCOMPARE(started, QStringList{viewer});
 
         // One that is there but does not start is as good as none.
         F_Version::SetProgramStarter([](const QString&) { return false; });
-        Child<QPushButton>(box, "cmdSysInfo")->click();
+        Child<QPushButton>(&box, "cmdSysInfo")->click();
         QCOMPARE(env.messages.size(), size_t(1));
 
-        Child<QPushButton>(box, "cmdOK")->click();
+        Child<QPushButton>(&box, "cmdOK")->click();
         QVERIFY(!box.isVisible());
     }
 
     void HelpEntriesOpenTheHelpPage()
     {
-        QDir(ProgramFolder).mkdir("help");
-        QVERIFY(WriteBytes(ProgramFolder + "/help/index.html", "<html></html>"));
+        env.WriteHelpPage();
         F_AnalysisResult detail;
         F_Source viewer;
         F_AnalysisConfig dialog;

@@ -46,19 +46,9 @@ QString BlueBoldText(QTextEdit* box)
     return coloured;
 }
 
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QStringList Entries(F_AnalysisResult& window)
 {
-    QStringList entries;
-    auto* list = window.findChild<QListWidget*>("List1");
-    for (int i = 0; i < list->count(); ++i)
-        entries << list->item(i)->text();
-    return entries;
+    return ItemTexts(Child<QListWidget>(&window, "List1"));
 }
 
 const QFileDevice::Permissions kOwnerWriteGroupRead =
@@ -125,7 +115,6 @@ private slots:
     {
         viewer.reset();
         env.End();
-        SetLibraryPath(QString());
     }
 
     // ---- Detail window ----

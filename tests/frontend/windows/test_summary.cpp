@@ -9,30 +9,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-namespace {
-
-void SetResult(std::initializer_list<std::pair<uint32_t, int32_t>> rows)
-{
-    int position = 0;
-    for (const auto& row : rows) {
-        Request.ItemNo[position] = row.first;
-        Request.NgCount[position] = row.second;
-        ++position;
-    }
-    Request.ItemNo[position] = 0;
-}
-
-template <typename T>
-T* Child(QWidget* window, const char* name)
-{
-    T* child = window->findChild<T*>(QString::fromLatin1(name));
-    if (!child)
-        qWarning("no child %s", name);
-    return child;
-}
-
-} // namespace
-
 class SummaryTest : public QObject {
     Q_OBJECT
     WindowTestEnvironment env;
@@ -159,8 +135,7 @@ private slots:
         QCOMPARE(Child<QAction>(&summary, "CLOSE")->text(), QStringLiteral("閉じる(&X)"));
         QCOMPARE(Child<QMenu>(&summary, "HELP")->title(), QStringLiteral("ヘルプ(&H)"));
 
-        QDir(ProgramFolder).mkdir("help");
-        WriteBytes(ProgramFolder + "/help/index.html", "<html></html>");
+        env.WriteHelpPage();
         Child<QAction>(&summary, "HELPTOOL")->trigger();
         QCOMPARE(env.helpPages, std::vector<QString>({ProgramFolder + "/help/index.html"}));
 

@@ -4,6 +4,7 @@
 #ifndef VELTRO_WINDOW_TEST_SUPPORT_H
 #define VELTRO_WINDOW_TEST_SUPPORT_H
 
+#include "analysis_run.h"
 #include "message.h"
 #include "sjis.h"
 #include "tables.h"
@@ -14,12 +15,14 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -66,6 +69,42 @@ inline bool WriteBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+inline QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The control `name` of `window`; the warning names a missing one before the test trips on it.
+template <typename T>
+T* Child(QWidget* window, const QString& name)
+{
+    T* child = window->findChild<T*>(name);
+    if (!child)
+        qWarning("no child %s", qPrintable(name));
+    return child;
+}
+
+inline QStringList ItemTexts(const QListWidget* list)
+{
+    QStringList texts;
+    for (int row = 0; row < list->count(); ++row)
+        texts << list->item(row)->text();
+    return texts;
+}
+
+// The request as a run leaves it: (item, findings) per requested item, then the end mark.
+inline void SetResult(std::initializer_list<std::pair<uint32_t, int32_t>> rows)
+{
+    int position = 0;
+    for (const auto& row : rows) {
+        Request.ItemNo[position] = row.first;
+        Request.NgCount[position] = row.second;
+        ++position;
+    }
+    Request.ItemNo[position] = 0;
 }
 
 // Per test: call Begin() in init() and End() in cleanup().
@@ -123,12 +162,19 @@ public:
         SetModalRunner({});
         SetWindowHookInterceptor({});
         SetHelpOpener({});
+        SetLibraryPath(QString());
         onModal = nullptr;
         QDir::setCurrent(previousFolder);
         ProgramFolder.clear();
         folder.reset();
     }
 
+    // help/index.html, so that the help entries have a page to open.
+    void WriteHelpPage()
+    {
+        QDir(ProgramFolder).mkdir(QStringLiteral("help"));
+        QVERIFY(WriteBytes(ProgramFolder + "/help/index.html", "<html></html>"));
+    }
     // The settings file, from UTF-8 text, as CP932.
     void WriteSettings(const QString& text) { QVERIFY(WriteBytes(ProgramFolder + "/inifile/Veltro.ini", Cp932(text))); }
     QString Source(const QString& name, const QByteArray& bytes)

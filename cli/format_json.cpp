@@ -1,0 +1,159 @@
+// JSON and SARIF: both are built as JSON documents from the same reports.
+#include "formats.h"
+
+#include "advice.h"
+#include "tables.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+namespace {
+
+QJsonValue LineValue(int line)
+{
+    return line > 0 ? QJsonValue(line) : QJsonValue(QJsonValue::Null);
+}
+
+QString PlainLines(const QString& text)
+{
+    QString copy = text;
+    return copy.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+QJsonObject FileObject(const FileReport& report, SettingsTexts& texts)
+{
+    QJsonObject file;
+    file.insert(QStringLiteral("path"), report.file.display);
+    file.insert(QStringLiteral("status"), report.statusName);
+    file.insert(QStringLiteral("message"), report.message);
+    QJsonArray items;
+    for (const ItemReport& item : report.items) {
+        QJsonArray findings;
+        for (const Finding& finding : item.findings)
+            findings.append(QJsonObject{{QStringLiteral("line"), LineValue(finding.line)},
+                                        {QStringLiteral("message"), finding.message}});
+        items.append(QJsonObject{{QStringLiteral("number"), item.number},
+                                 {QStringLiteral("name"), texts.DisplayName(item.number)},
+                                 {QStringLiteral("count"), item.count},
+                                 {QStringLiteral("findings"), findings}});
+    }
+    file.insert(QStringLiteral("items"), items);
+    if (!report.ok) {
+        file.insert(QStringLiteral("axes"), QJsonArray());
+        file.insert(QStringLiteral("score"), QJsonValue::Null);
+        file.insert(QStringLiteral("assessment"), QJsonValue::Null);
+        return file;
+    }
+    QJsonArray axes;
+    for (int axis = 0; axis < AXIS_COUNT; ++axis)
+        axes.append(QJsonObject{{QStringLiteral("name"), AxisCaption(axis)},
+                                {QStringLiteral("letter"), QString(QLatin1Char(AxisLetter(axis)))},
+                                {QStringLiteral("value"), report.score.axisScore[axis]}});
+    file.insert(QStringLiteral("axes"), axes);
+    file.insert(QStringLiteral("score"), report.score.score);
+    file.insert(QStringLiteral("findings"), static_cast<qint64>(report.findings));
+    file.insert(QStringLiteral("assessment"), PlainLines(report.assessment.text));
+    return file;
+}
+
+QJsonObject Location(const QString& absolutePath, int line)
+{
+    QJsonObject physical{{QStringLiteral("artifactLocation"),
+                          QJsonObject{{QStringLiteral("uri"), ArtifactUri(absolutePath)}}}};
+    if (line > 0)
+        physical.insert(QStringLiteral("region"), QJsonObject{{QStringLiteral("startLine"), line}});
+    return QJsonObject{{QStringLiteral("physicalLocation"), physical}};
+}
+
+} // namespace
+
+QString ArtifactUri(const QString& absolutePath)
+{
+    const QString relative = QDir::current().relativeFilePath(absolutePath);
+    QStringList parts = relative.split(QLatin1Char('/'));
+    for (QString& part : parts)
+        part = QString::fromLatin1(QUrl::toPercentEncoding(part));
+    return parts.join(QLatin1Char('/'));
+}
+
+QByteArray JsonReport(const QList<FileReport>& reports, SettingsTexts& texts)
+{
+    QJsonArray files;
+    qint64 findings = 0;
+    int errors = 0;
+    for (const FileReport& report : reports) {
+        files.append(FileObject(report, texts));
+        findings += report.findings;
+        errors += report.ok ? 0 : 1;
+    }
+    QJsonObject root{
+        {QStringLiteral("tool"), QJsonObject{{QStringLiteral("name"), QStringLiteral("veltro-check")},
+                                             {QStringLiteral("version"), QStringLiteral(VELTRO_VERSION)}}},
+        {QStringLiteral("files"), files},
+        {QStringLiteral("summary"), QJsonObject{{QStringLiteral("files"), static_cast<int>(reports.size())},
+                                                {QStringLiteral("errors"), errors},
+                                                {QStringLiteral("findings"), findings}}},
+    };
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+QByteArray SarifReport(const QList<FileReport>& reports, SettingsTexts& texts, const AnalysisRequest& request)
+{
+    QJsonArray rules;
+    QHash<int, int> ruleIndex;
+    for (int i = 0; i < VELTRO_MAX_ITEMS && request.ItemNo[i] != 0; ++i) {
+        const int item = static_cast<int>(request.ItemNo[i]);
+        if (ruleIndex.contains(item))
+            continue;
+        ruleIndex.insert(item, static_cast<int>(rules.size()));
+        const QString name = texts.DisplayName(item);
+        QJsonObject rule{{QStringLiteral("id"), QStringLiteral("V%1").arg(item)},
+                         {QStringLiteral("name"), name.isEmpty() ? QStringLiteral("V%1").arg(item) : name},
+                         {QStringLiteral("shortDescription"), QJsonObject{{QStringLiteral("text"), name}}}};
+        const QString advice = AdviceText(item);
+        if (!advice.isEmpty())
+            rule.insert(QStringLiteral("help"), QJsonObject{{QStringLiteral("text"), advice}});
+        rules.append(rule);
+    }
+
+    QJsonArray results;
+    QJsonArray notifications;
+    for (const FileReport& report : reports) {
+        if (!report.ok) {
+            notifications.append(QJsonObject{
+                {QStringLiteral("level"), QStringLiteral("error")},
+                {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), report.message}}},
+                {QStringLiteral("locations"), QJsonArray{Location(report.file.absolute, 0)}}});
+            continue;
+        }
+        for (const ItemReport& item : report.items) {
+            for (const Finding& finding : item.findings) {
+                QJsonObject result{
+                    {QStringLiteral("ruleId"), QStringLiteral("V%1").arg(item.number)},
+                    {QStringLiteral("level"), QStringLiteral("warning")},
+                    {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), finding.message}}},
+                    {QStringLiteral("locations"), QJsonArray{Location(report.file.absolute, finding.line)}}};
+                if (ruleIndex.contains(item.number))
+                    result.insert(QStringLiteral("ruleIndex"), ruleIndex.value(item.number));
+                results.append(result);
+            }
+        }
+    }
+
+    QJsonObject invocation{{QStringLiteral("executionSuccessful"), notifications.isEmpty()}};
+    if (!notifications.isEmpty())
+        invocation.insert(QStringLiteral("toolExecutionNotifications"), notifications);
+    QJsonObject driver{{QStringLiteral("name"), QStringLiteral("Veltro")},
+                       {QStringLiteral("version"), QStringLiteral(VELTRO_VERSION)},
+                       {QStringLiteral("rules"), rules}};
+    QJsonObject run{{QStringLiteral("tool"), QJsonObject{{QStringLiteral("driver"), driver}}},
+                    {QStringLiteral("invocations"), QJsonArray{invocation}},
+                    {QStringLiteral("results"), results}};
+    QJsonObject root{{QStringLiteral("$schema"), QStringLiteral("https://json.schemastore.org/sarif-2.1.0.json")},
+                     {QStringLiteral("version"), QStringLiteral("2.1.0")},
+                     {QStringLiteral("runs"), QJsonArray{run}}};
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}

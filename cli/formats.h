@@ -1,0 +1,24 @@
+// The four report formats over the same reports.
+#ifndef VELTRO_CLI_FORMATS_H
+#define VELTRO_CLI_FORMATS_H
+
+#include "options.h"
+#include "report.h"
+
+#include <QByteArray>
+#include <QList>
+
+// One file's part of the text report (UTF-8, LF).
+QByteArray TextReport(const FileReport& report, bool ngOnly);
+
+QByteArray JsonReport(const QList<FileReport>& reports, SettingsTexts& texts);
+
+// `request` is the run's request template: its item list names the rules.
+QByteArray SarifReport(const QList<FileReport>& reports, SettingsTexts& texts, const AnalysisRequest& request);
+
+QByteArray HtmlReport(const QList<FileReport>& reports, SettingsTexts& texts, InputEncoding encoding);
+
+// The artifact URI of a path: relative to the current folder, percent-encoded.
+QString ArtifactUri(const QString& absolutePath);
+
+#endif

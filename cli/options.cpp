@@ -1,0 +1,259 @@
+#include "options.h"
+
+#include "settings.h"
+#include "tables.h"
+
+#include <algorithm>
+
+const char kUsage[] =
+    "使い方: veltro-check [オプション] FILE.c|フォルダ ...\n"
+    "\n"
+    "C のソースファイルを解析し、項目ごとの指摘と点数を報告します。フォルダは中を再帰的にたどり、\n"
+    "名前が \".c\" で終わる (大文字小文字を問わない) ファイルをすべて解析します。解析する項目と\n"
+    "上限値は設定ファイル (既定: このプログラムのフォルダの inifile/Veltro.ini) に従います。\n"
+    "各ファイルは別プロセスの一時フォルダで解析し、元のファイルは変更しません。結果は指定した\n"
+    "順 (フォルダの中は名前順) に出力します。\n"
+    "\n"
+    "出力 (--format):\n"
+    "  text   ファイルごとに \"file: パス\"、結果ファイルの内容 (UTF-8)、\"score: N\" (既定)\n"
+    "         --ng-only では指摘だけを \"パス:行: [item N] 内容\" の形で出力します\n"
+    "  json   ファイルごとの状態、項目 (番号、名前、NG数、指摘)、6 軸の値、点数、評価文\n"
+    "  sarif  SARIF 2.1.0 (指摘 1 件が result 1 件、規則 ID は \"V\" + 解析番号)\n"
+    "  html   要約表、点数、レーダーチャート、評価とアドバイス、ソース行付きの指摘の 1 ページ\n"
+    "\n"
+    "オプション:\n"
+    "  --format text|json|sarif|html  出力の形式\n"
+    "  -o, --output FILE       結果を FILE に書きます (既定: 標準出力)\n"
+    "  --ng-only               text で指摘の行だけを出力します\n"
+    "  --settings FILE         設定ファイルを指定します\n"
+    "  --items 1,7,62          設定に代えて、これらの解析番号だけを解析します\n"
+    "  --limits FLL,CRL,LLL    関数の行数、コメント率、1 行の文字数の上限を変えます\n"
+    "                          (空欄は設定のまま。例: --limits ,30,)\n"
+    "  --exclude GLOB          GLOB に合うファイルとフォルダを除きます (何度でも指定可)。\n"
+    "                          パス全体またはその途中のフォルダ以降に対して照合します\n"
+    "                          (例: --exclude 'test_*.c' --exclude 'third_party')\n"
+    "  -j, --jobs N            同時に動かす解析プロセスの数 (既定: CPU コア数)\n"
+    "  --timeout SEC           1 ファイルの解析の制限時間 (秒、既定 60、0 で無制限)\n"
+    "  --input-encoding auto|cp932|utf-8\n"
+    "                          入力の文字コード。auto (既定) は UTF-8 として正しく非 ASCII を\n"
+    "                          含むファイルを UTF-8、それ以外を CP932 とみなします。UTF-8 の\n"
+    "                          ファイルは行番号を保ったまま Shift_JIS (CP932) に変換して解析し、\n"
+    "                          変換できない文字があればそのファイルをエラーとします\n"
+    "  -q, --quiet             端末での進捗表示を出しません\n"
+    "  --stats                 解析後、ファイル数、時間、解析プロセスの最大メモリを標準エラーに出します\n"
+    "  --version               版を表示します\n"
+    "  -h, --help              この説明を表示します\n"
+    "\n"
+    "終了コード:\n"
+    "  0  どのファイルにも指摘がなかった\n"
+    "  1  いずれかのファイルに指摘があった (エラーはなかった)\n"
+    "  2  使い方の誤り、またはいずれかのファイルの解析エラー (コピーや変換の失敗、解析の失敗、\n"
+    "     解析プロセスの異常終了や時間切れ。理由は標準エラーと報告に出ます)\n";
+
+namespace {
+
+bool ParseInt(const QString& text, int32_t* value)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (ok)
+        *value = v;
+    return ok;
+}
+
+bool ParseItems(const QString& text, QList<int>* items)
+{
+    for (const QString& part : text.split(QLatin1Char(','))) {
+        int32_t n;
+        if (!ParseInt(part, &n))
+            return false;
+        if (!items->contains(n))
+            items->append(n);
+    }
+    return !items->isEmpty();
+}
+
+} // namespace
+
+bool ParseOptions(const QStringList& args, Options* options, QString* error)
+{
+    bool endOfOptions = false;
+    for (int i = 0; i < args.size(); ++i) {
+        QString arg = args[i];
+        if (endOfOptions || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
+            options->inputs.append(arg);
+            continue;
+        }
+        if (arg == QLatin1String("--")) {
+            endOfOptions = true;
+            continue;
+        }
+        QString value;
+        bool inlineValue = false;
+        if (arg.startsWith(QLatin1String("--")) && arg.contains(QLatin1Char('='))) {
+            value = arg.mid(arg.indexOf(QLatin1Char('=')) + 1);
+            arg = arg.left(arg.indexOf(QLatin1Char('=')));
+            inlineValue = true;
+        } else if ((arg.startsWith(QLatin1String("-j")) || arg.startsWith(QLatin1String("-o"))) && arg.size() > 2) {
+            value = arg.mid(2);
+            arg = arg.left(2);
+            inlineValue = true;
+        }
+        auto flag = [&](bool* target) {
+            if (inlineValue) {
+                *error = QStringLiteral("%1 は値をとりません").arg(arg);
+                return false;
+            }
+            *target = true;
+            return true;
+        };
+        auto next = [&]() {
+            if (inlineValue)
+                return true;
+            if (i + 1 >= args.size()) {
+                *error = QStringLiteral("%1 に値がありません").arg(arg);
+                return false;
+            }
+            value = args[++i];
+            return true;
+        };
+        auto bad = [&]() {
+            *error = QStringLiteral("%1 の値が正しくありません: %2").arg(arg, value);
+            return false;
+        };
+
+        if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
+            if (!flag(&options->help))
+                return false;
+        } else if (arg == QLatin1String("--version")) {
+            if (!flag(&options->version))
+                return false;
+        } else if (arg == QLatin1String("-q") || arg == QLatin1String("--quiet")) {
+            if (!flag(&options->quiet))
+                return false;
+        } else if (arg == QLatin1String("--ng-only")) {
+            if (!flag(&options->ngOnly))
+                return false;
+        } else if (arg == QLatin1String("--stats")) {
+            if (!flag(&options->stats))
+                return false;
+        } else if (arg == QLatin1String("--format")) {
+            if (!next())
+                return false;
+            if (value == QLatin1String("text"))
+                options->format = OutputFormat::Text;
+            else if (value == QLatin1String("json"))
+                options->format = OutputFormat::Json;
+            else if (value == QLatin1String("sarif"))
+                options->format = OutputFormat::Sarif;
+            else if (value == QLatin1String("html"))
+                options->format = OutputFormat::Html;
+            else
+                return bad();
+        } else if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
+            if (!next())
+                return false;
+            if (value.isEmpty())
+                return bad();
+            options->output = value;
+        } else if (arg == QLatin1String("--settings")) {
+            if (!next())
+                return false;
+            if (value.isEmpty())
+                return bad();
+            options->settingsFile = value;
+        } else if (arg == QLatin1String("--items")) {
+            if (!next())
+                return false;
+            options->items.clear();
+            if (!ParseItems(value, &options->items))
+                return bad();
+            options->haveItems = true;
+        } else if (arg == QLatin1String("--limits")) {
+            if (!next())
+                return false;
+            const QStringList parts = value.split(QLatin1Char(','));
+            if (parts.size() != 3)
+                return bad();
+            for (int k = 0; k < 3; ++k) {
+                if (parts[k].trimmed().isEmpty())
+                    continue;
+                if (!ParseInt(parts[k], &options->limits[k]))
+                    return bad();
+                options->limitGiven[k] = true;
+            }
+        } else if (arg == QLatin1String("--exclude")) {
+            if (!next())
+                return false;
+            if (value.isEmpty())
+                return bad();
+            options->excludes.append(value);
+        } else if (arg == QLatin1String("-j") || arg == QLatin1String("--jobs")) {
+            if (!next())
+                return false;
+            int32_t jobs;
+            if (!ParseInt(value, &jobs) || jobs < 1 || jobs > 256)
+                return bad();
+            options->jobs = jobs;
+        } else if (arg == QLatin1String("--timeout")) {
+            if (!next())
+                return false;
+            bool ok = false;
+            const double seconds = value.toDouble(&ok);
+            if (!ok || !(seconds >= 0) || seconds > 86400)
+                return bad();
+            options->timeoutSeconds = seconds;
+        } else if (arg == QLatin1String("--input-encoding")) {
+            if (!next())
+                return false;
+            const QString v = value.toLower();
+            if (v == QLatin1String("auto"))
+                options->encoding = InputEncoding::Auto;
+            else if (v == QLatin1String("cp932") || v == QLatin1String("shift_jis") || v == QLatin1String("sjis"))
+                options->encoding = InputEncoding::Cp932;
+            else if (v == QLatin1String("utf-8") || v == QLatin1String("utf8"))
+                options->encoding = InputEncoding::Utf8;
+            else
+                return bad();
+        } else {
+            *error = QStringLiteral("不明なオプションです: %1").arg(args[i]);
+            return false;
+        }
+    }
+    if (!options->help && !options->version && options->inputs.isEmpty()) {
+        *error = QStringLiteral("解析するファイルまたはフォルダを指定してください");
+        return false;
+    }
+    if (options->ngOnly && options->format != OutputFormat::Text) {
+        *error = QStringLiteral("--ng-only は --format text でだけ使えます");
+        return false;
+    }
+    return true;
+}
+
+bool CheckOverrides(const Options& options, QString* error)
+{
+    for (int item : options.items) {
+        if (std::find(std::begin(ItemOrder), std::end(ItemOrder), item) == std::end(ItemOrder)) {
+            *error = QStringLiteral("--items: 解析番号 %1 はありません").arg(item);
+            return false;
+        }
+    }
+    // The settings dialog's bounds: a limit it would refuse is refused here too.
+    const QString lines = options.limitGiven[0] ? QString::number(options.limits[0]) : QStringLiteral("30");
+    const QString length = options.limitGiven[2] ? QString::number(options.limits[2]) : QStringLiteral("1");
+    const QString check = CheckLimitTexts(lines, length);
+    if (!check.isEmpty()) {
+        *error = QStringLiteral("--limits: ") + check;
+        return false;
+    }
+    if (options.limitGiven[2] && options.limits[2] < 1) {
+        *error = QStringLiteral("--limits: 1行の文字数は 1 以上にしてください。");
+        return false;
+    }
+    if (options.limitGiven[1] && (options.limits[1] < 0 || options.limits[1] > 100)) {
+        *error = QStringLiteral("--limits: コメント率は 0 から 100 にしてください。");
+        return false;
+    }
+    return true;
+}

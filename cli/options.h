@@ -1,0 +1,42 @@
+// The runner's command line: what to check, how to run it and how to report it.
+#ifndef VELTRO_CLI_OPTIONS_H
+#define VELTRO_CLI_OPTIONS_H
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+enum class OutputFormat { Text, Json, Sarif, Html };
+enum class InputEncoding { Auto, Cp932, Utf8 };
+
+struct Options {
+    QStringList inputs;
+    QString settingsFile;          // empty: the program folder's inifile/Veltro.ini
+    bool haveItems = false;
+    QList<int> items;              // with haveItems: the only items enabled
+    bool limitGiven[3] = {false, false, false};
+    int32_t limits[3] = {0, 0, 0};  // function lines, comment rate, line length
+    QStringList excludes;
+    int jobs = 0;                  // 0: one per core
+    double timeoutSeconds = 60;    // 0: no limit
+    OutputFormat format = OutputFormat::Text;
+    QString output;                // empty: standard output
+    bool ngOnly = false;
+    bool quiet = false;
+    bool stats = false;
+    InputEncoding encoding = InputEncoding::Auto;
+    bool help = false;
+    bool version = false;
+};
+
+// Fills *options from the arguments (without the program name); false with *error set on a
+// usage error.
+bool ParseOptions(const QStringList& args, Options* options, QString* error);
+
+// Checks --items and --limits against the known items and the settings dialog's bounds.
+bool CheckOverrides(const Options& options, QString* error);
+
+extern const char kUsage[];
+
+#endif

@@ -1,0 +1,183 @@
+#include "report.h"
+
+#include "analysis_run.h"
+#include "inifile.h"
+#include "resultfile.h"
+#include "sjis.h"
+#include "tables.h"
+
+#include <QRegularExpression>
+#include <csignal>
+#include <cstring>
+
+namespace {
+
+QString StatusName(const WorkerOutcome& outcome)
+{
+    switch (outcome.state) {
+    case FileState::Analysed:
+        switch (outcome.request.Status) {
+        case VELTRO_STATUS_OK:
+            return QStringLiteral("ok");
+        case VELTRO_STATUS_TOKENIZE_FAILED:
+            return QStringLiteral("tokenize-failed");
+        case VELTRO_STATUS_NOTHING_REQUESTED:
+            return QStringLiteral("nothing-requested");
+        case VELTRO_STATUS_ITEM_FAILED:
+            return QStringLiteral("item-failed");
+        case VELTRO_STATUS_CONVERT_FAILED:
+            return QStringLiteral("convert-failed");
+        default:
+            return QStringLiteral("unknown-status");
+        }
+    case FileState::ReadFailed:
+        return QStringLiteral("copy-failed");
+    case FileState::NotUtf8:
+        return QStringLiteral("not-utf8");
+    case FileState::Unconvertible:
+        return QStringLiteral("unconvertible");
+    case FileState::LibraryFailed:
+        return QStringLiteral("library-failed");
+    case FileState::Crashed:
+        return QStringLiteral("crashed");
+    case FileState::TimedOut:
+        return QStringLiteral("timeout");
+    case FileState::WorkerFailed:
+        break;
+    }
+    return QStringLiteral("worker-failed");
+}
+
+QString ErrorMessage(const WorkerOutcome& outcome)
+{
+    switch (outcome.state) {
+    case FileState::Analysed:
+        return outcome.request.Status == VELTRO_STATUS_OK ? QString() : StatusMessage(outcome.request.Status).text;
+    case FileState::ReadFailed:
+        return CopyFailedMessage().text;
+    case FileState::NotUtf8:
+        return QStringLiteral("%1 行目が UTF-8 として正しくありません。").arg(outcome.line);
+    case FileState::Unconvertible:
+        return QStringLiteral("%1 行目の文字 U+%2 は Shift_JIS (CP932) に変換できません。")
+            .arg(outcome.line)
+            .arg(QString::number(outcome.codePoint, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    case FileState::LibraryFailed:
+        return QStringLiteral("解析ライブラリを読み込めません。");
+    case FileState::Crashed:
+        return QStringLiteral("解析プロセスが異常終了しました (シグナル %1 %2)。")
+            .arg(outcome.signal)
+            .arg(QString::fromLocal8Bit(sigabbrev_np(outcome.signal) ? sigabbrev_np(outcome.signal) : "?"));
+    case FileState::TimedOut:
+        return QStringLiteral("解析が制限時間を超えたため中止しました。");
+    case FileState::WorkerFailed:
+        break;
+    }
+    return QStringLiteral("解析プロセスを動かせませんでした。");
+}
+
+// "  12 行: gets 関数が見つかりました :[NG]" -> "gets 関数が見つかりました".
+QString FindingMessage(const QString& line, bool numbered)
+{
+    QString text = line;
+    if (numbered) {
+        const int mark = text.indexOf(QStringLiteral("行:"));
+        if (mark >= 0)
+            text = text.mid(mark + 2);
+    }
+    text = text.trimmed();
+    if (text.endsWith(QLatin1String("[NG]")))
+        text.chop(4);
+    text = text.trimmed();
+    if (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text.trimmed();
+}
+
+} // namespace
+
+QString SettingsTexts::Read(const QString& section, const QString& key)
+{
+    const QString id = section + QLatin1Char('/') + key;
+    auto found = cache_.constFind(id);
+    if (found != cache_.constEnd())
+        return *found;
+    const QString value = GetIniString(section, key);
+    cache_.insert(id, value);
+    return value;
+}
+
+QString SettingsTexts::DisplayName(int item)
+{
+    return Read(QStringLiteral("ANALYSISNAME"), ItemKey('N', item));
+}
+
+QString SettingsTexts::RaderValue(const QString& key)
+{
+    return Read(QStringLiteral("RADER"), key);
+}
+
+void SettingsTexts::Preload(const AnalysisRequest& request, bool weights)
+{
+    for (int i = 0; i < VELTRO_MAX_ITEMS && request.ItemNo[i] != 0; ++i) {
+        const int item = static_cast<int>(request.ItemNo[i]);
+        DisplayName(item);
+        if (weights)
+            for (int axis = 0; axis < AXIS_COUNT; ++axis)
+                RaderValue(ItemKey(AxisLetter(axis), item));
+    }
+}
+
+FileReport MakeReport(const InputFile& file, const WorkerOutcome& outcome, SettingsTexts& texts, bool assess)
+{
+    FileReport report;
+    report.file = file;
+    report.statusName = StatusName(outcome);
+    report.message = ErrorMessage(outcome);
+    report.ok = outcome.state == FileState::Analysed && outcome.request.Status == VELTRO_STATUS_OK;
+
+    // Decoded whole, then split: one conversion per file.
+    QString text = DecodeCp932Lossy(outcome.resultFile);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    if (!outcome.resultFile.isEmpty())
+        report.resultLines = text.split(QLatin1Char('\n'));
+    if (!report.ok)
+        return report;
+
+    const AnalysisRequest& request = outcome.request;
+    for (int i = 0; i < VELTRO_MAX_ITEMS && request.ItemNo[i] != 0; ++i) {
+        report.items.append({static_cast<int>(request.ItemNo[i]), request.NgCount[i], {}});
+        report.findings += request.NgCount[i];
+    }
+    // Blocks come in request order; each header claims the next listed item of its number.
+    static const QRegularExpression header(QStringLiteral("【 解析番号: (\\d+) 】"));
+    int position = -1;
+    ItemReport* current = nullptr;
+    for (const QString& line : report.resultLines) {
+        const QRegularExpressionMatch match = header.match(line);
+        if (match.hasMatch()) {
+            const int number = match.captured(1).toInt();
+            current = nullptr;
+            for (int p = position + 1; p < report.items.size(); ++p) {
+                if (report.items[p].number == number) {
+                    position = p;
+                    current = &report.items[p];
+                    break;
+                }
+            }
+            continue;
+        }
+        if (!current || !line.contains(QLatin1String("[NG]")))
+            continue;
+        int lineNo = 0;
+        const bool numbered = FindingLineNumber(line, &lineNo);
+        current->findings.append({numbered ? lineNo : 0, FindingMessage(line, numbered)});
+    }
+
+    report.score = ComputeScore(request, RaderWeight);
+    if (assess)
+        report.assessment = BuildAssessment(report.score.axisScore, request,
+                                            [&texts](const QString& key) { return texts.RaderValue(key); });
+    return report;
+}

@@ -1,0 +1,52 @@
+// One checked file as every output format sees it: the worker's outcome read once into items,
+// findings, the score and the assessment, with the core doing all the scoring.
+#ifndef VELTRO_CLI_REPORT_H
+#define VELTRO_CLI_REPORT_H
+
+#include "inputs.h"
+#include "scoring.h"
+#include "workers.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct Finding {
+    int line;         // 0: the item judges the whole file
+    QString message;  // the result line's text without its line number and verdict
+};
+
+struct ItemReport {
+    int number;
+    int count;  // as the library returned it
+    QList<Finding> findings;
+};
+
+struct FileReport {
+    InputFile file;
+    bool ok = false;       // analysed with status 0
+    QString statusName;    // "ok", "read-failed", "crashed", ...
+    QString message;       // what went wrong, empty when ok
+    QStringList resultLines;  // the result file, decoded
+    QList<ItemReport> items;
+    ScoreResult score{};
+    Assessment assessment;
+    int64_t findings = 0;  // sum of the items' counts
+};
+
+// Settings texts the reports need, read once per key: display names and advice weights.
+class SettingsTexts {
+public:
+    QString DisplayName(int item);
+    QString RaderValue(const QString& key);  // "D00062"
+    void Preload(const AnalysisRequest& request, bool weights);
+
+private:
+    QString Read(const QString& section, const QString& key);
+    QHash<QString, QString> cache_;
+};
+
+FileReport MakeReport(const InputFile& file, const WorkerOutcome& outcome, SettingsTexts& texts, bool assess);
+
+#endif

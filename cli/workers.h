@@ -1,0 +1,55 @@
+// Parallel analysis: the library keeps static buffers and writes into the current folder, so
+// every file is analysed by a forked worker process inside its own temporary folder. The
+// scheduler process that forks the workers creates and removes those folders, so a worker that
+// crashes or is killed leaves nothing behind.
+#ifndef VELTRO_CLI_WORKERS_H
+#define VELTRO_CLI_WORKERS_H
+
+#include "inputs.h"
+#include "options.h"
+#include "veltro.h"
+
+#include <QByteArray>
+#include <QList>
+#include <functional>
+
+enum class FileState {
+    Analysed,       // the library ran; request.Status tells how it went
+    ReadFailed,     // the file could not be read or copied
+    NotUtf8,        // --input-encoding utf-8 on bytes that are not UTF-8
+    Unconvertible,  // a character without a Shift_JIS (CP932) form
+    LibraryFailed,  // the library or its entry could not be loaded
+    Crashed,        // the worker died on a signal
+    TimedOut,       // the worker ran past --timeout and was killed
+    WorkerFailed    // the worker could not be started or said nothing
+};
+
+struct WorkerOutcome {
+    FileState state = FileState::WorkerFailed;
+    int line = 0;            // NotUtf8, Unconvertible
+    uint32_t codePoint = 0;  // Unconvertible
+    int signal = 0;          // Crashed
+    AnalysisRequest request{};  // Analysed: as the library left it
+    QByteArray resultFile;   // the result file's bytes (CP932) when one was written
+    long peakKb = 0;         // the worker's peak resident memory
+};
+
+struct WorkerSettings {
+    int jobs = 1;
+    double timeoutSeconds = 0;  // 0: none
+    InputEncoding encoding = InputEncoding::Auto;
+};
+
+struct WorkerCallbacks {
+    std::function<void(int index, WorkerOutcome& outcome)> done;  // in completion order
+    std::function<void()> tick;                                   // now and then while waiting
+    int tickMs = -1;                                              // -1: no ticks
+};
+
+// Analyses every file with the request template in `Request` (tables.h); `done` runs in this
+// process, once per file, in completion order. Returns false when SIGINT, SIGTERM or SIGHUP
+// arrived: the workers are killed, their folders removed, and *interruptSignal holds the signal.
+bool RunWorkers(const QList<InputFile>& files, const WorkerSettings& settings, const WorkerCallbacks& callbacks,
+                int* interruptSignal);
+
+#endif

@@ -1,0 +1,106 @@
+// Workers that crash, hang or finish late: each is reported for its file and the run goes on.
+// The runner is copied into a program folder of its own whose library is a stand-in.
+#include "runner_harness.h"
+
+#include <QJsonArray>
+#include <QThread>
+
+namespace {
+
+class RunnerFaultTest : public RunnerTest {
+protected:
+    void SetUp() override
+    {
+        RunnerTest::SetUp();
+        ASSERT_TRUE(program.isValid());
+        ASSERT_TRUE(QDir(program.path()).mkdir("inifile"));
+        ASSERT_TRUE(QFile::copy(VELTRO_CHECK, program.filePath("veltro-check")));
+        ASSERT_TRUE(QFile::copy(VELTRO_FAULT_LIBRARY, program.filePath("libveltro.so")));
+        ASSERT_TRUE(QFile::copy(VELTRO_APP_DIR "/inifile/Veltro.ini", program.filePath("inifile/Veltro.ini")));
+        QFile(program.filePath("veltro-check")).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    Outcome RunFaulty(const QStringList& args) { return Run(args, program.filePath("veltro-check")); }
+
+    QTemporaryDir program;
+};
+
+TEST_F(RunnerFaultTest, CrashAndHangAreReportedForTheirFileOnly)
+{
+    Write("a.c", BadSource());
+    Write("b.c", "/* VELTRO_TEST_CRASH */\nint x;\n");
+    Write("c.c", "/* VELTRO_TEST_HANG */\nint y;\n");
+    Write("d.c", CleanSource());
+    Write("e.c", "/* VELTRO_TEST_CRASH */\nint z;\n");
+    for (const QString& jobs : {"1", "3"}) {
+        const Outcome o = RunFaulty({"--format", "json", "--timeout", "1", "-j", jobs, "a.c", "b.c", "c.c", "d.c", "e.c"});
+        EXPECT_EQ(2, o.exitCode) << o.err.toStdString();
+        const QJsonArray files = QJsonDocument::fromJson(o.out).object()["files"].toArray();
+        ASSERT_EQ(5, files.size()) << o.out.toStdString();
+        const char* expected[][2] = {{"a.c", "ok"}, {"b.c", "crashed"}, {"c.c", "timeout"}, {"d.c", "ok"}, {"e.c", "crashed"}};
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(expected[i][0], files[i]["path"].toString());
+            EXPECT_EQ(expected[i][1], files[i]["status"].toString()) << expected[i][0];
+        }
+        EXPECT_TRUE(files[1]["message"].toString().contains("SEGV"));
+        EXPECT_EQ(0, files[3]["findings"].toInt());
+        EXPECT_GT(files[0]["findings"].toInt(), 0);
+        EXPECT_TRUE(o.err.contains("b.c: 解析プロセスが異常終了しました")) << o.err.toStdString();
+        EXPECT_TRUE(o.err.contains("c.c: 解析が制限時間を超えたため中止しました。")) << o.err.toStdString();
+        ExpectNoTemporaryFolders();
+    }
+}
+
+TEST_F(RunnerFaultTest, ASlowFirstFileIsStillReportedFirst)
+{
+    Write("a.c", "/* VELTRO_TEST_SLOW */\nvoid f(void) { char s[4]; gets(s); }\n/* end */\n");
+    for (const char* name : {"b.c", "c.c", "d.c"})
+        Write(name, BadSource());
+    const Outcome o = RunFaulty({"--ng-only", "-j", "3", "a.c", "b.c", "c.c", "d.c"});
+    EXPECT_EQ(1, o.exitCode) << o.err.toStdString();
+    const QList<QByteArray> lines = o.out.trimmed().split('\n');
+    QList<QByteArray> files;
+    for (const QByteArray& line : lines)
+        if (line.contains(": score: "))
+            files << line.left(line.indexOf(':'));
+    EXPECT_EQ((QList<QByteArray>{"a.c", "b.c", "c.c", "d.c"}), files) << o.out.toStdString();
+    EXPECT_TRUE(lines.first().startsWith("a.c:2: [item ")) << o.out.toStdString();
+}
+
+// SIGTERM to the runner alone, or SIGKILL, which the runner cannot see: either way its scheduler
+// stops the hanging workers and removes their folders.
+TEST_F(RunnerFaultTest, AnInterruptedOrKilledRunStopsItsWorkersAndLeavesNothing)
+{
+    Write("a.c", CleanSource());
+    Write("b.c", "/* VELTRO_TEST_HANG */\nint x;\n");
+    Write("c.c", "/* VELTRO_TEST_HANG */\nint y;\n");
+    QDir temporary(tmp.path());
+    auto folders = [&] { return temporary.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    for (bool killed : {false, true}) {
+        QProcess process;
+        process.setWorkingDirectory(folder.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", tmp.path());
+        process.setProcessEnvironment(env);
+        process.start(program.filePath("veltro-check"), {"--timeout", "0", "-j", "2", "a.c", "b.c", "c.c"});
+        ASSERT_TRUE(process.waitForStarted());
+        for (int i = 0; i < 600 && folders() < 2; ++i)
+            QThread::msleep(50);
+        ASSERT_EQ(2, folders());
+        if (killed)
+            process.kill();
+        else
+            process.terminate();
+        ASSERT_TRUE(process.waitForFinished(30000));
+        if (!killed) {
+            EXPECT_EQ(128 + 15, process.exitCode());
+            EXPECT_TRUE(process.readAllStandardError().contains("中断しました。"));
+        }
+        // The runner's own exit does not wait for the cleanup after a SIGKILL.
+        for (int i = 0; i < 200 && folders() > 0; ++i)
+            QThread::msleep(50);
+        ExpectNoTemporaryFolders();
+    }
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+// SARIF: schema-valid, and the same findings as the text report, one for one.
+#include "runner_harness.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+
+using SarifReport = RunnerTest;
+
+struct Hit {
+    QString uri;
+    int line;
+    QString rule;
+    QString message;
+    bool operator==(const Hit& o) const
+    {
+        return uri == o.uri && line == o.line && rule == o.rule && message == o.message;
+    }
+};
+
+QList<Hit> FromNgOnly(const QByteArray& out)
+{
+    // "path:line: [item N] message" or "path: [item N] message".
+    static const QRegularExpression form(QStringLiteral("^(.*?)(?::(\\d+))?: \\[item (\\d+)\\] (.*)$"));
+    QList<Hit> hits;
+    for (const QByteArray& line : out.split('\n')) {
+        const QRegularExpressionMatch m = form.match(QString::fromUtf8(line));
+        if (m.hasMatch())
+            hits.append({m.captured(1), m.captured(2).toInt(), "V" + m.captured(3), m.captured(4)});
+    }
+    return hits;
+}
+
+TEST_F(SarifReport, ValidAgainstTheSchemaAndMatchingTheTextFindings)
+{
+    const QString node = QStringLiteral(VELTRO_NODE);
+    if (node.isEmpty())
+        GTEST_SKIP() << "node and npm are not installed";
+    Write("code/bad.c", BadSource());
+    Write("code/ok.c", CleanSource());
+    Write("code/sub/loop.c", "int main(void)\n{\n    for (;;) { }\n    if (1) ;\n    return 0;\n}\n");
+    Write("code/sub/deep/ファイル名 空白.c", BadSource());  // a URI that needs escaping
+    Write("code/broken.c", "char* s = \"open;\n");       // an error is a notification, not a result
+    const Outcome o = Run({"-j", "2", "--format", "sarif", "--output", "out.sarif", "code"});
+    ASSERT_EQ(2, o.exitCode) << o.err.toStdString();
+
+    QProcess validator;
+    validator.start(node, {VELTRO_SARIF_VALIDATOR, VELTRO_SARIF_MODULES, Path("out.sarif")});
+    ASSERT_TRUE(validator.waitForFinished(60000));
+    EXPECT_EQ(0, validator.exitCode()) << validator.readAllStandardError().toStdString();
+
+    const QJsonObject run = Get(QJsonDocument::fromJson(Read("out.sarif")).object(), "runs/0").toObject();
+    const QJsonArray rules = Get(run, "tool/driver/rules").toArray();
+    ASSERT_EQ(48, rules.size());
+    EXPECT_EQ("V1", Get(rules, "0/id").toString());
+    EXPECT_EQ("関数の行数が多すぎる", Get(rules, "0/shortDescription/text").toString());
+    EXPECT_TRUE(Get(rules, "0/help/text").toString().startsWith("関数の行数が多くなると"));
+    const QJsonArray notes = Get(run, "invocations/0/toolExecutionNotifications").toArray();
+    ASSERT_EQ(1, notes.size());
+    EXPECT_EQ("code/broken.c", Get(notes, "0/locations/0/physicalLocation/artifactLocation/uri").toString());
+
+    QList<Hit> fromSarif;
+    for (const QJsonValue& value : run["results"].toArray()) {
+        const QJsonObject result = value.toObject();
+        EXPECT_EQ("warning", result["level"].toString());
+        const QJsonObject location = Get(result, "locations/0/physicalLocation").toObject();
+        const QString rule = result["ruleId"].toString();
+        EXPECT_EQ(rule, Get(rules, QString::number(result["ruleIndex"].toInt()) + "/id").toString());
+        // Whole-file items carry no region.
+        const bool wholeFile = rule == "V7" || rule == "V26" || rule == "V167";
+        EXPECT_EQ(wholeFile, !location.contains("region")) << rule.toStdString();
+        fromSarif.append({QUrl::fromPercentEncoding(Get(location, "artifactLocation/uri").toString().toUtf8()),
+                          Get(location, "region/startLine").toInt(), rule, Get(result, "message/text").toString()});
+    }
+    EXPECT_TRUE(Get(run, "results/0/locations/0/physicalLocation/artifactLocation/uri").toString().startsWith("code/"));
+    const Outcome text = Run({"--ng-only", "code"});
+    const QList<Hit> fromText = FromNgOnly(text.out);
+    EXPECT_GT(fromText.size(), 6);
+    EXPECT_EQ(fromText.size(), fromSarif.size());
+    EXPECT_TRUE(fromText == fromSarif);
+    EXPECT_TRUE(Read("out.sarif").contains("%E3%83%95%E3%82%A1%E3%82%A4%E3%83%AB%E5%90%8D%20"));
+}
+
+} // namespace
