@@ -35,7 +35,7 @@ echo "Analysing ${#files[@]} files ($((bytes / 1024)) KiB) from ${folders[*]} of
 start=$(date +%s.%N)
 for file in "${files[@]}"; do
   set +e
-  line=$(timeout "$limit" "$driver" "$file" 2>/dev/null)
+  line=$(TMPDIR="$work" timeout "$limit" "$driver" "$file" 2>/dev/null) # a killed run leaves its folder in $work
   rc=$?
   set -e
   name="${file#"$work/$top/"}"
