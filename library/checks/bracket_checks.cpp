@@ -1,8 +1,6 @@
 // Whole-file bracket balance: only the numbers of opening and closing tokens are compared,
 // never their order, so "} {" balances. Brackets inside literals are part of those tokens
 // and comments are skipped, so neither counts.
-#include <cstring>
-
 #include "items.h"
 
 namespace {
@@ -12,7 +10,7 @@ int32_t CountTokens(TextFile* file, const char* text)
     int32_t count = 0;
     char token[TOKEN_SIZE];
     while (ReadToken(file, token, nullptr) == 0)
-        if (std::strcmp(token, text) == 0)
+        if (TokenIs(token, text))
             ++count;
     return count;
 }

@@ -17,8 +17,10 @@ const char* const KeywordTable[32] = {
 // The scans below look at the stream's buffer directly. Raw bytes serve as well as folded
 // characters wherever only line breaks are counted: a CR LF holds exactly one LF.
 
+// The rare paths below stay out of line, so that the hot reader saves few registers.
+
 // Skips to just past the next line break (a line comment's end). -1 at the end of the file.
-int SkipLineComment(TextFile* file, int32_t* line)
+__attribute__((noinline)) int SkipLineComment(TextFile* file, int32_t* line)
 {
     for (;;) {
         if (file->pos == file->end && !TextRefill(file))
@@ -36,7 +38,7 @@ int SkipLineComment(TextFile* file, int32_t* line)
 
 // Skips to just past the next "*" directly followed by "/". -1 at the end of the file.
 // A CR between them is no line break but still stands between them, raw or folded.
-int SkipBlockComment(TextFile* file, int32_t* line)
+__attribute__((noinline)) int SkipBlockComment(TextFile* file, int32_t* line)
 {
     int previous = 0;
     for (;;) {
@@ -64,7 +66,7 @@ int SkipBlockComment(TextFile* file, int32_t* line)
 }
 
 // Reads one written token "(text)$ " character by character, from just after its "(".
-int ReadTokenText(TextFile* file, char* token, int32_t* line)
+__attribute__((noinline)) int ReadTokenText(TextFile* file, char* token, int32_t* line)
 {
     // total counts every byte of the text; only the first TOKEN_SIZE - 1 are kept.
     int total = 0;
@@ -130,26 +132,27 @@ int ReadRawToken(TextFile* file, char* token, int32_t* line)
         if (line != nullptr)
             ++*line;
     }
-    // The usual token lies whole in the buffer with no CR or LF in it: find its ")$ " there,
-    // copying as we go.
-    unsigned char* p = file->pos;
-    // p[1] and p[2] must be in the buffer.
-    unsigned char* const last = file->end - file->pos >= 3 ? file->end - 2 : file->pos;
-    char* out = token;
-    char* const full = token + TOKEN_SIZE - 1;
-    for (; p < last; ++p) {
-        const unsigned char c = *p;
+    // The usual token lies whole in the buffer with no CR or LF in it and fits the token
+    // buffer: find its ")$ " there, copying as we go. Anything else goes to the careful
+    // reader, which starts over from the same place.
+    const unsigned char* const p = file->pos;
+    const long room = file->end - p;
+    // p[i + 1] and p[i + 2] must be in the buffer.
+    long limit = room >= 3 ? room - 2 : 0;
+    if (limit > TOKEN_SIZE - 1)
+        limit = TOKEN_SIZE - 1;
+    for (long i = 0; i < limit; ++i) {
+        const unsigned char c = p[i];
         if (Stops[c]) {
             if (c != ')')
-                break; // a line break: the careful reader handles it
-            if (p[1] == '$' && p[2] == ' ') {
-                *out = '\0';
-                file->pos = p + 3;
+                break;
+            if (p[i + 1] == '$' && p[i + 2] == ' ') {
+                token[i] = '\0';
+                file->pos += i + 3;
                 return 0;
             }
         }
-        if (out != full)
-            *out++ = static_cast<char>(c);
+        token[i] = static_cast<char>(c);
     }
     return ReadTokenText(file, token, line);
 }
