@@ -159,7 +159,7 @@ int ReadRawToken(TextFile* file, char* token, int32_t* line)
 
 } // namespace
 
-int32_t ReadToken(TextFile* file, char* token, int32_t* line)
+int32_t ReadTokenCareful(TextFile* file, char* token, int32_t* line)
 {
     for (;;) {
         if (ReadRawToken(file, token, line) != 0) {
