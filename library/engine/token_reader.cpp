@@ -36,32 +36,46 @@ __attribute__((noinline)) int SkipLineComment(TextFile* file, int32_t* line)
     }
 }
 
+// The number of LF bytes in [from, to).
+int32_t CountBreaks(const unsigned char* from, const unsigned char* to)
+{
+    int32_t breaks = 0;
+    const void* found;
+    while ((found = std::memchr(from, '\n', static_cast<size_t>(to - from))) != nullptr) {
+        ++breaks;
+        from = static_cast<const unsigned char*>(found) + 1;
+    }
+    return breaks;
+}
+
 // Skips to just past the next "*" directly followed by "/". -1 at the end of the file.
 // A CR between them is no line break but still stands between them, raw or folded.
+// Jumps from "/" to "/" and counts line breaks only over the bytes passed.
 __attribute__((noinline)) int SkipBlockComment(TextFile* file, int32_t* line)
 {
-    int previous = 0;
+    int previous = 0; // the byte before the bytes at hand, 0 at the start
     for (;;) {
         if (file->pos == file->end && !TextRefill(file))
             return -1;
-        unsigned char* p = file->pos;
+        unsigned char* const from = file->pos;
         unsigned char* const end = file->end;
-        int32_t breaks = 0;
-        for (; p != end; ++p) {
-            const int c = *p;
-            if (c == '\n') {
-                ++breaks;
-            } else if (c == '/' && previous == '*') {
-                file->pos = p + 1;
+        unsigned char* p = from;
+        const void* found;
+        while ((found = std::memchr(p, '/', static_cast<size_t>(end - p))) != nullptr) {
+            unsigned char* const slash = static_cast<unsigned char*>(const_cast<void*>(found));
+            const int before = slash == from ? previous : slash[-1];
+            if (before == '*') {
+                file->pos = slash + 1;
                 if (line != nullptr)
-                    *line += breaks;
+                    *line += CountBreaks(from, slash);
                 return 0;
             }
-            previous = c;
+            p = slash + 1;
         }
         file->pos = end;
+        previous = end[-1];
         if (line != nullptr)
-            *line += breaks;
+            *line += CountBreaks(from, end);
     }
 }
 
