@@ -24,6 +24,15 @@ void WriteResultF(const char* format, ...) __attribute__((format(printf, 1, 2)))
 
 // Shift_JIS byte classes: kind 1 EUC-JP byte, 2 lead byte, 3 trail byte.
 int iskanji(int kind, int c);
+// iskanji(2, c) and iskanji(3, c) as tests that per-byte loops can inline.
+inline bool IsLeadByte(int c)
+{
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+inline bool IsTrailByte(int c)
+{
+    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
+}
 
 // Preparation passes.
 int FileCheckConvert(const char* source, const char* intermediate);
