@@ -1,21 +1,9 @@
 // Whole-file bracket balance: only the numbers of opening and closing tokens are compared,
 // never their order, so "} {" balances. Brackets inside literals are part of those tokens
 // and comments are skipped, so neither counts.
-#include <cstring>
-
 #include "items.h"
 
 namespace {
-
-int32_t CountTokens(TextFile* file, const char* text)
-{
-    int32_t count = 0;
-    char token[TOKEN_SIZE];
-    while (ReadToken(file, token, nullptr) == 0)
-        if (std::strcmp(token, text) == 0)
-            ++count;
-    return count;
-}
 
 int32_t RunBracketBalance(uint32_t number, const char* tokenFile, const char* open, const char* close,
                           const char* ngLine, const char* okLine)
@@ -23,13 +11,16 @@ int32_t RunBracketBalance(uint32_t number, const char* tokenFile, const char* op
     TextFile file;
     if (!BeginItem(number, tokenFile, &file))
         return -1;
-    const int32_t opening = CountTokens(&file, open);
-    TextClose(&file);
-    if (TextOpen(&file, tokenFile, "r") != 0) {
-        WriteReadFailure(tokenFile);
-        return -1;
+    // Both counts in one pass: the same tokens a pass per count would see.
+    int32_t opening = 0;
+    int32_t closing = 0;
+    char token[TOKEN_SIZE];
+    while (ReadToken(&file, token, nullptr) == 0) {
+        if (TokenIs(token, open))
+            ++opening;
+        else if (TokenIs(token, close))
+            ++closing;
     }
-    const int32_t closing = CountTokens(&file, close);
     TextClose(&file);
     if (opening != closing) {
         WriteResult(ngLine);

@@ -25,9 +25,11 @@ void WriteReadFailure(const char* name);
 // line and returns false (the item then returns -1).
 bool BeginItem(uint32_t itemNo, const char* name, TextFile* file);
 
+// Nearly every token differs from the wanted text in its first byte: decide those
+// without a call.
 inline bool TokenIs(const char* token, const char* text)
 {
-    return std::strcmp(token, text) == 0;
+    return token[0] == text[0] && std::strcmp(token, text) == 0;
 }
 
 // Writes the OK line when nothing was found, closes the file and gives the count back.

@@ -21,6 +21,20 @@ const char* const KanaTable[63] = {
     "”", "・",
 };
 
+// The bytes the first pass's main loop acts on; any other byte only ends a run of "/".
+struct ActiveBytes {
+    bool of[256];
+    ActiveBytes() : of()
+    {
+        of[static_cast<unsigned char>('"')] = of[static_cast<unsigned char>('\'')] = true;
+        of[static_cast<unsigned char>('\\')] = of[static_cast<unsigned char>('/')] = true;
+        of[static_cast<unsigned char>('*')] = true;
+        for (int c = 0x80; c < 256; ++c)
+            of[c] = IsLeadByte(c);
+    }
+};
+const ActiveBytes Active;
+
 bool IsHalfWidthKana(int c)
 {
     return c >= 0xA1 && c <= 0xDF;
@@ -65,12 +79,12 @@ int CopyComment(TextFile* in, TextFile* out, CommentMode mode)
             if (!Put(c, out) || !Put(c, out))
                 return -1;
             star = false;
-        } else if (iskanji(2, c)) {
+        } else if (IsLeadByte(c)) {
             int next = TextGetc(in);
             if (next == EOF)
                 return -1; // a lead byte cut off by the end of the file is dropped
             bool ok;
-            if (iskanji(3, next))
+            if (IsTrailByte(next))
                 ok = Put(c, out) && Put(next, out);
             else // the stray lead byte is dropped; its follower is taken as plain text
                 ok = IsHalfWidthKana(next) ? PutKana(next, out) : Put(next, out);
@@ -114,7 +128,7 @@ bool CopyDoubleByte(Reader* in, TextFile* out, bool* ended)
         *ended = true;
         return false;
     }
-    if (iskanji(3, next))
+    if (IsTrailByte(next))
         return Put(next, out);
     in->Unget(next);
     return true;
@@ -135,7 +149,7 @@ bool CopyCharLiteral(Reader* in, TextFile* out)
             int next = in->Get();
             if (next == EOF || !Put(next, out))
                 return false;
-        } else if (iskanji(2, c)) {
+        } else if (IsLeadByte(c)) {
             bool ended = false;
             if (!CopyDoubleByte(in, out, &ended))
                 return false;
@@ -166,6 +180,10 @@ int FileCheckConvert(const char* source, const char* intermediate)
         int c = reader.Get();
         if (c == EOF || !Put(c, &out))
             break;
+        if (!Active.of[c]) {
+            slash = false;
+            continue;
+        }
         if (c == '"') {
             inString = !inString;
         } else if (c == '\\') {
@@ -176,7 +194,7 @@ int FileCheckConvert(const char* source, const char* intermediate)
             slash = false;
             if (!CopyCharLiteral(&reader, &out))
                 break;
-        } else if (iskanji(2, c)) {
+        } else if (IsLeadByte(c)) {
             slash = false;
             bool ended = false;
             if (!CopyDoubleByte(&reader, &out, &ended))

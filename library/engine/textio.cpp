@@ -63,18 +63,19 @@ bool TextRefill(TextFile* file)
 
 int TextPuts(const char* text, TextFile* file)
 {
-    // Whole runs between line breaks go out in one call each.
-    for (;;) {
-        const char* lineEnd = std::strchr(text, '\n');
-        const size_t length = lineEnd != nullptr ? static_cast<size_t>(lineEnd - text) : std::strlen(text);
-        if (length > 0 && fwrite_unlocked(text, 1, length, file->fp) != length)
+    // Byte by byte through the inline put: the texts are a few bytes long (a token, a
+    // result line), where a library call per text costs more than the bytes.
+    for (; *text != '\0'; ++text)
+        if (TextPutc(static_cast<unsigned char>(*text), file) == EOF)
             return EOF;
-        if (lineEnd == nullptr)
-            return 0;
-        if (fwrite_unlocked("\r\n", 1, 2, file->fp) != 2)
-            return EOF;
-        text = lineEnd + 1;
-    }
+    return 0;
+}
+
+// The first c in [from, stop), or stop. memchr scans whole words at a time.
+static inline unsigned char* FirstOf(unsigned char* from, unsigned char* stop, int c)
+{
+    void* found = std::memchr(from, c, static_cast<size_t>(stop - from));
+    return found != nullptr ? static_cast<unsigned char*>(found) : stop;
 }
 
 char* TextGets(char* buffer, int size, TextFile* file)
@@ -89,9 +90,8 @@ char* TextGets(char* buffer, int size, TextFile* file)
         unsigned char* const from = file->pos;
         const long room = size - 1 - n;
         unsigned char* const stop = file->end - from > room ? from + room : file->end;
-        unsigned char* p = from;
-        while (p != stop && *p != '\n' && *p != '\r')
-            ++p;
+        unsigned char* p = FirstOf(from, stop, '\n');
+        p = FirstOf(from, p, '\r');
         std::memcpy(buffer + n, from, static_cast<size_t>(p - from));
         n += static_cast<int>(p - from);
         file->pos = p;

@@ -17,8 +17,10 @@ const char* const KeywordTable[32] = {
 // The scans below look at the stream's buffer directly. Raw bytes serve as well as folded
 // characters wherever only line breaks are counted: a CR LF holds exactly one LF.
 
+// The rare paths below stay out of line, so that the hot reader saves few registers.
+
 // Skips to just past the next line break (a line comment's end). -1 at the end of the file.
-int SkipLineComment(TextFile* file, int32_t* line)
+__attribute__((noinline)) int SkipLineComment(TextFile* file, int32_t* line)
 {
     for (;;) {
         if (file->pos == file->end && !TextRefill(file))
@@ -34,37 +36,51 @@ int SkipLineComment(TextFile* file, int32_t* line)
     }
 }
 
+// The number of LF bytes in [from, to).
+int32_t CountBreaks(const unsigned char* from, const unsigned char* to)
+{
+    int32_t breaks = 0;
+    const void* found;
+    while ((found = std::memchr(from, '\n', static_cast<size_t>(to - from))) != nullptr) {
+        ++breaks;
+        from = static_cast<const unsigned char*>(found) + 1;
+    }
+    return breaks;
+}
+
 // Skips to just past the next "*" directly followed by "/". -1 at the end of the file.
 // A CR between them is no line break but still stands between them, raw or folded.
-int SkipBlockComment(TextFile* file, int32_t* line)
+// Jumps from "/" to "/" and counts line breaks only over the bytes passed.
+__attribute__((noinline)) int SkipBlockComment(TextFile* file, int32_t* line)
 {
-    int previous = 0;
+    int previous = 0; // the byte before the bytes at hand, 0 at the start
     for (;;) {
         if (file->pos == file->end && !TextRefill(file))
             return -1;
-        unsigned char* p = file->pos;
+        unsigned char* const from = file->pos;
         unsigned char* const end = file->end;
-        int32_t breaks = 0;
-        for (; p != end; ++p) {
-            const int c = *p;
-            if (c == '\n') {
-                ++breaks;
-            } else if (c == '/' && previous == '*') {
-                file->pos = p + 1;
+        unsigned char* p = from;
+        const void* found;
+        while ((found = std::memchr(p, '/', static_cast<size_t>(end - p))) != nullptr) {
+            unsigned char* const slash = static_cast<unsigned char*>(const_cast<void*>(found));
+            const int before = slash == from ? previous : slash[-1];
+            if (before == '*') {
+                file->pos = slash + 1;
                 if (line != nullptr)
-                    *line += breaks;
+                    *line += CountBreaks(from, slash);
                 return 0;
             }
-            previous = c;
+            p = slash + 1;
         }
         file->pos = end;
+        previous = end[-1];
         if (line != nullptr)
-            *line += breaks;
+            *line += CountBreaks(from, end);
     }
 }
 
 // Reads one written token "(text)$ " character by character, from just after its "(".
-int ReadTokenText(TextFile* file, char* token, int32_t* line)
+__attribute__((noinline)) int ReadTokenText(TextFile* file, char* token, int32_t* line)
 {
     // total counts every byte of the text; only the first TOKEN_SIZE - 1 are kept.
     int total = 0;
@@ -130,33 +146,34 @@ int ReadRawToken(TextFile* file, char* token, int32_t* line)
         if (line != nullptr)
             ++*line;
     }
-    // The usual token lies whole in the buffer with no CR or LF in it: find its ")$ " there,
-    // copying as we go.
-    unsigned char* p = file->pos;
-    // p[1] and p[2] must be in the buffer.
-    unsigned char* const last = file->end - file->pos >= 3 ? file->end - 2 : file->pos;
-    char* out = token;
-    char* const full = token + TOKEN_SIZE - 1;
-    for (; p < last; ++p) {
-        const unsigned char c = *p;
+    // The usual token lies whole in the buffer with no CR or LF in it and fits the token
+    // buffer: find its ")$ " there, copying as we go. Anything else goes to the careful
+    // reader, which starts over from the same place.
+    const unsigned char* const p = file->pos;
+    const long room = file->end - p;
+    // p[i + 1] and p[i + 2] must be in the buffer.
+    long limit = room >= 3 ? room - 2 : 0;
+    if (limit > TOKEN_SIZE - 1)
+        limit = TOKEN_SIZE - 1;
+    for (long i = 0; i < limit; ++i) {
+        const unsigned char c = p[i];
         if (Stops[c]) {
             if (c != ')')
-                break; // a line break: the careful reader handles it
-            if (p[1] == '$' && p[2] == ' ') {
-                *out = '\0';
-                file->pos = p + 3;
+                break;
+            if (p[i + 1] == '$' && p[i + 2] == ' ') {
+                token[i] = '\0';
+                file->pos += i + 3;
                 return 0;
             }
         }
-        if (out != full)
-            *out++ = static_cast<char>(c);
+        token[i] = static_cast<char>(c);
     }
     return ReadTokenText(file, token, line);
 }
 
 } // namespace
 
-int32_t ReadToken(TextFile* file, char* token, int32_t* line)
+int32_t ReadTokenCareful(TextFile* file, char* token, int32_t* line)
 {
     for (;;) {
         if (ReadRawToken(file, token, line) != 0) {

@@ -75,7 +75,7 @@ int GetWord(char* word)
         // A run of double-byte characters; a lead byte must be followed by a trail byte.
         while (Classes.of[At(pos)] == C_LEAD) {
             word[n++] = static_cast<char>(At(pos++));
-            if (!iskanji(3, At(pos))) {
+            if (!IsTrailByte(At(pos))) {
                 ErrorFlag = 1;
                 break;
             }
@@ -108,7 +108,7 @@ int GetWord(char* word)
             }
             word[n++] = static_cast<char>(b);
             ++pos;
-            if (b == '\\' || (iskanji(2, b) && iskanji(3, At(pos)))) {
+            if (b == '\\' || (IsLeadByte(b) && IsTrailByte(At(pos)))) {
                 // An escape, or a double-byte character whose trail byte may be 0x5C:
                 // the next byte comes along unexamined (never past the buffer's end).
                 if (At(pos) != '\0')
@@ -176,9 +176,9 @@ int iskanji(int kind, int c)
     case 1:
         return (c >= 0xA1 && c <= 0xFE) ? c : 0;
     case 2:
-        return ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? c : 0;
+        return IsLeadByte(c) ? c : 0;
     case 3:
-        return ((c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC)) ? c : 0;
+        return IsTrailByte(c) ? c : 0;
     default:
         std::printf("iskanji:unknown Kanji code type.\n");
         std::exit(1);
