@@ -171,9 +171,9 @@ TEST(RequestPathTest, PadsCutsAndCountsThePath)
     static AnalysisRequest r;
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&r);
 
-    SetRequestPath(&r, "/x/work/a.c");
+    SetRequestPath(&r, "/x/copy/a.c");
     EXPECT_EQ(22u, Word(r, 0));
-    EXPECT_EQ(0, std::memcmp(bytes + 4, "/x/work/a.c", 11));
+    EXPECT_EQ(0, std::memcmp(bytes + 4, "/x/copy/a.c", 11));
     for (int i = 4 + 11; i < 259; ++i)
         ASSERT_EQ(' ', bytes[i]) << i;
 
