@@ -59,6 +59,9 @@ inline int TextPutc(int c, TextFile* file)
 // Writes the NUL-terminated text; returns 0, or EOF on a write error.
 int TextPuts(const char* text, TextFile* file);
 
+// Writes n bytes ('\n' as CR LF) with one library call per line; returns 0, or EOF.
+int TextWrite(const char* bytes, int n, TextFile* file);
+
 // fgets after folding: at most size-1 bytes, the '\n' kept, NUL-terminated.
 // Returns buffer, or nullptr when nothing was read before the end of the file.
 char* TextGets(char* buffer, int size, TextFile* file);
