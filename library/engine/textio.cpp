@@ -71,22 +71,10 @@ int TextPuts(const char* text, TextFile* file)
     return 0;
 }
 
-int TextWrite(const char* bytes, int n, TextFile* file)
+int TextWriteRaw(const char* bytes, int n, TextFile* file)
 {
-    const char* const stop = bytes + n;
-    while (bytes < stop) {
-        const void* found = std::memchr(bytes, '\n', static_cast<size_t>(stop - bytes));
-        const char* const brk = found != nullptr ? static_cast<const char*>(found) : stop;
-        const size_t run = static_cast<size_t>(brk - bytes);
-        if (fwrite_unlocked(bytes, 1, run, file->fp) != run)
-            return EOF;
-        if (brk == stop)
-            break;
-        if (fwrite_unlocked("\r\n", 1, 2, file->fp) != 2)
-            return EOF;
-        bytes = brk + 1;
-    }
-    return 0;
+    const size_t size = n > 0 ? static_cast<size_t>(n) : 0;
+    return fwrite_unlocked(bytes, 1, size, file->fp) == size ? 0 : EOF;
 }
 
 // The first c in [from, stop), or stop. memchr scans whole words at a time.

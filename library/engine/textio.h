@@ -59,8 +59,9 @@ inline int TextPutc(int c, TextFile* file)
 // Writes the NUL-terminated text; returns 0, or EOF on a write error.
 int TextPuts(const char* text, TextFile* file);
 
-// Writes n bytes ('\n' as CR LF) with one library call per line; returns 0, or EOF.
-int TextWrite(const char* bytes, int n, TextFile* file);
+// Writes n bytes exactly as given: the caller has already turned each '\n' into CR LF.
+// Returns 0, or EOF on a write error.
+int TextWriteRaw(const char* bytes, int n, TextFile* file);
 
 // fgets after folding: at most size-1 bytes, the '\n' kept, NUL-terminated.
 // Returns buffer, or nullptr when nothing was read before the end of the file.

@@ -142,12 +142,22 @@ const OperatorPair OperatorPairs[] = {
     {'-', "->"}, {'/', "*/"}, {'<', "<="}, {'>', ">="},
 };
 
+// The bytes that may follow each first byte of a pair (null: the byte starts none), so a
+// token that starts no pair costs one look.
+struct PairTable {
+    const char* seconds[256];
+    PairTable() : seconds()
+    {
+        for (const OperatorPair& pair : OperatorPairs)
+            seconds[static_cast<unsigned char>(pair.first)] = pair.seconds;
+    }
+};
+const PairTable Pairs;
+
 bool JoinsWith(char first, char second)
 {
-    for (const OperatorPair& pair : OperatorPairs)
-        if (pair.first == first)
-            return second != '\0' && std::strchr(pair.seconds, second) != nullptr;
-    return false;
+    const char* seconds = Pairs.seconds[static_cast<unsigned char>(first)];
+    return seconds != nullptr && second != '\0' && std::strchr(seconds, second) != nullptr;
 }
 
 // The next token of the line with operator pairs joined (length 0 at the end of the line).
@@ -177,38 +187,42 @@ Token GetToken()
     return token;
 }
 
-// The token file's line is gathered here and written with one call; Flush before a token
-// that might not fit (a token is at most LINE_SIZE bytes, plus its 4 framing bytes).
-enum { OUT_SIZE = 4 * LINE_SIZE };
-char OutLine[OUT_SIZE];
+// The token file's bytes are gathered here, line breaks already as CR LF, and written a
+// block at a time. A token is at most LINE_SIZE bytes; each of its bytes takes at most two
+// here (a '\n' after a backslash), plus 4 framing bytes.
+enum { OUT_SIZE = 8 * LINE_SIZE };
+char OutBlock[OUT_SIZE];
 int OutLength;
 
 void Flush(TextFile* out)
 {
-    TextWrite(OutLine, OutLength, out);
+    TextWriteRaw(OutBlock, OutLength, out);
     OutLength = 0;
 }
 
 void PutToken(Token token, TextFile* out)
 {
-    if (OutLength > OUT_SIZE - (token.length + 4))
+    if (OutLength > OUT_SIZE - (2 * token.length + 4))
         Flush(out);
-    char* p = OutLine + OutLength;
+    char* p = OutBlock + OutLength;
     *p++ = '(';
-    for (int i = 0; i < token.length; ++i)
+    for (int i = 0; i < token.length; ++i) {
+        if (token.text[i] == '\n')
+            *p++ = '\r';
         *p++ = token.text[i];
+    }
     *p++ = ')';
     *p++ = '$';
     *p++ = ' ';
-    OutLength = static_cast<int>(p - OutLine);
+    OutLength = static_cast<int>(p - OutBlock);
 }
 
 void PutLineBreak(TextFile* out)
 {
-    if (OutLength == OUT_SIZE)
+    if (OutLength > OUT_SIZE - 2)
         Flush(out);
-    OutLine[OutLength++] = '\n';
-    Flush(out);
+    OutBlock[OutLength++] = '\r';
+    OutBlock[OutLength++] = '\n';
 }
 
 } // namespace
@@ -265,7 +279,7 @@ int Token_Analysis(const char* source)
             PutToken(token, &out);
         }
     }
-    Flush(&out); // the tokens before an error
+    Flush(&out); // what is left, the tokens before an error too
     TextClose(&in);
     TextClose(&out);
     return ErrorFlag;
