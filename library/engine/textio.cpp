@@ -112,6 +112,24 @@ char* TextGets(char* buffer, int size, TextFile* file)
     return n == 0 ? nullptr : buffer;
 }
 
+int TextTakeRun(TextFile* file, const char** run, const bool* stops)
+{
+    if (file->pos == file->end && !TextRefill(file))
+        return 0;
+    unsigned char* const from = file->pos;
+    unsigned char* p = FirstOf(from, file->end, '\n');
+    p = FirstOf(from, p, '\r');
+    if (stops != nullptr) {
+        unsigned char* q = from;
+        while (q != p && !stops[*q])
+            ++q;
+        p = q;
+    }
+    file->pos = p;
+    *run = reinterpret_cast<const char*>(from);
+    return static_cast<int>(p - from);
+}
+
 TextPos TextTell(TextFile* file)
 {
     if (file->fd < 0)

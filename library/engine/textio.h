@@ -67,6 +67,11 @@ int TextWriteRaw(const char* bytes, int n, TextFile* file);
 // Returns buffer, or nullptr when nothing was read before the end of the file.
 char* TextGets(char* buffer, int size, TextFile* file);
 
+// Consumes the unread bytes up to the first CR, LF or byte b with stops[b] (stops may be
+// null) and points run at them: such bytes need no folding, so a caller may handle them in
+// bulk. Returns their count; 0 at a stop byte or the end of the file.
+int TextTakeRun(TextFile* file, const char** run, const bool* stops);
+
 TextPos TextTell(TextFile* file);
 void TextSeek(TextFile* file, TextPos pos);
 
