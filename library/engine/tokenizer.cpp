@@ -161,27 +161,30 @@ bool JoinsWith(char first, char second)
 }
 
 // The next token of the line with operator pairs joined (length 0 at the end of the line).
-// A joined pair may have blanks between its bytes, so it is copied into Pair.
+// Only a single byte that starts a pair looks at the word after it. A joined pair may have
+// blanks between its bytes, so it is copied into Pair.
 char Pair[3];
 struct Token {
     const char* text;
     int length;
+    bool joined;      // it took the word after it
+    bool firstFailed; // its own first word set ErrorFlag
 };
 Token GetToken()
 {
     const Word first = GetWord();
-    Token token{LineBuffer + first.start, first.length};
-    if (first.length == 0 || ErrorFlag)
+    Token token{LineBuffer + first.start, first.length, false, ErrorFlag != 0};
+    if (first.length != 1 || ErrorFlag || Pairs.seconds[At(first.start)] == nullptr)
         return token;
     const int secondStart = LinePos;
     const Word second = GetWord();
     if (second.length == 0 || ErrorFlag)
         return token;
-    if (first.length == 1 && JoinsWith(LineBuffer[first.start], LineBuffer[second.start])) {
+    if (JoinsWith(LineBuffer[first.start], LineBuffer[second.start])) {
         // Both words of a pair are single operator bytes.
         Pair[0] = LineBuffer[first.start];
         Pair[1] = LineBuffer[second.start];
-        return Token{Pair, 2};
+        return Token{Pair, 2, true, false};
     }
     LinePos = secondStart; // the second word is read again as the next token's first
     return token;
@@ -200,11 +203,13 @@ void Flush(TextFile* out)
     OutLength = 0;
 }
 
-void PutToken(Token token, TextFile* out)
+// Returns where in OutBlock the token starts.
+int PutToken(Token token, TextFile* out)
 {
     if (OutLength > OUT_SIZE - (2 * token.length + 4))
         Flush(out);
-    char* p = OutBlock + OutLength;
+    const int start = OutLength;
+    char* p = OutBlock + start;
     *p++ = '(';
     for (int i = 0; i < token.length; ++i) {
         if (token.text[i] == '\n')
@@ -215,6 +220,7 @@ void PutToken(Token token, TextFile* out)
     *p++ = '$';
     *p++ = ' ';
     OutLength = static_cast<int>(p - OutBlock);
+    return start;
 }
 
 void PutLineBreak(TextFile* out)
@@ -262,11 +268,19 @@ int Token_Analysis(const char* source)
     ErrorFlag = 0;
     LinePos = 0;
     OutLength = 0;
+    // A token stands only once the word after it on its line has been read without error.
+    // A token that starts no pair is written before that word is read, so an error in it
+    // takes that token back: where it starts in OutBlock, or -1 when there is none.
+    int unconfirmed = -1;
     if (TextGets(LineBuffer, LINE_SIZE, &in) != nullptr) {
         for (;;) {
             const Token token = GetToken();
-            if (ErrorFlag)
+            if (ErrorFlag) {
+                if (token.firstFailed && unconfirmed >= 0)
+                    OutLength = unconfirmed;
                 break;
+            }
+            unconfirmed = -1;
             if (token.length == 0) {
                 PutLineBreak(&out);
                 LinePos = 0;
@@ -276,7 +290,9 @@ int Token_Analysis(const char* source)
             }
             if (token.length == 1 && token.text[0] == '\n')
                 continue; // the line's own break is written with the empty token
-            PutToken(token, &out);
+            const int start = PutToken(token, &out);
+            if (!token.joined)
+                unconfirmed = start;
         }
     }
     Flush(&out); // what is left, the tokens before an error too
