@@ -13,18 +13,6 @@ enum { TOKEN_LINE_READ_SIZE = 1000, SOURCE_LINE_READ_SIZE = 1001 };
 // A read of this many bytes is reported whatever the limit.
 enum { FIXED_LINE_LENGTH = 1000 };
 
-// Skips to just past the next line break; false at the end of the file.
-bool SkipPastLineBreak(TextFile* file)
-{
-    for (;;) {
-        int c = TextGetc(file);
-        if (c == EOF)
-            return false;
-        if (c == '\n')
-            return true;
-    }
-}
-
 // Counts the lines a block comment spans after its opening line; false at the end of the
 // file. The "*" of the opening "/*" cannot close it.
 bool SkipBlockComment(TextFile* file, double* commentLines)
@@ -64,10 +52,7 @@ VELTRO_ITEM(7)
     TextFile file;
     if (!BeginItem(7, tokenFile, &file))
         return -1;
-    double lines = 0;
-    char buffer[TOKEN_LINE_READ_SIZE];
-    while (TextGets(buffer, sizeof buffer, &file) != nullptr)
-        lines += 1;
+    const double lines = static_cast<double>(TextCountGets(&file, TOKEN_LINE_READ_SIZE));
     TextClose(&file);
 
     if (TextOpen(&file, tokenFile, "r") != 0) {
@@ -77,6 +62,9 @@ VELTRO_ITEM(7)
     double commentLines = 0;
     int slashes = 0;
     for (;;) {
+        // With no "/" pending, bytes other than "/" change nothing.
+        if (slashes == 0 && !TextSkipTo(&file, '/'))
+            break;
         int c = TextGetc(&file);
         if (c == EOF)
             break;
@@ -84,7 +72,7 @@ VELTRO_ITEM(7)
             if (++slashes < 2)
                 continue;
             slashes = 0;
-            if (!SkipPastLineBreak(&file))
+            if (!TextSkipLine(&file))
                 break;
             commentLines += 1;
         } else if (c == '*' && slashes == 1) {

@@ -72,6 +72,17 @@ char* TextGets(char* buffer, int size, TextFile* file);
 // bulk. Returns their count; 0 at a stop byte or the end of the file.
 int TextTakeRun(TextFile* file, const char** run, const bool* stops);
 
+// Consumes the bytes before the next c, which must not be CR or LF (folding leaves every
+// other byte alone, so the bytes are skipped raw). False when the file ends first.
+bool TextSkipTo(TextFile* file, int c);
+
+// Consumes the bytes through the next line break; false when the file ends first.
+bool TextSkipLine(TextFile* file);
+
+// How many lines TextGets with this size (at least 2) would return from here to the end
+// of the file; the file is read to its end.
+long long TextCountGets(TextFile* file, int size);
+
 TextPos TextTell(TextFile* file);
 void TextSeek(TextFile* file, TextPos pos);
 
