@@ -2,6 +2,8 @@
 // on the first and last line, full-width spaces and line length. Items 7, 67 and 95 read
 // the token file as raw text, so they see comment tokens and never know string literals;
 // item 99 measures the normalised source copy itself, not the user's file.
+#include <cstring>
+
 #include "items.h"
 
 namespace {
@@ -12,6 +14,17 @@ enum { TOKEN_LINE_READ_SIZE = 1000, SOURCE_LINE_READ_SIZE = 1001 };
 
 // A read of this many bytes is reported whatever the limit.
 enum { FIXED_LINE_LENGTH = 1000 };
+
+// The tabs in [from, stop); memchr looks at whole words at a time.
+int32_t CountTabs(const char* from, const char* stop)
+{
+    int32_t tabs = 0;
+    while (const void* tab = std::memchr(from, '\t', static_cast<size_t>(stop - from))) {
+        ++tabs;
+        from = static_cast<const char*>(tab) + 1;
+    }
+    return tabs;
+}
 
 // Counts the lines a block comment spans after its opening line; false at the end of the
 // file. The "*" of the opening "/*" cannot close it.
@@ -181,10 +194,10 @@ VELTRO_ITEM(99)
     char buffer[SOURCE_LINE_READ_SIZE];
     while (TextGets(buffer, sizeof buffer, &file) != nullptr) {
         ++line;
-        // A read's length ends at its first NUL, like strlen on what fgets returned.
-        int32_t length = 0;
-        for (const char* p = buffer; *p != '\0'; ++p)
-            length += (*p == '\t') ? 4 : 1;
+        // A read's length ends at its first NUL, like strlen on what fgets returned; a tab
+        // counts 4.
+        const size_t bytes = std::strlen(buffer);
+        const int32_t length = static_cast<int32_t>(bytes) + 3 * CountTabs(buffer, buffer + bytes);
         if (length > limit || length >= FIXED_LINE_LENGTH) {
             WriteResultF("  %5u 行:  1行の文字(バイト)数が %u を超えています :[NG]\n", line,
                          static_cast<uint32_t>(limit));
