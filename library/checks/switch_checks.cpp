@@ -20,9 +20,11 @@ int SkipNestedSwitch(TextFile* file, int32_t* line)
     return SkipConstruct(file, token, line) != 0 ? -1 : 0;
 }
 
-// Item 62's look at one switch body, from just after its condition.
-bool BodyLacksDefault(TextFile* file, int32_t* line)
+// Item 62's look at one switch body, from just after its condition. *sawSwitch tells
+// whether it met a nested switch.
+bool BodyLacksDefault(TextFile* file, int32_t* line, bool* sawSwitch)
 {
+    *sawSwitch = false;
     char token[TOKEN_SIZE];
     int depth = 0;
     while (ReadToken(file, token, line) == 0) {
@@ -32,6 +34,7 @@ bool BodyLacksDefault(TextFile* file, int32_t* line)
             if (--depth == 0)
                 return true;
         } else if (TokenIs(token, "switch")) {
+            *sawSwitch = true;
             if (SkipNestedSwitch(file, line) != 0)
                 return false;
         } else if (TokenIs(token, "default")) {
@@ -98,11 +101,15 @@ int32_t ExamineDefault(TextFile* file, int32_t* line, char* token, int32_t* coun
     if (SkipConstruct(file, "switch", line) != 0)
         return -1;
     LookAhead body = MarkLookAhead(file, *line);
-    if (BodyLacksDefault(file, line)) {
+    bool sawSwitch;
+    if (BodyLacksDefault(file, line, &sawSwitch)) {
         WriteResultF("  %5d 行: switch 文でdefault 文が見つかりません :[NG]\n", switchLine);
         ++*count;
     }
-    ReturnFromLookAhead(file, body, line);
+    // Reading the tokens again from the body's start finds a switch only where the look
+    // did; without one, the walk may go on from where the look stopped.
+    if (sawSwitch)
+        ReturnFromLookAhead(file, body, line);
     return 0;
 }
 
