@@ -54,12 +54,28 @@ void ReportClause(int32_t clauseLine, const char* last, int32_t* count)
     }
 }
 
-// Item 63's look at one switch body, from just after its "{".
-ClauseScan ScanClauses(TextFile* file, int32_t* line, int32_t* count)
+// SkipToToken that also tells whether it passed a switch.
+int32_t SkipToTokenNotingSwitch(TextFile* file, const char* text, int32_t* line, bool* sawSwitch)
+{
+    char token[TOKEN_SIZE];
+    while (ReadToken(file, token, line) == 0) {
+        if (TokenIs(token, text))
+            return 0;
+        if (TokenIs(token, "switch"))
+            *sawSwitch = true;
+    }
+    return -1;
+}
+
+// Item 63's look at one switch body, from just after its "{". *sawSwitch tells whether it
+// met a switch.
+ClauseScan ScanClauses(TextFile* file, int32_t* line, int32_t* count, bool* sawSwitch)
 {
     char token[TOKEN_SIZE];
     char last[TOKEN_SIZE]; // the clause's last token, ";" and ":" aside
-    if (SkipToToken(file, "case", line) != 0 || SkipToToken(file, ":", line) != 0)
+    *sawSwitch = false;
+    if (SkipToTokenNotingSwitch(file, "case", line, sawSwitch) != 0 ||
+        SkipToTokenNotingSwitch(file, ":", line, sawSwitch) != 0)
         return SCAN_STOP_WALK;
     int32_t clauseLine = *line;
     last[0] = '\0';
@@ -73,13 +89,14 @@ ClauseScan ScanClauses(TextFile* file, int32_t* line, int32_t* count)
                 return SCAN_DONE;
             }
         } else if (TokenIs(token, "switch")) {
+            *sawSwitch = true;
             int skipped = SkipNestedSwitch(file, line);
             if (skipped == -2)
                 return SCAN_STOP_WALK;
             if (skipped != 0)
                 return SCAN_DONE;
         } else if (TokenIs(token, "case") || TokenIs(token, "default")) {
-            if (SkipToToken(file, ":", line) != 0)
+            if (SkipToTokenNotingSwitch(file, ":", line, sawSwitch) != 0)
                 return SCAN_STOP_WALK;
             // Labels following one another leave the clause empty: no finding.
             if (last[0] != '\0')
@@ -144,11 +161,14 @@ VELTRO_ITEM(63)
         if (!TokenIs(token, "{"))
             continue;
         LookAhead body = MarkLookAhead(&file, line);
-        if (ScanClauses(&file, &line, &count) == SCAN_STOP_WALK) {
+        bool sawSwitch;
+        if (ScanClauses(&file, &line, &count, &sawSwitch) == SCAN_STOP_WALK) {
             verdict = false;
             break;
         }
-        ReturnFromLookAhead(&file, body, &line);
+        // As in item 62: only a switch in the body needs the body read again.
+        if (sawSwitch)
+            ReturnFromLookAhead(&file, body, &line);
     }
     if (verdict && count == 0)
         WriteResult("  switch 文のcase 句でbreak 文の抜けは見つかりませんでした。[OK]\n");
