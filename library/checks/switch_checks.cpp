@@ -20,9 +20,11 @@ int SkipNestedSwitch(TextFile* file, int32_t* line)
     return SkipConstruct(file, token, line) != 0 ? -1 : 0;
 }
 
-// Item 62's look at one switch body, from just after its condition.
-bool BodyLacksDefault(TextFile* file, int32_t* line)
+// Item 62's look at one switch body, from just after its condition. *sawSwitch tells
+// whether it met a nested switch.
+bool BodyLacksDefault(TextFile* file, int32_t* line, bool* sawSwitch)
 {
+    *sawSwitch = false;
     char token[TOKEN_SIZE];
     int depth = 0;
     while (ReadToken(file, token, line) == 0) {
@@ -32,6 +34,7 @@ bool BodyLacksDefault(TextFile* file, int32_t* line)
             if (--depth == 0)
                 return true;
         } else if (TokenIs(token, "switch")) {
+            *sawSwitch = true;
             if (SkipNestedSwitch(file, line) != 0)
                 return false;
         } else if (TokenIs(token, "default")) {
@@ -51,12 +54,28 @@ void ReportClause(int32_t clauseLine, const char* last, int32_t* count)
     }
 }
 
-// Item 63's look at one switch body, from just after its "{".
-ClauseScan ScanClauses(TextFile* file, int32_t* line, int32_t* count)
+// SkipToToken that also tells whether it passed a switch.
+int32_t SkipToTokenNotingSwitch(TextFile* file, const char* text, int32_t* line, bool* sawSwitch)
+{
+    char token[TOKEN_SIZE];
+    while (ReadToken(file, token, line) == 0) {
+        if (TokenIs(token, text))
+            return 0;
+        if (TokenIs(token, "switch"))
+            *sawSwitch = true;
+    }
+    return -1;
+}
+
+// Item 63's look at one switch body, from just after its "{". *sawSwitch tells whether it
+// met a switch.
+ClauseScan ScanClauses(TextFile* file, int32_t* line, int32_t* count, bool* sawSwitch)
 {
     char token[TOKEN_SIZE];
     char last[TOKEN_SIZE]; // the clause's last token, ";" and ":" aside
-    if (SkipToToken(file, "case", line) != 0 || SkipToToken(file, ":", line) != 0)
+    *sawSwitch = false;
+    if (SkipToTokenNotingSwitch(file, "case", line, sawSwitch) != 0 ||
+        SkipToTokenNotingSwitch(file, ":", line, sawSwitch) != 0)
         return SCAN_STOP_WALK;
     int32_t clauseLine = *line;
     last[0] = '\0';
@@ -70,13 +89,14 @@ ClauseScan ScanClauses(TextFile* file, int32_t* line, int32_t* count)
                 return SCAN_DONE;
             }
         } else if (TokenIs(token, "switch")) {
+            *sawSwitch = true;
             int skipped = SkipNestedSwitch(file, line);
             if (skipped == -2)
                 return SCAN_STOP_WALK;
             if (skipped != 0)
                 return SCAN_DONE;
         } else if (TokenIs(token, "case") || TokenIs(token, "default")) {
-            if (SkipToToken(file, ":", line) != 0)
+            if (SkipToTokenNotingSwitch(file, ":", line, sawSwitch) != 0)
                 return SCAN_STOP_WALK;
             // Labels following one another leave the clause empty: no finding.
             if (last[0] != '\0')
@@ -98,11 +118,15 @@ int32_t ExamineDefault(TextFile* file, int32_t* line, char* token, int32_t* coun
     if (SkipConstruct(file, "switch", line) != 0)
         return -1;
     LookAhead body = MarkLookAhead(file, *line);
-    if (BodyLacksDefault(file, line)) {
+    bool sawSwitch;
+    if (BodyLacksDefault(file, line, &sawSwitch)) {
         WriteResultF("  %5d 行: switch 文でdefault 文が見つかりません :[NG]\n", switchLine);
         ++*count;
     }
-    ReturnFromLookAhead(file, body, line);
+    // Reading the tokens again from the body's start finds a switch only where the look
+    // did; without one, the walk may go on from where the look stopped.
+    if (sawSwitch)
+        ReturnFromLookAhead(file, body, line);
     return 0;
 }
 
@@ -137,11 +161,14 @@ VELTRO_ITEM(63)
         if (!TokenIs(token, "{"))
             continue;
         LookAhead body = MarkLookAhead(&file, line);
-        if (ScanClauses(&file, &line, &count) == SCAN_STOP_WALK) {
+        bool sawSwitch;
+        if (ScanClauses(&file, &line, &count, &sawSwitch) == SCAN_STOP_WALK) {
             verdict = false;
             break;
         }
-        ReturnFromLookAhead(&file, body, &line);
+        // As in item 62: only a switch in the body needs the body read again.
+        if (sawSwitch)
+            ReturnFromLookAhead(&file, body, &line);
     }
     if (verdict && count == 0)
         WriteResult("  switch 文のcase 句でbreak 文の抜けは見つかりませんでした。[OK]\n");

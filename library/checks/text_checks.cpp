@@ -2,6 +2,8 @@
 // on the first and last line, full-width spaces and line length. Items 7, 67 and 95 read
 // the token file as raw text, so they see comment tokens and never know string literals;
 // item 99 measures the normalised source copy itself, not the user's file.
+#include <cstring>
+
 #include "items.h"
 
 namespace {
@@ -13,16 +15,15 @@ enum { TOKEN_LINE_READ_SIZE = 1000, SOURCE_LINE_READ_SIZE = 1001 };
 // A read of this many bytes is reported whatever the limit.
 enum { FIXED_LINE_LENGTH = 1000 };
 
-// Skips to just past the next line break; false at the end of the file.
-bool SkipPastLineBreak(TextFile* file)
+// The tabs in [from, stop); memchr looks at whole words at a time.
+int32_t CountTabs(const char* from, const char* stop)
 {
-    for (;;) {
-        int c = TextGetc(file);
-        if (c == EOF)
-            return false;
-        if (c == '\n')
-            return true;
+    int32_t tabs = 0;
+    while (const void* tab = std::memchr(from, '\t', static_cast<size_t>(stop - from))) {
+        ++tabs;
+        from = static_cast<const char*>(tab) + 1;
     }
+    return tabs;
 }
 
 // Counts the lines a block comment spans after its opening line; false at the end of the
@@ -64,10 +65,7 @@ VELTRO_ITEM(7)
     TextFile file;
     if (!BeginItem(7, tokenFile, &file))
         return -1;
-    double lines = 0;
-    char buffer[TOKEN_LINE_READ_SIZE];
-    while (TextGets(buffer, sizeof buffer, &file) != nullptr)
-        lines += 1;
+    const double lines = static_cast<double>(TextCountGets(&file, TOKEN_LINE_READ_SIZE));
     TextClose(&file);
 
     if (TextOpen(&file, tokenFile, "r") != 0) {
@@ -77,6 +75,9 @@ VELTRO_ITEM(7)
     double commentLines = 0;
     int slashes = 0;
     for (;;) {
+        // With no "/" pending, bytes other than "/" change nothing.
+        if (slashes == 0 && !TextSkipTo(&file, '/'))
+            break;
         int c = TextGetc(&file);
         if (c == EOF)
             break;
@@ -84,7 +85,7 @@ VELTRO_ITEM(7)
             if (++slashes < 2)
                 continue;
             slashes = 0;
-            if (!SkipPastLineBreak(&file))
+            if (!TextSkipLine(&file))
                 break;
             commentLines += 1;
         } else if (c == '*' && slashes == 1) {
@@ -193,10 +194,10 @@ VELTRO_ITEM(99)
     char buffer[SOURCE_LINE_READ_SIZE];
     while (TextGets(buffer, sizeof buffer, &file) != nullptr) {
         ++line;
-        // A read's length ends at its first NUL, like strlen on what fgets returned.
-        int32_t length = 0;
-        for (const char* p = buffer; *p != '\0'; ++p)
-            length += (*p == '\t') ? 4 : 1;
+        // A read's length ends at its first NUL, like strlen on what fgets returned; a tab
+        // counts 4.
+        const size_t bytes = std::strlen(buffer);
+        const int32_t length = static_cast<int32_t>(bytes) + 3 * CountTabs(buffer, buffer + bytes);
         if (length > limit || length >= FIXED_LINE_LENGTH) {
             WriteResultF("  %5u 行:  1行の文字(バイト)数が %u を超えています :[NG]\n", line,
                          static_cast<uint32_t>(limit));

@@ -50,6 +50,17 @@ bool PutKana(int c, TextFile* out)
     return TextPuts(KanaTable[c - 0xA1], out) != EOF;
 }
 
+// Copies the bytes up to the next CR, LF or stop byte unchanged. Returns false on a write
+// error.
+bool CopyRun(TextFile* in, TextFile* out, const bool* stops)
+{
+    const char* run;
+    for (int n; (n = TextTakeRun(in, &run, stops)) > 0;)
+        if (TextWriteRaw(run, n, out) == EOF)
+            return false;
+    return true;
+}
+
 // Copies a comment's body through its end, doubling quotes and widening katakana.
 // Returns 0 at the comment's end, -1 at the end of the input or on a write error.
 int CopyComment(TextFile* in, TextFile* out, CommentMode mode)
@@ -182,6 +193,9 @@ int FileCheckConvert(const char* source, const char* intermediate)
             break;
         if (!Active.of[c]) {
             slash = false;
+            // The bytes up to the next active one or line break change nothing.
+            if (!CopyRun(reader.file, &out, Active.of))
+                break;
             continue;
         }
         if (c == '"') {
@@ -251,6 +265,9 @@ int FileCheckConvert2(const char* intermediate, const char* source)
             state = OTHER;
         }
         if (!Put(c, &out))
+            break;
+        // Past a line's first non-blank byte nothing changes up to its break.
+        if (state != LINE_START && !CopyRun(&in, &out, nullptr))
             break;
     }
     TextClose(&in);

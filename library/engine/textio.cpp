@@ -71,6 +71,12 @@ int TextPuts(const char* text, TextFile* file)
     return 0;
 }
 
+int TextWriteRaw(const char* bytes, int n, TextFile* file)
+{
+    const size_t size = n > 0 ? static_cast<size_t>(n) : 0;
+    return fwrite_unlocked(bytes, 1, size, file->fp) == size ? 0 : EOF;
+}
+
 // The first c in [from, stop), or stop. memchr scans whole words at a time.
 static inline unsigned char* FirstOf(unsigned char* from, unsigned char* stop, int c)
 {
@@ -104,6 +110,74 @@ char* TextGets(char* buffer, int size, TextFile* file)
     }
     buffer[n] = '\0';
     return n == 0 ? nullptr : buffer;
+}
+
+int TextTakeRun(TextFile* file, const char** run, const bool* stops)
+{
+    if (file->pos == file->end && !TextRefill(file))
+        return 0;
+    unsigned char* const from = file->pos;
+    unsigned char* p = FirstOf(from, file->end, '\n');
+    p = FirstOf(from, p, '\r');
+    if (stops != nullptr) {
+        unsigned char* q = from;
+        while (q != p && !stops[*q])
+            ++q;
+        p = q;
+    }
+    file->pos = p;
+    *run = reinterpret_cast<const char*>(from);
+    return static_cast<int>(p - from);
+}
+
+bool TextSkipTo(TextFile* file, int c)
+{
+    for (;;) {
+        if (file->pos == file->end && !TextRefill(file))
+            return false;
+        file->pos = FirstOf(file->pos, file->end, c);
+        if (file->pos != file->end)
+            return true;
+    }
+}
+
+bool TextSkipLine(TextFile* file)
+{
+    // Whether after a CR or alone, an LF is where a folded line break ends.
+    if (!TextSkipTo(file, '\n'))
+        return false;
+    ++file->pos;
+    return true;
+}
+
+long long TextCountGets(TextFile* file, int size)
+{
+    // TextGets's loop without the copy: n counts the bytes of the line being read.
+    long long lines = 0;
+    int n = 0;
+    for (;;) {
+        if (file->pos == file->end && !TextRefill(file))
+            break;
+        unsigned char* const from = file->pos;
+        const long room = size - 1 - n;
+        unsigned char* const stop = file->end - from > room ? from + room : file->end;
+        unsigned char* p = FirstOf(from, stop, '\n');
+        p = FirstOf(from, p, '\r');
+        n += static_cast<int>(p - from);
+        file->pos = p;
+        if (p != stop && TextGetc(file) == '\n') {
+            ++lines;
+            n = 0;
+            continue;
+        }
+        if (p != stop)
+            ++n; // a lone CR
+        if (n == size - 1) {
+            ++lines;
+            n = 0;
+        }
+    }
+    return n > 0 ? lines + 1 : lines;
 }
 
 TextPos TextTell(TextFile* file)

@@ -59,9 +59,29 @@ inline int TextPutc(int c, TextFile* file)
 // Writes the NUL-terminated text; returns 0, or EOF on a write error.
 int TextPuts(const char* text, TextFile* file);
 
+// Writes n bytes exactly as given: the caller has already turned each '\n' into CR LF.
+// Returns 0, or EOF on a write error.
+int TextWriteRaw(const char* bytes, int n, TextFile* file);
+
 // fgets after folding: at most size-1 bytes, the '\n' kept, NUL-terminated.
 // Returns buffer, or nullptr when nothing was read before the end of the file.
 char* TextGets(char* buffer, int size, TextFile* file);
+
+// Consumes the unread bytes up to the first CR, LF or byte b with stops[b] (stops may be
+// null) and points run at them: such bytes need no folding, so a caller may handle them in
+// bulk. Returns their count; 0 at a stop byte or the end of the file.
+int TextTakeRun(TextFile* file, const char** run, const bool* stops);
+
+// Consumes the bytes before the next c, which must not be CR or LF (folding leaves every
+// other byte alone, so the bytes are skipped raw). False when the file ends first.
+bool TextSkipTo(TextFile* file, int c);
+
+// Consumes the bytes through the next line break; false when the file ends first.
+bool TextSkipLine(TextFile* file);
+
+// How many lines TextGets with this size (at least 2) would return from here to the end
+// of the file; the file is read to its end.
+long long TextCountGets(TextFile* file, int size);
 
 TextPos TextTell(TextFile* file);
 void TextSeek(TextFile* file, TextPos pos);

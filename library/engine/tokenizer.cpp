@@ -15,8 +15,6 @@ enum { LINE_SIZE = 1024 };
 // position instead of moving the bytes, which gives the same words for less work.
 char LineBuffer[LINE_SIZE];
 int LinePos;
-char TokenBuffer[TOKEN_SIZE];
-char SecondWord[TOKEN_SIZE];
 int ErrorFlag;
 
 enum : unsigned char { C_OTHER, C_BLANK, C_LETTER, C_DIGIT, C_QUOTE, C_LEAD, C_END };
@@ -58,15 +56,21 @@ inline bool IsNumberByte(unsigned char c)
     return Classes.of[c] == C_DIGIT || c == '.' || c == 'X' || c == 'x' || c == 'E' || c == 'e';
 }
 
-// Reads the next basic token into word (empty at the end of the line).
-// Returns the position where the token started, for UngetWord.
-int GetWord(char* word)
+// A token is a slice of LineBuffer: every basic token is a run of the line's bytes (a
+// literal without its closing quote), so it is never copied before it is written.
+struct Word {
+    int start;
+    int length;
+};
+
+// Reads the next basic token (length 0 at the end of the line).
+Word GetWord()
 {
     int pos = LinePos;
     while (Classes.of[At(pos)] == C_BLANK)
         ++pos;
     const int start = pos;
-    int n = 0;
+    int stop = pos; // one past the token's last byte
     unsigned char c = At(pos);
     switch (Classes.of[c]) {
     case C_END:
@@ -74,62 +78,58 @@ int GetWord(char* word)
     case C_LEAD:
         // A run of double-byte characters; a lead byte must be followed by a trail byte.
         while (Classes.of[At(pos)] == C_LEAD) {
-            word[n++] = static_cast<char>(At(pos++));
+            ++pos;
             if (!IsTrailByte(At(pos))) {
                 ErrorFlag = 1;
                 break;
             }
-            word[n++] = static_cast<char>(At(pos++));
+            ++pos;
         }
+        stop = pos;
         break;
     case C_LETTER:
         while (IsWordByte(At(pos)))
-            word[n++] = static_cast<char>(At(pos++));
+            ++pos;
+        stop = pos;
         break;
     case C_DIGIT:
         while (IsNumberByte(At(pos)))
-            word[n++] = static_cast<char>(At(pos++));
+            ++pos;
+        stop = pos;
         break;
     case C_QUOTE: {
         // The token keeps the opening quote and drops the closing one.
         const unsigned char quote = c;
-        word[n++] = static_cast<char>(At(pos++));
+        stop = ++pos;
         for (;;) {
             unsigned char b = At(pos);
             if (b == '\0')
                 break; // the buffer ends inside the literal: the token ends too
             if (b == quote) {
-                ++pos;
+                stop = pos++;
                 break;
             }
             if (b == '\n') {
                 ErrorFlag = 1; // unterminated literal
                 break;
             }
-            word[n++] = static_cast<char>(b);
             ++pos;
             if (b == '\\' || (IsLeadByte(b) && IsTrailByte(At(pos)))) {
                 // An escape, or a double-byte character whose trail byte may be 0x5C:
                 // the next byte comes along unexamined (never past the buffer's end).
                 if (At(pos) != '\0')
-                    word[n++] = static_cast<char>(At(pos++));
+                    ++pos;
             }
+            stop = pos;
         }
         break;
     }
     default:
-        word[n++] = static_cast<char>(At(pos++));
+        stop = ++pos;
         break;
     }
-    word[n] = '\0';
     LinePos = pos;
-    return start;
-}
-
-// Puts the word just read back in front of the unread rest of the line.
-void UngetWord(int start)
-{
-    LinePos = start;
+    return Word{start, stop - start};
 }
 
 // Operator pairs joined into one token: first byte, and the bytes that may follow it.
@@ -142,30 +142,93 @@ const OperatorPair OperatorPairs[] = {
     {'-', "->"}, {'/', "*/"}, {'<', "<="}, {'>', ">="},
 };
 
+// The bytes that may follow each first byte of a pair (null: the byte starts none), so a
+// token that starts no pair costs one look.
+struct PairTable {
+    const char* seconds[256];
+    PairTable() : seconds()
+    {
+        for (const OperatorPair& pair : OperatorPairs)
+            seconds[static_cast<unsigned char>(pair.first)] = pair.seconds;
+    }
+};
+const PairTable Pairs;
+
 bool JoinsWith(char first, char second)
 {
-    for (const OperatorPair& pair : OperatorPairs)
-        if (pair.first == first)
-            return second != '\0' && std::strchr(pair.seconds, second) != nullptr;
-    return false;
+    const char* seconds = Pairs.seconds[static_cast<unsigned char>(first)];
+    return seconds != nullptr && second != '\0' && std::strchr(seconds, second) != nullptr;
 }
 
-// The next token of the line with operator pairs joined (empty at the end of the line).
-void GetToken()
+// The next token of the line with operator pairs joined (length 0 at the end of the line).
+// Only a single byte that starts a pair looks at the word after it. A joined pair may have
+// blanks between its bytes, so it is copied into Pair.
+char Pair[3];
+struct Token {
+    const char* text;
+    int length;
+    bool joined;      // it took the word after it
+    bool firstFailed; // its own first word set ErrorFlag
+};
+Token GetToken()
 {
-    GetWord(TokenBuffer);
-    if (TokenBuffer[0] == '\0' || ErrorFlag)
-        return;
-    const int secondStart = GetWord(SecondWord);
-    if (SecondWord[0] == '\0' || ErrorFlag)
-        return;
-    if (TokenBuffer[1] == '\0' && JoinsWith(TokenBuffer[0], SecondWord[0])) {
+    const Word first = GetWord();
+    Token token{LineBuffer + first.start, first.length, false, ErrorFlag != 0};
+    if (first.length != 1 || ErrorFlag || Pairs.seconds[At(first.start)] == nullptr)
+        return token;
+    const int secondStart = LinePos;
+    const Word second = GetWord();
+    if (second.length == 0 || ErrorFlag)
+        return token;
+    if (JoinsWith(LineBuffer[first.start], LineBuffer[second.start])) {
         // Both words of a pair are single operator bytes.
-        TokenBuffer[1] = SecondWord[0];
-        TokenBuffer[2] = '\0';
-        return;
+        Pair[0] = LineBuffer[first.start];
+        Pair[1] = LineBuffer[second.start];
+        return Token{Pair, 2, true, false};
     }
-    UngetWord(secondStart);
+    LinePos = secondStart; // the second word is read again as the next token's first
+    return token;
+}
+
+// The token file's bytes are gathered here, line breaks already as CR LF, and written a
+// block at a time. A token is at most LINE_SIZE bytes; each of its bytes takes at most two
+// here (a '\n' after a backslash), plus 4 framing bytes.
+enum { OUT_SIZE = 8 * LINE_SIZE };
+char OutBlock[OUT_SIZE];
+int OutLength;
+
+void Flush(TextFile* out)
+{
+    TextWriteRaw(OutBlock, OutLength, out);
+    OutLength = 0;
+}
+
+// Returns where in OutBlock the token starts.
+int PutToken(Token token, TextFile* out)
+{
+    if (OutLength > OUT_SIZE - (2 * token.length + 4))
+        Flush(out);
+    const int start = OutLength;
+    char* p = OutBlock + start;
+    *p++ = '(';
+    for (int i = 0; i < token.length; ++i) {
+        if (token.text[i] == '\n')
+            *p++ = '\r';
+        *p++ = token.text[i];
+    }
+    *p++ = ')';
+    *p++ = '$';
+    *p++ = ' ';
+    OutLength = static_cast<int>(p - OutBlock);
+    return start;
+}
+
+void PutLineBreak(TextFile* out)
+{
+    if (OutLength > OUT_SIZE - 2)
+        Flush(out);
+    OutBlock[OutLength++] = '\r';
+    OutBlock[OutLength++] = '\n';
 }
 
 } // namespace
@@ -204,25 +267,35 @@ int Token_Analysis(const char* source)
 
     ErrorFlag = 0;
     LinePos = 0;
+    OutLength = 0;
+    // A token stands only once the word after it on its line has been read without error.
+    // A token that starts no pair is written before that word is read, so an error in it
+    // takes that token back: where it starts in OutBlock, or -1 when there is none.
+    int unconfirmed = -1;
     if (TextGets(LineBuffer, LINE_SIZE, &in) != nullptr) {
         for (;;) {
-            GetToken();
-            if (ErrorFlag)
+            const Token token = GetToken();
+            if (ErrorFlag) {
+                if (token.firstFailed && unconfirmed >= 0)
+                    OutLength = unconfirmed;
                 break;
-            if (TokenBuffer[0] == '\0') {
-                TextPutc('\n', &out);
+            }
+            unconfirmed = -1;
+            if (token.length == 0) {
+                PutLineBreak(&out);
                 LinePos = 0;
                 if (TextGets(LineBuffer, LINE_SIZE, &in) == nullptr)
                     break;
                 continue;
             }
-            if (TokenBuffer[0] == '\n' && TokenBuffer[1] == '\0')
+            if (token.length == 1 && token.text[0] == '\n')
                 continue; // the line's own break is written with the empty token
-            TextPutc('(', &out);
-            TextPuts(TokenBuffer, &out);
-            TextPuts(")$ ", &out);
+            const int start = PutToken(token, &out);
+            if (!token.joined)
+                unconfirmed = start;
         }
     }
+    Flush(&out); // what is left, the tokens before an error too
     TextClose(&in);
     TextClose(&out);
     return ErrorFlag;
