@@ -1,6 +1,6 @@
 #include "formats.h"
 
-QByteArray TextReport(const FileReport& report, bool ngOnly)
+QByteArray TextReport(const FileReport& report, bool ngOnly, bool nameFile)
 {
     QString out;
     const QString path = report.file.display;
@@ -16,7 +16,9 @@ QByteArray TextReport(const FileReport& report, bool ngOnly)
             out += path + QStringLiteral(": error: ") + report.message + QLatin1Char('\n');
         return out.toUtf8();
     }
-    out += QStringLiteral("file: ") + path + QLatin1Char('\n');
+    // One file prints exactly its result file and score; several need to say whose they are.
+    if (nameFile)
+        out += QStringLiteral("file: ") + path + QLatin1Char('\n');
     for (const QString& line : report.resultLines)
         out += line + QLatin1Char('\n');
     if (report.ok)

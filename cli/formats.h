@@ -9,7 +9,7 @@
 #include <QList>
 
 // One file's part of the text report (UTF-8, LF).
-QByteArray TextReport(const FileReport& report, bool ngOnly);
+QByteArray TextReport(const FileReport& report, bool ngOnly, bool nameFile);
 
 QByteArray JsonReport(const QList<FileReport>& reports, SettingsTexts& texts);
 

@@ -72,6 +72,10 @@ TEST_F(RunnerInputsTest, ReportsKeepInputOrderWhateverOrderWorkersFinish)
         const Outcome given = Run(QStringList{"-j", jobs} + args);
         EXPECT_EQ(order, Reported(given.out));
     }
+    // The full text names each file before its result when there are several.
+    const Outcome text = Run({"-j", "2", "f08.c", "f00.c"});
+    EXPECT_TRUE(text.out.startsWith("file: f08.c\n\n【 解析番号: ")) << text.out.left(80).toStdString();
+    EXPECT_LT(text.out.indexOf("file: f08.c"), text.out.indexOf("file: f00.c"));
 }
 
 } // namespace

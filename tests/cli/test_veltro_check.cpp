@@ -18,7 +18,7 @@ TEST_F(VeltroCheckTest, FindingsArePrintedWithLineNumbersAndExitOne)
           "        break;\n    }\n    return 0;\n}\n");
     const Outcome o = Run({"bad.c"});
     EXPECT_EQ(1, o.exitCode) << o.err.toStdString();
-    EXPECT_TRUE(o.out.startsWith("file: bad.c\n\n【 解析番号: 1 】\n")) << o.out.toStdString();
+    EXPECT_TRUE(o.out.startsWith("\n【 解析番号: 1 】\n")) << o.out.toStdString();
     EXPECT_TRUE(o.out.contains("【 解析番号: 164 】\n      4 行: gets 関数が見つかりました :[NG]\n"))
         << o.out.toStdString();
     EXPECT_TRUE(o.out.contains("【 解析番号: 62 】\n      5 行: switch 文でdefault 文が見つかりません :[NG]\n"))
