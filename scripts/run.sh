@@ -8,6 +8,6 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh fonts-ipafont-gothic
 build="${1:-build}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRO_GUI=ON
-cmake --build "$build" -j "$(nproc)" --target veltro_program veltro veltro_app_files
+cmake --build "$build" -j "$(nproc)" --target veltro_program veltro veltro_app_files veltro-check
 cd "$build/app"
 exec ./veltro
