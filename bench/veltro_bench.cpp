@@ -20,6 +20,7 @@
 
 #include "engine.h"
 #include "item_order.h"
+#include "scratch_folder.h"
 #include "veltro.h"
 
 // ---- Heap accounting: glibc's allocator is reached through its __libc_ names.
@@ -419,15 +420,9 @@ int main(int argc, char** argv)
             keep = argv[++i];
     }
 
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/veltro-bench-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (mkdtemp(name.data()) == nullptr || chdir(name.data()) != 0) {
-        std::perror("veltro_bench: scratch folder");
+    const std::string folder = EnterScratchFolder("veltro-bench");
+    if (folder.empty())
         return 2;
-    }
-    const std::string folder = name.data();
 
     std::vector<Row> rows;
     for (int lines : {10000, 100000})

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "item_order.h"
+#include "scratch_folder.h"
 #include "veltro.h"
 
 namespace {
@@ -108,15 +109,9 @@ int main(int argc, char** argv)
         paths.push_back(real != nullptr ? real : file);
         std::free(real);
     }
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/veltro-sweep-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr || chdir(buffer.data()) != 0) {
-        std::perror("veltro_sweep: scratch folder");
+    const std::string folder = EnterScratchFolder("veltro-sweep");
+    if (folder.empty())
         return 2;
-    }
-    const std::string folder = buffer.data();
 
     int failures = 0;
     std::string bytes;

@@ -84,6 +84,16 @@ static inline unsigned char* FirstOf(unsigned char* from, unsigned char* stop, i
     return found != nullptr ? static_cast<unsigned char*>(found) : stop;
 }
 
+// The bytes at hand before the next CR or LF, at most room of them: returns where that run
+// ends and sets *stop to the bound, so a run ending at *stop met no line break.
+static inline unsigned char* RunBeforeBreak(TextFile* file, long room, unsigned char** stop)
+{
+    unsigned char* const from = file->pos;
+    *stop = file->end - from > room ? from + room : file->end;
+    unsigned char* p = FirstOf(from, *stop, '\n');
+    return FirstOf(from, p, '\r');
+}
+
 char* TextGets(char* buffer, int size, TextFile* file)
 {
     if (size <= 0)
@@ -94,10 +104,8 @@ char* TextGets(char* buffer, int size, TextFile* file)
             break;
         // Runs without CR or LF are copied straight from the buffer.
         unsigned char* const from = file->pos;
-        const long room = size - 1 - n;
-        unsigned char* const stop = file->end - from > room ? from + room : file->end;
-        unsigned char* p = FirstOf(from, stop, '\n');
-        p = FirstOf(from, p, '\r');
+        unsigned char* stop;
+        unsigned char* const p = RunBeforeBreak(file, size - 1 - n, &stop);
         std::memcpy(buffer + n, from, static_cast<size_t>(p - from));
         n += static_cast<int>(p - from);
         file->pos = p;
@@ -159,10 +167,8 @@ long long TextCountGets(TextFile* file, int size)
         if (file->pos == file->end && !TextRefill(file))
             break;
         unsigned char* const from = file->pos;
-        const long room = size - 1 - n;
-        unsigned char* const stop = file->end - from > room ? from + room : file->end;
-        unsigned char* p = FirstOf(from, stop, '\n');
-        p = FirstOf(from, p, '\r');
+        unsigned char* stop;
+        unsigned char* const p = RunBeforeBreak(file, size - 1 - n, &stop);
         n += static_cast<int>(p - from);
         file->pos = p;
         if (p != stop && TextGetc(file) == '\n') {
