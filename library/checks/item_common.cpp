@@ -29,10 +29,10 @@ int32_t ScanTokens(uint32_t itemNo, const char* tokenFile, const char* keyword,
     int32_t count = 0;
     int32_t line = 1;
     char token[TOKEN_SIZE];
-    while (ReadToken(&file, token, &line) == 0) {
-        if (keyword != nullptr && !TokenIs(token, keyword))
-            continue;
-        if (examine(&file, &line, token, &count) < 0)
+    for (;;) {
+        const int32_t read = keyword != nullptr ? FindToken(&file, keyword, token, &line)
+                                                : ReadToken(&file, token, &line);
+        if (read != 0 || examine(&file, &line, token, &count) < 0)
             break;
     }
     return FinishItem(&file, count, okLine);

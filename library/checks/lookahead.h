@@ -7,9 +7,13 @@
 #include "items.h"
 
 // A reading position and the line counter's value there.
+// A reading position, the line counter's value there and, where the token index was in use,
+// the index's cursor there.
 struct LookAhead {
     TextPos position;
     int32_t line;
+    bool indexed;
+    unsigned cursor;
 };
 
 inline LookAhead MarkLookAhead(TextFile* file, int32_t line)
@@ -17,6 +21,8 @@ inline LookAhead MarkLookAhead(TextFile* file, int32_t line)
     LookAhead mark;
     mark.position = TextTell(file);
     mark.line = line;
+    mark.indexed = file->pos == file->indexPos;
+    mark.cursor = file->cursor;
     return mark;
 }
 
@@ -24,6 +30,10 @@ inline void ReturnFromLookAhead(TextFile* file, const LookAhead& mark, int32_t* 
 {
     TextSeek(file, mark.position);
     *line = mark.line;
+    if (mark.indexed) {
+        file->cursor = mark.cursor;
+        file->indexPos = file->pos;
+    }
 }
 
 // A walk over one parenthesised condition. The ")" that brings the depth to 0 or below

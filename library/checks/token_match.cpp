@@ -39,11 +39,9 @@ int32_t RunTokenMatch(uint32_t number, const char* tokenFile)
     int32_t count = 0;
     int32_t line = 1;
     char token[TOKEN_SIZE];
-    while (ReadToken(&file, token, &line) == 0) {
-        if (TokenIs(token, item->name)) {
-            WriteResultF(item->ngFormat, line);
-            ++count;
-        }
+    while (FindToken(&file, item->name, token, &line) == 0) {
+        WriteResultF(item->ngFormat, line);
+        ++count;
     }
     return FinishItem(&file, count, item->okLine);
 }

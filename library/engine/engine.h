@@ -4,6 +4,7 @@
 #define VELTRO_ENGINE_H
 
 #include <cstdint>
+#include <cstring>
 
 #include "textio.h"
 #include "veltro.h"
@@ -40,45 +41,71 @@ int FileCheckConvert2(const char* intermediate, const char* source);
 int Token_Analysis(const char* source);
 
 // Token reader. line may be null; when given it counts every line break consumed.
-// ReadTokenCareful reads any token; ReadToken reads the usual one in the caller.
+// ReadTokenCareful reads any token; ReadToken is the one the items call.
 int32_t ReadTokenCareful(TextFile* file, char* token, int32_t* line);
 
-// The usual token is "(text)$ " at hand in the buffer, maybe after one CR LF, with no line
-// break inside and no comment: read it without a call. Anything else goes to the careful
-// reader, which starts over from the same place.
+// The token index: one 32-bit record per token of the token file, built once per analysis
+// (entry) so that the items, which all walk the same file, read a token with one look
+// instead of scanning its bytes. A record tells, for the read starting where the previous
+// one ended, how many bytes in the text starts, its length and the line breaks passed;
+// a careful record sends that one read to the careful reader. The index ends before the
+// first read whose result would depend on whether lines are counted, and at the end of the
+// file: reads from there go the plain way.
+enum : unsigned {
+    INDEX_LENGTH_BITS = 10,
+    INDEX_GAP_BITS = 11,
+    INDEX_BREAK_BITS = 10,
+    INDEX_CAREFUL = 1u << 31,
+};
+inline unsigned IndexLength(unsigned record)
+{
+    return record & ((1u << INDEX_LENGTH_BITS) - 1);
+}
+inline unsigned IndexGap(unsigned record)
+{
+    return (record >> INDEX_LENGTH_BITS) & ((1u << INDEX_GAP_BITS) - 1);
+}
+inline unsigned IndexBreaks(unsigned record)
+{
+    return (record >> (INDEX_LENGTH_BITS + INDEX_GAP_BITS)) & ((1u << INDEX_BREAK_BITS) - 1);
+}
+// Builds the index of the mapped token file [map, map + size): the number of records.
+unsigned BuildTokenIndex(unsigned char* map, long long size, unsigned* index, unsigned capacity);
+// Reads the token of a careful record and moves the cursor past it.
+int32_t ReadIndexedCareful(TextFile* file, char* token, int32_t* line);
+
+// Reads the next token without the index: the usual one inline, anything else carefully.
+int32_t ReadTokenPlain(TextFile* file, char* token, int32_t* line);
+
+// The next token; where the index knows it, with one look at its record.
 inline int32_t ReadToken(TextFile* file, char* token, int32_t* line)
 {
-    unsigned char* p = file->pos;
-    int32_t breaks = 0;
-    if (file->end - p >= 2 && p[0] == '\r' && p[1] == '\n') {
-        p += 2;
-        breaks = 1;
-    }
-    // The text starts at p + 1; text[i + 2] must be at hand, and the token buffer holds
-    // TOKEN_SIZE - 1 bytes.
-    long limit = file->end - p - 3;
-    if (limit > 0 && p[0] == '(' && p[1] != '/') {
-        unsigned char* const text = p + 1;
-        if (limit > TOKEN_SIZE - 1)
-            limit = TOKEN_SIZE - 1;
-        for (long i = 0; i < limit; ++i) {
-            const unsigned char c = text[i];
-            if (c <= ')') { // the bytes that matter, ')' CR LF, all sort low
-                if (c == ')' && text[i + 1] == '$' && text[i + 2] == ' ') {
-                    token[i] = '\0';
-                    file->pos = text + i + 3;
-                    if (line != nullptr)
-                        *line += breaks;
-                    return 0;
-                }
-                if (c == '\n' || c == '\r')
-                    break;
-            }
-            token[i] = static_cast<char>(c);
-        }
-    }
-    return ReadTokenCareful(file, token, line);
+    if (file->pos != file->indexPos || file->cursor >= file->indexCount)
+        return ReadTokenPlain(file, token, line);
+    const unsigned record = file->index[file->cursor];
+    if ((record & INDEX_CAREFUL) != 0)
+        return ReadIndexedCareful(file, token, line);
+    unsigned char* const text = file->pos + IndexGap(record);
+    const unsigned length = IndexLength(record);
+    // One fixed-size copy covers nearly every token.
+    if (length < 16 && file->end - text >= 16)
+        std::memcpy(token, text, 16);
+    else
+        std::memcpy(token, text, length);
+    token[length] = '\0';
+    file->pos = text + length + 3;
+    file->indexPos = file->pos;
+    ++file->cursor;
+    if (line != nullptr)
+        *line += static_cast<int32_t>(IndexBreaks(record));
+    return 0;
 }
+// Reads on to the next token equal to text, as ReadToken until TokenIs would, but passes
+// the others without copying them. 0, or -1 at the end of the file.
+int32_t FindToken(TextFile* file, const char* text, char* token, int32_t* line);
+// The token index of the token file: built and shared for the length of one analysis.
+void BeginTokenIndex(const char* tokenFile);
+void EndTokenIndex();
 int32_t KeywordNo(const char* text);
 int32_t SkipConstruct(TextFile* file, const char* start, int32_t* line);
 int32_t SkipToToken(TextFile* file, const char* text, int32_t* line);

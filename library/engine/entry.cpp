@@ -23,6 +23,14 @@ struct ResultWriting {
     ResultWriting& operator=(const ResultWriting&) = delete;
 };
 
+// Shares the token file and its index with the items for the rest of the call.
+struct TokenIndexing {
+    explicit TokenIndexing(const char* tokenFile) { BeginTokenIndex(tokenFile); }
+    ~TokenIndexing() { EndTokenIndex(); }
+    TokenIndexing(const TokenIndexing&) = delete;
+    TokenIndexing& operator=(const TokenIndexing&) = delete;
+};
+
 uint32_t Smaller(uint32_t a, uint32_t b)
 {
     return a < b ? a : b;
@@ -70,6 +78,7 @@ extern "C" VELTRO_EXPORT void VeltroProc(AnalysisRequest* request)
 
     char tokenFile[NAME_SIZE + 8];
     std::snprintf(tokenFile, sizeof tokenFile, "%s_token", source);
+    TokenIndexing indexing(tokenFile);
 
     int i = 0;
     for (; i < MAX_LISTED_ITEMS && request->ItemNo[i] != 0; ++i) {

@@ -1,11 +1,19 @@
 #include "textio.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+static const TextSharedFile* Shared = nullptr;
+
+void TextShare(const TextSharedFile* shared)
+{
+    Shared = shared;
+}
 
 int TextOpen(TextFile* file, const char* name, const char* mode)
 {
@@ -14,6 +22,11 @@ int TextOpen(TextFile* file, const char* name, const char* mode)
     file->mapSize = 0;
     file->base = file->pos = file->end = file->buffer;
     file->start = 0;
+    file->sharedMap = false;
+    file->index = nullptr;
+    file->indexCount = 0;
+    file->cursor = 0;
+    file->indexPos = nullptr;
     file->fp = std::fopen(name, mode);
     if (file->fp == nullptr)
         return -1;
@@ -22,28 +35,53 @@ int TextOpen(TextFile* file, const char* name, const char* mode)
         return 0;
     }
     file->fd = fileno(file->fp);
-    struct stat info;
-    if (fstat(file->fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        void* map = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file->fd, 0);
-        if (map != MAP_FAILED) {
-            file->map = static_cast<unsigned char*>(map);
-            file->mapSize = info.st_size;
-            file->base = file->pos = file->map;
-            file->end = file->map + info.st_size;
-        }
+    if (Shared != nullptr && std::strcmp(name, Shared->name) == 0) {
+        file->map = Shared->map;
+        file->mapSize = Shared->size;
+        file->sharedMap = true;
+        file->base = file->pos = file->map;
+        file->end = file->map + Shared->size;
+        file->index = Shared->index;
+        file->indexCount = Shared->indexCount;
+        file->indexPos = file->pos;
     }
     return 0;
 }
 
+unsigned char* TextMapFile(const char* name, long long* size)
+{
+    const int fd = open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    void* map = MAP_FAILED;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        map = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    close(fd);
+    if (map == MAP_FAILED)
+        return nullptr;
+    *size = info.st_size;
+    return static_cast<unsigned char*>(map);
+}
+
+void TextUnmapFile(unsigned char* map, long long size)
+{
+    munmap(map, static_cast<size_t>(size));
+}
+
 void TextClose(TextFile* file)
 {
-    if (file->map != nullptr)
+    if (file->map != nullptr && !file->sharedMap)
         munmap(file->map, static_cast<size_t>(file->mapSize));
     if (file->fp != nullptr)
         std::fclose(file->fp);
     file->fp = nullptr;
     file->fd = -1;
     file->map = nullptr;
+    file->sharedMap = false;
+    file->index = nullptr;
+    file->indexCount = 0;
+    file->indexPos = nullptr;
     file->base = file->pos = file->end = file->buffer;
 }
 

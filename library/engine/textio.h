@@ -1,9 +1,9 @@
 // Text-mode streams: every file the library reads or writes goes through here, so a
 // CR LF on disk is one line break whatever platform we run on. Reading folds CR LF into
 // LF (a lone CR stays a CR); writing turns LF into CR LF.
-// Reading bypasses stdio: a file is mapped whole into memory (or, where that fails, read
-// from its descriptor into the buffer inside TextFile), so a character costs a compare and
-// an increment, and no stream buffer is ever allocated. Writing uses stdio with the buffer.
+// Reading bypasses stdio: a file is read from its descriptor into the buffer inside
+// TextFile (or, when asked, mapped whole), so a character costs a compare and an increment,
+// and no stream buffer is ever allocated. Writing uses stdio with the buffer.
 #ifndef VELTRO_TEXTIO_H
 #define VELTRO_TEXTIO_H
 
@@ -21,8 +21,28 @@ struct TextFile {
     unsigned char* pos;  // next unread byte
     unsigned char* end;  // end of the bytes at hand
     long long start;     // file offset of base[0]
+    bool sharedMap;      // map belongs to the shared mapping below, not to this file
+    // The token reader's index of the file (see TextShare), and where in it the reader is:
+    // record `cursor` describes the read starting at `indexPos`. Any other move of pos
+    // leaves indexPos behind, so the index is only used where it is known to be right.
+    const unsigned int* index;
+    unsigned int indexCount;
+    unsigned int cursor;
+    const unsigned char* indexPos;
     unsigned char buffer[TEXT_BUFFER_SIZE];
 };
+
+// A file mapped once for the length of one analysis: every open of that name for reading
+// reads the same mapping instead of mapping the file again, with the index built over it.
+struct TextSharedFile {
+    const char* name;
+    unsigned char* map;
+    long long size;
+    const unsigned int* index;
+    unsigned int indexCount;
+};
+// shared (or null to end the sharing) must stay valid while it is in use.
+void TextShare(const TextSharedFile* shared);
 
 // Saved reading position (the raw byte offset; never points between CR and LF).
 typedef long long TextPos;
@@ -31,6 +51,11 @@ typedef long long TextPos;
 // the file cannot be opened.
 int TextOpen(TextFile* file, const char* name, const char* mode);
 void TextClose(TextFile* file);
+// Maps a whole file into memory, for one that is read many times over (the token file):
+// its bytes then cost no copy, and a seek anywhere is a pointer move. Null when it cannot
+// be mapped (missing, empty, not a regular file).
+unsigned char* TextMapFile(const char* name, long long* size);
+void TextUnmapFile(unsigned char* map, long long size);
 
 // Reads the next block into the buffer; false at the end of the file.
 bool TextRefill(TextFile* file);

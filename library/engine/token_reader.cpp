@@ -1,5 +1,8 @@
 // Reads the token file back one token at a time, counting lines and skipping comments,
 // and the two skippers the items use to step over constructs.
+#include <sys/mman.h>
+
+#include <cstddef>
 #include <cstring>
 
 #include "engine.h"
@@ -192,6 +195,247 @@ int32_t ReadTokenCareful(TextFile* file, char* token, int32_t* line)
     }
 }
 
+namespace {
+
+bool IsCommentText(const unsigned char* text, unsigned length, unsigned char second)
+{
+    return length >= 2 && text[0] == '/' && text[1] == second && (length == 2 || text[2] == '\0');
+}
+
+// A reader over the mapped bytes alone, for the index's careful reads.
+void ViewOf(TextFile* view, unsigned char* map, long long size, const unsigned char* at)
+{
+    std::memset(view, 0, offsetof(TextFile, buffer));
+    view->fd = -1;
+    view->map = view->base = map;
+    view->mapSize = size;
+    view->end = map + size;
+    view->pos = const_cast<unsigned char*>(at);
+}
+
+} // namespace
+
+// Follows ReadTokenCareful's way through the bytes (with lines counted) and records where
+// each read ends up; whatever its fast ways would not take is left to a careful record.
+unsigned BuildTokenIndex(unsigned char* map, long long size, unsigned* index, unsigned capacity)
+{
+    const unsigned char* const end = map + size;
+    const unsigned char* p = map;
+    unsigned count = 0;
+    while (count < capacity) {
+        const unsigned char* const start = p;
+        unsigned breaks = 0;
+        const unsigned char* text = nullptr;
+        unsigned length = 0;
+        for (;;) {
+            while (p != end && *p != '(' && *p != '\n')
+                ++p;
+            if (p == end)
+                return count;
+            if (*p++ == '\n') {
+                ++breaks;
+                continue;
+            }
+            const long room = end - p;
+            long limit = room >= 3 ? room - 2 : 0;
+            if (limit > TOKEN_SIZE - 1)
+                limit = TOKEN_SIZE - 1;
+            long i = 0;
+            for (; i < limit; ++i) {
+                if (Stops[p[i]] && (p[i] != ')' || (p[i + 1] == '$' && p[i + 2] == ' ')))
+                    break;
+            }
+            if (i == limit || p[i] != ')') {
+                text = nullptr; // only the careful reader knows this one
+                break;
+            }
+            text = p;
+            length = static_cast<unsigned>(i);
+            p += i + 3;
+            if (IsCommentText(text, length, '/')) {
+                const void* found = std::memchr(p, '\n', static_cast<size_t>(end - p));
+                if (found == nullptr)
+                    return count;
+                p = static_cast<const unsigned char*>(found) + 1;
+                ++breaks;
+                continue;
+            }
+            if (IsCommentText(text, length, '*')) {
+                // SkipBlockComment: the first "/" after an "*", not counting the " " before p.
+                const unsigned char* slash = p;
+                for (;;) {
+                    const void* found = std::memchr(slash, '/', static_cast<size_t>(end - slash));
+                    if (found == nullptr)
+                        return count;
+                    slash = static_cast<const unsigned char*>(found);
+                    if (slash != p && slash[-1] == '*')
+                        break;
+                    ++slash;
+                }
+                breaks += static_cast<unsigned>(CountBreaks(p, slash));
+                p = slash + 1;
+                continue;
+            }
+            break;
+        }
+        const unsigned long gap = text != nullptr ? static_cast<unsigned long>(text - start) : 0;
+        if (text != nullptr && gap < (1u << INDEX_GAP_BITS) && breaks < (1u << INDEX_BREAK_BITS)) {
+            index[count++] = length | static_cast<unsigned>(gap << INDEX_LENGTH_BITS) |
+                             (breaks << (INDEX_LENGTH_BITS + INDEX_GAP_BITS));
+            continue;
+        }
+        // The careful reader from start, with and without lines counted: the index goes on
+        // only where both end at the same place.
+        TextFile view;
+        char token[TOKEN_SIZE];
+        int32_t line = 0;
+        ViewOf(&view, map, size, start);
+        if (ReadTokenCareful(&view, token, &line) != 0)
+            return count;
+        const unsigned char* const counted = view.pos;
+        ViewOf(&view, map, size, start);
+        if (ReadTokenCareful(&view, token, nullptr) != 0 || view.pos != counted)
+            return count;
+        index[count++] = INDEX_CAREFUL;
+        p = counted;
+    }
+    return count;
+}
+
+int32_t ReadIndexedCareful(TextFile* file, char* token, int32_t* line)
+{
+    const unsigned next = file->cursor + 1;
+    if (ReadTokenCareful(file, token, line) != 0)
+        return -1;
+    file->cursor = next;
+    file->indexPos = file->pos;
+    return 0;
+}
+
+int32_t FindToken(TextFile* file, const char* text, char* token, int32_t* line)
+{
+    const size_t wanted = std::strlen(text);
+    const unsigned char first = static_cast<unsigned char>(text[0]);
+    for (;;) {
+        if (file->pos == file->indexPos && file->cursor < file->indexCount) {
+            const unsigned* const index = file->index;
+            const unsigned count = file->indexCount;
+            unsigned cursor = file->cursor;
+            unsigned char* p = file->pos;
+            int32_t breaks = 0;
+            bool found = false;
+            while (cursor < count) {
+                const unsigned record = index[cursor];
+                if ((record & INDEX_CAREFUL) != 0)
+                    break;
+                const unsigned char* const at = p + IndexGap(record);
+                const unsigned length = IndexLength(record);
+                breaks += static_cast<int32_t>(IndexBreaks(record));
+                p = const_cast<unsigned char*>(at) + length + 3;
+                ++cursor;
+                // strcmp's equality: a NUL inside the text ends it.
+                if (at[0] == first && length >= wanted && std::memcmp(at, text, wanted) == 0 &&
+                    (length == wanted || at[wanted] == '\0')) {
+                    std::memcpy(token, at, length);
+                    token[length] = '\0';
+                    found = true;
+                    break;
+                }
+            }
+            file->pos = p;
+            file->indexPos = p;
+            file->cursor = cursor;
+            if (line != nullptr)
+                *line += breaks;
+            if (found)
+                return 0;
+        }
+        if (ReadToken(file, token, line) != 0)
+            return -1;
+        if (token[0] == text[0] && std::strcmp(token, text) == 0)
+            return 0;
+    }
+}
+
+namespace {
+
+// Room for the tokens of a file of about 1.5 million lines; a larger file is indexed as
+// far as the room goes.
+enum { INDEX_CAPACITY = 1 << 22 };
+alignas(4096) unsigned Index[INDEX_CAPACITY];
+TextSharedFile Sharing;
+char IndexedName[1024];
+
+} // namespace
+
+void BeginTokenIndex(const char* tokenFile)
+{
+    if (std::strlen(tokenFile) >= sizeof IndexedName)
+        return;
+    long long size = 0;
+    unsigned char* const map = TextMapFile(tokenFile, &size);
+    if (map == nullptr)
+        return;
+    std::strcpy(IndexedName, tokenFile);
+    Sharing.name = IndexedName;
+    Sharing.map = map;
+    Sharing.size = size;
+    Sharing.index = Index;
+    Sharing.indexCount = BuildTokenIndex(map, size, Index, INDEX_CAPACITY);
+    TextShare(&Sharing);
+}
+
+void EndTokenIndex()
+{
+    if (Sharing.name == nullptr)
+        return;
+    TextShare(nullptr);
+    // Hand the index's pages back: the next analysis may be far smaller.
+    const size_t used = static_cast<size_t>(Sharing.indexCount) * sizeof Index[0];
+    const size_t page = 4096;
+    if (used >= page)
+        madvise(Index, used / page * page, MADV_DONTNEED);
+    TextUnmapFile(Sharing.map, Sharing.size);
+    Sharing = TextSharedFile();
+}
+
+// The usual token is "(text)$ " at hand in the buffer, maybe after one CR LF, with no line
+// break inside and no comment: read it here. Anything else goes to the careful reader,
+// which starts over from the same place.
+int32_t ReadTokenPlain(TextFile* file, char* token, int32_t* line)
+{
+    unsigned char* p = file->pos;
+    int32_t breaks = 0;
+    if (file->end - p >= 2 && p[0] == '\r' && p[1] == '\n') {
+        p += 2;
+        breaks = 1;
+    }
+    // The text starts at p + 1; text[i + 2] must be at hand, and the token buffer holds
+    // TOKEN_SIZE - 1 bytes.
+    long limit = file->end - p - 3;
+    if (limit > 0 && p[0] == '(' && p[1] != '/') {
+        unsigned char* const text = p + 1;
+        if (limit > TOKEN_SIZE - 1)
+            limit = TOKEN_SIZE - 1;
+        for (long i = 0; i < limit; ++i) {
+            const unsigned char c = text[i];
+            if (c <= ')') { // the bytes that matter, ')' CR LF, all sort low
+                if (c == ')' && text[i + 1] == '$' && text[i + 2] == ' ') {
+                    token[i] = '\0';
+                    file->pos = text + i + 3;
+                    if (line != nullptr)
+                        *line += breaks;
+                    return 0;
+                }
+                if (c == '\n' || c == '\r')
+                    break;
+            }
+            token[i] = static_cast<char>(c);
+        }
+    }
+    return ReadTokenCareful(file, token, line);
+}
+
 int32_t KeywordNo(const char* text)
 {
     int low = 0;
@@ -259,8 +503,5 @@ int32_t SkipConstruct(TextFile* file, const char* start, int32_t* line)
 int32_t SkipToToken(TextFile* file, const char* text, int32_t* line)
 {
     char token[TOKEN_SIZE];
-    while (ReadToken(file, token, line) == 0)
-        if (token[0] == text[0] && std::strcmp(token, text) == 0)
-            return 0;
-    return -1;
+    return FindToken(file, text, token, line);
 }
