@@ -56,6 +56,7 @@ enum : unsigned {
     INDEX_GAP_BITS = 11,
     INDEX_BREAK_BITS = 10,
     INDEX_CAREFUL = 1u << 31,
+    INDEX_BLOCK = 64, // tokens summed up in one block
 };
 inline unsigned IndexLength(unsigned record)
 {
@@ -69,8 +70,27 @@ inline unsigned IndexBreaks(unsigned record)
 {
     return (record >> (INDEX_LENGTH_BITS + INDEX_GAP_BITS)) & ((1u << INDEX_BREAK_BITS) - 1);
 }
-// Builds the index of the mapped token file [map, map + size): the number of records.
-unsigned BuildTokenIndex(unsigned char* map, long long size, unsigned* index, unsigned capacity);
+// A block of INDEX_BLOCK whole records: the bytes and line breaks they pass, and which of
+// the searched words (IndexedWordBit) are among their tokens; BLOCK_WALK marks a block that
+// must be walked token by token whatever the word (it holds a careful record).
+enum : unsigned { BLOCK_WALK = 1u << 31 };
+struct TokenIndexBlock {
+    unsigned bytes;
+    unsigned breaks;
+    unsigned words;
+};
+struct TokenIndex {
+    const unsigned* records;
+    unsigned count;
+    const TokenIndexBlock* blocks;
+    unsigned blockCount; // whole blocks only
+};
+// The bit of a word the items search for, or 0 for any other text.
+unsigned IndexedWordBit(const char* text);
+// Builds the index of the mapped token file [map, map + size) into the room given (records
+// for capacity tokens, blocks for capacity / INDEX_BLOCK).
+void BuildTokenIndex(unsigned char* map, long long size, unsigned* records, TokenIndexBlock* blocks,
+                     unsigned capacity, TokenIndex* index);
 // Reads the token of a careful record and moves the cursor past it.
 int32_t ReadIndexedCareful(TextFile* file, char* token, int32_t* line);
 
@@ -80,9 +100,9 @@ int32_t ReadTokenPlain(TextFile* file, char* token, int32_t* line);
 // The next token; where the index knows it, with one look at its record.
 inline int32_t ReadToken(TextFile* file, char* token, int32_t* line)
 {
-    if (file->pos != file->indexPos || file->cursor >= file->indexCount)
+    if (file->pos != file->indexPos || file->cursor >= file->index->count)
         return ReadTokenPlain(file, token, line);
-    const unsigned record = file->index[file->cursor];
+    const unsigned record = file->index->records[file->cursor];
     if ((record & INDEX_CAREFUL) != 0)
         return ReadIndexedCareful(file, token, line);
     unsigned char* const text = file->pos + IndexGap(record);

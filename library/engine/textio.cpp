@@ -24,7 +24,6 @@ int TextOpen(TextFile* file, const char* name, const char* mode)
     file->start = 0;
     file->sharedMap = false;
     file->index = nullptr;
-    file->indexCount = 0;
     file->cursor = 0;
     file->indexPos = nullptr;
     file->fp = std::fopen(name, mode);
@@ -42,7 +41,6 @@ int TextOpen(TextFile* file, const char* name, const char* mode)
         file->base = file->pos = file->map;
         file->end = file->map + Shared->size;
         file->index = Shared->index;
-        file->indexCount = Shared->indexCount;
         file->indexPos = file->pos;
     }
     return 0;
@@ -80,7 +78,6 @@ void TextClose(TextFile* file)
     file->map = nullptr;
     file->sharedMap = false;
     file->index = nullptr;
-    file->indexCount = 0;
     file->indexPos = nullptr;
     file->base = file->pos = file->end = file->buffer;
 }

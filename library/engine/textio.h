@@ -11,6 +11,8 @@
 
 enum { TEXT_BUFFER_SIZE = 32768 };
 
+struct TokenIndex; // the token reader's (engine.h)
+
 // Not copyable in effect: pos and end point into the object's own buffer.
 struct TextFile {
     FILE* fp;
@@ -25,8 +27,7 @@ struct TextFile {
     // The token reader's index of the file (see TextShare), and where in it the reader is:
     // record `cursor` describes the read starting at `indexPos`. Any other move of pos
     // leaves indexPos behind, so the index is only used where it is known to be right.
-    const unsigned int* index;
-    unsigned int indexCount;
+    const TokenIndex* index;
     unsigned int cursor;
     const unsigned char* indexPos;
     unsigned char buffer[TEXT_BUFFER_SIZE];
@@ -38,8 +39,7 @@ struct TextSharedFile {
     const char* name;
     unsigned char* map;
     long long size;
-    const unsigned int* index;
-    unsigned int indexCount;
+    const TokenIndex* index;
 };
 // shared (or null to end the sharing) must stay valid while it is in use.
 void TextShare(const TextSharedFile* shared);

@@ -213,15 +213,62 @@ void ViewOf(TextFile* view, unsigned char* map, long long size, const unsigned c
     view->pos = const_cast<unsigned char*>(at);
 }
 
+// The texts the items search the whole file for (FindToken): the index notes per block
+// which of them occur, so that a search passes the blocks without them at one step.
+const char* const SearchedWords[] = {
+    "if", "for", "do", "switch", "memset", "malloc", "calloc", "realloc", "float", "strcpy",
+    "mktemp", "vfprintf", "gets", "scanf", "strcat", "strcmp",
+};
+enum { SEARCHED_WORDS = sizeof SearchedWords / sizeof SearchedWords[0] };
+static_assert(SEARCHED_WORDS < 31, "a bit per word below BLOCK_WALK");
+
+// For each first byte, the words that start with it.
+struct WordsByFirstByte {
+    unsigned of[256];
+    unsigned char length[SEARCHED_WORDS];
+    WordsByFirstByte() : of(), length()
+    {
+        for (int i = 0; i < SEARCHED_WORDS; ++i) {
+            of[static_cast<unsigned char>(SearchedWords[i][0])] |= 1u << i;
+            length[i] = static_cast<unsigned char>(std::strlen(SearchedWords[i]));
+        }
+    }
+};
+const WordsByFirstByte Words;
+
+// The bit of the word the text equals as strcmp sees it (a NUL ends the text), else 0.
+unsigned WordBitOf(const unsigned char* text, unsigned length)
+{
+    if (length == 0)
+        return 0;
+    for (unsigned candidates = Words.of[text[0]]; candidates != 0; candidates &= candidates - 1) {
+        const int i = __builtin_ctz(candidates);
+        const unsigned size = Words.length[i];
+        if ((length == size || (length > size && text[size] == '\0')) && std::memcmp(text, SearchedWords[i], size) == 0)
+            return 1u << i;
+    }
+    return 0;
+}
+
 } // namespace
+
+unsigned IndexedWordBit(const char* text)
+{
+    return WordBitOf(reinterpret_cast<const unsigned char*>(text), static_cast<unsigned>(std::strlen(text)));
+}
 
 // Follows ReadTokenCareful's way through the bytes (with lines counted) and records where
 // each read ends up; whatever its fast ways would not take is left to a careful record.
-unsigned BuildTokenIndex(unsigned char* map, long long size, unsigned* index, unsigned capacity)
+void BuildTokenIndex(unsigned char* map, long long size, unsigned* records, TokenIndexBlock* blocks,
+                     unsigned capacity, TokenIndex* index)
 {
     const unsigned char* const end = map + size;
     const unsigned char* p = map;
     unsigned count = 0;
+    TokenIndexBlock block = {0, 0, 0};
+    const unsigned char* blockStart = p;
+    index->records = records;
+    index->blocks = blocks;
     while (count < capacity) {
         const unsigned char* const start = p;
         unsigned breaks = 0;
@@ -231,7 +278,7 @@ unsigned BuildTokenIndex(unsigned char* map, long long size, unsigned* index, un
             while (p != end && *p != '(' && *p != '\n')
                 ++p;
             if (p == end)
-                return count;
+                goto done;
             if (*p++ == '\n') {
                 ++breaks;
                 continue;
@@ -255,7 +302,7 @@ unsigned BuildTokenIndex(unsigned char* map, long long size, unsigned* index, un
             if (IsCommentText(text, length, '/')) {
                 const void* found = std::memchr(p, '\n', static_cast<size_t>(end - p));
                 if (found == nullptr)
-                    return count;
+                    goto done;
                 p = static_cast<const unsigned char*>(found) + 1;
                 ++breaks;
                 continue;
@@ -266,7 +313,7 @@ unsigned BuildTokenIndex(unsigned char* map, long long size, unsigned* index, un
                 for (;;) {
                     const void* found = std::memchr(slash, '/', static_cast<size_t>(end - slash));
                     if (found == nullptr)
-                        return count;
+                        goto done;
                     slash = static_cast<const unsigned char*>(found);
                     if (slash != p && slash[-1] == '*')
                         break;
@@ -280,26 +327,38 @@ unsigned BuildTokenIndex(unsigned char* map, long long size, unsigned* index, un
         }
         const unsigned long gap = text != nullptr ? static_cast<unsigned long>(text - start) : 0;
         if (text != nullptr && gap < (1u << INDEX_GAP_BITS) && breaks < (1u << INDEX_BREAK_BITS)) {
-            index[count++] = length | static_cast<unsigned>(gap << INDEX_LENGTH_BITS) |
-                             (breaks << (INDEX_LENGTH_BITS + INDEX_GAP_BITS));
-            continue;
+            records[count++] = length | static_cast<unsigned>(gap << INDEX_LENGTH_BITS) |
+                               (breaks << (INDEX_LENGTH_BITS + INDEX_GAP_BITS));
+            block.words |= WordBitOf(text, length);
+        } else {
+            // The careful reader from start, with and without lines counted: the index goes
+            // on only where both end at the same place.
+            TextFile view;
+            char token[TOKEN_SIZE];
+            int32_t line = 0;
+            ViewOf(&view, map, size, start);
+            if (ReadTokenCareful(&view, token, &line) != 0)
+                goto done;
+            const unsigned char* const counted = view.pos;
+            ViewOf(&view, map, size, start);
+            if (ReadTokenCareful(&view, token, nullptr) != 0 || view.pos != counted)
+                goto done;
+            records[count++] = INDEX_CAREFUL;
+            breaks = static_cast<unsigned>(line);
+            block.words |= BLOCK_WALK;
+            p = counted;
         }
-        // The careful reader from start, with and without lines counted: the index goes on
-        // only where both end at the same place.
-        TextFile view;
-        char token[TOKEN_SIZE];
-        int32_t line = 0;
-        ViewOf(&view, map, size, start);
-        if (ReadTokenCareful(&view, token, &line) != 0)
-            return count;
-        const unsigned char* const counted = view.pos;
-        ViewOf(&view, map, size, start);
-        if (ReadTokenCareful(&view, token, nullptr) != 0 || view.pos != counted)
-            return count;
-        index[count++] = INDEX_CAREFUL;
-        p = counted;
+        block.breaks += breaks;
+        if (count % INDEX_BLOCK == 0) {
+            block.bytes = static_cast<unsigned>(p - blockStart);
+            blocks[count / INDEX_BLOCK - 1] = block;
+            block = TokenIndexBlock{0, 0, 0};
+            blockStart = p;
+        }
     }
-    return count;
+done:
+    index->count = count;
+    index->blockCount = count / INDEX_BLOCK;
 }
 
 int32_t ReadIndexedCareful(TextFile* file, char* token, int32_t* line)
@@ -316,16 +375,28 @@ int32_t FindToken(TextFile* file, const char* text, char* token, int32_t* line)
 {
     const size_t wanted = std::strlen(text);
     const unsigned char first = static_cast<unsigned char>(text[0]);
+    const unsigned word = IndexedWordBit(text);
     for (;;) {
-        if (file->pos == file->indexPos && file->cursor < file->indexCount) {
-            const unsigned* const index = file->index;
-            const unsigned count = file->indexCount;
+        if (file->pos == file->indexPos && file->cursor < file->index->count) {
+            const TokenIndex& index = *file->index;
             unsigned cursor = file->cursor;
             unsigned char* p = file->pos;
             int32_t breaks = 0;
             bool found = false;
-            while (cursor < count) {
-                const unsigned record = index[cursor];
+            while (cursor < index.count) {
+                if (word != 0 && cursor % INDEX_BLOCK == 0) {
+                    // Pass the blocks without the word at one step each.
+                    unsigned block = cursor / INDEX_BLOCK;
+                    while (block < index.blockCount && (index.blocks[block].words & (word | BLOCK_WALK)) == 0) {
+                        p += index.blocks[block].bytes;
+                        breaks += static_cast<int32_t>(index.blocks[block].breaks);
+                        ++block;
+                    }
+                    cursor = block * INDEX_BLOCK;
+                    if (cursor >= index.count)
+                        break;
+                }
+                const unsigned record = index.records[cursor];
                 if ((record & INDEX_CAREFUL) != 0)
                     break;
                 const unsigned char* const at = p + IndexGap(record);
@@ -362,9 +433,19 @@ namespace {
 // Room for the tokens of a file of about 1.5 million lines; a larger file is indexed as
 // far as the room goes.
 enum { INDEX_CAPACITY = 1 << 22 };
-alignas(4096) unsigned Index[INDEX_CAPACITY];
+alignas(4096) unsigned Records[INDEX_CAPACITY];
+alignas(4096) TokenIndexBlock Blocks[INDEX_CAPACITY / INDEX_BLOCK];
+TokenIndex Index;
 TextSharedFile Sharing;
 char IndexedName[1024];
+
+// Hands pages of a table back to the system: the next analysis may be far smaller.
+void Release(void* table, size_t used)
+{
+    const size_t page = 4096;
+    if (used >= page)
+        madvise(table, used / page * page, MADV_DONTNEED);
+}
 
 } // namespace
 
@@ -377,11 +458,11 @@ void BeginTokenIndex(const char* tokenFile)
     if (map == nullptr)
         return;
     std::strcpy(IndexedName, tokenFile);
+    BuildTokenIndex(map, size, Records, Blocks, INDEX_CAPACITY, &Index);
     Sharing.name = IndexedName;
     Sharing.map = map;
     Sharing.size = size;
-    Sharing.index = Index;
-    Sharing.indexCount = BuildTokenIndex(map, size, Index, INDEX_CAPACITY);
+    Sharing.index = &Index;
     TextShare(&Sharing);
 }
 
@@ -390,13 +471,11 @@ void EndTokenIndex()
     if (Sharing.name == nullptr)
         return;
     TextShare(nullptr);
-    // Hand the index's pages back: the next analysis may be far smaller.
-    const size_t used = static_cast<size_t>(Sharing.indexCount) * sizeof Index[0];
-    const size_t page = 4096;
-    if (used >= page)
-        madvise(Index, used / page * page, MADV_DONTNEED);
+    Release(Records, Index.count * sizeof Records[0]);
+    Release(Blocks, Index.blockCount * sizeof Blocks[0]);
     TextUnmapFile(Sharing.map, Sharing.size);
     Sharing = TextSharedFile();
+    Index = TokenIndex();
 }
 
 // The usual token is "(text)$ " at hand in the buffer, maybe after one CR LF, with no line

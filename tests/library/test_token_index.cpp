@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* const Words[] = {"if", "for", "(", ")", "{", "}", ";", "x", "gets", "/", "*"};
+const char* const Words[] = {"if", "for", "(", ")", "{", "}", ";", "x", "gets", "/", "*", "calloc", "vfprintf", "do"};
 
 // One walk over the file, driven by seed, written down step by step.
 std::vector<std::string> Walk(TextFile* file, unsigned seed)
@@ -103,6 +103,12 @@ TEST(TokenIndex, ReadsAsThePlainReaderOnHandMadeFiles)
         {"\")$\" before a line break", "(ab)$\n(c)$ (d)$\r\n(e)$ "},
         {"empty texts and NULs", std::string("()$ (\0)$ (x\0y)$ (gets\0)$ \r\n", 29)},
         {"empty file", ""},
+        {"searched words behind a careful read, in whole blocks",
+         WithCrLf(Tokens(std::vector<std::string>(70, "x")) + "(/*)$ " + std::string(1100, '\n') + "*/(if)$ (x)$ \n" +
+                  Tokens(std::vector<std::string>(130, "y")) + "(/*)$ (" + longText + ")$ */(gets)$ (do)$ \n")},
+        {"a searched word with a NUL after it, alone in its block",
+         WithCrLf(Tokens(std::vector<std::string>(70, "x")) + std::string("(if\0x)$ ", 9) +
+                  Tokens(std::vector<std::string>(70, "x")) + "\n")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -121,10 +127,12 @@ TEST(TokenIndex, ReadsAsThePlainReaderOnRandomFiles)
         std::string bytes;
         const int count = 1 + static_cast<int>(random() % 400);
         for (int i = 0; i < count; ++i) {
-            const unsigned pick = random() % 30;
+            const unsigned pick = random() % 32;
             if (pick < 22)
                 bytes += pick == 19 ? std::string(1, '\0') : std::string(pieces[pick]);
-            else if (pick < 29)
+            else if (pick < 24)
+                bytes += pick == 22 ? std::string("(if\0x)$ ", 9) : std::string("(calloc)$ (do)$ ");
+            else if (pick < 31)
                 bytes += "(w" + std::to_string(random() % 50) + ")$ ";
             else
                 bytes += "(" + std::string(900 + random() % 300, 'L') + ")$ ";
