@@ -69,6 +69,13 @@ void ExpectSameWalks(const std::string& bytes, unsigned seed)
         ASSERT_EQ(plain[i], fast[i]) << "step " << i;
 }
 
+// A literal's bytes, NULs included.
+template <size_t N>
+std::string Bytes(const char (&literal)[N])
+{
+    return std::string(literal, N - 1);
+}
+
 std::string Tokens(const std::vector<std::string>& texts)
 {
     std::string out;
@@ -88,7 +95,7 @@ TEST(TokenIndex, ReadsAsThePlainReaderOnHandMadeFiles)
     } cases[] = {
         {"usual lines", WithCrLf(Tokens({"if", "(", "x", ")", "{"}) + "\n" + Tokens({"gets", ";", "}"}) + "\n")},
         {"comments and blank lines", WithCrLf("(//)$ (a)$ \n\n\n(/*)$ (b)$ \n(c)$ (*/)$ (if)$ \n(x)$ \n")},
-        {"a comment-looking text with a NUL after //", std::string("(//\0z)$ (x)$ \r\n(y)$ ", 19)},
+        {"a comment-looking text with a NUL after //", Bytes("(//\0z)$ (x)$ \r\n(y)$ ")},
         {"line break inside a token", WithCrLf("(\"ab\\\n)$ (x)$ \n(y)$ \n")},
         {"lone CRs", "(a)$ \r(b\rc)$ \r\r(d)$ \r\n(e)$ "},
         {"LF without CR", "(a)$ \n(b)$ \n\n(c)$ "},
@@ -101,13 +108,13 @@ TEST(TokenIndex, ReadsAsThePlainReaderOnHandMadeFiles)
         {"a line comment on the last line", "(x)$ (//)$ (y)$ "},
         {"a token cut by the end of the file", "(a)$ (b"},
         {"\")$\" before a line break", "(ab)$\n(c)$ (d)$\r\n(e)$ "},
-        {"empty texts and NULs", std::string("()$ (\0)$ (x\0y)$ (gets\0)$ \r\n", 29)},
+        {"empty texts and NULs", Bytes("()$ (\0)$ (x\0y)$ (gets\0)$ \r\n")},
         {"empty file", ""},
         {"searched words behind a careful read, in whole blocks",
          WithCrLf(Tokens(std::vector<std::string>(70, "x")) + "(/*)$ " + std::string(1100, '\n') + "*/(if)$ (x)$ \n" +
                   Tokens(std::vector<std::string>(130, "y")) + "(/*)$ (" + longText + ")$ */(gets)$ (do)$ \n")},
         {"a searched word with a NUL after it, alone in its block",
-         WithCrLf(Tokens(std::vector<std::string>(70, "x")) + std::string("(if\0x)$ ", 9) +
+         WithCrLf(Tokens(std::vector<std::string>(70, "x")) + Bytes("(if\0x)$ ") +
                   Tokens(std::vector<std::string>(70, "x")) + "\n")},
     };
     for (const auto& c : cases) {
@@ -131,7 +138,7 @@ TEST(TokenIndex, ReadsAsThePlainReaderOnRandomFiles)
             if (pick < 22)
                 bytes += pick == 19 ? std::string(1, '\0') : std::string(pieces[pick]);
             else if (pick < 24)
-                bytes += pick == 22 ? std::string("(if\0x)$ ", 9) : std::string("(calloc)$ (do)$ ");
+                bytes += pick == 22 ? Bytes("(if\0x)$ ") : std::string("(calloc)$ (do)$ ");
             else if (pick < 31)
                 bytes += "(w" + std::to_string(random() % 50) + ")$ ";
             else
