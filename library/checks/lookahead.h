@@ -6,7 +6,6 @@
 
 #include "items.h"
 
-// A reading position and the line counter's value there.
 // A reading position, the line counter's value there and, where the token index was in use,
 // the index's cursor there.
 struct LookAhead {

@@ -19,10 +19,8 @@ int TextOpen(TextFile* file, const char* name, const char* mode)
 {
     file->fd = -1;
     file->map = nullptr;
-    file->mapSize = 0;
     file->base = file->pos = file->end = file->buffer;
     file->start = 0;
-    file->sharedMap = false;
     file->index = nullptr;
     file->cursor = 0;
     file->indexPos = nullptr;
@@ -36,8 +34,6 @@ int TextOpen(TextFile* file, const char* name, const char* mode)
     file->fd = fileno(file->fp);
     if (Shared != nullptr && std::strcmp(name, Shared->name) == 0) {
         file->map = Shared->map;
-        file->mapSize = Shared->size;
-        file->sharedMap = true;
         file->base = file->pos = file->map;
         file->end = file->map + Shared->size;
         file->index = Shared->index;
@@ -69,14 +65,11 @@ void TextUnmapFile(unsigned char* map, long long size)
 
 void TextClose(TextFile* file)
 {
-    if (file->map != nullptr && !file->sharedMap)
-        munmap(file->map, static_cast<size_t>(file->mapSize));
     if (file->fp != nullptr)
         std::fclose(file->fp);
     file->fp = nullptr;
     file->fd = -1;
     file->map = nullptr;
-    file->sharedMap = false;
     file->index = nullptr;
     file->indexPos = nullptr;
     file->base = file->pos = file->end = file->buffer;

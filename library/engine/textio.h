@@ -2,8 +2,9 @@
 // CR LF on disk is one line break whatever platform we run on. Reading folds CR LF into
 // LF (a lone CR stays a CR); writing turns LF into CR LF.
 // Reading bypasses stdio: a file is read from its descriptor into the buffer inside
-// TextFile (or, when asked, mapped whole), so a character costs a compare and an increment,
-// and no stream buffer is ever allocated. Writing uses stdio with the buffer.
+// TextFile (the token file, which every item reads, from one mapping shared for the length
+// of an analysis), so a character costs a compare and an increment, and no stream buffer
+// is ever allocated. Writing uses stdio with the buffer.
 #ifndef VELTRO_TEXTIO_H
 #define VELTRO_TEXTIO_H
 
@@ -17,13 +18,11 @@ struct TokenIndex; // the token reader's (engine.h)
 struct TextFile {
     FILE* fp;
     int fd;              // the descriptor read directly; -1 for a file opened for writing
-    unsigned char* map;  // the whole file when mapped, else null
-    long long mapSize;
+    unsigned char* map;  // the whole file when read from the shared mapping, else null
     unsigned char* base; // the bytes at hand: the mapping or the buffer
     unsigned char* pos;  // next unread byte
     unsigned char* end;  // end of the bytes at hand
     long long start;     // file offset of base[0]
-    bool sharedMap;      // map belongs to the shared mapping below, not to this file
     // The token reader's index of the file (see TextShare), and where in it the reader is:
     // record `cursor` describes the read starting at `indexPos`. Any other move of pos
     // leaves indexPos behind, so the index is only used where it is known to be right.

@@ -208,7 +208,6 @@ void ViewOf(TextFile* view, unsigned char* map, long long size, const unsigned c
     std::memset(view, 0, offsetof(TextFile, buffer));
     view->fd = -1;
     view->map = view->base = map;
-    view->mapSize = size;
     view->end = map + size;
     view->pos = const_cast<unsigned char*>(at);
 }
