@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -52,14 +53,17 @@ struct FrameHeader {
 };
 
 // A long-lived worker: it analyses the files whose indexes arrive on `tasks`, one at a time,
-// in its own folder, and answers each with a frame on `outcomes`.
+// in its own folder, and answers each with a frame on `outcomes`. It is handed its next file
+// before it finishes the current one, so it never waits on the scheduler between files.
+const size_t kFilesAhead = 2;
+
 struct Worker {
     pid_t pid = -1;
     int tasks = -1;
     int outcomes = -1;
     QByteArray folder;
-    int index = -1;  // the file in hand; -1 when idle
-    double started = 0;
+    std::deque<int> files;  // handed over, in order; the first is under analysis
+    double started = 0;     // of the first
     bool timedOut = false;
     bool killed = false;  // by the scheduler: a SIGKILL it sent is no crash
 };
@@ -330,8 +334,8 @@ public:
         std::vector<pollfd> fds;
         while (interrupt_ == 0) {
             HandOutFiles();
-            if (interrupt_ != 0 || std::none_of(workers_.begin(), workers_.end(),
-                                                [](const Worker& worker) { return worker.index >= 0; }))
+            if (interrupt_ != 0 || std::all_of(workers_.begin(), workers_.end(),
+                                               [](const Worker& worker) { return worker.files.empty(); }))
                 break;  // interrupted, or every file is reported
             fds.clear();
             fds.push_back({SchedulerSignals, POLLIN, 0});
@@ -340,7 +344,7 @@ public:
                 if (worker.pid < 0)
                     continue;
                 fds.push_back({worker.outcomes, POLLIN, 0});
-                if (worker.index >= 0 && settings_.timeoutSeconds > 0 && !worker.timedOut) {
+                if (!worker.files.empty() && settings_.timeoutSeconds > 0 && !worker.timedOut) {
                     const double left = std::max(0.0, worker.started + settings_.timeoutSeconds - Now());
                     waitSeconds = waitSeconds < 0 ? left : std::min(waitSeconds, left);
                 }
@@ -360,9 +364,13 @@ public:
                 if (worker.pid < 0)
                     continue;
                 const short events = fds[polled++].revents;
-                if (events & POLLIN)
+                if (events == 0)
+                    continue;
+                if (worker.killed)  // what it still sent came too late
+                    Bury(worker);
+                else if (events & POLLIN)
                     Receive(worker);
-                else if (events & (POLLHUP | POLLERR))
+                else
                     Bury(worker);
                 if (interrupt_ != 0)
                     break;
@@ -396,23 +404,32 @@ private:
             interrupt_ = SIGPIPE;
     }
 
-    // Every idle worker gets the next file; a worker that died is replaced first.
+    // Fills every worker's queue, a file at a time round the workers so that each has one
+    // before any gets a second; a worker that died is replaced first.
     void HandOutFiles()
     {
-        for (Worker& worker : workers_) {
-            while (interrupt_ == 0 && worker.index < 0 && next_ < files_.size()) {
-                const int index = next_++;
-                if (worker.pid < 0 && !Start(worker)) {
-                    WorkerOutcome outcome;
-                    Report(index, outcome);
-                    continue;
+        for (size_t depth = 1; depth <= kFilesAhead; ++depth) {
+            for (Worker& worker : workers_) {
+                while (interrupt_ == 0 && worker.files.size() < depth && (!returned_.empty() || next_ < files_.size())) {
+                    int index = next_;
+                    if (returned_.empty()) {
+                        ++next_;
+                    } else {
+                        index = returned_.front();
+                        returned_.pop_front();
+                    }
+                    if (worker.pid < 0 && !Start(worker)) {
+                        WorkerOutcome outcome;
+                        Report(index, outcome);
+                        continue;
+                    }
+                    worker.files.push_back(index);
+                    if (worker.files.size() == 1)
+                        worker.started = Now();
+                    const int32_t task = index;
+                    // A worker that cannot take it has died: its end shows in the poll.
+                    WriteAll(worker.tasks, &task, sizeof task);
                 }
-                worker.index = index;
-                worker.started = Now();
-                worker.timedOut = false;
-                const int32_t task = index;
-                // A worker that cannot take it has died: its end shows in the poll.
-                WriteAll(worker.tasks, &task, sizeof task);
             }
         }
     }
@@ -470,7 +487,8 @@ private:
         worker.tasks = tasks[1];
         worker.outcomes = outcomes[0];
         worker.folder = folder;
-        worker.index = -1;
+        worker.files.clear();
+        worker.timedOut = false;
         worker.killed = false;
         return true;
     }
@@ -479,18 +497,20 @@ private:
     {
         int index;
         WorkerOutcome outcome;
-        if (!ReceiveOutcome(worker.outcomes, &index, &outcome) || index != worker.index) {
+        if (!ReceiveOutcome(worker.outcomes, &index, &outcome) || worker.files.empty() || index != worker.files.front()) {
             // Cut short by its end, or nonsense from a live worker that must go.
             Kill(worker);
             Bury(worker);
             return;
         }
-        worker.index = -1;
+        worker.files.pop_front();
+        worker.started = Now();
         Report(index, outcome);
     }
 
     // The worker ended (its pipe closed) or talks nonsense: its file is reported by how it
-    // ended, with what it wrote of the result file, and its folder goes.
+    // ended, with what it wrote of the result file, its folder goes, and the files queued
+    // behind go to the next workers.
     void Bury(Worker& worker)
     {
         CloseFd(&worker.tasks);
@@ -499,7 +519,7 @@ private:
         rusage usage{};
         while (wait4(worker.pid, &status, 0, &usage) < 0 && errno == EINTR) {
         }
-        if (worker.index >= 0) {
+        if (!worker.files.empty()) {
             WorkerOutcome outcome;
             outcome.peakKb = usage.ru_maxrss;
             if (worker.timedOut) {
@@ -510,8 +530,10 @@ private:
             }
             if (outcome.state != FileState::WorkerFailed)
                 outcome.resultFile = ReadWhole((worker.folder + '/' + kResultName).constData());
-            const int index = worker.index;
-            worker.index = -1;
+            const int index = worker.files.front();
+            worker.files.pop_front();
+            returned_.insert(returned_.begin(), worker.files.begin(), worker.files.end());
+            worker.files.clear();
             Report(index, outcome);
         }
         RemoveFolder(worker.folder);
@@ -530,7 +552,7 @@ private:
             return;
         const double now = Now();
         for (Worker& worker : workers_) {
-            if (worker.pid > 0 && worker.index >= 0 && !worker.timedOut &&
+            if (worker.pid > 0 && !worker.files.empty() && !worker.timedOut &&
                 now - worker.started >= settings_.timeoutSeconds) {
                 Kill(worker);
                 worker.timedOut = true;
@@ -545,6 +567,7 @@ private:
     const QByteArray folderTemplate_;
     std::vector<Worker> workers_;
     int next_ = 0;
+    std::deque<int> returned_;  // queued behind a worker that died; before next_
     int interrupt_ = 0;
 };
 

@@ -28,14 +28,33 @@ tar -xf "$tarball" -C "$work" "${folders[@]/#/$top/}"
 count=$(find "$work/$top" -iname '*.c' -type f | wc -l)
 echo "veltro-check over $count files of ${folders[*]} of $top, $rounds rounds of -j 1 and -j 2" >&2
 
-# Wall seconds of one run; the statistics line of the last run is kept for its peak memory.
+# Busy CPU seconds of the whole machine so far, from /proc/stat (all but idle and iowait).
+busy() { awk -v hz="$(getconf CLK_TCK)" '$1 == "cpu" { print ($2 + $3 + $4 + $7 + $8 + $9) / hz; exit }' /proc/stat; }
+
+# Other work on the machine skews the ratio: wait (up to 20 s) for a second in which less than
+# a tenth of a core is busy.
+quiet() {
+  local a b
+  for ((i = 0; i < 20; ++i)); do
+    a=$(busy); sleep 1; b=$(busy)
+    awk -v a="$a" -v b="$b" 'BEGIN { exit !(b - a < 0.1) }' && return 0
+  done
+  echo "  (machine still busy; measuring anyway)" >&2
+}
+
+# One run: prints its wall seconds and the CPU seconds used meanwhile by anything else
+# (other work, kernel threads).
 run() {
-  local start end rc=0
+  local start end before after rc=0
+  quiet
+  before=$(busy)
   start=$(date +%s.%N)
   "$check" -q --stats -j "$1" "$work/$top" >/dev/null 2>"$work/stats" || rc=$?
-  [ "$rc" -le 2 ] || { echo "veltro-check ended with $rc" >&2; return 1; } # 1 findings, 2 a file not analysed
   end=$(date +%s.%N)
-  awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
+  after=$(busy)
+  [ "$rc" -le 2 ] || { echo "veltro-check ended with $rc" >&2; return 1; } # 1 findings, 2 a file not analysed
+  sed -n 's/.*runner CPU \([0-9.]*\) s, workers CPU \([0-9.]*\) s.*/\1 \2/p' "$work/stats" |
+    awk -v s="$start" -v e="$end" -v b="$before" -v a="$after" '{ print e - s, a - b - $1 - $2 }'
 }
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -43,11 +62,14 @@ median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 
 one=()
 two=()
 for ((round = 1; round <= rounds; ++round)); do
-  a=$(run 1)
-  b=$(run 2)
+  out=$(run 1)
+  read -r a others1 <<< "$out"
+  out=$(run 2)
+  read -r b others2 <<< "$out"
   one+=("$a")
   two+=("$b")
-  printf '  round %d: -j 1 %.2f s, -j 2 %.2f s, ratio %.3f\n' "$round" "$a" "$b" "$(awk -v a="$a" -v b="$b" 'BEGIN { print b / a }')"
+  printf '  round %d: -j 1 %.2f s, -j 2 %.2f s, ratio %.3f (CPU used outside veltro-check meanwhile: %.2f s, %.2f s)\n' \
+    "$round" "$a" "$b" "$(awk -v a="$a" -v b="$b" 'BEGIN { print b / a }')" "$others1" "$others2"
 done
 m1=$(median "${one[@]}")
 m2=$(median "${two[@]}")
