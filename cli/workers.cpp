@@ -1,6 +1,7 @@
 #include "workers.h"
 
 #include "analysis_run.h"
+#include "sjis.h"
 #include "source_text.h"
 #include "tables.h"
 
@@ -19,7 +20,9 @@
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <linux/magic.h>
 #include <sys/signalfd.h>
+#include <sys/statfs.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -133,10 +136,10 @@ bool SendOutcome(int fd, int index, const WorkerOutcome& outcome)
     header.codePoint = outcome.codePoint;
     header.signal = outcome.signal;
     header.peakKb = outcome.peakKb;
-    header.resultSize = outcome.resultFile.size();
+    header.resultSize = outcome.resultText.size();
     header.request = outcome.request;
     return WriteAll(fd, &header, sizeof header) &&
-           WriteAll(fd, outcome.resultFile.constData(), static_cast<size_t>(outcome.resultFile.size()));
+           WriteAll(fd, outcome.resultText.constData(), static_cast<size_t>(outcome.resultText.size()));
 }
 
 bool ReceiveOutcome(int fd, int* index, WorkerOutcome* outcome)
@@ -152,8 +155,8 @@ bool ReceiveOutcome(int fd, int* index, WorkerOutcome* outcome)
     outcome->signal = header.signal;
     outcome->peakKb = static_cast<long>(header.peakKb);
     outcome->request = header.request;
-    outcome->resultFile.resize(static_cast<qsizetype>(header.resultSize));
-    return ReadAll(fd, outcome->resultFile.data(), static_cast<size_t>(header.resultSize));
+    outcome->resultText.resize(static_cast<qsizetype>(header.resultSize));
+    return ReadAll(fd, outcome->resultText.data(), static_cast<size_t>(header.resultSize));
 }
 
 // The whole file, or nothing when it cannot be read.
@@ -171,6 +174,17 @@ QByteArray ReadWhole(const char* path)
     }
     close(fd);
     return bytes;
+}
+
+// The result file as the reports read it, decoded here so that the work is spread over the
+// workers rather than left to the runner.
+QByteArray ResultText(const QByteArray& cp932)
+{
+    QByteArray text = DecodeCp932Lossy(cp932).toUtf8();
+    text.replace("\r\n", "\n");
+    if (!text.isEmpty() && !text.endsWith('\n'))
+        text += '\n';
+    return text;
 }
 
 // The copy keeps the user's file name, unless that would not fit the request's path field.
@@ -237,7 +251,7 @@ void ClearFolder(const QByteArray& copyPath)
         WorkerOutcome outcome;
         outcome.state = AnalyseHere(files[index], encoding, copyPath, &outcome);
         if (outcome.state == FileState::Analysed)
-            outcome.resultFile = ReadWhole(kResultName);
+            outcome.resultText = ResultText(ReadWhole(kResultName));
         rusage usage;
         getrusage(RUSAGE_SELF, &usage);
         outcome.peakKb = usage.ru_maxrss;
@@ -247,6 +261,27 @@ void ClearFolder(const QByteArray& copyPath)
         ClearFolder(copyPath);
     }
     _exit(0);
+}
+
+bool IsRoomyMemoryFolder(const char* path)
+{
+    struct statfs info;
+    if (!path || !*path || statfs(path, &info) != 0 || info.f_type != TMPFS_MAGIC || access(path, W_OK | X_OK) != 0)
+        return false;
+    return static_cast<uint64_t>(info.f_bavail) * info.f_bsize >= (uint64_t{256} << 20);
+}
+
+// Where the workers' folders go: TMPDIR when the user sets it; otherwise a memory file system
+// with room, as every analysis writes and removes several files (on a disk file system that
+// costs about a quarter of the run); otherwise the system's temporary folder.
+QByteArray FolderRoot()
+{
+    if (qEnvironmentVariableIsEmpty("TMPDIR")) {
+        for (const char* candidate : {static_cast<const char*>(getenv("XDG_RUNTIME_DIR")), "/dev/shm"})
+            if (IsRoomyMemoryFolder(candidate))
+                return candidate;
+    }
+    return QFile::encodeName(QDir::tempPath());
 }
 
 void RemoveNow(const QByteArray& folder)
@@ -318,7 +353,7 @@ public:
     Scheduler(const QList<InputFile>& files, const WorkerSettings& settings, const sigset_t& originalMask,
               const std::function<bool(int, WorkerOutcome&)>& done)
         : files_(files), settings_(settings), originalMask_(originalMask), done_(done),
-          folderTemplate_(QFile::encodeName(QDir::tempPath()) + "/veltro-check-XXXXXX"),
+          folderTemplate_(FolderRoot() + "/veltro-check-XXXXXX"),
           workers_(static_cast<size_t>(std::max(1, std::min<int>(settings.jobs, static_cast<int>(files.size())))))
     {
     }
@@ -529,7 +564,7 @@ private:
                 outcome.signal = WTERMSIG(status);
             }
             if (outcome.state != FileState::WorkerFailed)
-                outcome.resultFile = ReadWhole((worker.folder + '/' + kResultName).constData());
+                outcome.resultText = ResultText(ReadWhole((worker.folder + '/' + kResultName).constData()));
             const int index = worker.files.front();
             worker.files.pop_front();
             returned_.insert(returned_.begin(), worker.files.begin(), worker.files.end());

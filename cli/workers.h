@@ -31,7 +31,7 @@ struct WorkerOutcome {
     uint32_t codePoint = 0;  // Unconvertible
     int signal = 0;          // Crashed
     AnalysisRequest request{};  // Analysed: as the library left it
-    QByteArray resultFile;   // the result file's bytes (CP932) when one was written
+    QByteArray resultText;   // the result file, when one was written, in UTF-8; every line ends in LF
     long peakKb = 0;         // the worker's peak resident memory so far
 };
 
