@@ -243,10 +243,14 @@ void ClearFolder(const QByteArray& copyPath)
 {
     if (mkdir(kCopyFolder, 0700) != 0)
         _exit(3);
+    // Every call starts from the request as the runner built it, whatever the last one left.
+    static AnalysisRequest built;
+    built = Request;
     int32_t index;
     while (ReadAll(tasks, &index, sizeof index)) {
         if (index < 0 || index >= files.size())
             _exit(3);
+        Request = built;
         const QByteArray copyPath = CopyPath(files[index].absolute);
         WorkerOutcome outcome;
         outcome.state = AnalyseHere(files[index], encoding, copyPath, &outcome);

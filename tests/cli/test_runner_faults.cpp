@@ -54,7 +54,8 @@ TEST_F(RunnerFaultTest, CrashAndHangAreReportedForTheirFileOnly)
 
 // One worker analyses file after file; a crash or a timeout hands the rest to a fresh one. Every
 // file analysed must show exactly what it shows when checked alone: nothing of an earlier file
-// (same name in another folder, longer source, dead worker's result file) may carry over.
+// (same name in another folder, longer source, dead worker's result file, a request the library
+// scribbled over) may carry over.
 TEST_F(RunnerFaultTest, FilesAfterACrashOrATimeoutGetTheirOwnResults)
 {
     QByteArray longer = BadSource();
@@ -70,7 +71,8 @@ TEST_F(RunnerFaultTest, FilesAfterACrashOrATimeoutGetTheirOwnResults)
         {"c.c", BadSource(), "ok"},
         {"d.c", "/* VELTRO_TEST_HANG */\nint y;\n", "timeout"},
         {"e.c", CleanSource(), "ok"},
-        {"f.c", longer, "ok"},
+        {"f.c", "/* VELTRO_TEST_SCRIBBLE */\nint z;\n", "item-failed"},
+        {"g.c", longer, "ok"},
     };
     QStringList args{"--format", "json", "--timeout", "1", "-j", "1", "--stats"};
     for (const auto& c : cases) {
@@ -80,8 +82,8 @@ TEST_F(RunnerFaultTest, FilesAfterACrashOrATimeoutGetTheirOwnResults)
     const Outcome o = RunFaulty(args);
     EXPECT_EQ(2, o.exitCode) << o.err.toStdString();
     const QJsonArray files = QJsonDocument::fromJson(o.out).object()["files"].toArray();
-    ASSERT_EQ(7, files.size()) << o.out.toStdString();
-    for (int i = 0; i < 7; ++i) {
+    ASSERT_EQ(8, files.size()) << o.out.toStdString();
+    for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(cases[i].name, files[i]["path"].toString());
         EXPECT_EQ(cases[i].status, files[i]["status"].toString()) << cases[i].name;
         if (QLatin1String(cases[i].status) != QLatin1String("ok"))
