@@ -437,6 +437,8 @@ public:
     }
 
 private:
+    size_t Waiting() const { return returned_.size() + static_cast<size_t>(files_.size() - next_); }
+
     void Report(int index, WorkerOutcome& outcome)
     {
         if (!done_(index, outcome) && interrupt_ == 0)
@@ -444,12 +446,14 @@ private:
     }
 
     // Fills every worker's queue, a file at a time round the workers so that each has one
-    // before any gets a second; a worker that died is replaced first.
+    // before any gets a second; a worker that died is replaced first. The last files wait for
+    // whichever worker is free first instead of queueing behind another file.
     void HandOutFiles()
     {
         for (size_t depth = 1; depth <= kFilesAhead; ++depth) {
             for (Worker& worker : workers_) {
-                while (interrupt_ == 0 && worker.files.size() < depth && (!returned_.empty() || next_ < files_.size())) {
+                while (interrupt_ == 0 && worker.files.size() < depth &&
+                       Waiting() > (depth == 1 ? 0 : workers_.size())) {
                     int index = next_;
                     if (returned_.empty()) {
                         ++next_;
@@ -536,7 +540,8 @@ private:
     {
         int index;
         WorkerOutcome outcome;
-        if (!ReceiveOutcome(worker.outcomes, &index, &outcome) || worker.files.empty() || index != worker.files.front()) {
+        if (!ReceiveOutcome(worker.outcomes, &index, &outcome) || worker.files.empty() ||
+            index != worker.files.front()) {
             // Cut short by its end, or nonsense from a live worker that must go.
             Kill(worker);
             Bury(worker);
