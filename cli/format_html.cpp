@@ -162,8 +162,8 @@ QString FileSection(const FileReport& report, int index, SettingsTexts& texts, I
                        .arg(Esc(report.file.display));
     if (!report.ok) {
         html += QStringLiteral("<p class=\"error\">%1</p>\n").arg(Esc(report.message));
-        if (!report.resultLines.isEmpty())
-            html += QStringLiteral("<pre>%1</pre>\n").arg(Esc(report.resultLines.join(QLatin1Char('\n'))));
+        if (!report.resultText.isEmpty())
+            html += QStringLiteral("<pre>%1</pre>\n").arg(Esc(QString::fromUtf8(report.resultText.chopped(1))));
         return html + QStringLiteral("</section>\n");
     }
     const int16_t* values = report.score.axisScore;

@@ -19,11 +19,10 @@ QByteArray TextReport(const FileReport& report, bool ngOnly, bool nameFile)
     // One file prints exactly its result file and score; several need to say whose they are.
     if (nameFile)
         out += QStringLiteral("file: ") + path + QLatin1Char('\n');
-    for (const QString& line : report.resultLines)
-        out += line + QLatin1Char('\n');
+    QByteArray bytes = out.toUtf8() + report.resultText;
     if (report.ok)
-        out += QStringLiteral("score: %1\n").arg(report.score.score);
+        bytes += QStringLiteral("score: %1\n").arg(report.score.score).toUtf8();
     else
-        out += QStringLiteral("error: ") + report.message + QLatin1Char('\n');
-    return out.toUtf8();
+        bytes += (QStringLiteral("error: ") + report.message + QLatin1Char('\n')).toUtf8();
+    return bytes;
 }

@@ -3,7 +3,6 @@
 #include "analysis_run.h"
 #include "inifile.h"
 #include "resultfile.h"
-#include "sjis.h"
 #include "tables.h"
 
 #include <QRegularExpression>
@@ -135,13 +134,7 @@ FileReport MakeReport(const InputFile& file, const WorkerOutcome& outcome, Setti
     report.message = ErrorMessage(outcome);
     report.ok = outcome.state == FileState::Analysed && outcome.request.Status == VELTRO_STATUS_OK;
 
-    // Decoded whole, then split: one conversion per file.
-    QString text = DecodeCp932Lossy(outcome.resultFile);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    if (!outcome.resultFile.isEmpty())
-        report.resultLines = text.split(QLatin1Char('\n'));
+    report.resultText = outcome.resultText;
     if (!report.ok)
         return report;
 
@@ -151,11 +144,22 @@ FileReport MakeReport(const InputFile& file, const WorkerOutcome& outcome, Setti
         report.findings += request.NgCount[i];
     }
     // Blocks come in request order; each header claims the next listed item of its number.
+    // Only header and NG lines are decoded: most lines are neither.
     static const QRegularExpression header(QStringLiteral("【 解析番号: (\\d+) 】"));
+    static const QByteArray headerMark = QStringLiteral("【").toUtf8();
     int position = -1;
     ItemReport* current = nullptr;
-    for (const QString& line : report.resultLines) {
-        const QRegularExpressionMatch match = header.match(line);
+    const QByteArrayView all(report.resultText);
+    for (qsizetype start = 0, end; start < all.size(); start = end + 1) {
+        end = all.indexOf('\n', start);
+        if (end < 0)
+            end = all.size();
+        const QByteArrayView bytes = all.sliced(start, end - start);
+        const bool isHeader = bytes.contains(headerMark);
+        if (!isHeader && (!current || !bytes.contains("[NG]")))
+            continue;
+        const QString line = QString::fromUtf8(bytes);
+        const QRegularExpressionMatch match = isHeader ? header.match(line) : QRegularExpressionMatch();
         if (match.hasMatch()) {
             const int number = match.captured(1).toInt();
             current = nullptr;

@@ -28,7 +28,7 @@ struct FileReport {
     bool ok = false;       // analysed with status 0
     QString statusName;    // "ok", "read-failed", "crashed", ...
     QString message;       // what went wrong, empty when ok
-    QStringList resultLines;  // the result file, decoded
+    QByteArray resultText;  // the result file in UTF-8, every line ending in LF
     QList<ItemReport> items;
     ScoreResult score{};
     Assessment assessment;

@@ -1,5 +1,5 @@
 // veltro-check: the analysis for batch use and CI. It uses the program folder's settings and
-// library like the program, analyses every file in a worker process of its own inside a private
+// library like the program, analyses the files in worker processes, each inside a private
 // temporary folder, and never takes the program's single-instance lock.
 #include "advice.h"
 #include "analysis_run.h"

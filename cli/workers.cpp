@@ -1,22 +1,28 @@
 #include "workers.h"
 
 #include "analysis_run.h"
+#include "sjis.h"
 #include "source_text.h"
 #include "tables.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <linux/magic.h>
 #include <sys/signalfd.h>
+#include <sys/statfs.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,33 +30,45 @@
 
 namespace {
 
-const uint32_t kReportMagic = 0x56434B31;  // "VCK1"
-const char kReportName[] = "worker-report";
 const char kCopyFolder[] = "src";  // the copy lies apart from the result file's name space
+const char kResultName[] = "AnalysisResult.txt";
 
-// The scheduler's end of the pipe to the runner; a worker closes it, so that only the scheduler
-// keeps the runner waiting.
+// The scheduler's end of the pipe to the runner and its signal descriptor; a worker closes
+// them, so that only the scheduler keeps the runner waiting.
 int SchedulerPipe = -1;
+int SchedulerSignals = -1;
 
 // Removing files can block for long on some file systems (a discard per freed block), so the
-// scheduler hands its workers' folders to a cleaner process and goes on starting workers.
+// scheduler hands its workers' folders to a cleaner process and goes on.
 int CleanerPipe = -1;
 pid_t Cleaner = -1;
 
-struct ChildReport {
-    uint32_t magic;
+// One outcome on a pipe (worker to scheduler, scheduler to runner); the result file follows.
+struct FrameHeader {
+    int32_t index;
     int32_t state;
     int32_t line;
     uint32_t codePoint;
+    int32_t signal;
+    int64_t peakKb;
+    int64_t resultSize;
     AnalysisRequest request;
 };
 
-struct Running {
-    pid_t pid;
-    int index;
+// A long-lived worker: it analyses the files whose indexes arrive on `tasks`, one at a time,
+// in its own folder, and answers each with a frame on `outcomes`. It is handed its next file
+// before it finishes the current one, so it never waits on the scheduler between files.
+const size_t kFilesAhead = 2;
+
+struct Worker {
+    pid_t pid = -1;
+    int tasks = -1;
+    int outcomes = -1;
     QByteArray folder;
-    double started;
-    bool timedOut;
+    std::deque<int> files;  // handed over, in order; the first is under analysis
+    double started = 0;     // of the first
+    bool timedOut = false;
+    bool killed = false;  // by the scheduler: a SIGKILL it sent is no crash
 };
 
 double Now()
@@ -59,8 +77,6 @@ double Now()
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec + ts.tv_nsec / 1e9;
 }
-
-void OnChild(int) {}
 
 sigset_t WaitedSignals()
 {
@@ -88,16 +104,100 @@ bool WriteAll(int fd, const void* data, size_t size)
     return true;
 }
 
-// The copy keeps the user's file name, unless that would not fit the request's path field.
-QString CopyName(const QString& absolute)
+bool ReadAll(int fd, void* data, size_t size)
 {
-    const QString name = QFileInfo(absolute).fileName();
-    if (QFile::encodeName(name).size() + sizeof kCopyFolder + 1 > VELTRO_PATH_SIZE - 1)
-        return QStringLiteral("source.c");
-    return name;
+    char* p = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = read(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
 }
 
-FileState AnalyseHere(const InputFile& file, InputEncoding encoding, ChildReport* report)
+void CloseFd(int* fd)
+{
+    if (*fd >= 0)
+        close(*fd);
+    *fd = -1;
+}
+
+bool SendOutcome(int fd, int index, const WorkerOutcome& outcome)
+{
+    static FrameHeader header;
+    std::memset(&header, 0, sizeof header);
+    header.index = index;
+    header.state = static_cast<int32_t>(outcome.state);
+    header.line = outcome.line;
+    header.codePoint = outcome.codePoint;
+    header.signal = outcome.signal;
+    header.peakKb = outcome.peakKb;
+    header.resultSize = outcome.resultText.size();
+    header.request = outcome.request;
+    return WriteAll(fd, &header, sizeof header) &&
+           WriteAll(fd, outcome.resultText.constData(), static_cast<size_t>(outcome.resultText.size()));
+}
+
+bool ReceiveOutcome(int fd, int* index, WorkerOutcome* outcome)
+{
+    static FrameHeader header;
+    if (!ReadAll(fd, &header, sizeof header) || header.resultSize < 0 || header.resultSize > (int64_t{1} << 31) ||
+        header.state < 0 || header.state > static_cast<int32_t>(FileState::WorkerFailed))
+        return false;
+    *index = header.index;
+    outcome->state = static_cast<FileState>(header.state);
+    outcome->line = header.line;
+    outcome->codePoint = header.codePoint;
+    outcome->signal = header.signal;
+    outcome->peakKb = static_cast<long>(header.peakKb);
+    outcome->request = header.request;
+    outcome->resultText.resize(static_cast<qsizetype>(header.resultSize));
+    return ReadAll(fd, outcome->resultText.data(), static_cast<size_t>(header.resultSize));
+}
+
+// The whole file, or nothing when it cannot be read.
+QByteArray ReadWhole(const char* path)
+{
+    QByteArray bytes;
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return bytes;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && info.st_size > 0) {
+        bytes.resize(static_cast<qsizetype>(info.st_size));
+        if (!ReadAll(fd, bytes.data(), static_cast<size_t>(bytes.size())))
+            bytes.clear();
+    }
+    close(fd);
+    return bytes;
+}
+
+// The result file as the reports read it, decoded here so that the work is spread over the
+// workers rather than left to the runner.
+QByteArray ResultText(const QByteArray& cp932)
+{
+    QByteArray text = DecodeCp932Lossy(cp932).toUtf8();
+    text.replace("\r\n", "\n");
+    if (!text.isEmpty() && !text.endsWith('\n'))
+        text += '\n';
+    return text;
+}
+
+// The copy keeps the user's file name, unless that would not fit the request's path field.
+QByteArray CopyPath(const QString& absolute)
+{
+    QByteArray name = QFile::encodeName(QFileInfo(absolute).fileName());
+    if (name.size() + sizeof kCopyFolder + 1 > VELTRO_PATH_SIZE - 1)
+        name = "source.c";
+    return QByteArray(kCopyFolder) + '/' + name;
+}
+
+FileState AnalyseHere(const InputFile& file, InputEncoding encoding, const QByteArray& copyPath,
+                      WorkerOutcome* outcome)
 {
     QFile source(file.absolute);
     if (!source.open(QIODevice::ReadOnly))
@@ -107,88 +207,85 @@ FileState AnalyseHere(const InputFile& file, InputEncoding encoding, ChildReport
         return FileState::ReadFailed;
     source.close();
     const PreparedSource prepared = PrepareSource(bytes, encoding);
-    report->line = prepared.line;
-    report->codePoint = prepared.codePoint;
+    outcome->line = prepared.line;
+    outcome->codePoint = prepared.codePoint;
     if (prepared.problem == SourceProblem::NotUtf8)
         return FileState::NotUtf8;
     if (prepared.problem == SourceProblem::Unconvertible)
         return FileState::Unconvertible;
 
     // Relative to the worker's folder: short, and the library resolves it there.
-    const QString copyPath = QLatin1String(kCopyFolder) + QLatin1Char('/') + CopyName(file.absolute);
-    if (mkdir(kCopyFolder, 0700) != 0)
+    const int fd = open(copyPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
         return FileState::ReadFailed;
-    QFile copy(copyPath);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(prepared.bytes) != prepared.bytes.size() || !copy.flush())
+    const bool copied = WriteAll(fd, prepared.bytes.constData(), static_cast<size_t>(prepared.bytes.size()));
+    if (close(fd) != 0 || !copied)
         return FileState::ReadFailed;
-    copy.close();
 
-    SetRequestPath(&Request, copyPath);
+    SetRequestPath(&Request, QFile::decodeName(copyPath));
     if (!CallLibrary(&Request))
         return FileState::LibraryFailed;
-    report->request = Request;
+    outcome->request = Request;
     return FileState::Analysed;
 }
 
-[[noreturn]] void ChildMain(const InputFile& file, const QByteArray& folder, InputEncoding encoding,
-                            const sigset_t& originalMask)
+// Whatever one analysis left in the folder, so that the next one starts clean: the copy, the
+// library's files beside it, and its result and log files.
+void ClearFolder(const QByteArray& copyPath)
 {
-    if (SchedulerPipe >= 0)
-        close(SchedulerPipe);
-    if (CleanerPipe >= 0)
-        close(CleanerPipe);
-    // A worker never outlives its scheduler.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    signal(SIGCHLD, SIG_DFL);
-    signal(SIGPIPE, SIG_DFL);
-    sigprocmask(SIG_SETMASK, &originalMask, nullptr);
-    if (chdir(folder.constData()) != 0)
+    for (const char* suffix : {"", "_tmp", "_token"})
+        unlink((copyPath + suffix).constData());
+    unlink(kResultName);
+    unlink("AnalysisLog.txt");
+}
+
+[[noreturn]] void WorkerMain(const QList<InputFile>& files, InputEncoding encoding, int tasks, int outcomes)
+{
+    if (mkdir(kCopyFolder, 0700) != 0)
         _exit(3);
-    static ChildReport report;
-    std::memset(&report, 0, sizeof report);
-    report.magic = kReportMagic;
-    report.state = static_cast<int32_t>(AnalyseHere(file, encoding, &report));
-    const int fd = open(kReportName, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0 || !WriteAll(fd, &report, sizeof report) || close(fd) != 0)
-        _exit(3);
+    // Every call starts from the request as the runner built it, whatever the last one left.
+    static AnalysisRequest built;
+    built = Request;
+    int32_t index;
+    while (ReadAll(tasks, &index, sizeof index)) {
+        if (index < 0 || index >= files.size())
+            _exit(3);
+        Request = built;
+        const QByteArray copyPath = CopyPath(files[index].absolute);
+        WorkerOutcome outcome;
+        outcome.state = AnalyseHere(files[index], encoding, copyPath, &outcome);
+        if (outcome.state == FileState::Analysed)
+            outcome.resultText = ResultText(ReadWhole(kResultName));
+        rusage usage;
+        getrusage(RUSAGE_SELF, &usage);
+        outcome.peakKb = usage.ru_maxrss;
+        if (!SendOutcome(outcomes, index, outcome))
+            _exit(3);
+        // While the scheduler passes the outcome on.
+        ClearFolder(copyPath);
+    }
     _exit(0);
 }
 
-QByteArray ReadWhole(const QByteArray& path)
+bool IsRoomyMemoryFolder(const char* path)
 {
-    QFile file(QFile::decodeName(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
+    struct statfs info;
+    if (!path || !*path || statfs(path, &info) != 0 || info.f_type != TMPFS_MAGIC || access(path, W_OK | X_OK) != 0)
+        return false;
+    return static_cast<uint64_t>(info.f_bavail) * info.f_bsize >= (uint64_t{256} << 20);
 }
 
-WorkerOutcome Collect(const Running& job, int status, const rusage& usage)
+// Where the workers' folders go: TMPDIR when the user sets it; otherwise a memory file system
+// with room, as every analysis writes and removes several files (on a disk file system that
+// costs about a quarter of the run); otherwise the system's temporary folder.
+QByteArray FolderRoot()
 {
-    WorkerOutcome outcome;
-    outcome.peakKb = usage.ru_maxrss;
-    if (job.timedOut) {
-        outcome.state = FileState::TimedOut;
-    } else if (WIFSIGNALED(status)) {
-        outcome.state = FileState::Crashed;
-        outcome.signal = WTERMSIG(status);
-    } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        const QByteArray bytes = ReadWhole(job.folder + '/' + kReportName);
-        ChildReport report;
-        if (bytes.size() == static_cast<qsizetype>(sizeof report)) {
-            std::memcpy(&report, bytes.constData(), sizeof report);
-            if (report.magic == kReportMagic && report.state >= 0 &&
-                report.state <= static_cast<int32_t>(FileState::WorkerFailed)) {
-                outcome.state = static_cast<FileState>(report.state);
-                outcome.line = report.line;
-                outcome.codePoint = report.codePoint;
-                outcome.request = report.request;
-            }
-        }
+    if (qEnvironmentVariableIsEmpty("TMPDIR")) {
+        for (const char* candidate : {static_cast<const char*>(getenv("XDG_RUNTIME_DIR")), "/dev/shm"})
+            if (IsRoomyMemoryFolder(candidate))
+                return candidate;
     }
-    if (outcome.state == FileState::Analysed || outcome.state == FileState::Crashed ||
-        outcome.state == FileState::TimedOut)
-        outcome.resultFile = ReadWhole(job.folder + "/AnalysisResult.txt");
-    return outcome;
+    return QFile::encodeName(QDir::tempPath());
 }
 
 void RemoveNow(const QByteArray& folder)
@@ -199,8 +296,10 @@ void RemoveNow(const QByteArray& folder)
 void RemoveFolder(const QByteArray& folder)
 {
     const QByteArray line = folder + '\n';
-    if (CleanerPipe < 0 || !WriteAll(CleanerPipe, line.constData(), static_cast<size_t>(line.size())))
-        RemoveNow(folder);
+    if (CleanerPipe >= 0 && WriteAll(CleanerPipe, line.constData(), static_cast<size_t>(line.size())))
+        return;
+    CloseFd(&CleanerPipe);  // the cleaner is gone: folders are removed here from now on
+    RemoveNow(folder);
 }
 
 // Removes the folders named on its standard pipe, one a line, until the pipe closes.
@@ -212,8 +311,8 @@ void StartCleaner()
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[1]);
-        if (SchedulerPipe >= 0)
-            close(SchedulerPipe);
+        CloseFd(&SchedulerPipe);
+        CloseFd(&SchedulerSignals);
         QByteArray pending;
         char buffer[4096];
         ssize_t n;
@@ -244,199 +343,277 @@ void StartCleaner()
 // Closes the cleaner's pipe and waits until it has removed everything it was given.
 void StopCleaner()
 {
-    if (CleanerPipe >= 0)
-        close(CleanerPipe);
-    CleanerPipe = -1;
+    CloseFd(&CleanerPipe);
     if (Cleaner > 0)
         while (waitpid(Cleaner, nullptr, 0) < 0 && errno == EINTR) {
         }
     Cleaner = -1;
 }
 
-} // namespace
+// The scheduler's state and its dealings with the workers. Runs with the waited signals
+// blocked; `originalMask` is the workers' mask.
+class Scheduler {
+public:
+    Scheduler(const QList<InputFile>& files, const WorkerSettings& settings, const sigset_t& originalMask,
+              const std::function<bool(int, WorkerOutcome&)>& done)
+        : files_(files), settings_(settings), originalMask_(originalMask), done_(done),
+          folderTemplate_(FolderRoot() + "/veltro-check-XXXXXX"),
+          workers_(static_cast<size_t>(std::max(1, std::min<int>(settings.jobs, static_cast<int>(files.size())))))
+    {
+    }
 
-// The scheduler: starts the workers, waits for them, enforces the time limit and hands each
-// outcome to `done`; when that fails (the runner is gone) it stops as if interrupted. Runs with
-// the waited signals blocked; `originalMask` is the workers' mask.
-static bool Schedule(const QList<InputFile>& files, const WorkerSettings& settings, const sigset_t& originalMask,
-              const std::function<bool(int, WorkerOutcome&)>& done, int* interruptSignal)
-{
-    const sigset_t waited = WaitedSignals();
-    struct sigaction childAction {};
-    childAction.sa_handler = OnChild;
-    sigemptyset(&childAction.sa_mask);
-    struct sigaction oldChildAction {};
-    sigaction(SIGCHLD, &childAction, &oldChildAction);
-
-    const QByteArray folderTemplate = QFile::encodeName(QDir::tempPath()) + "/veltro-check-XXXXXX";
-    const int jobs = std::max(1, settings.jobs);
-    StartCleaner();
-    std::vector<Running> running;
-    int next = 0;
-    bool interrupted = false;
-
-    struct Finished {
-        Running job;
-        int status;
-        rusage usage;
-    };
-    std::vector<Finished> finished;
-    auto report = [&](int index, WorkerOutcome& outcome) {
-        if (!done(index, outcome) && !interrupted) {
-            interrupted = true;
-            *interruptSignal = SIGPIPE;
-        }
-    };
-
-    while (!interrupted && (next < files.size() || !running.empty() || !finished.empty())) {
-        // Free slots are refilled before the finished workers' bookkeeping, so no core waits on it.
-        while (!interrupted && static_cast<int>(running.size()) < jobs && next < files.size()) {
-            const int index = next++;
-            QByteArray folder = folderTemplate;
-            pid_t pid = -1;
-            if (mkdtemp(folder.data()) != nullptr) {
-                std::fflush(nullptr);  // nothing buffered is written twice
-                pid = fork();
-                if (pid == 0)
-                    ChildMain(files[index], folder, settings.encoding, originalMask);
-                if (pid < 0)
-                    RemoveFolder(folder);
+    // Returns false when interrupted; *interruptSignal then holds the signal (SIGPIPE: the
+    // runner stopped listening).
+    bool Run(int* interruptSignal)
+    {
+        sigset_t stopping = WaitedSignals();
+        sigdelset(&stopping, SIGCHLD);  // a worker's end shows on its pipe
+        SchedulerSignals = signalfd(-1, &stopping, SFD_CLOEXEC);
+        StartCleaner();
+        std::vector<pollfd> fds;
+        while (interrupt_ == 0) {
+            HandOutFiles();
+            if (interrupt_ != 0 || std::all_of(workers_.begin(), workers_.end(),
+                                               [](const Worker& worker) { return worker.files.empty(); }))
+                break;  // interrupted, or every file is reported
+            fds.clear();
+            fds.push_back({SchedulerSignals, POLLIN, 0});
+            double waitSeconds = -1;
+            for (const Worker& worker : workers_) {
+                if (worker.pid < 0)
+                    continue;
+                fds.push_back({worker.outcomes, POLLIN, 0});
+                if (!worker.files.empty() && settings_.timeoutSeconds > 0 && !worker.timedOut) {
+                    const double left = std::max(0.0, worker.started + settings_.timeoutSeconds - Now());
+                    waitSeconds = waitSeconds < 0 ? left : std::min(waitSeconds, left);
+                }
             }
-            if (pid < 0) {
-                WorkerOutcome outcome;
-                report(index, outcome);
-                continue;
-            }
-            running.push_back({pid, index, folder, Now(), false});
-        }
-        for (const Finished& end : finished) {
-            WorkerOutcome outcome = Collect(end.job, end.status, end.usage);
-            RemoveFolder(end.job.folder);
-            report(end.job.index, outcome);
-        }
-        finished.clear();
-        if (running.empty() || interrupted)
-            continue;
-
-        double waitSeconds = 3600;
-        if (settings.timeoutSeconds > 0) {
-            const double now = Now();
-            for (const Running& job : running)
-                if (!job.timedOut)
-                    waitSeconds = std::min(waitSeconds, std::max(0.0, job.started + settings.timeoutSeconds - now));
-        }
-        timespec timeout;
-        timeout.tv_sec = static_cast<time_t>(waitSeconds);
-        timeout.tv_nsec = static_cast<long>((waitSeconds - timeout.tv_sec) * 1e9);
-        const int arrived = sigtimedwait(&waited, nullptr, &timeout);
-        if (arrived == SIGINT || arrived == SIGTERM || arrived == SIGHUP) {
-            interrupted = true;
-            *interruptSignal = arrived;
-            break;
-        }
-
-        int status;
-        rusage usage;
-        pid_t pid;
-        while ((pid = wait4(-1, &status, WNOHANG, &usage)) > 0) {
-            if (pid == Cleaner) {  // gone early: folders are removed here from now on
-                Cleaner = -1;
-                close(CleanerPipe);
-                CleanerPipe = -1;
-                continue;
-            }
-            for (size_t slot = 0; slot < running.size(); ++slot) {
-                if (running[slot].pid == pid) {
-                    finished.push_back({running[slot], status, usage});
-                    running.erase(running.begin() + static_cast<long>(slot));
+            const int waitMs = waitSeconds < 0 ? -1 : static_cast<int>(std::ceil(waitSeconds * 1000));
+            if (poll(fds.data(), fds.size(), waitMs) < 0 && errno != EINTR)
+                break;
+            if (fds[0].revents & POLLIN) {
+                signalfd_siginfo info;
+                if (read(SchedulerSignals, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+                    interrupt_ = static_cast<int>(info.ssi_signo);
                     break;
                 }
             }
+            size_t polled = 1;
+            for (Worker& worker : workers_) {
+                if (worker.pid < 0)
+                    continue;
+                const short events = fds[polled++].revents;
+                if (events == 0)
+                    continue;
+                if (worker.killed)  // what it still sent came too late
+                    Bury(worker);
+                else if (events & POLLIN)
+                    Receive(worker);
+                else
+                    Bury(worker);
+                if (interrupt_ != 0)
+                    break;
+            }
+            EnforceTimeLimit();
         }
-        if (settings.timeoutSeconds > 0) {
-            const double now = Now();
-            for (Running& job : running) {
-                if (!job.timedOut && now - job.started >= settings.timeoutSeconds) {
-                    kill(job.pid, SIGKILL);
-                    job.timedOut = true;
+
+        for (Worker& worker : workers_)
+            CloseFd(&worker.tasks);  // an idle worker reads the end and leaves
+        for (Worker& worker : workers_) {
+            if (worker.pid < 0)
+                continue;
+            if (interrupt_ != 0)
+                Kill(worker);
+            while (waitpid(worker.pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+            CloseFd(&worker.outcomes);
+            RemoveFolder(worker.folder);
+            worker.pid = -1;
+        }
+        StopCleaner();
+        CloseFd(&SchedulerSignals);
+        *interruptSignal = interrupt_;
+        return interrupt_ == 0;
+    }
+
+private:
+    size_t Waiting() const { return returned_.size() + static_cast<size_t>(files_.size() - next_); }
+
+    void Report(int index, WorkerOutcome& outcome)
+    {
+        if (!done_(index, outcome) && interrupt_ == 0)
+            interrupt_ = SIGPIPE;
+    }
+
+    // Fills every worker's queue, a file at a time round the workers so that each has one
+    // before any gets a second; a worker that died is replaced first. The last files wait for
+    // whichever worker is free first instead of queueing behind another file.
+    void HandOutFiles()
+    {
+        for (size_t depth = 1; depth <= kFilesAhead; ++depth) {
+            for (Worker& worker : workers_) {
+                while (interrupt_ == 0 && worker.files.size() < depth &&
+                       Waiting() > (depth == 1 ? 0 : workers_.size())) {
+                    int index = next_;
+                    if (returned_.empty()) {
+                        ++next_;
+                    } else {
+                        index = returned_.front();
+                        returned_.pop_front();
+                    }
+                    if (worker.pid < 0 && !Start(worker)) {
+                        WorkerOutcome outcome;
+                        Report(index, outcome);
+                        continue;
+                    }
+                    worker.files.push_back(index);
+                    if (worker.files.size() == 1)
+                        worker.started = Now();
+                    const int32_t task = index;
+                    // A worker that cannot take it has died: its end shows in the poll.
+                    WriteAll(worker.tasks, &task, sizeof task);
                 }
             }
         }
     }
 
-    if (interrupted) {
-        for (const Running& job : running) {
-            kill(job.pid, SIGKILL);
-            waitpid(job.pid, nullptr, 0);
-            RemoveFolder(job.folder);
-        }
-        for (const Finished& end : finished)
-            RemoveFolder(end.job.folder);
-    }
-    StopCleaner();
-    sigaction(SIGCHLD, &oldChildAction, nullptr);
-    return !interrupted;
-}
-
-namespace {
-
-struct FrameHeader {
-    int32_t index;
-    int32_t state;
-    int32_t line;
-    uint32_t codePoint;
-    int32_t signal;
-    int64_t peakKb;
-    int64_t resultSize;
-    AnalysisRequest request;
-};
-
-bool ReadAll(int fd, void* data, size_t size)
-{
-    char* p = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t n = read(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+    bool Start(Worker& worker)
+    {
+        QByteArray folder = folderTemplate_;
+        if (mkdtemp(folder.data()) == nullptr)
             return false;
-        p += n;
-        size -= static_cast<size_t>(n);
+        int tasks[2];
+        int outcomes[2];
+        if (pipe(tasks) != 0) {
+            RemoveFolder(folder);
+            return false;
+        }
+        if (pipe(outcomes) != 0) {
+            close(tasks[0]);
+            close(tasks[1]);
+            RemoveFolder(folder);
+            return false;
+        }
+        std::fflush(nullptr);  // nothing buffered is written twice
+        const pid_t scheduler = getpid();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            // Only the scheduler may hold the other ends, or a dead worker's end would not show.
+            for (Worker& other : workers_) {
+                CloseFd(&other.tasks);
+                CloseFd(&other.outcomes);
+            }
+            CloseFd(&SchedulerPipe);
+            CloseFd(&SchedulerSignals);
+            CloseFd(&CleanerPipe);
+            close(tasks[1]);
+            close(outcomes[0]);
+            // A worker never outlives its scheduler.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != scheduler)
+                _exit(3);
+            signal(SIGPIPE, SIG_DFL);
+            sigprocmask(SIG_SETMASK, &originalMask_, nullptr);
+            if (chdir(folder.constData()) != 0)
+                _exit(3);
+            WorkerMain(files_, settings_.encoding, tasks[0], outcomes[1]);
+        }
+        close(tasks[0]);
+        close(outcomes[1]);
+        if (pid < 0) {
+            close(tasks[1]);
+            close(outcomes[0]);
+            RemoveFolder(folder);
+            return false;
+        }
+        worker.pid = pid;
+        worker.tasks = tasks[1];
+        worker.outcomes = outcomes[0];
+        worker.folder = folder;
+        worker.files.clear();
+        worker.timedOut = false;
+        worker.killed = false;
+        return true;
     }
-    return true;
-}
 
-bool SendOutcome(int fd, int index, const WorkerOutcome& outcome)
-{
-    static FrameHeader header;
-    std::memset(&header, 0, sizeof header);
-    header.index = index;
-    header.state = static_cast<int32_t>(outcome.state);
-    header.line = outcome.line;
-    header.codePoint = outcome.codePoint;
-    header.signal = outcome.signal;
-    header.peakKb = outcome.peakKb;
-    header.resultSize = outcome.resultFile.size();
-    header.request = outcome.request;
-    return WriteAll(fd, &header, sizeof header) &&
-           WriteAll(fd, outcome.resultFile.constData(), static_cast<size_t>(outcome.resultFile.size()));
-}
+    void Receive(Worker& worker)
+    {
+        int index;
+        WorkerOutcome outcome;
+        if (!ReceiveOutcome(worker.outcomes, &index, &outcome) || worker.files.empty() ||
+            index != worker.files.front()) {
+            // Cut short by its end, or nonsense from a live worker that must go.
+            Kill(worker);
+            Bury(worker);
+            return;
+        }
+        worker.files.pop_front();
+        worker.started = Now();
+        Report(index, outcome);
+    }
 
-bool ReceiveOutcome(int fd, int* index, WorkerOutcome* outcome)
-{
-    static FrameHeader header;
-    if (!ReadAll(fd, &header, sizeof header) || header.resultSize < 0 || header.resultSize > (int64_t{1} << 31))
-        return false;
-    *index = header.index;
-    outcome->state = static_cast<FileState>(header.state);
-    outcome->line = header.line;
-    outcome->codePoint = header.codePoint;
-    outcome->signal = header.signal;
-    outcome->peakKb = static_cast<long>(header.peakKb);
-    outcome->request = header.request;
-    outcome->resultFile.resize(static_cast<qsizetype>(header.resultSize));
-    return ReadAll(fd, outcome->resultFile.data(), static_cast<size_t>(header.resultSize));
-}
+    // The worker ended (its pipe closed) or talks nonsense: its file is reported by how it
+    // ended, with what it wrote of the result file, its folder goes, and the files queued
+    // behind go to the next workers.
+    void Bury(Worker& worker)
+    {
+        CloseFd(&worker.tasks);
+        CloseFd(&worker.outcomes);
+        int status = 0;
+        rusage usage{};
+        while (wait4(worker.pid, &status, 0, &usage) < 0 && errno == EINTR) {
+        }
+        if (!worker.files.empty()) {
+            WorkerOutcome outcome;
+            outcome.peakKb = usage.ru_maxrss;
+            if (worker.timedOut) {
+                outcome.state = FileState::TimedOut;
+            } else if (WIFSIGNALED(status) && !(worker.killed && WTERMSIG(status) == SIGKILL)) {
+                outcome.state = FileState::Crashed;
+                outcome.signal = WTERMSIG(status);
+            }
+            if (outcome.state != FileState::WorkerFailed)
+                outcome.resultText = ResultText(ReadWhole((worker.folder + '/' + kResultName).constData()));
+            const int index = worker.files.front();
+            worker.files.pop_front();
+            returned_.insert(returned_.begin(), worker.files.begin(), worker.files.end());
+            worker.files.clear();
+            Report(index, outcome);
+        }
+        RemoveFolder(worker.folder);
+        worker.pid = -1;
+    }
+
+    void Kill(Worker& worker)
+    {
+        kill(worker.pid, SIGKILL);
+        worker.killed = true;
+    }
+
+    void EnforceTimeLimit()
+    {
+        if (settings_.timeoutSeconds <= 0)
+            return;
+        const double now = Now();
+        for (Worker& worker : workers_) {
+            if (worker.pid > 0 && !worker.files.empty() && !worker.timedOut &&
+                now - worker.started >= settings_.timeoutSeconds) {
+                Kill(worker);
+                worker.timedOut = true;
+            }
+        }
+    }
+
+    const QList<InputFile>& files_;
+    const WorkerSettings& settings_;
+    const sigset_t& originalMask_;
+    const std::function<bool(int, WorkerOutcome&)>& done_;
+    const QByteArray folderTemplate_;
+    std::vector<Worker> workers_;
+    int next_ = 0;
+    std::deque<int> returned_;  // queued behind a worker that died; before next_
+    int interrupt_ = 0;
+};
 
 } // namespace
 
@@ -464,9 +641,10 @@ bool RunWorkers(const QList<InputFile>& files, const WorkerSettings& settings, c
             close(pipeFds[0]);
             SchedulerPipe = pipeFds[1];
             int signal = 0;
-            const bool finished = Schedule(
-                files, settings, originalMask,
-                [&](int index, WorkerOutcome& outcome) { return SendOutcome(pipeFds[1], index, outcome); }, &signal);
+            const std::function<bool(int, WorkerOutcome&)> send = [&](int index, WorkerOutcome& outcome) {
+                return SendOutcome(pipeFds[1], index, outcome);
+            };
+            const bool finished = Scheduler(files, settings, originalMask, send).Run(&signal);
             close(pipeFds[1]);
             _exit(finished ? 0 : 128 + signal);
         }

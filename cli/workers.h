@@ -1,7 +1,8 @@
 // Parallel analysis: the library keeps static buffers and writes into the current folder, so
-// every file is analysed by a forked worker process inside its own temporary folder. The
-// scheduler process that forks the workers creates and removes those folders, so a worker that
-// crashes or is killed leaves nothing behind.
+// files are analysed by long-lived forked worker processes, each inside a temporary folder of
+// its own, one file at a time. The scheduler process that forks the workers creates and
+// removes those folders, so a worker that crashes or is killed leaves nothing behind; a fresh
+// worker in a fresh folder takes its place.
 #ifndef VELTRO_CLI_WORKERS_H
 #define VELTRO_CLI_WORKERS_H
 
@@ -30,8 +31,8 @@ struct WorkerOutcome {
     uint32_t codePoint = 0;  // Unconvertible
     int signal = 0;          // Crashed
     AnalysisRequest request{};  // Analysed: as the library left it
-    QByteArray resultFile;   // the result file's bytes (CP932) when one was written
-    long peakKb = 0;         // the worker's peak resident memory
+    QByteArray resultText;   // the result file, when one was written, in UTF-8; every line ends in LF
+    long peakKb = 0;         // the worker's peak resident memory so far
 };
 
 struct WorkerSettings {

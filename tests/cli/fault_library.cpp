@@ -1,5 +1,5 @@
 // A stand-in analysis library for the runner's fault tests: a marker in the source makes the
-// call crash, hang or dawdle; any other file goes to the real library.
+// call crash, hang, dawdle or scribble over the request; any other file goes to the real library.
 #include "veltro.h"
 
 #include <csignal>
@@ -36,6 +36,12 @@ extern "C" VELTRO_EXPORT void VeltroProc(AnalysisRequest* request)
     if (SourceHolds(request, "VELTRO_TEST_HANG"))
         for (;;)
             pause();
+    if (SourceHolds(request, "VELTRO_TEST_SCRIBBLE")) {
+        // The request is the library's during the call; what it leaves there is no next call's.
+        std::memset(request->ItemNo, 0, sizeof request->ItemNo);
+        request->Status = VELTRO_STATUS_ITEM_FAILED;
+        return;
+    }
     if (SourceHolds(request, "VELTRO_TEST_SLOW"))
         usleep(1500 * 1000);
     static VeltroProcFn real = reinterpret_cast<VeltroProcFn>(

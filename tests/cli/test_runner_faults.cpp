@@ -3,6 +3,7 @@
 #include "runner_harness.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QThread>
 
 namespace {
@@ -49,6 +50,57 @@ TEST_F(RunnerFaultTest, CrashAndHangAreReportedForTheirFileOnly)
         EXPECT_TRUE(o.err.contains("c.c: 解析が制限時間を超えたため中止しました。")) << o.err.toStdString();
         ExpectNoTemporaryFolders();
     }
+}
+
+// One worker analyses file after file; a crash or a timeout hands the rest to a fresh one. Every
+// file analysed must show exactly what it shows when checked alone: nothing of an earlier file
+// (same name in another folder, longer source, dead worker's result file, a request the library
+// scribbled over) may carry over.
+TEST_F(RunnerFaultTest, FilesAfterACrashOrATimeoutGetTheirOwnResults)
+{
+    QByteArray longer = BadSource();
+    longer.insert(longer.indexOf("int main"), "/* more */\nint g;\nint h(void) { char s[2]; gets(s); return 0; }\n");
+    const struct {
+        const char* name;
+        QByteArray source;
+        const char* status;
+    } cases[] = {
+        {"a.c", longer, "ok"},
+        {"sub/a.c", CleanSource(), "ok"},
+        {"b.c", "/* VELTRO_TEST_CRASH */\nint x;\n", "crashed"},
+        {"c.c", BadSource(), "ok"},
+        {"d.c", "/* VELTRO_TEST_HANG */\nint y;\n", "timeout"},
+        {"e.c", CleanSource(), "ok"},
+        {"f.c", "/* VELTRO_TEST_SCRIBBLE */\nint z;\n", "item-failed"},
+        {"g.c", longer, "ok"},
+    };
+    QStringList args{"--format", "json", "--timeout", "1", "-j", "1", "--stats"};
+    for (const auto& c : cases) {
+        Write(c.name, c.source);
+        args << c.name;
+    }
+    const Outcome o = RunFaulty(args);
+    EXPECT_EQ(2, o.exitCode) << o.err.toStdString();
+    const QJsonArray files = QJsonDocument::fromJson(o.out).object()["files"].toArray();
+    ASSERT_EQ(8, files.size()) << o.out.toStdString();
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(cases[i].name, files[i]["path"].toString());
+        EXPECT_EQ(cases[i].status, files[i]["status"].toString()) << cases[i].name;
+        if (QLatin1String(cases[i].status) != QLatin1String("ok"))
+            continue;
+        const Outcome single = Run({"--format", "json", cases[i].name});
+        const QJsonValue alone = QJsonDocument::fromJson(single.out).object()["files"][0];
+        EXPECT_EQ(alone["items"], files[i]["items"]) << cases[i].name;
+        EXPECT_EQ(alone["score"], files[i]["score"]) << cases[i].name;
+    }
+    EXPECT_NE(files[0]["items"], files[1]["items"]);
+    // A long-lived worker stays small.
+    const QRegularExpression peak(QStringLiteral("peak worker memory (\\d+) KiB"));
+    const QRegularExpressionMatch match = peak.match(QString::fromUtf8(o.err));
+    ASSERT_TRUE(match.hasMatch()) << o.err.toStdString();
+    EXPECT_GT(match.captured(1).toInt(), 0);
+    EXPECT_LT(match.captured(1).toInt(), 16 * 1024);
+    ExpectNoTemporaryFolders();
 }
 
 TEST_F(RunnerFaultTest, ASlowFirstFileIsStillReportedFirst)

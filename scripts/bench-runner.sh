@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Runner benchmark: veltro-check over every .c file of lib/ and kernel/ of Debian's Linux 6.1
+# source, with -j 1 and -j 2 taking turns, quiet and its output thrown away. Prints each round,
+# the median wall times, their ratio (-j 2 / -j 1) and the peak memory of a worker.
+# Usage: scripts/bench-runner.sh [build-folder] [rounds]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build="${1:-build-bench}"
+rounds="${2:-5}"
+folders=(lib kernel)
+
+bash scripts/install-deps.sh cmake ninja-build g++ xz-utils qt6-base-dev linux-source-6.1
+tarballs=(/usr/src/linux-source-6.1.tar.*)
+tarball="${tarballs[0]}"
+top=$(basename "$tarball")
+top="${top%%.tar*}"
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRO_GUI=ON -DVELTRO_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" --target veltro-check >/dev/null
+check="$(realpath "$build/app/veltro-check")"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/veltro-bench-runner-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+tar -xf "$tarball" -C "$work" "${folders[@]/#/$top/}"
+count=$(find "$work/$top" -iname '*.c' -type f | wc -l)
+echo "veltro-check over $count files of ${folders[*]} of $top, $rounds rounds of -j 1 and -j 2" >&2
+
+# Busy CPU seconds of the whole machine so far, from /proc/stat (all but idle and iowait).
+busy() { awk -v hz="$(getconf CLK_TCK)" '$1 == "cpu" { print ($2 + $3 + $4 + $7 + $8 + $9) / hz; exit }' /proc/stat; }
+
+# Other work on the machine skews the ratio: wait (up to 20 s) for a second in which less than
+# a tenth of a core is busy.
+quiet() {
+  local a b
+  for ((i = 0; i < 20; ++i)); do
+    a=$(busy); sleep 1; b=$(busy)
+    awk -v a="$a" -v b="$b" 'BEGIN { exit !(b - a < 0.1) }' && return 0
+  done
+  echo "  (machine still busy; measuring anyway)" >&2
+}
+
+# One run: prints its wall seconds and the CPU seconds used meanwhile by anything else
+# (other work, kernel threads).
+run() {
+  local start end before after rc=0
+  quiet
+  before=$(busy)
+  start=$(date +%s.%N)
+  "$check" -q --stats -j "$1" "$work/$top" >/dev/null 2>"$work/stats" || rc=$?
+  end=$(date +%s.%N)
+  after=$(busy)
+  [ "$rc" -le 2 ] || { echo "veltro-check ended with $rc" >&2; return 1; } # 1 findings, 2 a file not analysed
+  sed -n 's/.*runner CPU \([0-9.]*\) s, workers CPU \([0-9.]*\) s.*/\1 \2/p' "$work/stats" |
+    awk -v s="$start" -v e="$end" -v b="$before" -v a="$after" '{ print e - s, a - b - $1 - $2 }'
+}
+
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+one=()
+two=()
+for ((round = 1; round <= rounds; ++round)); do
+  out=$(run 1)
+  read -r a others1 <<< "$out"
+  out=$(run 2)
+  read -r b others2 <<< "$out"
+  one+=("$a")
+  two+=("$b")
+  printf '  round %d: -j 1 %.2f s, -j 2 %.2f s, ratio %.3f (CPU used outside veltro-check meanwhile: %.2f s, %.2f s)\n' \
+    "$round" "$a" "$b" "$(awk -v a="$a" -v b="$b" 'BEGIN { print b / a }')" "$others1" "$others2"
+done
+m1=$(median "${one[@]}")
+m2=$(median "${two[@]}")
+printf 'median: -j 1 %.2f s, -j 2 %.2f s, ratio %.3f\n' "$m1" "$m2" "$(awk -v a="$m1" -v b="$m2" 'BEGIN { print b / a }')"
+sed -n 's/.*\(peak worker memory [0-9]* KiB\).*/\1/p' "$work/stats"
