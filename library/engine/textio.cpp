@@ -91,12 +91,24 @@ bool TextRefill(TextFile* file)
 
 int TextPuts(const char* text, TextFile* file)
 {
-    // Byte by byte through the inline put: the texts are a few bytes long (a token, a
-    // result line), where a library call per text costs more than the bytes.
-    for (; *text != '\0'; ++text)
-        if (TextPutc(static_cast<unsigned char>(*text), file) == EOF)
+    // Short texts (a token, a kana) byte by byte through the inline put, where a library
+    // call costs more than the bytes; the runs of a longer line in one write each.
+    for (;;) {
+        const char* const stop = strchrnul(text, '\n');
+        const size_t run = static_cast<size_t>(stop - text);
+        if (run < 16) {
+            for (; text != stop; ++text)
+                if (putc_unlocked(static_cast<unsigned char>(*text), file->fp) == EOF)
+                    return EOF;
+        } else if (fwrite_unlocked(text, 1, run, file->fp) != run) {
             return EOF;
-    return 0;
+        }
+        if (*stop == '\0')
+            return 0;
+        if (TextPutc('\n', file) == EOF)
+            return EOF;
+        text = stop + 1;
+    }
 }
 
 int TextWriteRaw(const char* bytes, int n, TextFile* file)
