@@ -136,17 +136,60 @@ int FindKey(const std::vector<Line>& lines, int begin, int end, const QByteArray
 
 } // namespace
 
+namespace {
+
+// A file's sections in order, each with its entries in order: what the lookups above find,
+// parsed once per content.
+struct ParsedSection {
+    QByteArray name;
+    std::vector<std::pair<QByteArray, QByteArray>> entries;  // key, value
+};
+
+struct ParsedFile {
+    QByteArray bytes;  // the content parsed
+    std::vector<ParsedSection> sections;
+};
+
+void Parse(const QByteArray& bytes, ParsedFile* parsed)
+{
+    parsed->bytes = bytes;
+    parsed->sections.clear();
+    for (const Line& line : SplitLines(bytes)) {
+        QByteArray name;
+        QByteArray key;
+        QByteArray value;
+        if (SectionName(line.text, &name))
+            parsed->sections.push_back({name, {}});
+        else if (!parsed->sections.empty() && Entry(line.text, &key, &value))
+            parsed->sections.back().entries.emplace_back(key, value);
+    }
+}
+
+} // namespace
+
 bool ReadProfileString(const QString& file, const QByteArray& section, const QByteArray& key, QByteArray* value)
 {
+    // The file is read every time, as the classic functions do; only its parse is kept while
+    // the bytes stay the same (start-up reads hundreds of keys from one file).
+    static ParsedFile parsed;
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    std::vector<Line> lines = SplitLines(f.readAll());
-    int end = 0;
-    int begin = FindSection(lines, section, &end);
-    if (begin < 0)
-        return false;
-    return FindKey(lines, begin, end, key, value) >= 0;
+    const QByteArray bytes = f.readAll();
+    if (bytes != parsed.bytes || parsed.bytes.isNull())
+        Parse(bytes, &parsed);
+    for (const ParsedSection& candidate : parsed.sections) {
+        if (!EqualsNoCase(candidate.name, section))
+            continue;
+        for (const auto& entry : candidate.entries) {
+            if (EqualsNoCase(entry.first, key)) {
+                *value = entry.second;
+                return true;
+            }
+        }
+        return false;  // only the first section of that name counts
+    }
+    return false;
 }
 
 bool WriteProfileString(const QString& file, const QByteArray& section, const QByteArray& key,

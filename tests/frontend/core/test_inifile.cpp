@@ -30,6 +30,22 @@ const ReadCase kReadCases[] = {
     {"empty value is read", "[A]\r\nK=\r\n", "A", "K", true, ""},
 };
 
+TEST_F(CoreTest, ReadsTheFileAsItIsNowEveryTime)
+{
+    // The same size and section layout each time, so only the bytes tell the contents apart.
+    QByteArray value;
+    for (const char* digit : {"1", "2", "3"}) {
+        WriteSettings(QStringLiteral("[A]\r\nK=%1\r\n").arg(QString::fromLatin1(digit)));
+        ASSERT_TRUE(ReadProfileString(SettingsFilePath(), "A", "K", &value));
+        EXPECT_EQ(QByteArray(digit), value);
+    }
+    ASSERT_TRUE(WriteProfileString(SettingsFilePath(), "A", "K", "4"));
+    ASSERT_TRUE(ReadProfileString(SettingsFilePath(), "A", "K", &value));
+    EXPECT_EQ(QByteArray("4"), value);
+    QFile::remove(SettingsFilePath());
+    EXPECT_FALSE(ReadProfileString(SettingsFilePath(), "A", "K", &value));
+}
+
 class IniReadTest : public CoreTest, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(IniReadTest, ReadsTheClassicWay)
