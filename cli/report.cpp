@@ -92,6 +92,46 @@ QString FindingMessage(const QString& line, bool numbered)
     return text.trimmed();
 }
 
+// Reads each item's findings out of the result text into the items listed from the request.
+void ReadFindings(const QByteArray& resultText, QList<ItemReport>* items)
+{
+    // Blocks come in request order; each header claims the next listed item of its number.
+    // Only header and NG lines are decoded: most lines are neither.
+    static const QRegularExpression header(QStringLiteral("【 解析番号: (\\d+) 】"));
+    static const QByteArray headerMark = QStringLiteral("【").toUtf8();
+    int position = -1;
+    ItemReport* current = nullptr;
+    const QByteArrayView all(resultText);
+    for (qsizetype start = 0, end; start < all.size(); start = end + 1) {
+        end = all.indexOf('\n', start);
+        if (end < 0)
+            end = all.size();
+        const QByteArrayView bytes = all.sliced(start, end - start);
+        const bool isHeader = bytes.contains(headerMark);
+        if (!isHeader && (!current || !bytes.contains("[NG]")))
+            continue;
+        const QString line = QString::fromUtf8(bytes);
+        const QRegularExpressionMatch match = isHeader ? header.match(line) : QRegularExpressionMatch();
+        if (match.hasMatch()) {
+            const int number = match.captured(1).toInt();
+            current = nullptr;
+            for (int p = position + 1; p < items->size(); ++p) {
+                if ((*items)[p].number == number) {
+                    position = p;
+                    current = &(*items)[p];
+                    break;
+                }
+            }
+            continue;
+        }
+        if (!current || !line.contains(QLatin1String("[NG]")))
+            continue;
+        int lineNo = 0;
+        const bool numbered = FindingLineNumber(line, &lineNo);
+        current->findings.append({numbered ? lineNo : 0, FindingMessage(line, numbered)});
+    }
+}
+
 } // namespace
 
 QString SettingsTexts::Read(const QString& section, const QString& key)
@@ -126,7 +166,8 @@ void SettingsTexts::Preload(const AnalysisRequest& request, bool weights)
     }
 }
 
-FileReport MakeReport(const InputFile& file, const WorkerOutcome& outcome, SettingsTexts& texts, bool assess)
+FileReport MakeReport(const InputFile& file, const WorkerOutcome& outcome, SettingsTexts& texts, bool assess,
+                      bool findings)
 {
     FileReport report;
     report.file = file;
@@ -143,41 +184,8 @@ FileReport MakeReport(const InputFile& file, const WorkerOutcome& outcome, Setti
         report.items.append({static_cast<int>(request.ItemNo[i]), request.NgCount[i], {}});
         report.findings += request.NgCount[i];
     }
-    // Blocks come in request order; each header claims the next listed item of its number.
-    // Only header and NG lines are decoded: most lines are neither.
-    static const QRegularExpression header(QStringLiteral("【 解析番号: (\\d+) 】"));
-    static const QByteArray headerMark = QStringLiteral("【").toUtf8();
-    int position = -1;
-    ItemReport* current = nullptr;
-    const QByteArrayView all(report.resultText);
-    for (qsizetype start = 0, end; start < all.size(); start = end + 1) {
-        end = all.indexOf('\n', start);
-        if (end < 0)
-            end = all.size();
-        const QByteArrayView bytes = all.sliced(start, end - start);
-        const bool isHeader = bytes.contains(headerMark);
-        if (!isHeader && (!current || !bytes.contains("[NG]")))
-            continue;
-        const QString line = QString::fromUtf8(bytes);
-        const QRegularExpressionMatch match = isHeader ? header.match(line) : QRegularExpressionMatch();
-        if (match.hasMatch()) {
-            const int number = match.captured(1).toInt();
-            current = nullptr;
-            for (int p = position + 1; p < report.items.size(); ++p) {
-                if (report.items[p].number == number) {
-                    position = p;
-                    current = &report.items[p];
-                    break;
-                }
-            }
-            continue;
-        }
-        if (!current || !line.contains(QLatin1String("[NG]")))
-            continue;
-        int lineNo = 0;
-        const bool numbered = FindingLineNumber(line, &lineNo);
-        current->findings.append({numbered ? lineNo : 0, FindingMessage(line, numbered)});
-    }
+    if (findings)
+        ReadFindings(report.resultText, &report.items);
 
     report.score = ComputeScore(request, RaderWeight);
     if (assess)

@@ -47,6 +47,9 @@ private:
     QHash<QString, QString> cache_;
 };
 
-FileReport MakeReport(const InputFile& file, const WorkerOutcome& outcome, SettingsTexts& texts, bool assess);
+// findings: read each item's findings out of the result text (the text report without
+// --ng-only prints that text as it stands and needs only the counts).
+FileReport MakeReport(const InputFile& file, const WorkerOutcome& outcome, SettingsTexts& texts, bool assess,
+                      bool findings = true);
 
 #endif

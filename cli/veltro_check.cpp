@@ -175,6 +175,8 @@ int main(int argc, char** argv)
     InitAdviceTexts();
 
     const bool assess = options.format == OutputFormat::Json || options.format == OutputFormat::Html;
+    // The text report prints the result text as it stands; only --ng-only picks findings out.
+    const bool needFindings = options.format != OutputFormat::Text || options.ngOnly;
     SettingsTexts texts;
     {
         std::unique_ptr<QTemporaryDir> settingsRoot;
@@ -225,7 +227,7 @@ int main(int argc, char** argv)
     callbacks.tick = [&] { progress.Draw(); };
     callbacks.done = [&](int index, WorkerOutcome& outcome) {
         peakKb = std::max(peakKb, outcome.peakKb);
-        FileReport report = MakeReport(files[index], outcome, texts, assess);
+        FileReport report = MakeReport(files[index], outcome, texts, assess, needFindings);
         progress.Clear();
         if (!report.ok) {
             ++errors;

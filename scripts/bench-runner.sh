@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build="${1:-build-bench}"
+build="${1:-build-bench-runner}"
 rounds="${2:-5}"
 folders=(lib kernel)
 
