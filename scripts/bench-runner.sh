@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build="${1:-build-bench-runner}"
-rounds="${2:-5}"
+rounds="${2:-9}"
 folders=(lib kernel)
 
 bash scripts/install-deps.sh cmake ninja-build g++ xz-utils qt6-base-dev linux-source-6.1
