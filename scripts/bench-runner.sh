@@ -10,11 +10,7 @@ build="${1:-build-bench-runner}"
 rounds="${2:-9}"
 folders=(lib kernel)
 
-bash scripts/install-deps.sh cmake ninja-build g++ xz-utils qt6-base-dev linux-source-6.1
-tarballs=(/usr/src/linux-source-6.1.tar.*)
-tarball="${tarballs[0]}"
-top=$(basename "$tarball")
-top="${top%%.tar*}"
+bash scripts/install-deps.sh cmake ninja-build g++ qt6-base-dev
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRO_GUI=ON -DVELTRO_TESTS=OFF >/dev/null
@@ -22,9 +18,9 @@ fi
 cmake --build "$build" --target veltro-check >/dev/null
 check="$(realpath "$build/app/veltro-check")"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/veltro-bench-runner-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-tar -xf "$tarball" -C "$work" "${folders[@]/#/$top/}"
+# shellcheck source=linux-source.sh
+source scripts/linux-source.sh
+unpack_linux_source bench-runner
 count=$(find "$work/$top" -iname '*.c' -type f | wc -l)
 echo "veltro-check over $count files of ${folders[*]} of $top, $rounds rounds of -j 1 and -j 2" >&2
 

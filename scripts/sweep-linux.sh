@@ -10,11 +10,7 @@ build="${1:-build-sweep}"
 limit="${2:-120}"
 folders=(kernel lib mm fs/ext4)
 
-bash scripts/install-deps.sh cmake ninja-build g++ xz-utils linux-source-6.1
-tarballs=(/usr/src/linux-source-6.1.tar.*)
-tarball="${tarballs[0]}"
-top=$(basename "$tarball")
-top="${top%%.tar*}"
+bash scripts/install-deps.sh cmake ninja-build g++
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRO_GUI=OFF -DVELTRO_TESTS=OFF >/dev/null
@@ -22,9 +18,9 @@ fi
 cmake --build "$build" --target veltro_sweep >/dev/null
 driver="$(realpath "$build/bench/veltro_sweep")"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/veltro-sweep-src-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-tar -xf "$tarball" -C "$work" "${folders[@]/#/$top/}"
+# shellcheck source=linux-source.sh
+source scripts/linux-source.sh
+unpack_linux_source sweep-src
 
 log="$build/sweep-linux.log"
 : > "$log"
