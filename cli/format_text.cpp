@@ -1,7 +1,10 @@
 #include "formats.h"
 
-QByteArray TextReport(const FileReport& report, bool ngOnly, bool nameFile)
+void WriteTextReport(std::FILE* file, const FileReport& report, bool ngOnly, bool nameFile)
 {
+    const auto put = [file](const QByteArray& bytes) {
+        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), file);
+    };
     QString out;
     const QString path = report.file.display;
     if (ngOnly) {
@@ -14,15 +17,17 @@ QByteArray TextReport(const FileReport& report, bool ngOnly, bool nameFile)
             out += path + QStringLiteral(": score: %1\n").arg(report.score.score);
         else
             out += path + QStringLiteral(": error: ") + report.message + QLatin1Char('\n');
-        return out.toUtf8();
+        put(out.toUtf8());
+        return;
     }
     // One file prints exactly its result file and score; several need to say whose they are.
     if (nameFile)
         out += QStringLiteral("file: ") + path + QLatin1Char('\n');
-    QByteArray bytes = out.toUtf8() + report.resultText;
+    // The result text, most of the bytes, goes out as it is, without a copy.
+    put(out.toUtf8());
+    put(report.resultText);
     if (report.ok)
-        bytes += QStringLiteral("score: %1\n").arg(report.score.score).toUtf8();
+        put(QStringLiteral("score: %1\n").arg(report.score.score).toUtf8());
     else
-        bytes += (QStringLiteral("error: ") + report.message + QLatin1Char('\n')).toUtf8();
-    return bytes;
+        put((QStringLiteral("error: ") + report.message + QLatin1Char('\n')).toUtf8());
 }

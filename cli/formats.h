@@ -7,9 +7,10 @@
 
 #include <QByteArray>
 #include <QList>
+#include <cstdio>
 
-// One file's part of the text report (UTF-8, LF).
-QByteArray TextReport(const FileReport& report, bool ngOnly, bool nameFile);
+// Writes one file's part of the text report (UTF-8, LF).
+void WriteTextReport(std::FILE* file, const FileReport& report, bool ngOnly, bool nameFile);
 
 QByteArray JsonReport(const QList<FileReport>& reports, SettingsTexts& texts);
 

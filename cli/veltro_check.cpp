@@ -238,7 +238,7 @@ int main(int argc, char** argv)
         // The text report streams in input order as soon as the next file is in.
         if (options.format == OutputFormat::Text) {
             while (nextText < files.size() && reports[static_cast<size_t>(nextText)]) {
-                write(TextReport(*reports[static_cast<size_t>(nextText)], options.ngOnly, files.size() > 1));
+                WriteTextReport(out, *reports[static_cast<size_t>(nextText)], options.ngOnly, files.size() > 1);
                 std::fflush(out);
                 reports[static_cast<size_t>(nextText)].reset();
                 ++nextText;

@@ -24,6 +24,7 @@
 #include <sys/signalfd.h>
 #include <sys/statfs.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -138,8 +139,22 @@ bool SendOutcome(int fd, int index, const WorkerOutcome& outcome)
     header.peakKb = outcome.peakKb;
     header.resultSize = outcome.resultText.size();
     header.request = outcome.request;
-    return WriteAll(fd, &header, sizeof header) &&
-           WriteAll(fd, outcome.resultText.constData(), static_cast<size_t>(outcome.resultText.size()));
+    // One call for both parts: the reader wakes once for the whole frame when it fits the pipe.
+    const char* head = reinterpret_cast<const char*>(&header);
+    const char* text = outcome.resultText.constData();
+    const size_t textSize = static_cast<size_t>(outcome.resultText.size());
+    iovec parts[2] = {{const_cast<char*>(head), sizeof header}, {const_cast<char*>(text), textSize}};
+    ssize_t n;
+    do {
+        n = writev(fd, parts, 2);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return false;
+    // A pipe may take part of a large frame: the rest goes the plain way.
+    const size_t written = static_cast<size_t>(n);
+    if (written < sizeof header)
+        return WriteAll(fd, head + written, sizeof header - written) && WriteAll(fd, text, textSize);
+    return WriteAll(fd, text + (written - sizeof header), textSize - (written - sizeof header));
 }
 
 bool ReceiveOutcome(int fd, int* index, WorkerOutcome* outcome)
