@@ -1,5 +1,6 @@
-// Reads the token file back one token at a time, counting lines and skipping comments,
-// and the two skippers the items use to step over constructs.
+// Reads the token file back one token at a time, counting lines and skipping comments; the
+// token index that spares the items most of that work; and the two skippers the items use
+// to step over constructs.
 #include <sys/mman.h>
 
 #include <cstddef>
