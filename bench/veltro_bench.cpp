@@ -20,7 +20,7 @@
 
 #include "engine.h"
 #include "item_order.h"
-#include "scratch_folder.h"
+#include "bench_files.h"
 #include "veltro.h"
 
 // ---- Heap accounting: glibc's allocator is reached through its __libc_ names.
@@ -236,15 +236,6 @@ double ChildSeconds()
     getrusage(RUSAGE_CHILDREN, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-bool WriteAll(const std::string& path, const std::string& bytes)
-{
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr)
-        return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    return std::fclose(out) == 0 && ok;
 }
 
 long StatusKb(const char* key)

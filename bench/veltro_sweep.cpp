@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "item_order.h"
-#include "scratch_folder.h"
+#include "bench_files.h"
 #include "veltro.h"
 
 namespace {
@@ -33,15 +33,6 @@ bool ReadAll(const char* path, std::string* bytes)
         bytes->append(buffer, n);
     std::fclose(in);
     return true;
-}
-
-bool WriteAll(const std::string& path, const std::string& bytes)
-{
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr)
-        return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    return std::fclose(out) == 0 && ok;
 }
 
 // Runs one analysis of bytes with the given items; returns the status and the seconds taken.

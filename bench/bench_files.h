@@ -1,7 +1,7 @@
-// A private temporary folder made current, for the drivers that run the library (it writes
-// its result file into the current folder).
-#ifndef VELTRO_BENCH_SCRATCH_FOLDER_H
-#define VELTRO_BENCH_SCRATCH_FOLDER_H
+// File helpers of the drivers that run the library: a private temporary folder made current
+// (the library writes its result file into the current folder), and writing a source there.
+#ifndef VELTRO_BENCH_FILES_H
+#define VELTRO_BENCH_FILES_H
 
 #include <unistd.h>
 
@@ -22,6 +22,16 @@ inline std::string EnterScratchFolder(const char* prefix)
         return std::string();
     }
     return name.data();
+}
+
+// Writes bytes as the whole file; false on any failure.
+inline bool WriteAll(const std::string& path, const std::string& bytes)
+{
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr)
+        return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    return std::fclose(out) == 0 && ok;
 }
 
 #endif
