@@ -335,7 +335,14 @@ Row Measure(int lines, int runs, bool flawfinder, const std::string& folder, con
     Analyse(source);
     row.status = Request.Status;
 
+    // Each round times the analysis and then both floors, so that the machine's speed, which
+    // drifts over seconds on a shared host, weighs on all three alike. The floors read the
+    // source three times (two normalisation passes and the tokenizer) and the token file once
+    // per item.
     std::vector<double> times;
+    std::vector<double> floors;
+    std::vector<double> raw;
+    long sink = 0;
     for (int r = 0; r < runs; ++r) {
         WriteAll(source, text); // the analysis rewrites its copy
         if (r == 0) {
@@ -352,16 +359,7 @@ Row Measure(int lines, int runs, bool flawfinder, const std::string& folder, con
         } else {
             times.push_back(Seconds([&] { Analyse(source); }));
         }
-    }
-    row.analysis = Median(times);
-
-    // The floors: the source read three times (two normalisation passes and the
-    // tokenizer) and the token file once per item.
-    WriteAll(source, text);
-    long sink = 0;
-    std::vector<double> floors;
-    std::vector<double> raw;
-    for (int r = 0; r < runs; ++r) {
+        WriteAll(source, text);
         floors.push_back(Seconds([&] {
             for (int i = 0; i < 3; ++i)
                 sink += ReadWithTextio(source);
@@ -375,6 +373,7 @@ Row Measure(int lines, int runs, bool flawfinder, const std::string& folder, con
                 sink += ReadWithGetc(token);
         }));
     }
+    row.analysis = Median(times);
     if (sink == 42)
         std::puts("");
     row.floorTextio = Median(floors);
