@@ -23,18 +23,29 @@ QString PlainLines(const QString& text)
     return copy.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
+// "inSource" or "baseline": why a finding does not count.
+QString HiddenName(Hidden hidden)
+{
+    return hidden == Hidden::InSource ? QStringLiteral("inSource") : QStringLiteral("baseline");
+}
+
 QJsonObject FileObject(const FileReport& report, SettingsTexts& texts)
 {
     QJsonObject file;
     file.insert(QStringLiteral("path"), report.file.display);
     file.insert(QStringLiteral("status"), report.statusName);
     file.insert(QStringLiteral("message"), report.message);
+    file.insert(QStringLiteral("settings"), report.settingsFile);
     QJsonArray items;
     for (const ItemReport& item : report.items) {
         QJsonArray findings;
-        for (const Finding& finding : item.findings)
-            findings.append(QJsonObject{{QStringLiteral("line"), LineValue(finding.line)},
-                                        {QStringLiteral("message"), finding.message}});
+        for (const Finding& finding : item.findings) {
+            QJsonObject entry{{QStringLiteral("line"), LineValue(finding.line)},
+                              {QStringLiteral("message"), finding.message}};
+            if (finding.hidden != Hidden::No)
+                entry.insert(QStringLiteral("suppressed"), HiddenName(finding.hidden));
+            findings.append(entry);
+        }
         items.append(QJsonObject{{QStringLiteral("number"), item.number},
                                  {QStringLiteral("name"), texts.DisplayName(item.number)},
                                  {QStringLiteral("count"), item.count},
@@ -55,6 +66,7 @@ QJsonObject FileObject(const FileReport& report, SettingsTexts& texts)
     file.insert(QStringLiteral("axes"), axes);
     file.insert(QStringLiteral("score"), report.score.score);
     file.insert(QStringLiteral("findings"), static_cast<qint64>(report.findings));
+    file.insert(QStringLiteral("suppressed"), static_cast<qint64>(report.hidden));
     file.insert(QStringLiteral("assessment"), PlainLines(report.assessment.text));
     return file;
 }
@@ -138,6 +150,13 @@ QByteArray SarifReport(const QList<FileReport>& reports, SettingsTexts& texts, c
                     {QStringLiteral("locations"), QJsonArray{Location(report.file.absolute, finding.line)}}};
                 if (ruleIndex.contains(item.number))
                     result.insert(QStringLiteral("ruleIndex"), ruleIndex.value(item.number));
+                // A baseline lives outside the source: SARIF's "external" kind.
+                if (finding.hidden != Hidden::No)
+                    result.insert(QStringLiteral("suppressions"),
+                                  QJsonArray{QJsonObject{{QStringLiteral("kind"),
+                                                          finding.hidden == Hidden::InSource
+                                                              ? QStringLiteral("inSource")
+                                                              : QStringLiteral("external")}}});
                 results.append(result);
             }
         }

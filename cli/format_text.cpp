@@ -1,3 +1,4 @@
+#include "finding_list.h"
 #include "formats.h"
 
 void WriteTextReport(std::FILE* file, const FileReport& report, bool ngOnly, bool nameFile)
@@ -11,7 +12,8 @@ void WriteTextReport(std::FILE* file, const FileReport& report, bool ngOnly, boo
         // The "path:line:" form that editors and CI logs turn into links.
         for (const ItemReport& item : report.items)
             for (const Finding& finding : item.findings)
-                out += path + (finding.line > 0 ? QStringLiteral(":%1: ").arg(finding.line) : QStringLiteral(": ")) +
+                if (finding.hidden == Hidden::No)
+                    out += path + (finding.line > 0 ? QStringLiteral(":%1: ").arg(finding.line) : QStringLiteral(": ")) +
                        QStringLiteral("[item %1] %2\n").arg(item.number).arg(finding.message);
         if (report.ok)
             out += path + QStringLiteral(": score: %1\n").arg(report.score.score);
@@ -25,7 +27,7 @@ void WriteTextReport(std::FILE* file, const FileReport& report, bool ngOnly, boo
         out += QStringLiteral("file: ") + path + QLatin1Char('\n');
     // The result text, most of the bytes, goes out as it is, without a copy.
     put(out.toUtf8());
-    put(report.resultText);
+    put(VisibleResultText(report));
     if (report.ok)
         put(QStringLiteral("score: %1\n").arg(report.score.score).toUtf8());
     else

@@ -12,6 +12,9 @@
 // Writes one file's part of the text report (UTF-8, LF).
 void WriteTextReport(std::FILE* file, const FileReport& report, bool ngOnly, bool nameFile);
 
+// One file's findings in the compiler's "path:line:1: warning: ..." form; hidden ones left out.
+void WriteGccReport(std::FILE* file, const FileReport& report);
+
 QByteArray JsonReport(const QList<FileReport>& reports, SettingsTexts& texts);
 
 // `request` is the run's request template: its item list names the rules.

@@ -20,9 +20,10 @@ const char kUsage[] =
     "  json   ファイルごとの状態、項目 (番号、名前、NG数、指摘)、6 軸の値、点数、評価文\n"
     "  sarif  SARIF 2.1.0 (指摘 1 件が result 1 件、規則 ID は \"V\" + 解析番号)\n"
     "  html   要約表、点数、レーダーチャート、評価とアドバイス、ソース行付きの指摘の 1 ページ\n"
+    "  gcc    \"パス:行:1: warning: 内容 [veltro-N]\" (ファイル全体の指摘は 1 行目)。エディタや CI が読む形\n"
     "\n"
     "オプション:\n"
-    "  --format text|json|sarif|html  出力の形式\n"
+    "  --format text|json|sarif|html|gcc  出力の形式\n"
     "  -o, --output FILE       結果を FILE に書きます (既定: 標準出力)\n"
     "  --ng-only               text で指摘の行だけを出力します\n"
     "  --settings FILE         設定ファイルを指定します\n"
@@ -39,10 +40,28 @@ const char kUsage[] =
     "                          含むファイルを UTF-8、それ以外を CP932 とみなします。UTF-8 の\n"
     "                          ファイルは行番号を保ったまま Shift_JIS (CP932) に変換して解析し、\n"
     "                          変換できない文字があればそのファイルをエラーとします\n"
+    "  --baseline FILE         FILE に記録済みの指摘を除き、新しい指摘だけを報告します\n"
+    "  --write-baseline FILE   今回の指摘を FILE に記録します (抑止した指摘は除く)\n"
+    "  --report-unmatched      何も抑止しなかった veltro-ignore コメントを標準エラーに出し、\n"
+    "                          あれば終了コードを 1 にします\n"
+    "  --changed-since REF     git の REF と異なる .c ファイルと、追跡されていない .c ファイル\n"
+    "                          だけを解析します\n"
+    "  --cache DIR             ファイルごとの結果をキャッシュします (既定: ~/.cache/veltro)\n"
+    "  --no-cache              キャッシュを使いません\n"
+    "  -v, --verbose           使った設定ファイルなどを標準エラーに出します\n"
     "  -q, --quiet             端末での進捗表示を出しません\n"
     "  --stats                 解析後、ファイル数、時間、解析プロセスの最大メモリを標準エラーに出します\n"
     "  --version               版を表示します\n"
     "  -h, --help              この説明を表示します\n"
+    "\n"
+    "指摘の抑止:\n"
+    "  ソースのコメント (// でも /* */ でも、Shift_JIS でも UTF-8 でも) に書きます。\n"
+    "  veltro-ignore N[,M...]|*  その行の指摘を抑止します。コメントだけの行では次の行も対象です\n"
+    "  veltro-ignore-begin N ... veltro-ignore-end N  その間の行の指摘を抑止します\n"
+    "  veltro-ignore-file N      ファイル全体 (ファイル全体の指摘を含む) を抑止します\n"
+    "  抑止した指摘とベースラインにある指摘は終了コードと text/gcc 出力から除きます。json では\n"
+    "  \"suppressed\" で印を付け、sarif では suppressions に載せます。点数はプログラムと同じく\n"
+    "  抑止した指摘も数えます (点数はファイルの状態を表し、抑止は報告だけを変えます)。\n"
     "\n"
     "終了コード:\n"
     "  0  どのファイルにも指摘がなかった\n"
@@ -134,6 +153,25 @@ bool ParseOptions(const QStringList& args, Options* options, QString* error)
         } else if (arg == QLatin1String("--ng-only")) {
             if (!flag(&options->ngOnly))
                 return false;
+        } else if (arg == QLatin1String("--report-unmatched")) {
+            if (!flag(&options->reportUnmatched))
+                return false;
+        } else if (arg == QLatin1String("--no-cache")) {
+            if (!flag(&options->noCache))
+                return false;
+        } else if (arg == QLatin1String("-v") || arg == QLatin1String("--verbose")) {
+            if (!flag(&options->verbose))
+                return false;
+        } else if (arg == QLatin1String("--baseline") || arg == QLatin1String("--write-baseline") ||
+                   arg == QLatin1String("--changed-since") || arg == QLatin1String("--cache")) {
+            if (!next())
+                return false;
+            if (value.isEmpty())
+                return bad();
+            (arg == QLatin1String("--baseline")         ? options->baseline
+             : arg == QLatin1String("--write-baseline") ? options->writeBaseline
+             : arg == QLatin1String("--changed-since")  ? options->changedSince
+                                                        : options->cacheDir) = value;
         } else if (arg == QLatin1String("--stats")) {
             if (!flag(&options->stats))
                 return false;
@@ -148,6 +186,8 @@ bool ParseOptions(const QStringList& args, Options* options, QString* error)
                 options->format = OutputFormat::Sarif;
             else if (value == QLatin1String("html"))
                 options->format = OutputFormat::Html;
+            else if (value == QLatin1String("gcc"))
+                options->format = OutputFormat::Gcc;
             else
                 return bad();
         } else if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
@@ -220,6 +260,9 @@ bool ParseOptions(const QStringList& args, Options* options, QString* error)
             return false;
         }
     }
+    // Changed files are looked for under the current folder unless folders are named.
+    if (!options->changedSince.isEmpty() && options->inputs.isEmpty())
+        options->inputs.append(QStringLiteral("."));
     if (!options->help && !options->version && options->inputs.isEmpty()) {
         *error = QStringLiteral("解析するファイルまたはフォルダを指定してください");
         return false;

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <cstdint>
 
-enum class OutputFormat { Text, Json, Sarif, Html };
+enum class OutputFormat { Text, Json, Sarif, Html, Gcc };
 enum class InputEncoding { Auto, Cp932, Utf8 };
 
 struct Options {
@@ -26,6 +26,13 @@ struct Options {
     bool quiet = false;
     bool stats = false;
     InputEncoding encoding = InputEncoding::Auto;
+    bool reportUnmatched = false;  // list veltro-ignore comments that covered nothing
+    QString baseline;              // report and fail only on findings not in this file
+    QString writeBaseline;         // record today's findings here
+    QString changedSince;          // only the .c files that differ from this git ref
+    QString cacheDir;              // empty: the user's cache folder
+    bool noCache = false;
+    bool verbose = false;
     bool help = false;
     bool version = false;
 };

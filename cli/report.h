@@ -12,9 +12,13 @@
 #include <QString>
 #include <QStringList>
 
+// Why a finding is left out of the exit code and the text output.
+enum class Hidden { No, InSource, Baseline };
+
 struct Finding {
     int line;         // 0: the item judges the whole file
     QString message;  // the result line's text without its line number and verdict
+    Hidden hidden = Hidden::No;
 };
 
 struct ItemReport {
@@ -33,6 +37,8 @@ struct FileReport {
     ScoreResult score{};
     Assessment assessment;
     int64_t findings = 0;  // sum of the items' counts
+    int64_t hidden = 0;    // findings suppressed in the source or by the baseline
+    QString settingsFile;  // the settings file the file was analysed with
 };
 
 // Settings texts the reports need, read once per key: display names and advice weights.

@@ -1,11 +1,15 @@
 // veltro-check: the analysis for batch use and CI. It uses the program folder's settings and
 // library like the program, analyses the files in worker processes, each inside a private
 // temporary folder, and never takes the program's single-instance lock.
+#include "adoption.h"
 #include "advice.h"
 #include "analysis_run.h"
+#include "cache.h"
+#include "changed.h"
 #include "formats.h"
 #include "inputs.h"
 #include "options.h"
+#include "project_settings.h"
 #include "report.h"
 #include "settings.h"
 #include "tables.h"
@@ -102,12 +106,12 @@ private:
     bool shown_ = false;
 };
 
-bool LoadTheSettings(const Options& options, std::unique_ptr<QTemporaryDir>* settingsRoot)
+bool LoadSettingsFile(const QString& settingsFile, std::unique_ptr<QTemporaryDir>* settingsRoot)
 {
-    if (!options.settingsFile.isEmpty()) {
-        const QFileInfo info(options.settingsFile);
+    if (!settingsFile.isEmpty()) {
+        const QFileInfo info(settingsFile);
         if (!info.isFile()) {
-            PrintError(QStringLiteral("設定ファイルがありません: ") + options.settingsFile);
+            PrintError(QStringLiteral("設定ファイルがありません: ") + settingsFile);
             return false;
         }
         // The core reads <ProgramFolder>/inifile/Veltro.ini: give it a folder of its own for the load.
@@ -115,7 +119,7 @@ bool LoadTheSettings(const Options& options, std::unique_ptr<QTemporaryDir>* set
         const QString inifile = (*settingsRoot)->path() + QStringLiteral("/inifile");
         if (!(*settingsRoot)->isValid() || !QDir().mkdir(inifile) ||
             !QFile::link(info.absoluteFilePath(), inifile + QStringLiteral("/Veltro.ini"))) {
-            PrintError(QStringLiteral("設定ファイルを読み込めません: ") + options.settingsFile);
+            PrintError(QStringLiteral("設定ファイルを読み込めません: ") + settingsFile);
             return false;
         }
         ProgramFolder = (*settingsRoot)->path();
@@ -125,7 +129,7 @@ bool LoadTheSettings(const Options& options, std::unique_ptr<QTemporaryDir>* set
     }
     if (!LoadSettings()) {
         PrintError(QStringLiteral("設定ファイルを読み込めません: ") +
-                   (options.settingsFile.isEmpty() ? SettingsFilePath() : options.settingsFile));
+                   (settingsFile.isEmpty() ? SettingsFilePath() : settingsFile));
         return false;
     }
     return true;
@@ -143,6 +147,36 @@ void ApplyOverrides(const Options& options)
     if (options.limitGiven[2])
         LineLengthLimit = options.limits[2];
     BuildRequest();
+}
+
+bool LoadTheSettings(const QString& file, const QString& programFolder, SettingsTexts* texts, bool weights,
+                     const Options& options)
+{
+    std::unique_ptr<QTemporaryDir> settingsRoot;
+    const bool loaded = LoadSettingsFile(file, &settingsRoot);
+    if (loaded) {
+        ApplyOverrides(options);
+        texts->Preload(Request, weights);
+    }
+    ProgramFolder = programFolder;
+    return loaded;
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every item some settings file asked for, for the rules of the SARIF report.
+void AddItems(AnalysisRequest* all, const AnalysisRequest& request)
+{
+    int n = 0;
+    while (n < VELTRO_MAX_ITEMS && all->ItemNo[n] != 0)
+        ++n;
+    for (int i = 0; i < VELTRO_MAX_ITEMS && request.ItemNo[i] != 0 && n < VELTRO_MAX_ITEMS; ++i)
+        if (std::find(all->ItemNo, all->ItemNo + n, request.ItemNo[i]) == all->ItemNo + n)
+            all->ItemNo[n++] = request.ItemNo[i];
 }
 
 } // namespace
@@ -175,17 +209,11 @@ int main(int argc, char** argv)
     InitAdviceTexts();
 
     const bool assess = options.format == OutputFormat::Json || options.format == OutputFormat::Html;
-    // The text report prints the result text as it stands; only --ng-only picks findings out.
-    const bool needFindings = options.format != OutputFormat::Text || options.ngOnly;
+    // Findings are read for every format: suppressions and the baseline take lines out of all.
+    const bool streamed = options.format == OutputFormat::Text || options.format == OutputFormat::Gcc;
     SettingsTexts texts;
-    {
-        std::unique_ptr<QTemporaryDir> settingsRoot;
-        if (!LoadTheSettings(options, &settingsRoot))
-            return 2;
-        ApplyOverrides(options);
-        // Everything the reports read from the settings, read now while the file is at hand.
-        texts.Preload(Request, assess);
-    }
+    if (!LoadTheSettings(options.settingsFile, programFolder, &texts, assess, options))
+        return 2;
 
     // Loaded once here; every worker inherits it.
     if (!dlopen(QFile::encodeName(LibraryPath()).constData(), RTLD_NOW | RTLD_LOCAL)) {
@@ -193,9 +221,14 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    const QList<InputFile> files = CollectInputs(options.inputs, options.excludes);
+    QList<InputFile> files = CollectInputs(options.inputs, options.excludes);
+    if (!options.changedSince.isEmpty() && !KeepChanged(options.changedSince, &files, &error))
+        return UsageError(error);
     if (files.isEmpty() && !options.quiet)
         PrintError(QStringLiteral("解析する .c ファイルが見つかりません。"));
+    Adoption adoption(options);
+    if (!adoption.Start(&error))
+        return UsageError(error);
 
     std::FILE* out = stdout;
     if (!options.output.isEmpty()) {
@@ -222,33 +255,70 @@ int main(int argc, char** argv)
     settings.jobs = options.jobs > 0 ? options.jobs : CoreCount();
     settings.timeoutSeconds = options.timeoutSeconds;
     settings.encoding = options.encoding;
+    SettingsTexts* groupTexts = &texts;
+    QString groupSettings;
+    QList<int> groupFiles;
     WorkerCallbacks callbacks;
     callbacks.tickMs = 250;
     callbacks.tick = [&] { progress.Draw(); };
-    callbacks.done = [&](int index, WorkerOutcome& outcome) {
+    callbacks.done = [&](int groupIndex, WorkerOutcome& outcome) {
+        const int index = groupFiles[groupIndex];
         peakKb = std::max(peakKb, outcome.peakKb);
-        FileReport report = MakeReport(files[index], outcome, texts, assess, needFindings);
+        FileReport report = MakeReport(files[index], outcome, *groupTexts, assess, true);
+        report.settingsFile = groupSettings;
+        adoption.Apply(&report);
         progress.Clear();
         if (!report.ok) {
             ++errors;
             PrintError(report.file.display + QStringLiteral(": ") + report.message);
         }
-        findings += report.findings;
+        findings += report.findings - report.hidden;
         reports[static_cast<size_t>(index)] = std::move(report);
-        // The text report streams in input order as soon as the next file is in.
-        if (options.format == OutputFormat::Text) {
-            while (nextText < files.size() && reports[static_cast<size_t>(nextText)]) {
-                WriteTextReport(out, *reports[static_cast<size_t>(nextText)], options.ngOnly, files.size() > 1);
-                std::fflush(out);
-                reports[static_cast<size_t>(nextText)].reset();
-                ++nextText;
-            }
+        // The line formats stream in input order as soon as the next file is in.
+        while (streamed && nextText < files.size() && reports[static_cast<size_t>(nextText)]) {
+            const FileReport& next = *reports[static_cast<size_t>(nextText)];
+            if (options.format == OutputFormat::Gcc)
+                WriteGccReport(out, next);
+            else
+                WriteTextReport(out, next, options.ngOnly, files.size() > 1);
+            std::fflush(out);
+            reports[static_cast<size_t>(nextText)].reset();
+            ++nextText;
         }
         progress.Update(++done, findings);
     };
 
+    // Files under one settings file run together; a veltro.ini beside them loads its own.
+    ResultCache cache(options.noCache ? QString()
+                            : options.cacheDir.isEmpty() ? DefaultCacheFolder()
+                                                         : options.cacheDir,
+                            LibraryPath());
+    AnalysisRequest allItems{};
+    std::vector<std::unique_ptr<SettingsTexts>> ownTexts;
     int interruptSignal = 0;
-    const bool finished = RunWorkers(files, settings, callbacks, &interruptSignal);
+    bool finished = true;
+    for (const SettingsGroup& group : GroupBySettings(files, options.settingsFile)) {
+        // The tables are the process's: each group loads its file again, weights and all.
+        groupTexts = &texts;
+        if (group.settingsFile != options.settingsFile) {
+            ownTexts.push_back(std::make_unique<SettingsTexts>());
+            groupTexts = ownTexts.back().get();
+        }
+        if (!LoadTheSettings(group.settingsFile, programFolder, groupTexts, assess, options))
+            return 2;
+        groupSettings = group.settingsFile.isEmpty() ? SettingsFilePath() : group.settingsFile;
+        groupSettings = QFileInfo(groupSettings).absoluteFilePath();
+        if (options.verbose)
+            PrintError(QStringLiteral("設定ファイル %1 (%2 ファイル)").arg(groupSettings).arg(group.files.size()));
+        AddItems(&allItems, Request);
+        cache.SetContext(FileBytes(groupSettings), Request, options.encoding);
+        groupFiles = group.files;
+        QList<InputFile> subset;
+        for (int index : group.files)
+            subset.append(files[index]);
+        if (!(finished = RunCached(subset, cache, settings, callbacks, &interruptSignal)))
+            break;
+    }
     progress.Clear();
     if (!finished) {
         PrintError(QStringLiteral("中断しました。"));
@@ -257,16 +327,20 @@ int main(int argc, char** argv)
         return 128 + interruptSignal;
     }
 
-    if (options.format != OutputFormat::Text) {
+    if (!streamed) {
         QList<FileReport> ordered;
         for (auto& report : reports)
             ordered.append(std::move(*report));
         if (options.format == OutputFormat::Json)
             write(JsonReport(ordered, texts));
         else if (options.format == OutputFormat::Sarif)
-            write(SarifReport(ordered, texts, Request));
+            write(SarifReport(ordered, texts, allItems));
         else
             write(HtmlReport(ordered, texts, options.encoding));
+    }
+    if (!adoption.Finish(&error)) {
+        PrintError(error);
+        return 2;
     }
     const bool written = std::fflush(out) == 0 && !std::ferror(out) && (out == stdout || std::fclose(out) == 0);
     if (options.stats) {
@@ -288,5 +362,5 @@ int main(int argc, char** argv)
     }
     if (errors > 0)
         return 2;
-    return findings > 0 ? 1 : 0;
+    return findings > 0 || adoption.unmatched() > 0 ? 1 : 0;
 }

@@ -1,0 +1,53 @@
+#include "adoption.h"
+
+#include "finding_list.h"
+#include "source_text.h"
+#include "suppress.h"
+
+#include <QFile>
+#include <cstdio>
+
+Adoption::Adoption(const Options& options) : options_(options)
+{
+    if (!options.baseline.isEmpty())
+        baseline_ = std::make_unique<Baseline>(options.baseline);
+    if (!options.writeBaseline.isEmpty())
+        record_ = std::make_unique<Baseline>(options.writeBaseline);
+}
+
+bool Adoption::Start(QString* error)
+{
+    return !baseline_ || baseline_->Load(error);
+}
+
+void Adoption::Apply(FileReport* report)
+{
+    if (!report->ok)
+        return;
+    QFile file(report->file.absolute);
+    if (!file.open(QIODevice::ReadOnly))
+        return;  // gone since the analysis: nothing to read comments from
+    const QByteArray bytes = file.readAll();
+    const QStringList lines = SourceLines(bytes, options_.encoding);
+    QList<PlainFinding> findings = PlainFindings(*report, lines);
+    // A file without the word has nothing to suppress: most files.
+    if (bytes.contains("veltro-ignore")) {
+        const QList<Suppression> stale = ApplySuppressions(lines, &findings);
+        if (options_.reportUnmatched)
+            for (const Suppression& s : stale) {
+                std::fprintf(stderr, "%s:%d: %s\n", report->file.display.toUtf8().constData(), s.line,
+                             QStringLiteral("\"%1\" が抑止する指摘はありません").arg(s.text).toUtf8().constData());
+                ++unmatched_;
+            }
+    }
+    if (baseline_)
+        baseline_->Apply(report->file.absolute, &findings);
+    if (record_)
+        record_->Record(report->file.absolute, findings);
+    MarkHidden(report, findings);
+}
+
+bool Adoption::Finish(QString* error)
+{
+    return !record_ || record_->Save(error);
+}
