@@ -101,7 +101,7 @@ void ResultCache::Store(const QByteArray& key, const WorkerOutcome& outcome) con
 }
 
 bool RunCached(const QList<InputFile>& files, const ResultCache& cache, const WorkerSettings& settings,
-               const WorkerCallbacks& callbacks, int* interruptSignal)
+               const WorkerCallbacks& callbacks, int* interruptSignal, int* hits)
 {
     if (!cache.enabled())
         return RunWorkers(files, settings, callbacks, interruptSignal);
@@ -114,6 +114,7 @@ bool RunCached(const QList<InputFile>& files, const ResultCache& cache, const Wo
         const QByteArray key = ok ? cache.Key(QFileInfo(files[i].absolute).fileName(), bytes) : QByteArray();
         WorkerOutcome outcome;
         if (ok && cache.Load(key, &outcome)) {
+            ++*hits;
             callbacks.done(i, outcome);
             continue;
         }

@@ -34,8 +34,9 @@ private:
 // The default folder: $XDG_CACHE_HOME/veltro, else ~/.cache/veltro.
 QString DefaultCacheFolder();
 
-// RunWorkers over the files the cache cannot answer; the answered ones go to `done` first.
+// RunWorkers over the files the cache cannot answer; the answered ones go to `done` first
+// and are added to *hits.
 bool RunCached(const QList<InputFile>& files, const ResultCache& cache, const WorkerSettings& settings,
-               const WorkerCallbacks& callbacks, int* interruptSignal);
+               const WorkerCallbacks& callbacks, int* interruptSignal, int* hits);
 
 #endif

@@ -296,6 +296,7 @@ int main(int argc, char** argv)
     AnalysisRequest allItems{};
     std::vector<std::unique_ptr<SettingsTexts>> ownTexts;
     int interruptSignal = 0;
+    int cacheHits = 0;
     bool finished = true;
     for (const SettingsGroup& group : GroupBySettings(files, options.settingsFile)) {
         // The tables are the process's: each group loads its file again, weights and all.
@@ -316,9 +317,14 @@ int main(int argc, char** argv)
         QList<InputFile> subset;
         for (int index : group.files)
             subset.append(files[index]);
-        if (!(finished = RunCached(subset, cache, settings, callbacks, &interruptSignal)))
+        if (!(finished = RunCached(subset, cache, settings, callbacks, &interruptSignal, &cacheHits)))
             break;
     }
+    if (options.verbose && cache.enabled())
+        PrintError(QStringLiteral("キャッシュ %1: %2 ファイルはキャッシュから、%3 ファイルを解析")
+                       .arg(options.cacheDir.isEmpty() ? DefaultCacheFolder() : options.cacheDir)
+                       .arg(cacheHits)
+                       .arg(files.size() - cacheHits));
     progress.Clear();
     if (!finished) {
         PrintError(QStringLiteral("中断しました。"));
