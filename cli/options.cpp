@@ -7,6 +7,7 @@
 
 const char kUsage[] =
     "使い方: veltro-check [オプション] FILE.c|フォルダ ...\n"
+    "        veltro-check merge [--format json|sarif|html|text|gcc] [-o FILE] SHARD.json ...\n"
     "\n"
     "C のソースファイルを解析し、項目ごとの指摘と点数を報告します。フォルダは中を再帰的にたどり、\n"
     "名前が \".c\" で終わる (大文字小文字を問わない) ファイルをすべて解析します。解析する項目と\n"
@@ -48,11 +49,16 @@ const char kUsage[] =
     "                          だけを解析します\n"
     "  --cache DIR             ファイルごとの結果をキャッシュします (既定: ~/.cache/veltro)\n"
     "  --no-cache              キャッシュを使いません\n"
+    "  --shard K/N             入力をパスで N 個に安定して分けた K 番目 (1 から) だけを解析します\n"
     "  -v, --verbose           使った設定ファイルなどを標準エラーに出します\n"
     "  -q, --quiet             端末での進捗表示を出しません\n"
     "  --stats                 解析後、ファイル数、時間、解析プロセスの最大メモリを標準エラーに出します\n"
     "  --version               版を表示します\n"
     "  -h, --help              この説明を表示します\n"
+    "\n"
+    "merge:\n"
+    "  --shard で分けて --format json で出した結果を 1 つの報告にまとめます (ファイルはパス順)。\n"
+    "  text は --ng-only の形です。終了コードは解析と同じ規則です。\n"
     "\n"
     "指摘の抑止:\n"
     "  ソースのコメント (// でも /* */ でも、Shift_JIS でも UTF-8 でも) に書きます。\n"
@@ -172,6 +178,15 @@ bool ParseOptions(const QStringList& args, Options* options, QString* error)
              : arg == QLatin1String("--write-baseline") ? options->writeBaseline
              : arg == QLatin1String("--changed-since")  ? options->changedSince
                                                         : options->cacheDir) = value;
+        } else if (arg == QLatin1String("--shard")) {
+            if (!next())
+                return false;
+            const QStringList parts = value.split(QLatin1Char('/'));
+            int32_t k = 0, n = 0;
+            if (parts.size() != 2 || !ParseInt(parts[0], &k) || !ParseInt(parts[1], &n) || n < 1 || k < 1 || k > n)
+                return bad();
+            options->shardIndex = k;
+            options->shardCount = n;
         } else if (arg == QLatin1String("--stats")) {
             if (!flag(&options->stats))
                 return false;

@@ -33,6 +33,8 @@ struct Options {
     QString cacheDir;              // empty: the user's cache folder
     bool noCache = false;
     bool verbose = false;
+    int shardIndex = 0;            // with shardCount: take the K-th (1-based) of N shares
+    int shardCount = 0;
     bool help = false;
     bool version = false;
 };

@@ -8,10 +8,12 @@
 #include "changed.h"
 #include "formats.h"
 #include "inputs.h"
+#include "merge.h"
 #include "options.h"
 #include "project_settings.h"
 #include "report.h"
 #include "settings.h"
+#include "shard.h"
 #include "tables.h"
 #include "workers.h"
 
@@ -186,6 +188,10 @@ int main(int argc, char** argv)
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args.append(QFile::decodeName(argv[i]));
+    // "merge" joins the JSON reports of shards instead of analysing.
+    const bool merging = !args.isEmpty() && args.first() == QLatin1String("merge");
+    if (merging)
+        args.removeFirst();
     Options options;
     QString error;
     if (!ParseOptions(args, &options, &error))
@@ -214,6 +220,8 @@ int main(int argc, char** argv)
     SettingsTexts texts;
     if (!LoadTheSettings(options.settingsFile, programFolder, &texts, assess, options))
         return 2;
+    if (merging)
+        return MergeShards(options, texts);
 
     // Loaded once here; every worker inherits it.
     if (!dlopen(QFile::encodeName(LibraryPath()).constData(), RTLD_NOW | RTLD_LOCAL)) {
@@ -224,6 +232,8 @@ int main(int argc, char** argv)
     QList<InputFile> files = CollectInputs(options.inputs, options.excludes);
     if (!options.changedSince.isEmpty() && !KeepChanged(options.changedSince, &files, &error))
         return UsageError(error);
+    if (options.shardCount > 0)
+        files = TakeShard(files, options.shardIndex, options.shardCount);
     if (files.isEmpty() && !options.quiet)
         PrintError(QStringLiteral("解析する .c ファイルが見つかりません。"));
     Adoption adoption(options);
@@ -358,9 +368,9 @@ int main(int argc, char** argv)
         };
         std::fprintf(stderr,
                      "veltro-check: files %d, jobs %d, %.2f s, runner CPU %.2f s, workers CPU %.2f s, "
-                     "peak worker memory %ld KiB\n",
+                     "peak worker memory %ld KiB, runner peak memory %ld KiB\n",
                      static_cast<int>(files.size()), settings.jobs, Seconds() - started, cpu(self), cpu(children),
-                     peakKb);
+                     peakKb, self.ru_maxrss);
     }
     if (!written) {
         PrintError(QStringLiteral("出力を書き込めません。"));
