@@ -28,10 +28,13 @@ void Adoption::Apply(FileReport* report)
     if (!file.open(QIODevice::ReadOnly))
         return;  // gone since the analysis: nothing to read comments from
     const QByteArray bytes = file.readAll();
+    const bool suppressions = bytes.contains("veltro-ignore");
+    // Most files name no suppression and most runs have no baseline: no lines to decode then.
+    if (!suppressions && !baseline_ && !record_)
+        return;
     const QStringList lines = SourceLines(bytes, options_.encoding);
     QList<PlainFinding> findings = PlainFindings(*report, lines);
-    // A file without the word has nothing to suppress: most files.
-    if (bytes.contains("veltro-ignore")) {
+    if (suppressions) {
         const QList<Suppression> stale = ApplySuppressions(lines, &findings);
         if (options_.reportUnmatched)
             for (const Suppression& s : stale) {

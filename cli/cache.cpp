@@ -9,12 +9,21 @@
 
 namespace {
 
-const char kMagic[] = "veltro-cache 1\n";
+// BLAKE2b: a cryptographic hash, several times faster here than SHA-256.
+const char kMagic[] = "veltro-cache 2\n";
+
+// What an entry holds before the result text: the outcome's state and where it stopped.
+struct EntryHead {
+    int32_t state;
+    int32_t line;
+    uint32_t codePoint;
+    AnalysisRequest request;
+};
 const qsizetype kDigest = 32;
 
-QByteArray Sha256(const QByteArray& bytes)
+QByteArray Digest(const QByteArray& bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256);
 }
 
 QByteArray ReadFile(const QString& path, bool* ok)
@@ -42,13 +51,13 @@ ResultCache::ResultCache(const QString& folder, const QString& libraryPath) : fo
     const QByteArray library = ReadFile(libraryPath, &ok);
     if (!ok)
         folder_.clear();  // without the library's identity no entry could be trusted
-    library_ = Sha256(library);
+    library_ = Digest(library);
 }
 
 void ResultCache::SetContext(const QByteArray& settingsBytes, const AnalysisRequest& request, InputEncoding encoding)
 {
     // Only the template's item list and limits reach the library from it.
-    QByteArray context = library_ + Sha256(settingsBytes);
+    QByteArray context = library_ + Digest(settingsBytes);
     context.append(reinterpret_cast<const char*>(request.ItemNo), sizeof request.ItemNo);
     context.append(reinterpret_cast<const char*>(&request.FunctionLineLimit), 3 * sizeof(int32_t));
     context.append(static_cast<char>(encoding));
@@ -57,7 +66,7 @@ void ResultCache::SetContext(const QByteArray& settingsBytes, const AnalysisRequ
 
 QByteArray ResultCache::Key(const QString& fileName, const QByteArray& fileBytes) const
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
     hash.addData(context_);
     hash.addData(QFile::encodeName(fileName) + '\0');
     hash.addData(fileBytes);
@@ -74,12 +83,19 @@ bool ResultCache::Load(const QByteArray& key, WorkerOutcome* outcome) const
     bool ok = false;
     const QByteArray entry = ReadFile(EntryPath(key), &ok);
     const qsizetype head = static_cast<qsizetype>(std::strlen(kMagic));
-    const qsizetype body = head + static_cast<qsizetype>(sizeof(AnalysisRequest));
+    const qsizetype body = head + static_cast<qsizetype>(sizeof(EntryHead));
     if (!ok || entry.size() < body + kDigest || !entry.startsWith(kMagic) ||
-        Sha256(entry.left(entry.size() - kDigest)) != entry.right(kDigest))
+        Digest(entry.left(entry.size() - kDigest)) != entry.right(kDigest))
         return false;
-    outcome->state = FileState::Analysed;
-    std::memcpy(&outcome->request, entry.constData() + head, sizeof(AnalysisRequest));
+    EntryHead fixed;
+    std::memcpy(&fixed, entry.constData() + head, sizeof fixed);
+    if (fixed.state != static_cast<int32_t>(FileState::Analysed) && fixed.state != static_cast<int32_t>(FileState::NotUtf8) &&
+        fixed.state != static_cast<int32_t>(FileState::Unconvertible))
+        return false;
+    outcome->state = static_cast<FileState>(fixed.state);
+    outcome->line = fixed.line;
+    outcome->codePoint = fixed.codePoint;
+    outcome->request = fixed.request;
     outcome->resultText = entry.mid(body, entry.size() - kDigest - body);
     outcome->peakKb = 0;
     return true;
@@ -91,9 +107,15 @@ void ResultCache::Store(const QByteArray& key, const WorkerOutcome& outcome) con
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return;  // a cache that cannot be written only costs time
     QByteArray entry(kMagic);
-    entry.append(reinterpret_cast<const char*>(&outcome.request), sizeof(AnalysisRequest));
+    EntryHead fixed;
+    std::memset(&fixed, 0, sizeof fixed);
+    fixed.state = static_cast<int32_t>(outcome.state);
+    fixed.line = outcome.line;
+    fixed.codePoint = outcome.codePoint;
+    fixed.request = outcome.request;
+    entry.append(reinterpret_cast<const char*>(&fixed), sizeof fixed);
     entry.append(outcome.resultText);
-    entry.append(Sha256(entry));
+    entry.append(Digest(entry));
     // QSaveFile writes a private temporary file beside the entry and renames it into place.
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(entry) == entry.size())
@@ -122,10 +144,15 @@ bool RunCached(const QList<InputFile>& files, const ResultCache& cache, const Wo
         missIndex.append(i);
         missKey.append(key);
     }
+    if (misses.isEmpty())
+        return true;  // no worker to start
     WorkerCallbacks inner = callbacks;
     inner.done = [&](int index, WorkerOutcome& outcome) {
-        // Crashes and timeouts may not recur; and a file changed meanwhile keeps no entry.
-        if (outcome.state == FileState::Analysed && !missKey[index].isEmpty()) {
+        // What the bytes decide is kept; crashes, timeouts and read failures may not recur.
+        // A file changed meanwhile keeps no entry.
+        const bool lasting = outcome.state == FileState::Analysed || outcome.state == FileState::NotUtf8 ||
+                             outcome.state == FileState::Unconvertible;
+        if (lasting && !missKey[index].isEmpty()) {
             bool ok = false;
             const QByteArray bytes = ReadFile(misses[index].absolute, &ok);
             if (ok && cache.Key(QFileInfo(misses[index].absolute).fileName(), bytes) == missKey[index])

@@ -179,34 +179,44 @@ QString FileSection(const FileReport& report, int index, SettingsTexts& texts, I
 
 } // namespace
 
+QString HtmlFileSection(const FileReport& report, int index, SettingsTexts& texts, InputEncoding encoding)
+{
+    return FileSection(report, index, texts, encoding);
+}
+
+QString HtmlIndex(const QList<FileReport>& reports)
+{
+    if (reports.size() <= 1)
+        return QString();
+    QString html = QStringLiteral("<table class=\"index\">\n<tr><th>No</th><th>ファイル</th><th>判定</th><th>NG数</th>"
+                                  "<th>点数</th></tr>\n");
+    for (int i = 0; i < reports.size(); ++i) {
+        const FileReport& report = reports[i];
+        QString verdict, cls, count, score;
+        if (!report.ok) {
+            verdict = QStringLiteral("エラー");
+            cls = QStringLiteral("c error");
+        } else {
+            const bool ng = report.findings != 0;
+            verdict = ng ? QStringLiteral("NG") : QStringLiteral("OK");
+            cls = ng ? QStringLiteral("ng") : QStringLiteral("ok");
+            count = ng ? QString::number(report.findings) : QString();
+            score = QString::number(report.score.score);
+        }
+        html += QStringLiteral("<tr><td class=\"c\">%1</td><td><a href=\"#file-%1\">%2</a></td>"
+                               "<td class=\"%3\">%4</td><td class=\"%3\">%5</td><td class=\"c\">%6</td></tr>\n")
+                    .arg(i + 1)
+                    .arg(Esc(report.file.display), cls, verdict, count, score);
+    }
+    return html + QStringLiteral("</table>\n");
+}
+
 QByteArray HtmlReport(const QList<FileReport>& reports, SettingsTexts& texts, InputEncoding encoding)
 {
     QString html = QStringLiteral("<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"ja\">\n<head>\n<meta charset=\"utf-8\"/>\n"
                                   "<title>Veltro 解析結果</title>\n<style>") +
                    QLatin1String(kStyle) + QStringLiteral("</style>\n</head>\n<body>\n<h1>Veltro 解析結果</h1>\n");
-    if (reports.size() > 1) {
-        html += QStringLiteral("<table class=\"index\">\n<tr><th>No</th><th>ファイル</th><th>判定</th><th>NG数</th>"
-                               "<th>点数</th></tr>\n");
-        for (int i = 0; i < reports.size(); ++i) {
-            const FileReport& report = reports[i];
-            QString verdict, cls, count, score;
-            if (!report.ok) {
-                verdict = QStringLiteral("エラー");
-                cls = QStringLiteral("c error");
-            } else {
-                const bool ng = report.findings != 0;
-                verdict = ng ? QStringLiteral("NG") : QStringLiteral("OK");
-                cls = ng ? QStringLiteral("ng") : QStringLiteral("ok");
-                count = ng ? QString::number(report.findings) : QString();
-                score = QString::number(report.score.score);
-            }
-            html += QStringLiteral("<tr><td class=\"c\">%1</td><td><a href=\"#file-%1\">%2</a></td>"
-                                   "<td class=\"%3\">%4</td><td class=\"%3\">%5</td><td class=\"c\">%6</td></tr>\n")
-                        .arg(i + 1)
-                        .arg(Esc(report.file.display), cls, verdict, count, score);
-        }
-        html += QStringLiteral("</table>\n");
-    }
+    html += HtmlIndex(reports);
     for (int i = 0; i < reports.size(); ++i)
         html += FileSection(reports[i], i, texts, encoding);
     html += QStringLiteral("</body>\n</html>\n");

@@ -21,6 +21,10 @@ QByteArray JsonReport(const QList<FileReport>& reports, SettingsTexts& texts);
 QByteArray SarifReport(const QList<FileReport>& reports, SettingsTexts& texts, const AnalysisRequest& request);
 
 QByteArray HtmlReport(const QList<FileReport>& reports, SettingsTexts& texts, InputEncoding encoding);
+// The page's parts, for writing it file by file: the index of files (several files only) and
+// the section of the file at `index`.
+QString HtmlIndex(const QList<FileReport>& reports);
+QString HtmlFileSection(const FileReport& report, int index, SettingsTexts& texts, InputEncoding encoding);
 
 // The artifact URI of a path: relative to the current folder, percent-encoded.
 QString ArtifactUri(const QString& absolutePath);

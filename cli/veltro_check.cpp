@@ -12,6 +12,7 @@
 #include "options.h"
 #include "project_settings.h"
 #include "report.h"
+#include "report_spool.h"
 #include "settings.h"
 #include "shard.h"
 #include "tables.h"
@@ -257,9 +258,22 @@ int main(int argc, char** argv)
     int nextText = 0;
     int64_t findings = 0;
     long peakKb = 0;
-    auto write = [&](const QByteArray& bytes) {
-        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), out);
-    };
+
+    // Files under one settings file run together; a veltro.ini beside them loads its own.
+    // Every group's items are known first: the SARIF rules precede the first result.
+    const QList<SettingsGroup> groups = GroupBySettings(files, options.settingsFile);
+    std::vector<std::unique_ptr<SettingsTexts>> ownTexts;
+    AnalysisRequest allItems{};
+    for (const SettingsGroup& group : groups) {
+        ownTexts.push_back(group.settingsFile == options.settingsFile ? nullptr : std::make_unique<SettingsTexts>());
+        if (!LoadTheSettings(group.settingsFile, programFolder, ownTexts.back() ? ownTexts.back().get() : &texts,
+                             assess, options))
+            return 2;
+        AddItems(&allItems, Request);
+    }
+    std::unique_ptr<ReportSpool> spool;
+    if (!streamed)
+        spool = std::make_unique<ReportSpool>(options.format, texts, options.encoding, allItems);
 
     WorkerSettings settings;
     settings.jobs = options.jobs > 0 ? options.jobs : CoreCount();
@@ -283,11 +297,15 @@ int main(int argc, char** argv)
             PrintError(report.file.display + QStringLiteral(": ") + report.message);
         }
         findings += report.findings - report.hidden;
+        if (spool && report.ok)
+            report.resultText.clear();  // only the text report and an error show it
         reports[static_cast<size_t>(index)] = std::move(report);
-        // The line formats stream in input order as soon as the next file is in.
-        while (streamed && nextText < files.size() && reports[static_cast<size_t>(nextText)]) {
+        // Every format is written in input order as soon as the next file is in.
+        while (nextText < files.size() && reports[static_cast<size_t>(nextText)]) {
             const FileReport& next = *reports[static_cast<size_t>(nextText)];
-            if (options.format == OutputFormat::Gcc)
+            if (spool)
+                spool->Add(next);
+            else if (options.format == OutputFormat::Gcc)
                 WriteGccReport(out, next);
             else
                 WriteTextReport(out, next, options.ngOnly, files.size() > 1);
@@ -298,30 +316,23 @@ int main(int argc, char** argv)
         progress.Update(++done, findings);
     };
 
-    // Files under one settings file run together; a veltro.ini beside them loads its own.
     ResultCache cache(options.noCache ? QString()
                             : options.cacheDir.isEmpty() ? DefaultCacheFolder()
                                                          : options.cacheDir,
                             LibraryPath());
-    AnalysisRequest allItems{};
-    std::vector<std::unique_ptr<SettingsTexts>> ownTexts;
     int interruptSignal = 0;
     int cacheHits = 0;
     bool finished = true;
-    for (const SettingsGroup& group : GroupBySettings(files, options.settingsFile)) {
+    for (size_t g = 0; g < static_cast<size_t>(groups.size()); ++g) {
+        const SettingsGroup& group = groups[static_cast<qsizetype>(g)];
         // The tables are the process's: each group loads its file again, weights and all.
-        groupTexts = &texts;
-        if (group.settingsFile != options.settingsFile) {
-            ownTexts.push_back(std::make_unique<SettingsTexts>());
-            groupTexts = ownTexts.back().get();
-        }
+        groupTexts = ownTexts[g] ? ownTexts[g].get() : &texts;
         if (!LoadTheSettings(group.settingsFile, programFolder, groupTexts, assess, options))
             return 2;
         groupSettings = group.settingsFile.isEmpty() ? SettingsFilePath() : group.settingsFile;
         groupSettings = QFileInfo(groupSettings).absoluteFilePath();
         if (options.verbose)
             PrintError(QStringLiteral("設定ファイル %1 (%2 ファイル)").arg(groupSettings).arg(group.files.size()));
-        AddItems(&allItems, Request);
         cache.SetContext(FileBytes(groupSettings), Request, options.encoding);
         groupFiles = group.files;
         QList<InputFile> subset;
@@ -343,22 +354,11 @@ int main(int argc, char** argv)
         return 128 + interruptSignal;
     }
 
-    if (!streamed) {
-        QList<FileReport> ordered;
-        for (auto& report : reports)
-            ordered.append(std::move(*report));
-        if (options.format == OutputFormat::Json)
-            write(JsonReport(ordered, texts));
-        else if (options.format == OutputFormat::Sarif)
-            write(SarifReport(ordered, texts, allItems));
-        else
-            write(HtmlReport(ordered, texts, options.encoding));
-    }
     if (!adoption.Finish(&error)) {
         PrintError(error);
         return 2;
     }
-    const bool written = std::fflush(out) == 0 && !std::ferror(out) && (out == stdout || std::fclose(out) == 0);
+    const bool written = (!spool || spool->Finish(out)) && std::fflush(out) == 0 && !std::ferror(out) && (out == stdout || std::fclose(out) == 0);
     if (options.stats) {
         rusage self, children;
         getrusage(RUSAGE_SELF, &self);
