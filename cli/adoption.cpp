@@ -20,14 +20,20 @@ bool Adoption::Start(QString* error)
     return !baseline_ || baseline_->Load(error);
 }
 
+bool Adoption::Wants(const InputFile& input)
+{
+    QFile file(input.absolute);
+    path_ = input.absolute;
+    bytes_ = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return baseline_ || record_ || bytes_.contains("veltro-ignore");
+}
+
 void Adoption::Apply(FileReport* report)
 {
-    if (!report->ok)
+    if (!report->ok || path_ != report->file.absolute)
         return;
-    QFile file(report->file.absolute);
-    if (!file.open(QIODevice::ReadOnly))
-        return;  // gone since the analysis: nothing to read comments from
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = std::move(bytes_);
+    path_.clear();
     const bool suppressions = bytes.contains("veltro-ignore");
     // Most files name no suppression and most runs have no baseline: no lines to decode then.
     if (!suppressions && !baseline_ && !record_)

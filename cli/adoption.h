@@ -14,7 +14,10 @@ public:
     explicit Adoption(const Options& options);
     // Reads --baseline; false with *error set.
     bool Start(QString* error);
-    // Marks the report's hidden findings; reads the source once for its comments and lines.
+    // Whether a file's findings may be hidden, so that its report must read them; reads the
+    // source for Apply.
+    bool Wants(const InputFile& file);
+    // Marks the report's hidden findings, from the source Wants read.
     void Apply(FileReport* report);
     // Writes --write-baseline; false with *error set.
     bool Finish(QString* error);
@@ -25,6 +28,8 @@ private:
     std::unique_ptr<Baseline> baseline_;
     std::unique_ptr<Baseline> record_;
     int unmatched_ = 0;
+    QString path_;     // the file Wants read
+    QByteArray bytes_;
 };
 
 #endif

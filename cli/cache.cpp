@@ -4,13 +4,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 // BLAKE2b: a cryptographic hash, several times faster here than SHA-256.
-const char kMagic[] = "veltro-cache 2\n";
+const char kMagic[] = "veltro-cache 3\n";
 
 // What an entry holds before the result text: the outcome's state and where it stopped.
 struct EntryHead {
@@ -19,7 +22,27 @@ struct EntryHead {
     uint32_t codePoint;
     AnalysisRequest request;
 };
-const qsizetype kDigest = 32;
+const qsizetype kDigest = 32;  // a key's hash
+const qsizetype kCheck = 8;    // an entry's check
+
+// Damage, not malice, is what an entry's check must catch: a cut or a changed byte. A
+// word-wise 64-bit mix is many times faster than a cryptographic hash over the entries.
+QByteArray Check(const QByteArray& bytes)
+{
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(bytes.size());
+    const char* p = bytes.constData();
+    qsizetype n = bytes.size();
+    for (; n >= 8; n -= 8, p += 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    for (; n > 0; --n, ++p)
+        h = (h ^ static_cast<unsigned char>(*p)) * 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 29;
+    return QByteArray(reinterpret_cast<const char*>(&h), sizeof h);
+}
 
 QByteArray Digest(const QByteArray& bytes)
 {
@@ -33,6 +56,27 @@ QByteArray ReadFile(const QString& path, bool* ok)
     QByteArray bytes = *ok ? file.readAll() : QByteArray();
     *ok = *ok && file.error() == QFileDevice::NoError;
     return bytes;
+}
+
+// A private file beside the target, renamed into place: readers see the old file or the whole
+// new one. No fsync: after a crash a cut file fails its checksum and is replaced.
+void WriteAtomically(const QString& path, const QByteArray& bytes)
+{
+    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0)
+        return;
+    const bool written = write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size();
+    if (close(fd) != 0 || !written || rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
+        unlink(temporary.constData());
+}
+
+// What tells that a file is as it was when its key was taken: any write changes its ctime.
+QByteArray MarkBytes(const struct stat& info, const QByteArray& key)
+{
+    const int64_t fields[] = {info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec, info.st_ctim.tv_sec,
+                              info.st_ctim.tv_nsec, static_cast<int64_t>(info.st_ino), static_cast<int64_t>(info.st_dev)};
+    return QByteArray("veltro-mark 1\n") + QByteArray(reinterpret_cast<const char*>(fields), sizeof fields) + key;
 }
 
 } // namespace
@@ -84,8 +128,8 @@ bool ResultCache::Load(const QByteArray& key, WorkerOutcome* outcome) const
     const QByteArray entry = ReadFile(EntryPath(key), &ok);
     const qsizetype head = static_cast<qsizetype>(std::strlen(kMagic));
     const qsizetype body = head + static_cast<qsizetype>(sizeof(EntryHead));
-    if (!ok || entry.size() < body + kDigest || !entry.startsWith(kMagic) ||
-        Digest(entry.left(entry.size() - kDigest)) != entry.right(kDigest))
+    if (!ok || entry.size() < body + kCheck || !entry.startsWith(kMagic) ||
+        Check(entry.left(entry.size() - kCheck)) != entry.right(kCheck))
         return false;
     EntryHead fixed;
     std::memcpy(&fixed, entry.constData() + head, sizeof fixed);
@@ -96,7 +140,7 @@ bool ResultCache::Load(const QByteArray& key, WorkerOutcome* outcome) const
     outcome->line = fixed.line;
     outcome->codePoint = fixed.codePoint;
     outcome->request = fixed.request;
-    outcome->resultText = entry.mid(body, entry.size() - kDigest - body);
+    outcome->resultText = entry.mid(body, entry.size() - kCheck - body);
     outcome->peakKb = 0;
     return true;
 }
@@ -115,11 +159,37 @@ void ResultCache::Store(const QByteArray& key, const WorkerOutcome& outcome) con
     fixed.request = outcome.request;
     entry.append(reinterpret_cast<const char*>(&fixed), sizeof fixed);
     entry.append(outcome.resultText);
-    entry.append(Digest(entry));
-    // QSaveFile writes a private temporary file beside the entry and renames it into place.
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(entry) == entry.size())
-        file.commit();
+    entry.append(Check(entry));
+    WriteAtomically(path, entry);
+}
+
+QString ResultCache::MarkPath(const QString& absolutePath) const
+{
+    const QByteArray name = Digest(context_ + QFile::encodeName(absolutePath)).toHex();
+    return folder_ + QStringLiteral("/files/") + QString::fromLatin1(name.left(2)) + QLatin1Char('/') +
+           QString::fromLatin1(name);
+}
+
+QByteArray ResultCache::Remembered(const QString& absolutePath, const struct stat& info) const
+{
+    bool ok = false;
+    const QByteArray mark = ReadFile(MarkPath(absolutePath), &ok);
+    const QByteArray expected = MarkBytes(info, QByteArray());
+    const qsizetype keySize = 2 * kDigest;
+    if (!ok || mark.size() != expected.size() + keySize + kCheck || !mark.startsWith(expected) ||
+        Check(mark.left(mark.size() - kCheck)) != mark.right(kCheck))
+        return QByteArray();
+    return mark.mid(expected.size(), keySize);
+}
+
+void ResultCache::Remember(const QString& absolutePath, const struct stat& info, const QByteArray& key) const
+{
+    const QString path = MarkPath(absolutePath);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return;
+    QByteArray mark = MarkBytes(info, key);
+    mark.append(Check(mark));
+    WriteAtomically(path, mark);
 }
 
 bool RunCached(const QList<InputFile>& files, const ResultCache& cache, const WorkerSettings& settings,
@@ -130,19 +200,31 @@ bool RunCached(const QList<InputFile>& files, const ResultCache& cache, const Wo
     QList<InputFile> misses;
     QList<int> missIndex;
     QList<QByteArray> missKey;
+    QList<struct stat> missStat;
     for (int i = 0; i < files.size(); ++i) {
-        bool ok = false;
-        const QByteArray bytes = ReadFile(files[i].absolute, &ok);
-        const QByteArray key = ok ? cache.Key(QFileInfo(files[i].absolute).fileName(), bytes) : QByteArray();
+        const QString& path = files[i].absolute;
+        struct stat info;
+        const bool statted = stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+        // An unchanged file's key is remembered, not hashed again.
+        QByteArray key = statted ? cache.Remembered(path, info) : QByteArray();
+        const bool remembered = !key.isEmpty();
+        if (!remembered) {
+            bool ok = false;
+            const QByteArray bytes = ReadFile(path, &ok);
+            key = ok ? cache.Key(QFileInfo(path).fileName(), bytes) : QByteArray();
+        }
         WorkerOutcome outcome;
-        if (ok && cache.Load(key, &outcome)) {
+        if (!key.isEmpty() && cache.Load(key, &outcome)) {
+            if (!remembered && statted)
+                cache.Remember(path, info, key);
             ++*hits;
             callbacks.done(i, outcome);
             continue;
         }
         misses.append(files[i]);
         missIndex.append(i);
-        missKey.append(key);
+        missKey.append(statted ? key : QByteArray());
+        missStat.append(info);
     }
     if (misses.isEmpty())
         return true;  // no worker to start
@@ -155,8 +237,10 @@ bool RunCached(const QList<InputFile>& files, const ResultCache& cache, const Wo
         if (lasting && !missKey[index].isEmpty()) {
             bool ok = false;
             const QByteArray bytes = ReadFile(misses[index].absolute, &ok);
-            if (ok && cache.Key(QFileInfo(misses[index].absolute).fileName(), bytes) == missKey[index])
+            if (ok && cache.Key(QFileInfo(misses[index].absolute).fileName(), bytes) == missKey[index]) {
                 cache.Store(missKey[index], outcome);
+                cache.Remember(misses[index].absolute, missStat[index], missKey[index]);
+            }
         }
         callbacks.done(missIndex[index], outcome);
     };

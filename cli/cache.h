@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <sys/stat.h>
 
 class ResultCache {
 public:
@@ -24,8 +25,14 @@ public:
     bool Load(const QByteArray& key, WorkerOutcome* outcome) const;
     void Store(const QByteArray& key, const WorkerOutcome& outcome) const;
 
+    // The key taken of a file whose size, times, inode and device are still `info`, so that an
+    // unchanged file is not read and hashed again; empty when unknown.
+    QByteArray Remembered(const QString& absolutePath, const struct stat& info) const;
+    void Remember(const QString& absolutePath, const struct stat& info, const QByteArray& key) const;
+
 private:
     QString EntryPath(const QByteArray& key) const;
+    QString MarkPath(const QString& absolutePath) const;
     QString folder_;
     QByteArray library_;
     QByteArray context_;

@@ -216,7 +216,9 @@ int main(int argc, char** argv)
     InitAdviceTexts();
 
     const bool assess = options.format == OutputFormat::Json || options.format == OutputFormat::Html;
-    // Findings are read for every format: suppressions and the baseline take lines out of all.
+    // The text report prints the result text as it stands; only --ng-only picks findings out,
+    // or a suppression or baseline that may take some out.
+    const bool needFindings = options.format != OutputFormat::Text || options.ngOnly;
     const bool streamed = options.format == OutputFormat::Text || options.format == OutputFormat::Gcc;
     SettingsTexts texts;
     if (!LoadTheSettings(options.settingsFile, programFolder, &texts, assess, options))
@@ -288,7 +290,8 @@ int main(int argc, char** argv)
     callbacks.done = [&](int groupIndex, WorkerOutcome& outcome) {
         const int index = groupFiles[groupIndex];
         peakKb = std::max(peakKb, outcome.peakKb);
-        FileReport report = MakeReport(files[index], outcome, *groupTexts, assess, true);
+        const bool wanted = adoption.Wants(files[index]);
+        FileReport report = MakeReport(files[index], outcome, *groupTexts, assess, needFindings || wanted);
         report.settingsFile = groupSettings;
         adoption.Apply(&report);
         progress.Clear();
