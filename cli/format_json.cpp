@@ -112,6 +112,39 @@ QByteArray JsonReport(const QList<FileReport>& reports, SettingsTexts& texts)
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
+QJsonArray SarifResults(const FileReport& report, const QHash<int, int>& ruleIndex)
+{
+    QJsonArray results;
+    for (const ItemReport& item : report.items) {
+        for (const Finding& finding : item.findings) {
+            QJsonObject result{
+                {QStringLiteral("ruleId"), QStringLiteral("V%1").arg(item.number)},
+                {QStringLiteral("level"), QStringLiteral("warning")},
+                {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), finding.message}}},
+                {QStringLiteral("locations"), QJsonArray{Location(report.file.absolute, finding.line)}}};
+            if (ruleIndex.contains(item.number))
+                result.insert(QStringLiteral("ruleIndex"), ruleIndex.value(item.number));
+            // A baseline lives outside the source: SARIF's "external" kind.
+            if (finding.hidden != Hidden::No)
+                result.insert(QStringLiteral("suppressions"),
+                              QJsonArray{QJsonObject{{QStringLiteral("kind"), finding.hidden == Hidden::InSource
+                                                                                  ? QStringLiteral("inSource")
+                                                                                  : QStringLiteral("external")}}});
+            results.append(result);
+        }
+    }
+    return results;
+}
+
+QHash<int, int> SarifRuleIndex(const AnalysisRequest& request)
+{
+    QHash<int, int> ruleIndex;
+    for (int i = 0; i < VELTRO_MAX_ITEMS && request.ItemNo[i] != 0; ++i)
+        if (!ruleIndex.contains(static_cast<int>(request.ItemNo[i])))
+            ruleIndex.insert(static_cast<int>(request.ItemNo[i]), static_cast<int>(ruleIndex.size()));
+    return ruleIndex;
+}
+
 QByteArray SarifReport(const QList<FileReport>& reports, SettingsTexts& texts, const AnalysisRequest& request)
 {
     QJsonArray rules;
@@ -141,25 +174,8 @@ QByteArray SarifReport(const QList<FileReport>& reports, SettingsTexts& texts, c
                 {QStringLiteral("locations"), QJsonArray{Location(report.file.absolute, 0)}}});
             continue;
         }
-        for (const ItemReport& item : report.items) {
-            for (const Finding& finding : item.findings) {
-                QJsonObject result{
-                    {QStringLiteral("ruleId"), QStringLiteral("V%1").arg(item.number)},
-                    {QStringLiteral("level"), QStringLiteral("warning")},
-                    {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), finding.message}}},
-                    {QStringLiteral("locations"), QJsonArray{Location(report.file.absolute, finding.line)}}};
-                if (ruleIndex.contains(item.number))
-                    result.insert(QStringLiteral("ruleIndex"), ruleIndex.value(item.number));
-                // A baseline lives outside the source: SARIF's "external" kind.
-                if (finding.hidden != Hidden::No)
-                    result.insert(QStringLiteral("suppressions"),
-                                  QJsonArray{QJsonObject{{QStringLiteral("kind"),
-                                                          finding.hidden == Hidden::InSource
-                                                              ? QStringLiteral("inSource")
-                                                              : QStringLiteral("external")}}});
-                results.append(result);
-            }
-        }
+        for (const QJsonValue& result : SarifResults(report, ruleIndex))
+            results.append(result);
     }
 
     QJsonObject invocation{{QStringLiteral("executionSuccessful"), notifications.isEmpty()}};

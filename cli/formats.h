@@ -6,6 +6,8 @@
 #include "report.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
 #include <QList>
 #include <cstdio>
 
@@ -19,6 +21,10 @@ QByteArray JsonReport(const QList<FileReport>& reports, SettingsTexts& texts);
 
 // `request` is the run's request template: its item list names the rules.
 QByteArray SarifReport(const QList<FileReport>& reports, SettingsTexts& texts, const AnalysisRequest& request);
+
+// One file's SARIF results; rule indexes as SarifRuleIndex gives them for the run's request.
+QJsonArray SarifResults(const FileReport& report, const QHash<int, int>& ruleIndex);
+QHash<int, int> SarifRuleIndex(const AnalysisRequest& request);
 
 QByteArray HtmlReport(const QList<FileReport>& reports, SettingsTexts& texts, InputEncoding encoding);
 // The page's parts, for writing it file by file: the index of files (several files only) and

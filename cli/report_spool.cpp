@@ -1,6 +1,8 @@
 #include "report_spool.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -42,7 +44,7 @@ FileReport Frame(const FileReport& report)
 
 ReportSpool::ReportSpool(OutputFormat format, SettingsTexts& texts, InputEncoding encoding, const AnalysisRequest& rules)
     : format_(format), texts_(texts), encoding_(encoding), rules_(rules),
-      spool_(QDir::tempPath() + QStringLiteral("/veltro-check-report-XXXXXX"))
+      spool_(QDir::tempPath() + QStringLiteral("/veltro-check-report-XXXXXX")), ruleIndex_(SarifRuleIndex(rules))
 {
     ok_ = spool_.open();
 }
@@ -57,7 +59,13 @@ bool ReportSpool::Add(const FileReport& report)
         findings_ += report.findings;
         break;
     case OutputFormat::Sarif:
-        part = Elements(SarifReport({report}, texts_, rules_), "results");
+        // At the depth of run/results in the document: four levels.
+        for (const QJsonValue& result : SarifResults(report, ruleIndex_)) {
+            const QByteArray text = QJsonDocument(result.toObject()).toJson(QJsonDocument::Indented).chopped(1);
+            if (!part.isEmpty())
+                part += ",\n";
+            part += "                " + QByteArray(text).replace("\n", "\n                ");
+        }
         if (!report.ok)
             kept_.append(Frame(report));  // a notification of the run: errors are few
         break;

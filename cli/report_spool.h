@@ -25,6 +25,7 @@ private:
     InputEncoding encoding_;
     AnalysisRequest rules_;
     QTemporaryFile spool_;
+    QHash<int, int> ruleIndex_;
     int count_ = 0;
     int errors_ = 0;       // JSON's summary
     qint64 findings_ = 0;

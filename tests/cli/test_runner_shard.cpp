@@ -72,6 +72,31 @@ TEST_F(RunnerShardTest, ShardsMergedGiveTheFindingsOfOneRun)
     EXPECT_EQ(before, after);
 }
 
+// The runner writes the whole-run formats file by file; merge builds them in one piece from the
+// same findings. Both must give the same bytes.
+TEST_F(RunnerShardTest, FormatsWrittenFileByFileEqualTheWholeDocument)
+{
+    Write("a/one.c", BadSource());
+    Write("a/two.c", QByteArray(BadSource()).replace("gets(b);", "gets(b); // veltro-ignore 164"));
+    Write("b/broken.c", "int a;\n\xE3\x81\n");
+    Write("c.c", CleanSource());
+    const QStringList common{"--no-cache", "--input-encoding", "utf-8"};
+    EXPECT_EQ(2, Run(common + QStringList{"--format", "json", "-o", "run.json", "."}).exitCode);
+    for (const char* format : {"json", "sarif", "html"}) {
+        const Outcome run = Run(common + QStringList{"--format", format, "."});
+        const Outcome merged = Run(QStringList{"merge", "--input-encoding", "utf-8", "--format", format, "run.json"});
+        EXPECT_EQ(run.exitCode, merged.exitCode) << format;
+        EXPECT_EQ(run.out.toStdString(), merged.out.toStdString()) << format;
+    }
+    // No files at all: the frame alone.
+    QDir().mkpath(Path("empty"));
+    EXPECT_EQ(0, Run(common + QStringList{"-q", "--format", "json", "-o", "none.json", "empty"}).exitCode);
+    for (const char* format : {"json", "sarif", "html"})
+        EXPECT_EQ(Run(common + QStringList{"-q", "--format", format, "empty"}).out.toStdString(),
+                  Run({"merge", "--format", format, "none.json"}).out.toStdString())
+            << format;
+}
+
 TEST_F(RunnerShardTest, MergeRefusesWhatIsNoReport)
 {
     Write("other.json", "{\"files\": []}");
