@@ -6,8 +6,8 @@ cd "$(dirname "$0")/.."
 # The runner's SARIF test installs its schema validator from the npm registry (nodejs from
 # another source may already bring npm, which Debian's npm package would conflict with);
 # its HTML report is rendered in headless Chromium.
-# The pre-commit hook is tried with Debian's pre-commit.
-extra=(nodejs chromium pre-commit)
+# The pre-commit hook is tried with Debian's pre-commit, in git repositories of the tests.
+extra=(nodejs chromium pre-commit git)
 command -v npm >/dev/null 2>&1 || extra+=(npm)
 bash scripts/install-deps.sh "${extra[@]}"
 build="${1:-build}"
