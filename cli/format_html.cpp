@@ -28,6 +28,7 @@ const char kStyle[] =
     "border:1px solid #606060;margin-right:1px}"
     ".assessment{white-space:pre-wrap;border:1px solid #808080;padding:8px;max-width:560px}"
     "ul.findings{list-style:none;padding-left:8px}ul.findings li{margin:4px 0}"
+    "li.suppressed{color:#808080}"
     "pre.src{background:#f4f4f4;border-left:3px solid #ff80ff;margin:2px 0 0 0;padding:2px 6px;white-space:pre-wrap}"
     ".error{color:#c00000;font-weight:bold}";
 
@@ -137,15 +138,21 @@ QString Findings(const FileReport& report, SettingsTexts& texts, InputEncoding e
                     .arg(item.number)
                     .arg(Esc(texts.DisplayName(item.number)));
         for (const Finding& finding : item.findings) {
+            // Accepted findings stay in the page, greyed and named as such.
+            const QString open = finding.hidden == Hidden::No ? QStringLiteral("<li>")
+                                                              : QStringLiteral("<li class=\"suppressed\">");
+            const QString mark = finding.hidden == Hidden::No         ? QString()
+                                 : finding.hidden == Hidden::InSource ? QStringLiteral(" (抑止)")
+                                                                      : QStringLiteral(" (ベースライン)");
             if (finding.line > 0) {
-                html += QStringLiteral("<li><span class=\"line\">%1 行</span>: %2")
-                            .arg(finding.line)
-                            .arg(Esc(finding.message));
+                html += open + QStringLiteral("<span class=\"line\">%1 行</span>: %2%3")
+                                   .arg(finding.line)
+                                   .arg(Esc(finding.message), mark);
                 if (finding.line <= source.size())
                     html += QStringLiteral("<pre class=\"src\">%1</pre>").arg(Esc(source[finding.line - 1]));
                 html += QStringLiteral("</li>\n");
             } else {
-                html += QStringLiteral("<li>%1</li>\n").arg(Esc(finding.message));
+                html += open + Esc(finding.message) + mark + QStringLiteral("</li>\n");
             }
         }
         html += QStringLiteral("</ul>\n");

@@ -104,6 +104,10 @@ TEST_F(RunnerSuppressTest, SuppressedFindingsLeaveTheExitCodeAndTheLineOutputs)
         checked += gets ? 1 : 0;
     }
     EXPECT_EQ(1, checked);
+
+    const QString html = QString::fromUtf8(Run({"--format", "html", "one.c"}).out);
+    EXPECT_EQ(1, html.count(QStringLiteral("<li class=\"suppressed\">"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("gets 関数が見つかりました (抑止)"))) << html.toStdString();
 }
 
 TEST_F(RunnerSuppressTest, ReportUnmatchedListsStaleSuppressionsAndFails)
