@@ -62,6 +62,15 @@ TEST_F(RunnerShardTest, ShardsMergedGiveTheFindingsOfOneRun)
     EXPECT_EQ(SarifResults(single), SarifResults(joined));
     EXPECT_FALSE(SarifResults(joined).isEmpty());
 
+    // The line form, as CI logs and editors read it.
+    auto sortedLines = [](const QByteArray& out) {
+        QList<QByteArray> lines = out.split('\n');
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    EXPECT_EQ(sortedLines(Run(QStringList{"--format", "gcc"} + common).out),
+              sortedLines(Run(QStringList{"merge", "--format", "gcc"} + shards).out));
+
     // A share depends on the paths alone, not on which other files there are.
     Write("src/zz_new.c", CleanSource());
     const QJsonObject again = QJsonDocument::fromJson(
