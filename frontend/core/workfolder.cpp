@@ -1,5 +1,6 @@
 #include "workfolder.h"
 
+#include "layout.h"
 #include "tables.h"
 
 #include <QCryptographicHash>
@@ -78,14 +79,23 @@ void ExitCleanup()
         DeletePattern(WorkFolder(), QLatin1String(extension));
     // Only an empty folder goes: a user's own file left there is never deleted.
     QDir().rmdir(WorkFolder());
+    if (ActiveLayout().perUser)
+        QDir().rmdir(RunFolder());
 }
 
 bool AcquireSingleInstanceLock(const QString& folder)
 {
     if (lockDescriptor >= 0)
         return true;
-    const QString base = folder.isEmpty() ? ProgramFolder : folder;
     bool heldElsewhere = false;
+    // Installed, one program serves every user of the machine: the lock is the user's own.
+    if (folder.isEmpty() && ActiveLayout().perUser) {
+        const QString lockFolder = ActiveLayout().lockFolder;
+        QDir().mkpath(lockFolder);
+        lockDescriptor = OpenAndLock(QDir(lockFolder).filePath(QStringLiteral("veltro.lock")), &heldElsewhere);
+        return lockDescriptor >= 0 || !heldElsewhere;
+    }
+    const QString base = folder.isEmpty() ? ProgramFolder : folder;
     lockDescriptor = OpenAndLock(QDir(base).filePath(QStringLiteral(".veltro.lock")), &heldElsewhere);
     if (lockDescriptor >= 0)
         return true;

@@ -20,13 +20,13 @@ bool DeleteAnalysisCopies(const QString& folder);
 // Start-up: create WorkFolder() and empty it of the three patterns; failures skipped silently.
 void PrepareWorkFolder();
 
-// Exit: delete ResultFilePath(), the three patterns in WorkFolder(), then the folder itself;
-// every failure is ignored.
+// Exit: delete ResultFilePath(), the three patterns in WorkFolder(), then the folder itself
+// (and, installed, the run folder that held it); every failure is ignored.
 void ExitCleanup();
 
 // Takes the program's single-instance lock: an advisory lock on a file in `folder` (default
-// ProgramFolder), held until the process ends; the kernel drops it when the process dies, so
-// a crash never leaves it stuck. False when another process holds it.
+// ProgramFolder, or the user's lock folder when installed), held until the process ends; the
+// kernel drops it when the process dies, so a crash never leaves it stuck. False when another process holds it.
 bool AcquireSingleInstanceLock(const QString& folder = QString());
 // Gives the lock up (for tests).
 void ReleaseSingleInstanceLock();
