@@ -80,17 +80,32 @@ TEST_F(LayoutTest, AWritableReadyToRunFolderKeepsEverythingBesideTheProgram)
 
 TEST_F(LayoutTest, AProgramFolderTheUserCannotWriteIsUsedPerUserWithItsOwnDefaults)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write to any folder";
     const QString program = root + "/readonly";
     ASSERT_TRUE(QDir().mkpath(program + "/inifile"));
-    ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
-    const Layout layout = ResolveLayout(program, user, 7);
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                                   QFile::ExeOther));
+    // Root may write anywhere: the layout is then resolved as "nobody", in a child process.
+    auto resolve = [&] {
+        const Layout layout = ResolveLayout(program, user, 7);
+        return layout.perUser && layout.defaultsFile == program + "/inifile/Veltro.ini" &&
+               layout.libraryFolder == program && layout.runFolder == root + "/run/veltro/7";
+    };
+    bool resolved = false;
+    if (geteuid() != 0) {
+        resolved = resolve();
+    } else {
+        // "nobody" must reach the folder, so that only its own permissions decide.
+        ASSERT_TRUE(QFile::setPermissions(root, QFile::permissions(root) | QFile::ReadOther | QFile::ExeOther));
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            _exit(setgid(65534) == 0 && setuid(65534) == 0 && resolve() ? 0 : 1);
+        int status = 0;
+        waitpid(child, &status, 0);
+        resolved = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_TRUE(layout.perUser);
-    EXPECT_EQ(program + "/inifile/Veltro.ini", layout.defaultsFile);
-    EXPECT_EQ(program, layout.libraryFolder);
-    EXPECT_EQ(root + "/run/veltro/7", layout.runFolder);
+    EXPECT_TRUE(resolved);
 }
 
 TEST_F(LayoutTest, TheUsersCopyIsSeededOnceAndNeverOverwritten)
