@@ -67,9 +67,11 @@ private slots:
     void InstalledTheUsersCopyIsSeededAndTheDialogSavesThere()
     {
         const QString root = ProgramFolder;
-        QVERIFY(QDir(root).mkpath("usr/bin") && QDir(root).mkpath("usr/share/veltro/inifile"));
+        QVERIFY(QDir(root).mkpath("usr/bin") && QDir(root).mkpath("usr/share/veltro/inifile") &&
+                QDir(root).mkpath("usr/lib/veltro"));
         const QString defaults = root + "/usr/share/veltro/inifile/Veltro.ini";
         QVERIFY(QFile::copy(VELTRO_APP_DIR "/inifile/Veltro.ini", defaults));
+        QVERIFY(QFile::copy(VELTRO_APP_DIR "/libveltro.so", root + "/usr/lib/veltro/libveltro.so"));
         const QByteArray installed = ReadBytes(defaults);
         UseLayout(ResolveLayout(root + "/usr/bin", {root + "/home/config", QString(), root + "/home/cache"}, 99));
         const QString runFolder = root + "/home/cache/veltro/99";
@@ -82,6 +84,15 @@ private slots:
         QVERIFY(QDir(runFolder + "/work").exists());
         QVERIFY(env.messages.empty());
         QCOMPARE(ItemEnabled[62], 1);
+
+        // A run: the library from lib/veltro writes its result where the windows read it.
+        window->ShowFolder(env.Source("a.c", "int main(void)\r\n{\r\n    char b[8];\r\n    gets(b);\r\n}\r\n"));
+        auto* files = Child<QListWidget>(window, "File1");
+        files->setCurrentItem(files->findItems("a.c", Qt::MatchExactly).value(0));
+        Child<QPushButton>(window, "Command1")->click();
+        QCOMPARE(env.dialogs, std::vector<QString>({"F_AnalysisResult2"}));
+        QVERIFY(QFile::exists(runFolder + "/AnalysisResult.txt"));
+        QVERIFY(env.WorkFiles().isEmpty());
         {
             F_AnalysisConfig dialog;
             Child<QCheckBox>(&dialog, "Check_62")->setChecked(false);
