@@ -18,6 +18,8 @@ bool DeletePattern(const QString& folder, const QString& extension, int* deleted
 bool DeleteAnalysisCopies(const QString& folder);
 
 // Start-up: create WorkFolder() and empty it of the three patterns; failures skipped silently.
+// Installed, with the user's lock held, the run folders of this user's programs that died are
+// cleaned up as their exit would have done.
 void PrepareWorkFolder();
 
 // Exit: delete ResultFilePath(), the three patterns in WorkFolder(), then the folder itself

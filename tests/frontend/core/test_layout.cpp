@@ -181,6 +181,33 @@ TEST_F(LayoutTest, ExitRemovesTheRunFolderButNeverAUsersFile)
     EXPECT_EQ(QByteArray("keep"), ReadBytes(WorkFolder() + "/notes.txt"));
 }
 
+TEST_F(LayoutTest, RunFoldersOfProgramsThatDiedAreCleanedOnlyUnderTheLock)
+{
+    const QString state = root + "/run/veltro";
+    auto leave = [&](const char* run, std::initializer_list<const char*> names) {
+        QDir().mkpath(state + "/" + run + "/work");
+        for (const char* name : names)
+            WriteBytes(state + "/" + run + "/" + name, "x");
+    };
+    auto entries = [&](const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    leave("555", {"AnalysisResult.txt", "work/a.c", "work/a.c_tmp", "work/a.c_token"});
+    leave("1234", {"work/b.c", "work/notes.txt"});
+    QDir().mkpath(state + "/keep");
+    Install(4242);
+    ASSERT_TRUE(PrepareUserFolders());
+
+    PrepareWorkFolder();  // the lock is not held: nothing of the others is touched
+    EXPECT_EQ(QStringList({"1234", "4242", "555", "keep"}), entries(state));
+
+    ASSERT_TRUE(AcquireSingleInstanceLock());
+    PrepareWorkFolder();
+    EXPECT_EQ(QStringList({"1234", "4242", "keep", "veltro.lock"}), entries(state));
+    EXPECT_EQ(QStringList({"notes.txt"}), entries(state + "/1234/work"));  // a user's own file stays
+    ReleaseSingleInstanceLock();
+}
+
 TEST_F(LayoutTest, InstalledTheLockBelongsToTheUserNotToTheProgramFolder)
 {
     // Two installations (two prefixes) started by one user: the second start is refused.
