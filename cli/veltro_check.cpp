@@ -1,10 +1,12 @@
-// veltro-check: the analysis for batch use and CI. It uses the program folder's settings and
-// library like the program, analyses the files in worker processes, each inside a private
-// temporary folder, and never takes the program's single-instance lock.
+// veltro-check: the analysis for batch use and CI. It finds its settings and library like the
+// program (layout.h) but never writes or seeds the settings, analyses the files in worker
+// processes, each inside a private temporary folder, and never takes the program's
+// single-instance lock.
 #include "advice.h"
 #include "analysis_run.h"
 #include "formats.h"
 #include "inputs.h"
+#include "layout.h"
 #include "options.h"
 #include "report.h"
 #include "settings.h"
@@ -14,12 +16,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <dlfcn.h>
-#include <memory>
 #include <optional>
 #include <sched.h>
 #include <sys/resource.h>
@@ -102,7 +102,8 @@ private:
     bool shown_ = false;
 };
 
-bool LoadTheSettings(const Options& options, std::unique_ptr<QTemporaryDir>* settingsRoot)
+// --settings, else the user's copy, else the installed defaults; beside the program, its own file.
+bool LoadTheSettings(const Options& options)
 {
     if (!options.settingsFile.isEmpty()) {
         const QFileInfo info(options.settingsFile);
@@ -110,16 +111,12 @@ bool LoadTheSettings(const Options& options, std::unique_ptr<QTemporaryDir>* set
             PrintError(QStringLiteral("設定ファイルがありません: ") + options.settingsFile);
             return false;
         }
-        // The core reads <ProgramFolder>/inifile/Veltro.ini: give it a folder of its own for the load.
-        *settingsRoot = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/veltro-check-settings-XXXXXX"));
-        const QString inifile = (*settingsRoot)->path() + QStringLiteral("/inifile");
-        if (!(*settingsRoot)->isValid() || !QDir().mkdir(inifile) ||
-            !QFile::link(info.absoluteFilePath(), inifile + QStringLiteral("/Veltro.ini"))) {
-            PrintError(QStringLiteral("設定ファイルを読み込めません: ") + options.settingsFile);
-            return false;
-        }
-        ProgramFolder = (*settingsRoot)->path();
-    } else if (!QFileInfo(SettingsFilePath()).isFile()) {
+        // Taken as it is: a file named on the command line is never mixed with another.
+        UseSettingsFile(info.absoluteFilePath(), QString());
+    } else if (ActiveLayout().perUser && !QFileInfo(SettingsFilePath()).isFile()) {
+        UseSettingsFile(DefaultSettingsFilePath(), QString());
+    }
+    if (options.settingsFile.isEmpty() && !QFileInfo(SettingsFilePath()).isFile()) {
         PrintError(QStringLiteral("設定ファイルがありません: ") + SettingsFilePath());
         return false;
     }
@@ -171,21 +168,18 @@ int main(int argc, char** argv)
 
     const QString programFolder = ProgramFolderOfExecutable(argv[0]);
     ProgramFolder = programFolder;
-    SetLibraryPath(programFolder + QStringLiteral("/libveltro.so"));
+    UseLayout(ResolveLayout(programFolder, SessionUserFolders(), getpid()));
     InitAdviceTexts();
 
     const bool assess = options.format == OutputFormat::Json || options.format == OutputFormat::Html;
     // The text report prints the result text as it stands; only --ng-only picks findings out.
     const bool needFindings = options.format != OutputFormat::Text || options.ngOnly;
     SettingsTexts texts;
-    {
-        std::unique_ptr<QTemporaryDir> settingsRoot;
-        if (!LoadTheSettings(options, &settingsRoot))
-            return 2;
-        ApplyOverrides(options);
-        // Everything the reports read from the settings, read now while the file is at hand.
-        texts.Preload(Request, assess);
-    }
+    if (!LoadTheSettings(options))
+        return 2;
+    ApplyOverrides(options);
+    // Everything the reports read from the settings, read now while the file is at hand.
+    texts.Preload(Request, assess);
 
     // Loaded once here; every worker inherits it.
     if (!dlopen(QFile::encodeName(LibraryPath()).constData(), RTLD_NOW | RTLD_LOCAL)) {

@@ -1,5 +1,6 @@
 #include "analysis_run.h"
 
+#include "layout.h"
 #include "settings.h"
 #include "sjis.h"
 #include "tables.h"
@@ -46,7 +47,8 @@ QString LibraryPath()
 {
     if (!ConfiguredLibraryPath().isEmpty())
         return ConfiguredLibraryPath();
-    return QDir(ProgramFolder).filePath(QStringLiteral("libveltro.so"));
+    const QString& folder = ActiveLayout().libraryFolder;
+    return QDir(folder.isEmpty() ? ProgramFolder : folder).filePath(QStringLiteral("libveltro.so"));
 }
 
 QString CopyIntoFolder(const QString& sourcePath, const QString& folder)

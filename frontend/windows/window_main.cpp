@@ -2,6 +2,7 @@
 
 #include "F_AnalysisMenu.h"
 #include "advice.h"
+#include "layout.h"
 #include "message.h"
 #include "settings.h"
 #include "tables.h"
@@ -16,9 +17,10 @@ F_AnalysisMenu* Main()
         ShowMessage(QStringLiteral("Veltroは既に起動されています。"), QStringLiteral("Veltro"), MessageIcon::Information);
         return nullptr;
     }
+    PrepareUserFolders();  // installed: the user's settings and run folder
     // The library writes its result file into the current folder; the windows read it here.
-    if (QFileInfo(QDir::currentPath()).canonicalFilePath() != QFileInfo(ProgramFolder).canonicalFilePath())
-        QDir::setCurrent(ProgramFolder);
+    if (QFileInfo(QDir::currentPath()).canonicalFilePath() != QFileInfo(RunFolder()).canonicalFilePath())
+        QDir::setCurrent(RunFolder());
     PrepareWorkFolder();
     LoadSettings();
     InitAdviceTexts();
