@@ -62,8 +62,8 @@ TEST_F(RunnerEncodingTest, UnconvertibleOrInvalidTextIsAClearPerFileError)
         QString status;
         QString message;
     } cases[] = {
-        {QStringList{"emoji.c", "good.c"}, "emoji.c", "unconvertible", "3 行目の文字 U+1F600 は Shift_JIS (CP932) に変換できません。"},
-        {QStringList{"accent.c", "good.c"}, "accent.c", "unconvertible", "1 行目の文字 U+00E9 は Shift_JIS (CP932) に変換できません。"},
+        {QStringList{"--unmappable", "error", "emoji.c", "good.c"}, "emoji.c", "unconvertible", "3 行目の文字 U+1F600「😀」は Shift_JIS (CP932) に変換できません。"},
+        {QStringList{"--unmappable=error", "accent.c", "good.c"}, "accent.c", "unconvertible", "1 行目の文字 U+00E9「é」は Shift_JIS (CP932) に変換できません。"},
         {QStringList{"--input-encoding", "utf-8", "sjis.c", "good.c"}, "sjis.c", "not-utf8", "3 行目が UTF-8 として正しくありません。"},
     };
     for (const Case& c : cases) {

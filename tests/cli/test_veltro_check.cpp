@@ -49,9 +49,9 @@ TEST_F(VeltroCheckTest, ErrorsAreReportedPerFileAndExitTwo)
         QStringList args;
         const char* message;
     } cases[] = {
-        {{"missing.c"}, "ファイルのコピーに失敗しました。"},
+        {{"missing.c"}, "ファイルが存在しません。"},
         {{"literal.c"}, "字句解析に失敗しました。"},
-        {{"bad.c", "missing.c"}, "ファイルのコピーに失敗しました。"},  // errors outrank findings
+        {{"bad.c", "missing.c"}, "ファイルが存在しません。"},  // errors outrank findings
     };
     for (const Case& c : cases) {
         const Outcome o = Run(c.args);
