@@ -105,8 +105,11 @@ public:
             if (IsExcluded(path, excludes_))
                 continue;
             struct stat info;
-            if (lstat(path.constData(), &info) != 0)
-                continue;  // gone since the listing
+            if (lstat(path.constData(), &info) != 0) {
+                if (errno != ENOENT)  // gone since the listing is no error; a path too long is
+                    Error(path, errno);
+                continue;
+            }
             if (S_ISDIR(info.st_mode)) {
                 Walk(path, root);
             } else if (S_ISREG(info.st_mode) && HasCExtension(name)) {
