@@ -128,7 +128,8 @@ bool LoadTheSettings(const Options& options, std::unique_ptr<QTemporaryDir>* set
     }
     if (!LoadSettings()) {
         PrintError(QStringLiteral("設定ファイルを読み込めません: ") +
-                   (options.settingsFile.isEmpty() ? SettingsFilePath() : options.settingsFile));
+                   (options.settingsFile.isEmpty() ? SettingsFilePath() : options.settingsFile) +
+                   QStringLiteral(": ") + SettingsLoadFailure());
         return false;
     }
     return true;
