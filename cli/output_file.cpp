@@ -37,10 +37,10 @@ bool OutputFile::Open(const QByteArray& path)
     if (fd < 0)
         return false;
     temporary_ = name;
-    // mkstemp makes it private; the report gets what a new file would get.
+    // mkstemp makes it private: the report keeps the old one's mode, or gets a new file's.
     const mode_t mask = umask(0);
     umask(mask);
-    fchmod(fd, (stat(path.constData(), &info) == 0 ? info.st_mode : 0666) & 0777 & ~mask);
+    fchmod(fd, stat(path.constData(), &info) == 0 ? info.st_mode & 07777 : 0666 & ~mask);
     file_ = fdopen(fd, "wb");
     if (!file_) {
         const int error = errno;
