@@ -236,6 +236,12 @@ QByteArray ResultText(const QByteArray& cp932)
     return text;
 }
 
+// Callers that only know a file's name as text leave its bytes empty.
+QByteArray PathBytes(const InputFile& file)
+{
+    return file.bytes.isEmpty() ? QFile::encodeName(file.absolute) : file.bytes;
+}
+
 // The copy keeps the user's file name, unless that would not fit the request's path field or
 // is no UTF-8, which the request's path cannot carry.
 QByteArray CopyPath(const QByteArray& path)
@@ -250,7 +256,7 @@ FileState AnalyseHere(const InputFile& file, const WorkerSettings& settings, con
                       WorkerOutcome* outcome)
 {
     QByteArray bytes;
-    outcome->readError = ReadSourceFile(file.bytes, &bytes);
+    outcome->readError = ReadSourceFile(PathBytes(file), &bytes);
     if (outcome->readError != 0)
         return FileState::ReadFailed;
     const SourceCopy copy = MakeSourceCopy(bytes, settings.encoding, settings.strictUnmappable);
@@ -311,7 +317,7 @@ void ClearFolder(const QByteArray& copyPath)
         if (index < 0 || index >= files.size())
             _exit(3);
         Request = built;
-        const QByteArray copyPath = CopyPath(files[index].bytes);
+        const QByteArray copyPath = CopyPath(PathBytes(files[index]));
         WorkerOutcome outcome;
         outcome.state = AnalyseHere(files[index], settings, copyPath, &outcome);
         if (outcome.state == FileState::Analysed)

@@ -15,9 +15,8 @@ folders=(kernel lib mm fs/ext4)
 
 bash scripts/install-deps.sh cmake ninja-build g++
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRO_GUI=OFF -DVELTRO_TESTS=OFF >/dev/null
-fi
+# The runner stands on the Qt core; only what the two targets need is built.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRO_GUI=ON -DVELTRO_TESTS=OFF >/dev/null
 cmake --build "$build" --target veltro_sweep veltro-check >/dev/null
 driver="$(realpath "$build/bench/veltro_sweep")"
 runner="$(realpath "$build/app/veltro-check")"
