@@ -119,7 +119,7 @@ QString SummaryTable(const FileReport& report, SettingsTexts& texts)
     return html + QStringLiteral("</table>\n");
 }
 
-QString Findings(const FileReport& report, SettingsTexts& texts, InputEncoding encoding)
+QString Findings(const FileReport& report, SettingsTexts& texts)
 {
     QStringList source;
     bool sourceRead = false;
@@ -128,9 +128,7 @@ QString Findings(const FileReport& report, SettingsTexts& texts, InputEncoding e
         if (item.findings.isEmpty())
             continue;
         if (!sourceRead) {
-            QFile file(report.file.absolute);
-            if (file.open(QIODevice::ReadOnly))
-                source = SourceLines(file.readAll(), encoding);
+            source = SourceLines(report.source);
             sourceRead = true;
         }
         html += QStringLiteral("<h3>【 解析番号: %1 】 %2</h3>\n<ul class=\"findings\">\n")
@@ -155,7 +153,7 @@ QString Findings(const FileReport& report, SettingsTexts& texts, InputEncoding e
     return html;
 }
 
-QString FileSection(const FileReport& report, int index, SettingsTexts& texts, InputEncoding encoding)
+QString FileSection(const FileReport& report, int index, SettingsTexts& texts)
 {
     QString html = QStringLiteral("<section class=\"file\" id=\"file-%1\">\n<h2>%2</h2>\n")
                        .arg(index + 1)
@@ -173,13 +171,13 @@ QString FileSection(const FileReport& report, int index, SettingsTexts& texts, I
             Panel(values) +
             QStringLiteral("<div class=\"assessment\">%1</div>\n</div>\n</div>\n")
                 .arg(Esc(QString(report.assessment.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
-    html += Findings(report, texts, encoding);
+    html += Findings(report, texts);
     return html + QStringLiteral("</section>\n");
 }
 
 } // namespace
 
-QByteArray HtmlReport(const QList<FileReport>& reports, SettingsTexts& texts, InputEncoding encoding)
+QByteArray HtmlReport(const QList<FileReport>& reports, SettingsTexts& texts)
 {
     QString html = QStringLiteral("<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"ja\">\n<head>\n<meta charset=\"utf-8\"/>\n"
                                   "<title>Veltro 解析結果</title>\n<style>") +
@@ -208,7 +206,7 @@ QByteArray HtmlReport(const QList<FileReport>& reports, SettingsTexts& texts, In
         html += QStringLiteral("</table>\n");
     }
     for (int i = 0; i < reports.size(); ++i)
-        html += FileSection(reports[i], i, texts, encoding);
+        html += FileSection(reports[i], i, texts);
     html += QStringLiteral("</body>\n</html>\n");
     return html.toUtf8();
 }

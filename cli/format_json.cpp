@@ -29,6 +29,8 @@ QJsonObject FileObject(const FileReport& report, SettingsTexts& texts)
     file.insert(QStringLiteral("path"), report.file.display);
     file.insert(QStringLiteral("status"), report.statusName);
     file.insert(QStringLiteral("message"), report.message);
+    file.insert(QStringLiteral("encoding"), report.encoding.isEmpty() ? QJsonValue(QJsonValue::Null) : report.encoding);
+    file.insert(QStringLiteral("notices"), QJsonArray::fromStringList(report.notices));
     QJsonArray items;
     for (const ItemReport& item : report.items) {
         QJsonArray findings;
@@ -121,8 +123,15 @@ QByteArray SarifReport(const QList<FileReport>& reports, SettingsTexts& texts, c
 
     QJsonArray results;
     QJsonArray notifications;
+    bool failed = false;
     for (const FileReport& report : reports) {
+        for (const QString& notice : report.notices)
+            notifications.append(QJsonObject{
+                {QStringLiteral("level"), QStringLiteral("warning")},
+                {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), notice}}},
+                {QStringLiteral("locations"), QJsonArray{Location(report.file.absolute, 0)}}});
         if (!report.ok) {
+            failed = true;
             notifications.append(QJsonObject{
                 {QStringLiteral("level"), QStringLiteral("error")},
                 {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), report.message}}},
@@ -143,7 +152,7 @@ QByteArray SarifReport(const QList<FileReport>& reports, SettingsTexts& texts, c
         }
     }
 
-    QJsonObject invocation{{QStringLiteral("executionSuccessful"), notifications.isEmpty()}};
+    QJsonObject invocation{{QStringLiteral("executionSuccessful"), !failed}};
     if (!notifications.isEmpty())
         invocation.insert(QStringLiteral("toolExecutionNotifications"), notifications);
     QJsonObject driver{{QStringLiteral("name"), QStringLiteral("Veltro")},

@@ -17,7 +17,8 @@ QByteArray JsonReport(const QList<FileReport>& reports, SettingsTexts& texts);
 // `request` is the run's request template: its item list names the rules.
 QByteArray SarifReport(const QList<FileReport>& reports, SettingsTexts& texts, const AnalysisRequest& request);
 
-QByteArray HtmlReport(const QList<FileReport>& reports, SettingsTexts& texts, InputEncoding encoding);
+// Quotes each finding's line from the analysed copy (FileReport::source).
+QByteArray HtmlReport(const QList<FileReport>& reports, SettingsTexts& texts);
 
 // The artifact URI of a path: relative to the current folder, percent-encoded.
 QString ArtifactUri(const QString& absolutePath);

@@ -6,10 +6,27 @@
 #include "tables.h"
 
 #include <QRegularExpression>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
 namespace {
+
+SourceCopy CopyOf(const WorkerOutcome& outcome)
+{
+    SourceCopy copy;
+    copy.problem = outcome.state == FileState::NotUtf8         ? CopyProblem::NotUtf8
+                   : outcome.state == FileState::Unconvertible ? CopyProblem::Unconvertible
+                   : outcome.state == FileState::Undecodable   ? CopyProblem::BadUnicode
+                                                               : CopyProblem::None;
+    copy.encoding = outcome.encoding;
+    copy.line = outcome.line;
+    copy.codePoint = outcome.codePoint;
+    copy.replaced = outcome.replaced;
+    copy.replacedLine = outcome.replacedLine;
+    copy.replacedCode = outcome.replacedCode;
+    return copy;
+}
 
 QString StatusName(const WorkerOutcome& outcome)
 {
@@ -30,11 +47,13 @@ QString StatusName(const WorkerOutcome& outcome)
             return QStringLiteral("unknown-status");
         }
     case FileState::ReadFailed:
-        return QStringLiteral("copy-failed");
+        return outcome.readError == ENOENT ? QStringLiteral("not-found") : QStringLiteral("copy-failed");
     case FileState::NotUtf8:
         return QStringLiteral("not-utf8");
     case FileState::Unconvertible:
         return QStringLiteral("unconvertible");
+    case FileState::Undecodable:
+        return QStringLiteral("undecodable");
     case FileState::LibraryFailed:
         return QStringLiteral("library-failed");
     case FileState::Crashed:
@@ -53,13 +72,13 @@ QString ErrorMessage(const WorkerOutcome& outcome)
     case FileState::Analysed:
         return outcome.request.Status == VELTRO_STATUS_OK ? QString() : StatusMessage(outcome.request.Status).text;
     case FileState::ReadFailed:
-        return CopyFailedMessage().text;
+        if (outcome.readError != 0)
+            return ReadFailureText(outcome.readError);
+        return CopyFailedMessage(QString::fromLocal8Bit(std::strerror(outcome.copyError))).text;
     case FileState::NotUtf8:
-        return QStringLiteral("%1 行目が UTF-8 として正しくありません。").arg(outcome.line);
     case FileState::Unconvertible:
-        return QStringLiteral("%1 行目の文字 U+%2 は Shift_JIS (CP932) に変換できません。")
-            .arg(outcome.line)
-            .arg(QString::number(outcome.codePoint, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    case FileState::Undecodable:
+        return ProblemText(CopyOf(outcome));
     case FileState::LibraryFailed:
         return QStringLiteral("解析ライブラリを読み込めません。");
     case FileState::Crashed:
@@ -176,6 +195,14 @@ FileReport MakeReport(const InputFile& file, const WorkerOutcome& outcome, Setti
     report.ok = outcome.state == FileState::Analysed && outcome.request.Status == VELTRO_STATUS_OK;
 
     report.resultText = outcome.resultText;
+    report.source = outcome.source;
+    const bool read = outcome.state == FileState::Analysed || CopyOf(outcome).problem != CopyProblem::None;
+    if (read)
+        report.encoding = QString::fromLatin1(EncodingName(outcome.encoding));
+    if (outcome.replaced > 0)
+        report.notices.append(ReplacedNotice(CopyOf(outcome)));
+    if (outcome.nulLine > 0)
+        report.notices.append(NulNotice(outcome.nulLine));
     if (!report.ok)
         return report;
 

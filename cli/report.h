@@ -29,6 +29,9 @@ struct FileReport {
     QString statusName;    // "ok", "read-failed", "crashed", ...
     QString message;       // what went wrong, empty when ok
     QByteArray resultText;  // the result file in UTF-8, every line ending in LF
+    QByteArray source;      // the analysed copy (CP932), when the worker kept it
+    QString encoding;       // the encoding assumed ("utf-8", ...), empty when never read
+    QStringList notices;    // what the analysis had to change or could not see; no failure
     QList<ItemReport> items;
     ScoreResult score{};
     Assessment assessment;

@@ -8,6 +8,7 @@
 #include "inputs.h"
 #include "layout.h"
 #include "options.h"
+#include "output_file.h"
 #include "report.h"
 #include "settings.h"
 #include "tables.h"
@@ -23,7 +24,9 @@
 #include <optional>
 #include <sched.h>
 #include <sys/resource.h>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <unistd.h>
 #include <vector>
 
@@ -122,7 +125,8 @@ bool LoadTheSettings(const Options& options)
     }
     if (!LoadSettings()) {
         PrintError(QStringLiteral("設定ファイルを読み込めません: ") +
-                   (options.settingsFile.isEmpty() ? SettingsFilePath() : options.settingsFile));
+                   (options.settingsFile.isEmpty() ? SettingsFilePath() : options.settingsFile) +
+                   QStringLiteral(": ") + SettingsLoadFailure());
         return false;
     }
     return true;
@@ -147,11 +151,14 @@ void ApplyOverrides(const Options& options)
 int main(int argc, char** argv)
 {
     QStringList args;
-    for (int i = 1; i < argc; ++i)
+    QList<QByteArray> raw;
+    for (int i = 1; i < argc; ++i) {
         args.append(QFile::decodeName(argv[i]));
+        raw.append(QByteArray(argv[i]));
+    }
     Options options;
     QString error;
-    if (!ParseOptions(args, &options, &error))
+    if (!ParseOptions(args, &options, &error, raw))
         return UsageError(error);
     if (options.help) {
         std::fputs(kUsage, stdout);
@@ -177,6 +184,12 @@ int main(int argc, char** argv)
     SettingsTexts texts;
     if (!LoadTheSettings(options))
         return 2;
+    // A report written over what it reports on would destroy it: refused before any source is read.
+    const QByteArray output = QFile::encodeName(options.output);
+    const QByteArray settingsFile =
+        QFile::encodeName(SettingsFilePath());
+    if (!options.output.isEmpty() && IsOneOf(output, QList<QByteArray>(options.inputBytes) << settingsFile))
+        return UsageError(QStringLiteral("--output が入力または設定ファイルと同じファイルです: ") + options.output);
     ApplyOverrides(options);
     // Everything the reports read from the settings, read now while the file is at hand.
     texts.Preload(Request, assess);
@@ -187,17 +200,30 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    const QList<InputFile> files = CollectInputs(options.inputs, options.excludes);
-    if (files.isEmpty() && !options.quiet)
+    const CollectedInputs collected = CollectInputs(options.inputBytes, options.excludes);
+    const QList<InputFile>& files = collected.files;
+    for (const QString& folderError : collected.errors)
+        PrintError(folderError);
+    if (!options.quiet)
+        for (const QString& link : collected.skipped)
+            PrintError(link + QStringLiteral(": 指定したフォルダの外を指すリンクなのでたどりません。"));
+    if (files.isEmpty() && collected.errors.isEmpty() && !options.quiet)
         PrintError(QStringLiteral("解析する .c ファイルが見つかりません。"));
 
     std::FILE* out = stdout;
+    OutputFile outputFile;
     if (!options.output.isEmpty()) {
-        out = std::fopen(QFile::encodeName(options.output).constData(), "wb");
-        if (!out) {
-            PrintError(QStringLiteral("出力ファイルを開けません: ") + options.output);
+        QList<QByteArray> walked;
+        for (const InputFile& file : files)
+            walked.append(file.bytes);
+        if (IsOneOf(output, walked))
+            return UsageError(QStringLiteral("--output が入力と同じファイルです: ") + options.output);
+        if (!outputFile.Open(output)) {
+            PrintError(QStringLiteral("出力ファイルを開けません: ") + options.output + QStringLiteral(": ") +
+                       QString::fromLocal8Bit(std::strerror(errno)));
             return 2;
         }
+        out = outputFile.File();
     }
 
     const double started = Seconds();
@@ -216,6 +242,8 @@ int main(int argc, char** argv)
     settings.jobs = options.jobs > 0 ? options.jobs : CoreCount();
     settings.timeoutSeconds = options.timeoutSeconds;
     settings.encoding = options.encoding;
+    settings.strictUnmappable = options.strictUnmappable;
+    settings.keepSource = options.format == OutputFormat::Html;
     WorkerCallbacks callbacks;
     callbacks.tickMs = 250;
     callbacks.tick = [&] { progress.Draw(); };
@@ -223,6 +251,10 @@ int main(int argc, char** argv)
         peakKb = std::max(peakKb, outcome.peakKb);
         FileReport report = MakeReport(files[index], outcome, texts, assess, needFindings);
         progress.Clear();
+        if (options.verbose && !report.encoding.isEmpty())
+            PrintError(report.file.display + QStringLiteral(": 文字コード ") + report.encoding);
+        for (const QString& notice : report.notices)
+            PrintError(report.file.display + QStringLiteral(": ") + notice);
         if (!report.ok) {
             ++errors;
             PrintError(report.file.display + QStringLiteral(": ") + report.message);
@@ -246,8 +278,7 @@ int main(int argc, char** argv)
     progress.Clear();
     if (!finished) {
         PrintError(QStringLiteral("中断しました。"));
-        if (out != stdout)
-            std::fclose(out);
+        outputFile.Discard();
         return 128 + interruptSignal;
     }
 
@@ -260,9 +291,10 @@ int main(int argc, char** argv)
         else if (options.format == OutputFormat::Sarif)
             write(SarifReport(ordered, texts, Request));
         else
-            write(HtmlReport(ordered, texts, options.encoding));
+            write(HtmlReport(ordered, texts));
     }
-    const bool written = std::fflush(out) == 0 && !std::ferror(out) && (out == stdout || std::fclose(out) == 0);
+    const bool written =
+        out == stdout ? std::fflush(out) == 0 && !std::ferror(out) : outputFile.Commit();
     if (options.stats) {
         rusage self, children;
         getrusage(RUSAGE_SELF, &self);
@@ -280,7 +312,7 @@ int main(int argc, char** argv)
         PrintError(QStringLiteral("出力を書き込めません。"));
         return 2;
     }
-    if (errors > 0)
+    if (errors > 0 || !collected.errors.isEmpty())
         return 2;
     return findings > 0 ? 1 : 0;
 }

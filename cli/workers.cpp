@@ -2,7 +2,6 @@
 
 #include "analysis_run.h"
 #include "sjis.h"
-#include "source_text.h"
 #include "tables.h"
 
 #include <QDir>
@@ -51,8 +50,16 @@ struct FrameHeader {
     int32_t line;
     uint32_t codePoint;
     int32_t signal;
+    int32_t readError;
+    int32_t copyError;
+    int32_t encoding;
+    int32_t replaced;
+    int32_t replacedLine;
+    uint32_t replacedCode;
+    int32_t nulLine;
     int64_t peakKb;
     int64_t resultSize;
+    int64_t sourceSize;
     AnalysisRequest request;
 };
 
@@ -136,42 +143,69 @@ bool SendOutcome(int fd, int index, const WorkerOutcome& outcome)
     header.line = outcome.line;
     header.codePoint = outcome.codePoint;
     header.signal = outcome.signal;
+    header.readError = outcome.readError;
+    header.copyError = outcome.copyError;
+    header.encoding = static_cast<int32_t>(outcome.encoding);
+    header.replaced = outcome.replaced;
+    header.replacedLine = outcome.replacedLine;
+    header.replacedCode = outcome.replacedCode;
+    header.nulLine = outcome.nulLine;
     header.peakKb = outcome.peakKb;
     header.resultSize = outcome.resultText.size();
+    header.sourceSize = outcome.source.size();
     header.request = outcome.request;
-    // One call for both parts: the reader wakes once for the whole frame when it fits the pipe.
+    // One call for all parts: the reader wakes once for the whole frame when it fits the pipe.
     const char* head = reinterpret_cast<const char*>(&header);
     const char* text = outcome.resultText.constData();
     const size_t textSize = static_cast<size_t>(outcome.resultText.size());
-    iovec parts[2] = {{const_cast<char*>(head), sizeof header}, {const_cast<char*>(text), textSize}};
+    const char* source = outcome.source.constData();
+    const size_t sourceSize = static_cast<size_t>(outcome.source.size());
+    iovec parts[3] = {{const_cast<char*>(head), sizeof header},
+                      {const_cast<char*>(text), textSize},
+                      {const_cast<char*>(source), sourceSize}};
     ssize_t n;
     do {
-        n = writev(fd, parts, 2);
+        n = writev(fd, parts, 3);
     } while (n < 0 && errno == EINTR);
     if (n < 0)
         return false;
     // A pipe may take part of a large frame: the rest goes the plain way.
-    const size_t written = static_cast<size_t>(n);
-    if (written < sizeof header)
-        return WriteAll(fd, head + written, sizeof header - written) && WriteAll(fd, text, textSize);
-    return WriteAll(fd, text + (written - sizeof header), textSize - (written - sizeof header));
+    size_t written = static_cast<size_t>(n);
+    for (const iovec& part : parts) {
+        const size_t done = std::min(written, part.iov_len);
+        written -= done;
+        if (!WriteAll(fd, static_cast<const char*>(part.iov_base) + done, part.iov_len - done))
+            return false;
+    }
+    return true;
 }
 
 bool ReceiveOutcome(int fd, int* index, WorkerOutcome* outcome)
 {
     static FrameHeader header;
     if (!ReadAll(fd, &header, sizeof header) || header.resultSize < 0 || header.resultSize > (int64_t{1} << 31) ||
-        header.state < 0 || header.state > static_cast<int32_t>(FileState::WorkerFailed))
+        header.sourceSize < 0 || header.sourceSize > (int64_t{1} << 31) || header.state < 0 ||
+        header.state > static_cast<int32_t>(FileState::WorkerFailed) || header.encoding < 0 ||
+        header.encoding > static_cast<int32_t>(SourceEncoding::Utf32Be))
         return false;
     *index = header.index;
     outcome->state = static_cast<FileState>(header.state);
     outcome->line = header.line;
     outcome->codePoint = header.codePoint;
     outcome->signal = header.signal;
+    outcome->readError = header.readError;
+    outcome->copyError = header.copyError;
+    outcome->encoding = static_cast<SourceEncoding>(header.encoding);
+    outcome->replaced = header.replaced;
+    outcome->replacedLine = header.replacedLine;
+    outcome->replacedCode = header.replacedCode;
+    outcome->nulLine = header.nulLine;
     outcome->peakKb = static_cast<long>(header.peakKb);
     outcome->request = header.request;
     outcome->resultText.resize(static_cast<qsizetype>(header.resultSize));
-    return ReadAll(fd, outcome->resultText.data(), static_cast<size_t>(header.resultSize));
+    outcome->source.resize(static_cast<qsizetype>(header.sourceSize));
+    return ReadAll(fd, outcome->resultText.data(), static_cast<size_t>(header.resultSize)) &&
+           ReadAll(fd, outcome->source.data(), static_cast<size_t>(header.sourceSize));
 }
 
 // The whole file, or nothing when it cannot be read.
@@ -202,40 +236,57 @@ QByteArray ResultText(const QByteArray& cp932)
     return text;
 }
 
-// The copy keeps the user's file name, unless that would not fit the request's path field.
-QByteArray CopyPath(const QString& absolute)
+// Callers that only know a file's name as text leave its bytes empty.
+QByteArray PathBytes(const InputFile& file)
 {
-    QByteArray name = QFile::encodeName(QFileInfo(absolute).fileName());
-    if (name.size() + sizeof kCopyFolder + 1 > VELTRO_PATH_SIZE - 1)
+    return file.bytes.isEmpty() ? QFile::encodeName(file.absolute) : file.bytes;
+}
+
+// The copy keeps the user's file name, unless that would not fit the request's path field or
+// is no UTF-8, which the request's path cannot carry.
+QByteArray CopyPath(const QByteArray& path)
+{
+    QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    if (name.size() + sizeof kCopyFolder + 1 > VELTRO_PATH_SIZE - 1 || QString::fromUtf8(name).toUtf8() != name)
         name = "source.c";
     return QByteArray(kCopyFolder) + '/' + name;
 }
 
-FileState AnalyseHere(const InputFile& file, InputEncoding encoding, const QByteArray& copyPath,
+FileState AnalyseHere(const InputFile& file, const WorkerSettings& settings, const QByteArray& copyPath,
                       WorkerOutcome* outcome)
 {
-    QFile source(file.absolute);
-    if (!source.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    outcome->readError = ReadSourceFile(PathBytes(file), &bytes);
+    if (outcome->readError != 0)
         return FileState::ReadFailed;
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError)
-        return FileState::ReadFailed;
-    source.close();
-    const PreparedSource prepared = PrepareSource(bytes, encoding);
-    outcome->line = prepared.line;
-    outcome->codePoint = prepared.codePoint;
-    if (prepared.problem == SourceProblem::NotUtf8)
+    const SourceCopy copy = MakeSourceCopy(bytes, settings.encoding, settings.strictUnmappable);
+    outcome->encoding = copy.encoding;
+    outcome->line = copy.line;
+    outcome->codePoint = copy.codePoint;
+    outcome->replaced = copy.replaced;
+    outcome->replacedLine = copy.replacedLine;
+    outcome->replacedCode = copy.replacedCode;
+    outcome->nulLine = copy.nulLine;
+    switch (copy.problem) {
+    case CopyProblem::None:
+        break;
+    case CopyProblem::NotUtf8:
         return FileState::NotUtf8;
-    if (prepared.problem == SourceProblem::Unconvertible)
+    case CopyProblem::Unconvertible:
         return FileState::Unconvertible;
+    case CopyProblem::BadUnicode:
+        return FileState::Undecodable;
+    }
 
     // Relative to the worker's folder: short, and the library resolves it there.
     const int fd = open(copyPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
+    const bool copied = fd >= 0 && WriteAll(fd, copy.bytes.constData(), static_cast<size_t>(copy.bytes.size()));
+    if (!copied || close(fd) != 0) {
+        outcome->copyError = errno;
         return FileState::ReadFailed;
-    const bool copied = WriteAll(fd, prepared.bytes.constData(), static_cast<size_t>(prepared.bytes.size()));
-    if (close(fd) != 0 || !copied)
-        return FileState::ReadFailed;
+    }
+    if (settings.keepSource)
+        outcome->source = copy.bytes;
 
     SetRequestPath(&Request, QFile::decodeName(copyPath));
     if (!CallLibrary(&Request))
@@ -254,7 +305,7 @@ void ClearFolder(const QByteArray& copyPath)
     unlink("AnalysisLog.txt");
 }
 
-[[noreturn]] void WorkerMain(const QList<InputFile>& files, InputEncoding encoding, int tasks, int outcomes)
+[[noreturn]] void WorkerMain(const QList<InputFile>& files, const WorkerSettings& settings, int tasks, int outcomes)
 {
     if (mkdir(kCopyFolder, 0700) != 0)
         _exit(3);
@@ -266,9 +317,9 @@ void ClearFolder(const QByteArray& copyPath)
         if (index < 0 || index >= files.size())
             _exit(3);
         Request = built;
-        const QByteArray copyPath = CopyPath(files[index].absolute);
+        const QByteArray copyPath = CopyPath(PathBytes(files[index]));
         WorkerOutcome outcome;
-        outcome.state = AnalyseHere(files[index], encoding, copyPath, &outcome);
+        outcome.state = AnalyseHere(files[index], settings, copyPath, &outcome);
         if (outcome.state == FileState::Analysed)
             outcome.resultText = ResultText(ReadWhole(kResultName));
         rusage usage;
@@ -531,7 +582,7 @@ private:
             sigprocmask(SIG_SETMASK, &originalMask_, nullptr);
             if (chdir(folder.constData()) != 0)
                 _exit(3);
-            WorkerMain(files_, settings_.encoding, tasks[0], outcomes[1]);
+            WorkerMain(files_, settings_, tasks[0], outcomes[1]);
         }
         close(tasks[0]);
         close(outcomes[1]);

@@ -213,7 +213,7 @@ void F_AnalysisMenu::Command1_Click()
     }
     busy.Restore();
     if (!called) {
-        Show(CopyFailedMessage());
+        Show(CopyFailedMessage(LastCopyReport().failure));
         return;
     }
     if (Request.Status != VELTRO_STATUS_OK) {
@@ -227,6 +227,9 @@ void F_AnalysisMenu::Command1_Click()
             return;
         }
         F_AnalysisResult2 summary(fileName, this);
+        // What the copy had to change or could not show the items is said, not failed.
+        if (auto* line = summary.findChild<QStatusBar*>(QStringLiteral("StatusBar1")))
+            line->showMessage(LastCopyReport().notices.join(QLatin1Char(' ')));
         RunModal(&summary);
     } catch (...) {
         Show(CleanupFailedMessage());

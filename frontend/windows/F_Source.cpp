@@ -79,6 +79,7 @@ F_Source::F_Source(QWidget* parent) : QDialog(parent)
     richTextBox1_->setFont(SourceFont());
 
     QFrame* picture3 = AddFrame(client, "Picture3", TwipRect(120, 6720, 9960, 540));
+    encodingLabel_ = AddLabel(picture3, "EncodingLabel", QString(), TwipRect(120, 120, 6600, 300));
     AddButton(picture3, "Command2", QStringLiteral("保存"), TwipRect(6960, 60, 1380, 420), this, &F_Source::Command2_Click);
     AddButton(picture3, "Command1", QStringLiteral("閉じる"), TwipRect(8460, 60, 1380, 420), this, &F_Source::Command1_Click);
 
@@ -97,12 +98,17 @@ bool F_Source::LoadSourceFile(const QString& path)
     if (file.error() != QFileDevice::NoError)
         return false;
 
-    utf8_ = IsUtf8Source(bytes);
-    utf8Bom_ = utf8_ && bytes.startsWith("\xEF\xBB\xBF");
+    encoding_ = DetectSourceEncoding(bytes);
+    encodingLabel_->setText(QStringLiteral("文字コード: ") + EncodingLabel(encoding_));
+    QString text = DecodeSource(bytes, encoding_);
+    QByteArray lineBreak;
+    EncodeSource(QStringLiteral("\r\n"), encoding_, &lineBreak);
+    bom_.clear();
+    if (EncodeSource(QString(QChar(0xFEFF)), encoding_, &bom_) && !bytes.startsWith(bom_))
+        bom_.clear();
     // A file whose breaks are all bare LF keeps LF; anything else is written with CR LF.
-    crLf_ = bytes.contains("\r\n") || !bytes.contains('\n');
+    crLf_ = bytes.contains(lineBreak) || !text.contains(QLatin1Char('\n'));
 
-    QString text = utf8_ ? QString::fromUtf8(utf8Bom_ ? bytes.mid(3) : bytes) : DecodeCp932Lossy(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     // The box would break a line at a lone CR, which the analysis does not: it is shown as a
     // symbol and written back as the CR it was.
@@ -180,14 +186,12 @@ QString F_Source::WriteBack(const QString& path)
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     if (loneCr_)
         text.replace(kCrSymbol, QLatin1Char('\r'));
-    QByteArray bytes;
-    if (utf8_) {
-        bytes = (utf8Bom_ ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
-    } else if (!ToCp932(text, &bytes)) {
-        return saveFailed + QStringLiteral("\n%1は Shift_JIS で保存できない文字です。").arg(FirstUnencodable(text));
-    }
     if (crLf_)
-        bytes.replace("\n", "\r\n");
+        text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    QByteArray bytes;
+    if (!EncodeSource(text, encoding_, &bytes))
+        return saveFailed + QStringLiteral("\n%1は Shift_JIS で保存できない文字です。").arg(FirstUnencodable(text));
+    bytes.prepend(bom_);
 
     // A file nobody may write stays untouched, even for a user the system would let through.
     QFileInfo info(path);

@@ -3,6 +3,9 @@
 #ifndef VELTRO_F_SOURCE_H
 #define VELTRO_F_SOURCE_H
 
+#include "source_encoding.h"
+
+#include <QByteArray>
 #include <QDialog>
 #include <QString>
 #include <cstdint>
@@ -16,8 +19,8 @@ class F_Source : public QDialog {
 public:
     explicit F_Source(QWidget* parent = nullptr);
 
-    // The opener's part of a jump: loads the file as plain text (UTF-8 when it is a UTF-8
-    // source, else CP932), remembers its line ends and gives the whole text ten tab stops
+    // The opener's part of a jump: loads the file as plain text in the encoding the analysis
+    // assumed (shown beside the buttons), remembers its line ends and gives the whole text ten tab stops
     // 360 twips apart; the caret is left at the start. False when the file cannot be read.
     bool LoadSourceFile(const QString& path);
 
@@ -26,7 +29,8 @@ public:
     void HighlightLine(int32_t n);
 
     // How the file is written back: as it was loaded.
-    bool SavesAsUtf8() const { return utf8_; }
+    bool SavesAsUtf8() const { return encoding_ == SourceEncoding::Utf8; }
+    SourceEncoding Encoding() const { return encoding_; }
     bool SavesWithCrLf() const { return crLf_; }
 
 public slots:
@@ -39,9 +43,10 @@ private:
     QString WriteBack(const QString& path);
 
     QLabel* label2_;
+    QLabel* encodingLabel_;
     QTextEdit* richTextBox1_;
-    bool utf8_ = false;
-    bool utf8Bom_ = false;
+    SourceEncoding encoding_ = SourceEncoding::Cp932;
+    QByteArray bom_;  // written back as the file had it
     bool crLf_ = true;
     bool loneCr_ = false;
 };

@@ -286,22 +286,30 @@ private slots:
     {
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("after");  // "// 済" typed as a new first line, line 2 highlighted
+        QTest::addColumn<QString>("shown");     // the encoding the viewer names
         QTest::newRow("CP932, CR LF") << QByteArray("int a;\r\nint b;\r\n")
-                                      << QByteArray("// \x8D\xCF\r\nint a;\r\nint b;\r\n");
-        QTest::newRow("CP932, LF kept") << QByteArray("int a;\nint b;\n") << QByteArray("// \x8D\xCF\nint a;\nint b;\n");
+                                      << QByteArray("// \x8D\xCF\r\nint a;\r\nint b;\r\n") << "ASCII";
+        QTest::newRow("CP932, LF kept") << QByteArray("int a;\nint b;\n") << QByteArray("// \x8D\xCF\nint a;\nint b;\n")
+                                        << "ASCII";
+        QTest::newRow("half-width katakana stay CP932") << QByteArray("// \xC3\xBD\n") << QByteArray("// \x8D\xCF\n// \xC3\xBD\n")
+                                                        << "Shift_JIS (CP932)";
         QTest::newRow("UTF-8 stays UTF-8") << QByteArray("// \xE3\x81\x82\nint b;\n")
-                                           << QByteArray("// \xE6\xB8\x88\n// \xE3\x81\x82\nint b;\n");
+                                           << QByteArray("// \xE6\xB8\x88\n// \xE3\x81\x82\nint b;\n") << "UTF-8";
         QTest::newRow("UTF-8 keeps its mark") << QByteArray("\xEF\xBB\xBF// \xE3\x81\x82\r\n")
-                                              << QByteArray("\xEF\xBB\xBF// \xE6\xB8\x88\r\n// \xE3\x81\x82\r\n");
+                                              << QByteArray("\xEF\xBB\xBF// \xE6\xB8\x88\r\n// \xE3\x81\x82\r\n") << "UTF-8";
+        QTest::newRow("UTF-16LE keeps its mark") << QByteArray("\xFF\xFEx\0\r\0\n\0", 8)
+                                                 << QByteArray("\xFF\xFE/\0/\0 \0\x08\x6E\r\0\n\0x\0\r\0\n\0", 20) << "UTF-16LE";
         QTest::newRow("no-break space kept") << QByteArray("a\xC2\xA0=\xE3\x81\x82;\n")
-                                             << QByteArray("// \xE6\xB8\x88\na\xC2\xA0=\xE3\x81\x82;\n");
-        QTest::newRow("a lone CR stays one") << QByteArray("a\rb\r\n") << QByteArray("// \x8D\xCF\r\na\rb\r\n");
+                                             << QByteArray("// \xE6\xB8\x88\na\xC2\xA0=\xE3\x81\x82;\n") << "UTF-8";
+        QTest::newRow("a lone CR stays one") << QByteArray("a\rb\r\n") << QByteArray("// \x8D\xCF\r\na\rb\r\n") << "ASCII";
     }
     void OkWritesTheEditInTheFilesOwnEncodingAndLineEnds()
     {
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, after);
+        QFETCH(QString, shown);
         QTextEdit* box = LoadViewer(before);
+        QCOMPARE(viewer->findChild<QLabel*>("EncodingLabel")->text(), QStringLiteral("文字コード: ") + shown);
         QFile::setPermissions(SourceFilePath, kOwnerWriteGroupRead);
         QTextCursor(box->document()).insertText(QStringLiteral("// 済\n"));
         viewer->HighlightLine(2);
