@@ -176,6 +176,14 @@ int main(int argc, char** argv)
     const QString programFolder = ProgramFolderOfExecutable(argv[0]);
     ProgramFolder = programFolder;
     UseLayout(ResolveLayout(programFolder, SessionUserFolders(), getpid()));
+    // A report written over what it reports on would destroy it: refused before anything is read.
+    const QByteArray output = QFile::encodeName(options.output);
+    QList<QByteArray> guarded = options.inputBytes;
+    for (const QString& settings : {options.settingsFile, SettingsFilePath(), DefaultSettingsFilePath()})
+        if (!settings.isEmpty())
+            guarded << QFile::encodeName(settings);
+    if (!options.output.isEmpty() && IsOneOf(output, guarded))
+        return UsageError(QStringLiteral("--output が入力または設定ファイルと同じファイルです: ") + options.output);
     InitAdviceTexts();
 
     const bool assess = options.format == OutputFormat::Json || options.format == OutputFormat::Html;
@@ -184,12 +192,6 @@ int main(int argc, char** argv)
     SettingsTexts texts;
     if (!LoadTheSettings(options))
         return 2;
-    // A report written over what it reports on would destroy it: refused before any source is read.
-    const QByteArray output = QFile::encodeName(options.output);
-    const QByteArray settingsFile =
-        QFile::encodeName(SettingsFilePath());
-    if (!options.output.isEmpty() && IsOneOf(output, QList<QByteArray>(options.inputBytes) << settingsFile))
-        return UsageError(QStringLiteral("--output が入力または設定ファイルと同じファイルです: ") + options.output);
     ApplyOverrides(options);
     // Everything the reports read from the settings, read now while the file is at hand.
     texts.Preload(Request, assess);
