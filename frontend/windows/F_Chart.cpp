@@ -4,6 +4,7 @@
 #include "tables.h"
 #include "window_help.h"
 #include "window_twips.h"
+#include "window_layout.h"
 #include "window_widgets.h"
 
 #include <QEvent>
@@ -170,6 +171,18 @@ F_Chart::F_Chart(QWidget* parent) : QDialog(parent)
     Command2->setAutoDefault(false);
 
     StackDialog(this, menuBar, canvas);
+    // The chart takes the room; the panel keeps its size, the assessment grows downwards.
+    FillRoom(Picture1);
+    Follow(Picture3, 1, 0, 0, 0);
+    Follow(Text1, 1, 0, 0, 1);
+    Follow(Command2, 1, 0, 1, 0);
+    connect(Picture1, &ChartSurface::Resized, this, [this] {
+        if (isVisible()) {
+            Picture1->Clear();
+            Form_Activate();
+        }
+    });
+    MakeResizable(this, "F_Chart");
 }
 
 void F_Chart::showEvent(QShowEvent* event)

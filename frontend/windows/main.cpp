@@ -11,8 +11,10 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Veltro"));
     ProgramFolder = QCoreApplication::applicationDirPath();
+    UseJapaneseLook();
     SetMessageBoxFunction(ShowMessageBox);
-    if (!Main())
+    // `veltro FILE.c`: the one argument Qt leaves is the file to analyse.
+    if (!Main(application.arguments().value(1)))
         return 0;
     return application.exec();
 }

@@ -119,26 +119,30 @@ private slots:
         QTest::addColumn<QString>("text1");
         QTest::addColumn<QString>("text99");
         QTest::addColumn<QString>("message");  // empty: accepted and saved
+        QTest::addColumn<QString>("range");    // the line after it, naming the field and its range
         const QString bounds = "入力された数値は無効です。";
         const QString notNumber = "数字を入力してください。";
-        QTest::newRow("29") << "29" << "100" << bounds;
-        QTest::newRow("30") << "30" << "100" << "";
-        QTest::newRow("300") << "300" << "100" << "";
-        QTest::newRow("301") << "301" << "100" << bounds;
-        QTest::newRow("letters") << "abc" << "100" << notNumber;
-        QTest::newRow("both empty") << "" << "" << "関数の行数を指定してください。";
-        QTest::newRow("Text_99 empty") << "100" << "" << "1行の文字数を指定してください。";
-        QTest::newRow("Text_99 letters") << "100" << "x1" << notNumber;
-        QTest::newRow("Text_99 0") << "100" << "0" << "";
-        QTest::newRow("Text_99 1000") << "100" << "1000" << "";
-        QTest::newRow("Text_99 1001") << "100" << "1001" << bounds;
-        QTest::newRow("blanks, fraction, exponent") << " 150.5 " << "1e2" << "";
+        const QString lines = "関数の行数は 30～300 の数字で指定してください。";
+        const QString length = "1行の文字数は 1000 以下の数字で指定してください。";
+        QTest::newRow("29") << "29" << "100" << bounds << lines;
+        QTest::newRow("30") << "30" << "100" << "" << "";
+        QTest::newRow("300") << "300" << "100" << "" << "";
+        QTest::newRow("301") << "301" << "100" << bounds << lines;
+        QTest::newRow("letters") << "abc" << "100" << notNumber << lines;
+        QTest::newRow("both empty") << "" << "" << "関数の行数を指定してください。" << lines;
+        QTest::newRow("Text_99 empty") << "100" << "" << "1行の文字数を指定してください。" << length;
+        QTest::newRow("Text_99 letters") << "100" << "x1" << notNumber << length;
+        QTest::newRow("Text_99 0") << "100" << "0" << "" << "";
+        QTest::newRow("Text_99 1000") << "100" << "1000" << "" << "";
+        QTest::newRow("Text_99 1001") << "100" << "1001" << bounds << length;
+        QTest::newRow("blanks, fraction, exponent") << " 150.5 " << "1e2" << "" << "";
     }
     void ValidatesInOrderWithItsMessages()
     {
         QFETCH(QString, text1);
         QFETCH(QString, text99);
         QFETCH(QString, message);
+        QFETCH(QString, range);
         const QByteArray before = ReadBytes(SettingsFilePath());
         F_AnalysisConfig dialog;
         dialog.show();
@@ -157,7 +161,7 @@ private slots:
             QCOMPARE(Ini("ANALYSISNO", "A00099"), QString::number(lineLength));
         } else {
             QCOMPARE(env.messages.size(), size_t(1));
-            QCOMPARE(env.messages[0].text, message);
+            QCOMPARE(env.messages[0].text, message + "\n" + range);
             QCOMPARE(env.messages[0].title, QStringLiteral("エラーメッセージ"));
             QCOMPARE(env.messages[0].icon, MessageIcon::Critical);
             QVERIFY(dialog.isVisible());

@@ -9,6 +9,7 @@
 #include "sjis.h"
 #include "tables.h"
 #include "window_help.h"
+#include "window_layout.h"
 #include "window_modal.h"
 
 #include <QApplication>
@@ -141,6 +142,7 @@ public:
         });
         SetWindowHookInterceptor([this](const QString& name, QWidget*) { hooks.push_back(name); });
         SetHelpOpener([this](const QString& page) { helpPages.push_back(page); });
+        SetWindowStateFile(ProgramFolder + "/windows.ini");
         qApp->installEventFilter(&guard);
         guard.opened = 0;
         guard.allowed.clear();
@@ -162,6 +164,7 @@ public:
         SetModalRunner({});
         SetWindowHookInterceptor({});
         SetHelpOpener({});
+        SetWindowStateFile(QString());
         SetLibraryPath(QString());
         onModal = nullptr;
         QDir::setCurrent(previousFolder);
