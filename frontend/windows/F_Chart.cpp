@@ -25,6 +25,13 @@ QColor ToQColor(const ChartColor& color)
 // Lefts of the ten indicators of a row, in twips.
 const int kIndicatorLefts[INDICATOR_COUNT] = {1440, 1635, 1845, 2040, 2235, 2445, 2640, 2835, 3045, 3240};
 
+// A caption wider than its place runs on to the right, up to `room` pixels, rather than be cut.
+void WidenToText(QLabel* caption, int room)
+{
+    if (caption->sizeHint().width() > caption->width())
+        caption->resize(std::min(caption->sizeHint().width(), room), caption->height());
+}
+
 } // namespace
 
 // --- ChartSurface --------------------------------------------------------------------------
@@ -135,9 +142,7 @@ F_Chart::F_Chart(QWidget* parent) : QDialog(parent)
         QLabel* caption = AddLabel(Picture3, "Label1", AxisPanelCaption(axis), TwipRect(120, top, 1095, 195));
         caption->setProperty("index", axis);
         // A long caption ("わかりやすさ：") may run on up to the indicators rather than be cut.
-        const int room = TwipsToPixels(kIndicatorLefts[0] - 120) - 2;
-        if (caption->sizeHint().width() > caption->width())
-            caption->resize(std::min(caption->sizeHint().width(), room), caption->height());
+        WidenToText(caption, TwipsToPixels(kIndicatorLefts[0] - 120) - 2);
         for (int position = 0; position < INDICATOR_COUNT; ++position) {
             IndicatorLamp* lamp = Place(new IndicatorLamp(Picture3), QStringLiteral("Shape%1").arg(axis + 1),
                                         TwipRect(kIndicatorLefts[position], top, 195, 195));
@@ -158,6 +163,7 @@ F_Chart::F_Chart(QWidget* parent) : QDialog(parent)
     }
     QLabel* totalCaption = AddLabel(Picture3, "Label1", QStringLiteral("合計："), TwipRect(3240, 1680, 495, 195));
     totalCaption->setProperty("index", AXIS_COUNT);
+    WidenToText(totalCaption, TwipsToPixels(3840 - 3240) - 2);  // up to the total
     QLabel* total = AddLabel(Picture3, "PointLbl", QString(), TwipRect(3840, 1650, 495, 195));
     total->setProperty("index", AXIS_COUNT);
     total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

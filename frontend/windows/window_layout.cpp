@@ -43,8 +43,10 @@ protected:
         if (event->type() != QEvent::Resize)
             return false;
         const QSize size = static_cast<QWidget*>(object)->size();
-        if (!base.isValid())
+        if (base.isEmpty()) {  // a layout may pass through an empty size first
             base = size;
+            return false;
+        }
         const int dx = size.width() - base.width();
         const int dy = size.height() - base.height();
         for (const Follower& f : followers) {

@@ -77,7 +77,7 @@ void StackDialog(QDialog* dialog, QMenuBar* menuBar, QWidget* client, QStatusBar
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->setMenuBar(menuBar);
-    layout->addWidget(client);
+    layout->addWidget(client, 1);  // the room goes to the controls, not the status bar
     if (statusBar)
         layout->addWidget(statusBar);
     layout->setSizeConstraint(QLayout::SetMinimumSize);

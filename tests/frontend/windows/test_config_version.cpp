@@ -195,6 +195,61 @@ private slots:
         QVERIFY(env.messages.empty());
     }
 
+    // Return in a limit field once pressed page 1's "　全選択" (Qt's auto-default).
+    void ReturnInALimitFieldPressesNoButton_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("Text_1") << "Text_1";
+        QTest::newRow("Combo_7_Data") << "Combo_7_Data";
+        QTest::newRow("Text_99") << "Text_99";
+    }
+    void ReturnInALimitFieldPressesNoButton()
+    {
+        QFETCH(QString, field);
+        const QByteArray before = ReadBytes(SettingsFilePath());
+        F_AnalysisConfig dialog;
+        env.ShowPlainly(&dialog);
+        Child<QPushButton>(&dialog, "Command2")->click();  // page 1 cleared
+        auto* target = Child<QWidget>(&dialog, field);
+        QWidget* edit = qobject_cast<QComboBox*>(target) ? static_cast<QComboBox*>(target)->lineEdit() : target;
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClick(edit, Qt::Key_Enter);
+        for (int i = ItemGroupStart[0]; i < ItemGroupStart[1]; ++i)
+            QVERIFY2(!Box(dialog, ItemOrder[i])->isChecked(), qPrintable(QString::number(ItemOrder[i])));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(env.messages.empty());
+        QCOMPARE(ReadBytes(SettingsFilePath()), before);
+    }
+
+    void SavingWithEveryItemClearedWarnsFirst()
+    {
+        const QByteArray before = ReadBytes(SettingsFilePath());
+        F_AnalysisConfig dialog;
+        dialog.show();
+        for (int clear = 2; clear <= 16; clear += 2)
+            Child<QPushButton>(&dialog, QStringLiteral("Command%1").arg(clear))->click();
+        env.answers.push_back(MessageAnswer::Cancel);
+        Child<QPushButton>(&dialog, "Command17")->click();
+        QCOMPARE(env.messages.size(), size_t(1));
+        QVERIFY2(env.messages[0].text.contains(QStringLiteral("何も解析されません")), qPrintable(env.messages[0].text));
+        QCOMPARE(env.messages[0].buttons, MessageButtons::OkCancel);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(ReadBytes(SettingsFilePath()), before);
+
+        Child<QPushButton>(&dialog, "Command17")->click();  // OK: saved as asked
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(Ini("CONFIG", "C00062"), QStringLiteral("0"));
+        QCOMPARE(ItemEnabled[1], 0);
+
+        // One box ticked: no warning.
+        env.messages.clear();
+        F_AnalysisConfig again;
+        Box(again, 62)->setChecked(true);
+        Child<QPushButton>(&again, "Command17")->click();
+        QVERIFY(env.messages.empty());
+    }
+
     void EmptyCommentRateFailsAfterPageOneAndCloses()
     {
         F_AnalysisConfig dialog;
