@@ -3,8 +3,10 @@
 #include "F_AnalysisResult.h"
 #include "F_Source.h"
 #include "analysis_run.h"
+#include "resultfile.h"
 #include "window_test_support.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -142,6 +144,34 @@ private slots:
         QCOMPARE(window.findChild<QLabel*>("Label2")->text(), QStringLiteral(" sample.c"));
         QCOMPARE(window.findChild<QPushButton*>("Command1")->text(), QStringLiteral("閉じる"));
         QCOMPARE(window.findChild<QPushButton*>("Command2")->text(), QStringLiteral("編集"));
+        QVERIFY(env.messages.empty());
+    }
+
+    // Off at first: the described list; ticked: only the blocks of items that found something.
+    void TheNgOnlyBoxKeepsTheBlocksOfNgItems_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList ng62 = ResultLines().mid(4, 4);
+        QTest::newRow("all items") << 0 << ng62;
+        QTest::newRow("an NG item") << 62 << QStringList{"", "【 解析番号: 62 】", "    123 行: switch文にdefaultがありません:[NG]"};
+        QTest::newRow("an OK item") << 63 << QStringList();
+    }
+    void TheNgOnlyBoxKeepsTheBlocksOfNgItems()
+    {
+        QFETCH(int, item);
+        QFETCH(QStringList, expected);
+        DetailItemNo = static_cast<int16_t>(item);
+        F_AnalysisResult window;
+        auto* box = Child<QCheckBox>(&window, "CheckNgOnly");
+        QVERIFY(!box->isChecked());
+        QStringList all;
+        ReadResultLines(ResultFilePath(), item, &all);
+        QCOMPARE(Entries(window), all);
+        box->setChecked(true);
+        QCOMPARE(Entries(window), expected);
+        box->setChecked(false);
+        QCOMPARE(Entries(window), all);
         QVERIFY(env.messages.empty());
     }
 
