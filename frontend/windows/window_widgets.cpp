@@ -60,6 +60,7 @@ QWidget* AddClientArea(QWidget* parent, int widthTwips, int heightTwips)
     auto* client = new QWidget(parent);
     // The laid-out size is the smallest; windows may grow beyond it.
     client->setMinimumSize(TwipsToPixels(widthTwips), TwipsToPixels(heightTwips));
+    client->resize(client->minimumSize());  // the size its controls are placed in (see Follow)
     return client;
 }
 

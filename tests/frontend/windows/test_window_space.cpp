@@ -122,17 +122,21 @@ private slots:
 
     void SizesAndPlacesAreRememberedPerWindow()
     {
-        QSize grown;
+        QSize grown, list;
         {
             F_AnalysisResult detail;
             env.ShowPlainly(&detail);
+            const QSize first = detail.findChild<QWidget*>("List1")->size();
             grown = detail.size() + QSize(120, 80);
             detail.resize(grown);
+            list = detail.findChild<QWidget*>("List1")->size();
+            QCOMPARE(list, first + QSize(120, 80));
             detail.close();
         }
         F_AnalysisResult again;
         env.ShowPlainly(&again);
         QCOMPARE(again.size(), grown);
+        QCOMPARE(again.findChild<QWidget*>("List1")->size(), list);  // the contents follow the restored size
         F_Source other;  // another window keeps its own first size
         env.ShowPlainly(&other);
         QCOMPARE(other.size(), other.minimumSize());
