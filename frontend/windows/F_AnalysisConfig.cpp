@@ -115,6 +115,8 @@ F_AnalysisConfig::F_AnalysisConfig(QWidget* parent) : QDialog(parent)
         auto* page = new QWidget;
         page->setObjectName(QStringLiteral("Page%1").arg(group + 1));
         sstab1_->addTab(page, ItemGroupCaption(group));
+        // The room its panels are placed in; the tab control gives it a little more, and more as it grows.
+        page->resize(TwipsToPixels(8640), TwipsToPixels(5940));
 
         // Two decorative panels per page, Picture3 and Picture4 on the first.
         FillRoom(AddFrame(page, QStringLiteral("Picture%1").arg(3 + 2 * group), TwipRect(120, 120, 8400, 4920)));
