@@ -219,7 +219,7 @@ bool F_Source::AllMayClose()
 {
     for (QWidget* widget : QApplication::allWidgets()) {
         auto* viewer = qobject_cast<F_Source*>(widget);
-        if (viewer && !viewer->MayClose(true))
+        if (viewer && viewer->isVisible() && !viewer->MayClose(true))
             return false;
     }
     return true;

@@ -9,6 +9,7 @@
 
 #include <QDropEvent>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPointer>
@@ -33,6 +34,14 @@ bool Drop(QWidget* window, const QString& path)
     QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window, &drop);
     return true;
+}
+
+// Whether a program takes files on this program folder's socket.
+bool Listening()
+{
+    QLocalSocket probe;
+    probe.connectToServer(InstanceServerName());
+    return probe.waitForConnected(100);
 }
 
 } // namespace
@@ -177,6 +186,7 @@ private slots:
         // watched: this window takes over the program's socket.
         QProcess running;
         QVERIFY(env.StartRunningProgram(&running));
+        QTRY_VERIFY(Listening());  // before its socket is taken over
         F_AnalysisMenu receiver;
         ListenForFiles(&receiver);
 
@@ -198,6 +208,7 @@ private slots:
         UseShippedSettings();
         QProcess running;
         QVERIFY(env.StartRunningProgram(&running));
+        QTRY_VERIFY(Listening());
         QLocalServer::removeServer(InstanceServerName());  // a program that takes no files
         QVERIFY(!HandOffFile(folder + "/a.c"));
         QCOMPARE(Main(folder + "/a.c"), nullptr);
