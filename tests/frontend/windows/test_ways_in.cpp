@@ -203,6 +203,21 @@ private slots:
         running.waitForFinished();
     }
 
+    // A run under another open window would stack a second summary on it: the file waits for the user.
+    void AFileHandedOverWhileAnotherWindowIsOpenIsNotRun()
+    {
+        F_AnalysisMenu receiver;
+        ListenForFiles(&receiver);
+        QDialog other;
+        other.setModal(true);
+        env.guard.allowed << &other;
+        other.show();
+        QVERIFY(HandOffFile(folder + "/a.c"));
+        QTRY_COMPARE(env.messages.size(), size_t(1));
+        QVERIFY(env.messages[0].text.startsWith(QStringLiteral("開いている画面を閉じてから")));
+        QVERIFY(env.dialogs.empty());
+    }
+
     void WithNobodyListeningTheSecondStartRefuses()
     {
         UseShippedSettings();
