@@ -263,7 +263,8 @@ void F_AnalysisMenu::dropEvent(QDropEvent* event)
     if (path.isEmpty())
         return;
     event->acceptProposedAction();
-    AnalyseFile(path);
+    // After the drop has returned: the run's question must not hold the dragging program.
+    QTimer::singleShot(0, this, [this, path] { AnalyseFile(path); });
 }
 
 QString F_AnalysisMenu::SelectedFileName() const

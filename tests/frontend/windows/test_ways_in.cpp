@@ -105,13 +105,13 @@ private slots:
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
         } else {
             QVERIFY(Drop(&window, folder + "/a.c"));
-            QCOMPARE(window.FileFolder(), folder);
+            QTRY_COMPARE(window.FileFolder(), folder);
             QCOMPARE(window.SelectedFileName(), QStringLiteral("a.c"));
         }
         if (answer == MessageAnswer::Ok) {
             ExpectRunOf("a.c");
         } else {
-            QCOMPARE(env.messages.size(), size_t(2));
+            QTRY_COMPARE(env.messages.size(), size_t(2));
             QCOMPARE(env.messages[1].text, QStringLiteral("キャンセルしました。"));
             QVERIFY(env.dialogs.empty());
         }
@@ -124,7 +124,7 @@ private slots:
         QVERIFY(!Drop(&window, folder + "/notes.txt"));
         QVERIFY(env.messages.empty());
         QVERIFY(Drop(&window, folder + "/gone.c"));  // taken, then found missing
-        QCOMPARE(env.messages.size(), size_t(1));
+        QTRY_COMPARE(env.messages.size(), size_t(1));
         QVERIFY(env.messages[0].text.startsWith(QStringLiteral("解析できるのは .c ファイルです。")));
         QVERIFY(env.dialogs.empty());
     }
