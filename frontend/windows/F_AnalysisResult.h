@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QListWidget;
 
@@ -21,10 +22,14 @@ public slots:
 
 private:
     void Form_Load();
-    void JumpToSource();
+    // The list from the result file, only the NG items' blocks while the box is ticked.
+    void FillList();
+    // False with the reason shown when `explain` and the entry names no line.
+    void JumpToSource(bool explain);
 
     QLabel* label2_;
     QListWidget* list1_;
+    QCheckBox* ngOnly_;
 };
 
 #endif

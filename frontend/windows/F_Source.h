@@ -11,8 +11,9 @@
 #include <cstdint>
 
 class QLabel;
-class QTextEdit;
+class QLineEdit;
 class QPushButton;
+class SourceEdit;
 
 class F_Source : public QDialog {
     Q_OBJECT
@@ -24,9 +25,23 @@ public:
     // 360 twips apart; the caret is left at the start. False when the file cannot be read.
     bool LoadSourceFile(const QString& path);
 
-    // Selects line n (from 1) without its line break and makes it blue and bold. Nothing
-    // for 0, for a last line without a line break, or for a line beyond the end.
+    // Selects line n (from 1) without its line break and gives it a line background drawn
+    // over the text (text typed there stays plain). Nothing for 0, for a last line without a
+    // line break, or for a line beyond the end.
     void HighlightLine(int32_t n);
+
+    // Marks the lines that have a finding in the result file, with their messages.
+    void ShowFindings();
+    // F8 / Shift+F8: the caret and the line background to the next / previous marked line.
+    void GoToFinding(bool forward);
+    // Ctrl+F's field: finds its text after (or before) the caret, wrapping round; false when absent.
+    bool FindText(bool forward);
+
+    // Closing with unsaved edits asks 保存 / 保存しない / キャンセル first; true when the
+    // window may go (saved, discarded, or nothing to lose).
+    bool MayClose(bool exiting = false);
+    // Every source viewer open in the program agrees to close (the program's exit).
+    static bool AllMayClose();
 
     // How the file is written back: as it was loaded.
     bool SavesAsUtf8() const { return encoding_ == SourceEncoding::Utf8; }
@@ -34,6 +49,7 @@ public:
     bool SavesWithCrLf() const { return crLf_; }
 
 public slots:
+    void reject() override;
     void Command1_Click();
     void Command2_Click();
     void HELPTOOL_Click();
@@ -41,10 +57,14 @@ public slots:
 private:
     // The save itself; the failure message's text, or the empty text on success.
     QString WriteBack(const QString& path);
+    // The save after the question: writes, reports a failure; true when written.
+    bool SaveNow();
 
     QLabel* label2_;
     QLabel* encodingLabel_;
-    QTextEdit* richTextBox1_;
+    SourceEdit* richTextBox1_;
+    QLineEdit* find_;
+    QLabel* findNote_;
     SourceEncoding encoding_ = SourceEncoding::Cp932;
     QByteArray bom_;  // written back as the file had it
     bool crLf_ = true;

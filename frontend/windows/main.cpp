@@ -13,8 +13,10 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Veltro"));
     ProgramFolder = QCoreApplication::applicationDirPath();
     UseLayout(ResolveLayout(ProgramFolder, SessionUserFolders(), QCoreApplication::applicationPid()));
+    UseJapaneseLook();
     SetMessageBoxFunction(ShowMessageBox);
-    if (!Main())
+    // `veltro FILE.c`: the one argument Qt leaves is the file to analyse.
+    if (!Main(application.arguments().value(1)))
         return 0;
     return application.exec();
 }

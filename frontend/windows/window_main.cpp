@@ -1,6 +1,8 @@
 #include "window_main.h"
 
 #include "F_AnalysisMenu.h"
+#include "F_Source.h"
+#include "window_instance.h"
 #include "advice.h"
 #include "layout.h"
 #include "message.h"
@@ -10,10 +12,37 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QSessionManager>
+#include <QLibraryInfo>
+#include <QTimer>
+#include <QTranslator>
 
-F_AnalysisMenu* Main()
+bool UseJapaneseLook()
 {
+    QFont font = QGuiApplication::font();
+    // The usual Japanese desktop fonts first, then what Debian installs.
+    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"), QStringLiteral("MS UI Gothic"),
+                      QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP"),
+                      font.family()});
+    QGuiApplication::setFont(font);
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    auto* translator = new QTranslator(qApp);
+    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
+
+F_AnalysisMenu* Main(const QString& file)
+{
+    // Relative to the folder the program was started in, which changes below.
+    const QString path = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
     if (!AcquireSingleInstanceLock()) {
+        if (!path.isEmpty() && HandOffFile(path))
+            return nullptr;
         ShowMessage(QStringLiteral("Veltroは既に起動されています。"), QStringLiteral("Veltro"), MessageIcon::Information);
         return nullptr;
     }
@@ -27,5 +56,13 @@ F_AnalysisMenu* Main()
     auto* window = new F_AnalysisMenu;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
+    ListenForFiles(window);
+    if (!path.isEmpty())
+        QTimer::singleShot(0, window, [window, path] { window->AnalyseFile(path); });
+    // The session's end asks about unsaved edits as the window's close does.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, window, [](QSessionManager& manager) {
+        if (!F_Source::AllMayClose())
+            manager.cancel();
+    });
     return window;
 }

@@ -3,8 +3,10 @@
 #include "F_AnalysisResult.h"
 #include "F_Source.h"
 #include "analysis_run.h"
+#include "resultfile.h"
 #include "window_test_support.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -33,17 +35,19 @@ QStringList ResultLines()
     };
 }
 
-// What HighlightLine coloured: the text of every fragment that is blue and bold.
-QString BlueBoldText(QTextEdit* box)
+// What HighlightLine picked out: the line under a line background, which lies over the text
+// and never in it (no fragment of the document carries a colour).
+QString HighlightedText(QTextEdit* box)
 {
-    QString coloured;
     for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next())
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat format = it.fragment().charFormat();
-            if (format.foreground().color() == QColor(0, 0, 255) && format.fontWeight() == QFont::Bold)
-                coloured += it.fragment().text();
-        }
-    return coloured;
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().hasProperty(QTextFormat::ForegroundBrush))
+                return QStringLiteral("(coloured in the text)");
+    QString highlighted;
+    for (const QTextEdit::ExtraSelection& selection : box->extraSelections())
+        if (selection.format.property(QTextFormat::FullWidthSelection).toBool())
+            highlighted += selection.cursor.block().text();
+    return highlighted;
 }
 
 QStringList Entries(F_AnalysisResult& window)
@@ -78,7 +82,7 @@ class DetailSourceTest : public QObject {
         QVERIFY(shown);
         auto* box = shown->findChild<QTextEdit*>("RichTextBox1");
         selectedInViewer = box->textCursor().selectedText();
-        colouredInViewer = BlueBoldText(box);
+        colouredInViewer = HighlightedText(box);
         viewerLabel = shown->findChild<QLabel*>("Label2")->text();
         busyWhileShown = QApplication::overrideCursor() != nullptr;
     }
@@ -143,6 +147,34 @@ private slots:
         QVERIFY(env.messages.empty());
     }
 
+    // Off at first: the described list; ticked: only the blocks of items that found something.
+    void TheNgOnlyBoxKeepsTheBlocksOfNgItems_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList ng62 = ResultLines().mid(4, 4);
+        QTest::newRow("all items") << 0 << ng62;
+        QTest::newRow("an NG item") << 62 << QStringList{"", "【 解析番号: 62 】", "    123 行: switch文にdefaultがありません:[NG]"};
+        QTest::newRow("an OK item") << 63 << QStringList();
+    }
+    void TheNgOnlyBoxKeepsTheBlocksOfNgItems()
+    {
+        QFETCH(int, item);
+        QFETCH(QStringList, expected);
+        DetailItemNo = static_cast<int16_t>(item);
+        F_AnalysisResult window;
+        auto* box = Child<QCheckBox>(&window, "CheckNgOnly");
+        QVERIFY(!box->isChecked());
+        QStringList all;
+        ReadResultLines(ResultFilePath(), item, &all);
+        QCOMPARE(Entries(window), all);
+        box->setChecked(true);
+        QCOMPARE(Entries(window), expected);
+        box->setChecked(false);
+        QCOMPARE(Entries(window), all);
+        QVERIFY(env.messages.empty());
+    }
+
     void MissingResultFileShowsTheReadFailure()
     {
         QFile::remove(ResultFilePath());
@@ -178,7 +210,8 @@ private slots:
         QCOMPARE(selectedInViewer, QStringLiteral("line 123"));
     }
 
-    void HeaderOkSeparatorEmptyAndNoSelectionDoNothing()
+    // A double-click there stays quiet; "編集" says why nothing opens.
+    void HeaderOkSeparatorEmptyAndNoSelectionOpenNothing()
     {
         DetailItemNo = 0;
         F_AnalysisResult window;
@@ -186,13 +219,21 @@ private slots:
         for (int row : {0, 1, 2, 3}) {  // empty entry, header, OK line, separator
             list->setCurrentRow(row);
             window.List1_DblClick();
+            QVERIFY(env.messages.empty());
             window.Command2_Click();
+            QCOMPARE(env.messages.size(), size_t(1));
+            QVERIFY2(env.messages[0].text.startsWith(QStringLiteral("選択した行には行番号がないため")),
+                     qPrintable(env.messages[0].text));
+            QCOMPARE(env.messages[0].icon, MessageIcon::Information);
+            env.messages.clear();
         }
         list->setCurrentRow(6);  // a finding, then nothing selected
         list->clearSelection();
+        window.List1_DblClick();
         window.Command2_Click();
+        QCOMPARE(env.messages.size(), size_t(1));
+        QCOMPARE(env.messages[0].text, QStringLiteral("ソースファイルを開く指摘の行を選んでください。"));
         QVERIFY(env.dialogs.empty());
-        QVERIFY(env.messages.empty());
         QVERIFY(!QApplication::overrideCursor());
     }
 
@@ -260,7 +301,7 @@ private slots:
         QTextEdit* box = LoadViewer(file);
         const QString loaded = box->toPlainText();
         viewer->HighlightLine(line);
-        QCOMPARE(BlueBoldText(box), coloured);
+        QCOMPARE(HighlightedText(box), coloured);
         QCOMPARE(box->toPlainText(), loaded);
         QCOMPARE(box->textCursor().selectedText(), coloured);
     }
@@ -313,8 +354,10 @@ private slots:
         QFile::setPermissions(SourceFilePath, kOwnerWriteGroupRead);
         QTextCursor(box->document()).insertText(QStringLiteral("// 済\n"));
         viewer->HighlightLine(2);
+        env.answers = {MessageAnswer::Ok, MessageAnswer::Cancel};  // overwrite, then no new analysis
         Save();
-        QCOMPARE(env.messages.size(), size_t(1));  // the question only
+        QCOMPARE(env.messages.size(), size_t(2));  // the question and the offer only
+        QCOMPARE(env.messages[1].text, QStringLiteral("保存したファイルをもう一度解析しますか？"));
         QCOMPARE(ReadBytes(SourceFilePath), after);
         QCOMPARE(QFile::permissions(SourceFilePath) & kPermissionBits, kOwnerWriteGroupRead);
         QCOMPARE(QDir(ProgramFolder + "/src").entryList(QDir::Files), QStringList({"sample.c", "user.c"}));  // no temporary left

@@ -109,29 +109,8 @@ private slots:
 
     void ASecondStartOfTheProgramIsRefused()
     {
-        // The first instance is the real program, started from a copy in this test's folder.
-        const QString program = ProgramFolder + "/veltro";
-        QVERIFY(QFile::copy(VELTRO_PROGRAM, program));
         QProcess first;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        first.setProcessEnvironment(environment);
-        first.setWorkingDirectory(ProgramFolder);
-        first.start(program, {});
-        QVERIFY(first.waitForStarted());
-        // Wait until it holds its lock (no timing is asserted; the limit only ends a hung start).
-        bool held = false;
-        QElapsedTimer waited;
-        waited.start();
-        while (!held && waited.elapsed() < 60000 && first.state() == QProcess::Running) {
-            if (AcquireSingleInstanceLock(ProgramFolder)) {
-                ReleaseSingleInstanceLock();
-                QTest::qWait(20);
-            } else {
-                held = true;
-            }
-        }
-        QVERIFY(held);
+        QVERIFY(env.StartRunningProgram(&first));
 
         const QString elsewhere = ProgramFolder + "/src";
         QDir::setCurrent(elsewhere);
