@@ -29,9 +29,10 @@
 
 namespace {
 
+// One line per error, whatever a path in it holds.
 void PrintError(const QString& text)
 {
-    std::fprintf(stderr, "veltro-check: %s\n", text.toUtf8().constData());
+    std::fprintf(stderr, "veltro-check: %s\n", EscapeControls(text).toUtf8().constData());
 }
 
 int UsageError(const QString& text)

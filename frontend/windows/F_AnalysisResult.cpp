@@ -45,9 +45,10 @@ void F_AnalysisResult::Form_Load()
 {
     // The main window's selected file is the one the run analysed.
     label2_->setText(QLatin1Char(' ') + QFileInfo(SourceFilePath).fileName());
-    QStringList lines;
-    const bool read = ReadResultLines(ResultFilePath(), DetailItemNo, &lines);
-    list1_->addItems(lines);
+    ResultView view;
+    const bool read = ReadResultView(ResultFilePath(), RequestedItems(Request), DetailItemNo, &view);
+    list1_->addItems(view.lines);
+    lineNumbers_ = view.lineNumbers;
     if (!read)
         ShowMessage(QStringLiteral("解析結果ファイルの読み込みに失敗しました。"), QStringLiteral("Veltro"),
                     MessageIcon::Critical);
@@ -78,8 +79,9 @@ void F_AnalysisResult::JumpToSource()
     QListWidgetItem* selected = list1_->currentItem();
     if (selected && !selected->isSelected())
         selected = nullptr;
-    int lineNo;
-    if (!FindingLineNumber(selected ? selected->text() : QString(), &lineNo))
+    // Only a finding the result reader found jumps; its line keeps every digit.
+    const int lineNo = selected ? lineNumbers_.value(list1_->row(selected)) : 0;
+    if (lineNo <= 0)
         return;
 
     BusyPointer busy;

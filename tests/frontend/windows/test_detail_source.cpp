@@ -100,6 +100,10 @@ private slots:
     {
         env.Begin();
         WriteBytes(ResultFilePath(), Cp932(ResultLines().join("\r\n") + "\r\n"));
+        // The run that wrote the file asked for these, in this order.
+        Request.ItemNo[0] = 1;
+        Request.ItemNo[1] = 62;
+        Request.ItemNo[2] = 63;
         QByteArray source;
         for (int i = 1; i <= 130; ++i)
             source += "line " + QByteArray::number(i) + "\r\n";
