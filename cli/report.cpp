@@ -3,12 +3,19 @@
 #include "analysis_run.h"
 #include "inifile.h"
 #include "resultfile.h"
+#include "scratch_folders.h"
 #include "tables.h"
 
+#include <QFile>
 #include <csignal>
 #include <cstring>
 
 namespace {
+
+QString SystemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 QString StatusName(const WorkerOutcome& outcome)
 {
@@ -40,6 +47,8 @@ QString StatusName(const WorkerOutcome& outcome)
         return QStringLiteral("crashed");
     case FileState::TimedOut:
         return QStringLiteral("timeout");
+    case FileState::TempFolderFailed:
+        return QStringLiteral("temp-folder-failed");
     case FileState::WorkerFailed:
         break;
     }
@@ -67,9 +76,14 @@ QString ErrorMessage(const WorkerOutcome& outcome)
             .arg(QString::fromLocal8Bit(sigabbrev_np(outcome.signal) ? sigabbrev_np(outcome.signal) : "?"));
     case FileState::TimedOut:
         return QStringLiteral("解析が制限時間を超えたため中止しました。");
+    case FileState::TempFolderFailed:
+        return QStringLiteral("一時フォルダーに書き込めません: %1: %2")
+            .arg(QFile::decodeName(FolderRoot()), SystemReason(outcome.error));
     case FileState::WorkerFailed:
         break;
     }
+    if (outcome.error != 0)
+        return QStringLiteral("解析プロセスを動かせませんでした: ") + SystemReason(outcome.error);
     return QStringLiteral("解析プロセスを動かせませんでした。");
 }
 

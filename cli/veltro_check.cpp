@@ -7,6 +7,7 @@
 #include "inputs.h"
 #include "options.h"
 #include "report.h"
+#include "scratch_folders.h"
 #include "settings.h"
 #include "tables.h"
 #include "workers.h"
@@ -112,9 +113,16 @@ bool LoadTheSettings(const Options& options, std::unique_ptr<QTemporaryDir>* set
             return false;
         }
         // The core reads <ProgramFolder>/inifile/Veltro.ini: give it a folder of its own for the load.
-        *settingsRoot = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/veltro-check-settings-XXXXXX"));
+        // Named by this process, so that a later run sweeps it should this one be killed.
+        *settingsRoot = std::make_unique<QTemporaryDir>(
+            QFile::decodeName(FolderTemplate(QFile::encodeName(QDir::tempPath()), "settings-")));
+        if (!(*settingsRoot)->isValid()) {
+            PrintError(QStringLiteral("一時フォルダーを作れません: %1: %2")
+                           .arg(QDir::tempPath(), (*settingsRoot)->errorString()));
+            return false;
+        }
         const QString inifile = (*settingsRoot)->path() + QStringLiteral("/inifile");
-        if (!(*settingsRoot)->isValid() || !QDir().mkdir(inifile) ||
+        if (!QDir().mkdir(inifile) ||
             !QFile::link(info.absoluteFilePath(), inifile + QStringLiteral("/Veltro.ini"))) {
             PrintError(QStringLiteral("設定ファイルを読み込めません: ") + options.settingsFile);
             return false;
@@ -195,8 +203,11 @@ int main(int argc, char** argv)
     }
 
     const QList<InputFile> files = CollectInputs(options.inputs, options.excludes);
-    if (files.isEmpty() && !options.quiet)
+    // A CI job pointed at the wrong folder must fail, not pass with nothing checked.
+    if (files.isEmpty()) {
         PrintError(QStringLiteral("解析する .c ファイルが見つかりません。"));
+        return 2;
+    }
 
     std::FILE* out = stdout;
     if (!options.output.isEmpty()) {

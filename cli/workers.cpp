@@ -1,6 +1,8 @@
 #include "workers.h"
 
 #include "analysis_run.h"
+#include "resultfile.h"
+#include "scratch_folders.h"
 #include "sjis.h"
 #include "source_text.h"
 #include "tables.h"
@@ -39,11 +41,6 @@ const char kResultName[] = "AnalysisResult.txt";
 int SchedulerPipe = -1;
 int SchedulerSignals = -1;
 
-// Removing files can block for long on some file systems (a discard per freed block), so the
-// scheduler hands its workers' folders to a cleaner process and goes on.
-int CleanerPipe = -1;
-pid_t Cleaner = -1;
-
 // One outcome on a pipe (worker to scheduler, scheduler to runner); the result file follows.
 struct FrameHeader {
     int32_t index;
@@ -51,6 +48,7 @@ struct FrameHeader {
     int32_t line;
     uint32_t codePoint;
     int32_t signal;
+    int32_t error;
     int64_t peakKb;
     int64_t resultSize;
     AnalysisRequest request;
@@ -70,6 +68,7 @@ struct Worker {
     double started = 0;     // of the first
     bool timedOut = false;
     bool killed = false;  // by the scheduler: a SIGKILL it sent is no crash
+    bool startFailed = false;  // could not be started in this round of handing out
 };
 
 double Now()
@@ -136,6 +135,7 @@ bool SendOutcome(int fd, int index, const WorkerOutcome& outcome)
     header.line = outcome.line;
     header.codePoint = outcome.codePoint;
     header.signal = outcome.signal;
+    header.error = outcome.error;
     header.peakKb = outcome.peakKb;
     header.resultSize = outcome.resultText.size();
     header.request = outcome.request;
@@ -168,6 +168,7 @@ bool ReceiveOutcome(int fd, int* index, WorkerOutcome* outcome)
     outcome->line = header.line;
     outcome->codePoint = header.codePoint;
     outcome->signal = header.signal;
+    outcome->error = header.error;
     outcome->peakKb = static_cast<long>(header.peakKb);
     outcome->request = header.request;
     outcome->resultText.resize(static_cast<qsizetype>(header.resultSize));
@@ -211,6 +212,13 @@ QByteArray CopyPath(const QString& absolute)
     return QByteArray(kCopyFolder) + '/' + name;
 }
 
+FileState TemporaryFolderFailed(WorkerOutcome* outcome, int error)
+{
+    outcome->state = FileState::TempFolderFailed;
+    outcome->error = error;
+    return FileState::TempFolderFailed;
+}
+
 FileState AnalyseHere(const InputFile& file, InputEncoding encoding, const QByteArray& copyPath,
                       WorkerOutcome* outcome)
 {
@@ -232,16 +240,46 @@ FileState AnalyseHere(const InputFile& file, InputEncoding encoding, const QByte
     // Relative to the worker's folder: short, and the library resolves it there.
     const int fd = open(copyPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
-        return FileState::ReadFailed;
+        return TemporaryFolderFailed(outcome, errno);
     const bool copied = WriteAll(fd, prepared.bytes.constData(), static_cast<size_t>(prepared.bytes.size()));
+    const int writeError = errno;
     if (close(fd) != 0 || !copied)
-        return FileState::ReadFailed;
+        return TemporaryFolderFailed(outcome, copied ? errno : writeError);
 
     SetRequestPath(&Request, QFile::decodeName(copyPath));
     if (!CallLibrary(&Request))
         return FileState::LibraryFailed;
     outcome->request = Request;
     return FileState::Analysed;
+}
+
+// The library cannot tell a full or read-only folder from a source it could not read, and
+// silently drops result lines it cannot write. An outcome that is not whole is checked against
+// the folder: when a page cannot be written there, that is why, and the file is not analysed.
+void CheckTheFolderHeldTheAnalysis(WorkerOutcome* outcome, const QByteArray& cp932Result)
+{
+    const QList<int> items = RequestedItems(outcome->request);
+    if (outcome->request.Status == VELTRO_STATUS_OK) {
+        const QList<ResultBlock> blocks = ReadResultBlocks(cp932Result, items);
+        const bool whole = std::all_of(blocks.begin(), blocks.end(), [](const ResultBlock& b) { return b.complete; });
+        if (whole && blocks.size() == std::count_if(items.begin(), items.end(), [](int item) {
+                return std::find(std::begin(ItemOrder), std::end(ItemOrder), item) != std::end(ItemOrder);
+            }))
+            return;
+    }
+    const char probe[] = "probe";
+    const int fd = open(probe, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int error = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        static const char page[4096] = {};
+        if (!WriteAll(fd, page, sizeof page) || fsync(fd) != 0)
+            error = errno;
+        if (close(fd) != 0 && error == 0)
+            error = errno;
+        unlink(probe);
+    }
+    if (error != 0)
+        TemporaryFolderFailed(outcome, error);
 }
 
 // Whatever one analysis left in the folder, so that the next one starts clean: the copy, the
@@ -256,8 +294,6 @@ void ClearFolder(const QByteArray& copyPath)
 
 [[noreturn]] void WorkerMain(const QList<InputFile>& files, InputEncoding encoding, int tasks, int outcomes)
 {
-    if (mkdir(kCopyFolder, 0700) != 0)
-        _exit(3);
     // Every call starts from the request as the runner built it, whatever the last one left.
     static AnalysisRequest built;
     built = Request;
@@ -269,8 +305,11 @@ void ClearFolder(const QByteArray& copyPath)
         const QByteArray copyPath = CopyPath(files[index].absolute);
         WorkerOutcome outcome;
         outcome.state = AnalyseHere(files[index], encoding, copyPath, &outcome);
-        if (outcome.state == FileState::Analysed)
-            outcome.resultText = ResultText(ReadWhole(kResultName));
+        if (outcome.state == FileState::Analysed) {
+            const QByteArray result = ReadWhole(kResultName);
+            CheckTheFolderHeldTheAnalysis(&outcome, result);
+            outcome.resultText = ResultText(result);
+        }
         rusage usage;
         getrusage(RUSAGE_SELF, &usage);
         outcome.peakKb = usage.ru_maxrss;
@@ -282,89 +321,6 @@ void ClearFolder(const QByteArray& copyPath)
     _exit(0);
 }
 
-bool IsRoomyMemoryFolder(const char* path)
-{
-    struct statfs info;
-    if (!path || !*path || statfs(path, &info) != 0 || info.f_type != TMPFS_MAGIC || access(path, W_OK | X_OK) != 0)
-        return false;
-    return static_cast<uint64_t>(info.f_bavail) * info.f_bsize >= (uint64_t{256} << 20);
-}
-
-// Where the workers' folders go: TMPDIR when the user sets it; otherwise a memory file system
-// with room, as every analysis writes and removes several files (on a disk file system that
-// costs about a quarter of the run); otherwise the system's temporary folder.
-QByteArray FolderRoot()
-{
-    if (qEnvironmentVariableIsEmpty("TMPDIR")) {
-        for (const char* candidate : {static_cast<const char*>(getenv("XDG_RUNTIME_DIR")), "/dev/shm"})
-            if (IsRoomyMemoryFolder(candidate))
-                return candidate;
-    }
-    return QFile::encodeName(QDir::tempPath());
-}
-
-void RemoveNow(const QByteArray& folder)
-{
-    QDir(QFile::decodeName(folder)).removeRecursively();
-}
-
-void RemoveFolder(const QByteArray& folder)
-{
-    const QByteArray line = folder + '\n';
-    if (CleanerPipe >= 0 && WriteAll(CleanerPipe, line.constData(), static_cast<size_t>(line.size())))
-        return;
-    CloseFd(&CleanerPipe);  // the cleaner is gone: folders are removed here from now on
-    RemoveNow(folder);
-}
-
-// Removes the folders named on its standard pipe, one a line, until the pipe closes.
-void StartCleaner()
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[1]);
-        CloseFd(&SchedulerPipe);
-        CloseFd(&SchedulerSignals);
-        QByteArray pending;
-        char buffer[4096];
-        ssize_t n;
-        while ((n = read(fds[0], buffer, sizeof buffer)) != 0) {
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                break;
-            }
-            pending.append(buffer, n);
-            qsizetype end;
-            while ((end = pending.indexOf('\n')) >= 0) {
-                RemoveNow(pending.left(end));
-                pending.remove(0, end + 1);
-            }
-        }
-        _exit(0);
-    }
-    close(fds[0]);
-    if (pid < 0) {
-        close(fds[1]);
-        return;
-    }
-    CleanerPipe = fds[1];
-    Cleaner = pid;
-}
-
-// Closes the cleaner's pipe and waits until it has removed everything it was given.
-void StopCleaner()
-{
-    CloseFd(&CleanerPipe);
-    if (Cleaner > 0)
-        while (waitpid(Cleaner, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    Cleaner = -1;
-}
-
 // The scheduler's state and its dealings with the workers. Runs with the waited signals
 // blocked; `originalMask` is the workers' mask.
 class Scheduler {
@@ -372,7 +328,7 @@ public:
     Scheduler(const QList<InputFile>& files, const WorkerSettings& settings, const sigset_t& originalMask,
               const std::function<bool(int, WorkerOutcome&)>& done)
         : files_(files), settings_(settings), originalMask_(originalMask), done_(done),
-          folderTemplate_(FolderRoot() + "/veltro-check-XXXXXX"),
+          root_(FolderRoot()), folderTemplate_(FolderTemplate(root_)),
           workers_(static_cast<size_t>(std::max(1, std::min<int>(settings.jobs, static_cast<int>(files.size())))))
     {
     }
@@ -384,7 +340,11 @@ public:
         sigset_t stopping = WaitedSignals();
         sigdelset(&stopping, SIGCHLD);  // a worker's end shows on its pipe
         SchedulerSignals = signalfd(-1, &stopping, SFD_CLOEXEC);
-        StartCleaner();
+        StartCleaner({SchedulerPipe, SchedulerSignals});
+        // What runs killed outright left behind (their settings folder lies in the system's).
+        SweepLeftFolders(root_);
+        if (QFile::encodeName(QDir::tempPath()) != root_)
+            SweepLeftFolders(QFile::encodeName(QDir::tempPath()));
         std::vector<pollfd> fds;
         while (interrupt_ == 0) {
             HandOutFiles();
@@ -462,25 +422,22 @@ private:
 
     // Fills every worker's queue, a file at a time round the workers so that each has one
     // before any gets a second; a worker that died is replaced first. The last files wait for
-    // whichever worker is free first instead of queueing behind another file.
+    // whichever worker is free first instead of queueing behind another file. A worker that
+    // cannot be started (process or descriptor limits) leaves its files to those that run;
+    // only when none runs do the files fail, with the reason.
     void HandOutFiles()
     {
+        for (Worker& worker : workers_)
+            worker.startFailed = false;
         for (size_t depth = 1; depth <= kFilesAhead; ++depth) {
             for (Worker& worker : workers_) {
-                while (interrupt_ == 0 && worker.files.size() < depth &&
+                while (interrupt_ == 0 && !worker.startFailed && worker.files.size() < depth &&
                        Waiting() > (depth == 1 ? 0 : workers_.size())) {
-                    int index = next_;
-                    if (returned_.empty()) {
-                        ++next_;
-                    } else {
-                        index = returned_.front();
-                        returned_.pop_front();
-                    }
                     if (worker.pid < 0 && !Start(worker)) {
-                        WorkerOutcome outcome;
-                        Report(index, outcome);
-                        continue;
+                        worker.startFailed = true;
+                        break;
                     }
+                    const int index = TakeFile();
                     worker.files.push_back(index);
                     if (worker.files.size() == 1)
                         worker.started = Now();
@@ -490,24 +447,52 @@ private:
                 }
             }
         }
+        if (std::any_of(workers_.begin(), workers_.end(), [](const Worker& worker) { return worker.pid >= 0; }))
+            return;
+        while (interrupt_ == 0 && Waiting() > 0) {
+            const int index = TakeFile();
+            WorkerOutcome outcome;
+            outcome.state = startFolderError_ ? FileState::TempFolderFailed : FileState::WorkerFailed;
+            outcome.error = startError_;
+            Report(index, outcome);
+        }
+    }
+
+    int TakeFile()
+    {
+        if (returned_.empty())
+            return next_++;
+        const int index = returned_.front();
+        returned_.pop_front();
+        return index;
+    }
+
+    bool StartFailed(bool folder, const QByteArray& made = QByteArray())
+    {
+        startError_ = errno;
+        startFolderError_ = folder;
+        if (!made.isEmpty())
+            RemoveFolder(made);
+        return false;
     }
 
     bool Start(Worker& worker)
     {
         QByteArray folder = folderTemplate_;
         if (mkdtemp(folder.data()) == nullptr)
-            return false;
+            return StartFailed(true);
+        if (mkdir((folder + '/' + kCopyFolder).constData(), 0700) != 0)
+            return StartFailed(true, folder);
         int tasks[2];
         int outcomes[2];
-        if (pipe(tasks) != 0) {
-            RemoveFolder(folder);
-            return false;
-        }
+        if (pipe(tasks) != 0)
+            return StartFailed(false, folder);
         if (pipe(outcomes) != 0) {
+            const int error = errno;
             close(tasks[0]);
             close(tasks[1]);
-            RemoveFolder(folder);
-            return false;
+            errno = error;
+            return StartFailed(false, folder);
         }
         std::fflush(nullptr);  // nothing buffered is written twice
         const pid_t scheduler = getpid();
@@ -520,7 +505,7 @@ private:
             }
             CloseFd(&SchedulerPipe);
             CloseFd(&SchedulerSignals);
-            CloseFd(&CleanerPipe);
+            CloseCleanerPipe();
             close(tasks[1]);
             close(outcomes[0]);
             // A worker never outlives its scheduler.
@@ -533,13 +518,14 @@ private:
                 _exit(3);
             WorkerMain(files_, settings_.encoding, tasks[0], outcomes[1]);
         }
+        const int forkError = errno;
         close(tasks[0]);
         close(outcomes[1]);
         if (pid < 0) {
             close(tasks[1]);
             close(outcomes[0]);
-            RemoveFolder(folder);
-            return false;
+            errno = forkError;
+            return StartFailed(false, folder);
         }
         worker.pid = pid;
         worker.tasks = tasks[1];
@@ -623,11 +609,14 @@ private:
     const WorkerSettings& settings_;
     const sigset_t& originalMask_;
     const std::function<bool(int, WorkerOutcome&)>& done_;
+    const QByteArray root_;
     const QByteArray folderTemplate_;
     std::vector<Worker> workers_;
     int next_ = 0;
     std::deque<int> returned_;  // queued behind a worker that died; before next_
     int interrupt_ = 0;
+    int startError_ = 0;             // errno of the last worker that could not be started
+    bool startFolderError_ = false;  // it was its folder that could not be made
 };
 
 } // namespace
@@ -705,10 +694,11 @@ bool RunWorkers(const QList<InputFile>& files, const WorkerSettings& settings, c
         int status = 0;
         while (waitpid(scheduler, &status, 0) < 0 && errno == EINTR) {
         }
-        if (WIFEXITED(status) && WEXITSTATUS(status) > 128)
-            *interruptSignal = WEXITSTATUS(status) - 128;
-        else if (forwarded)
+        // The signal the runner got, not the SIGTERM it stopped the scheduler with.
+        if (forwarded)
             *interruptSignal = forwarded;
+        else if (WIFEXITED(status) && WEXITSTATUS(status) > 128)
+            *interruptSignal = WEXITSTATUS(status) - 128;
     }
     // Drop what is still pending of the blocked signalFd before the mask is restored.
     if (*interruptSignal == 0) {

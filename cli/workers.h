@@ -22,7 +22,8 @@ enum class FileState {
     LibraryFailed,  // the library or its entry could not be loaded
     Crashed,        // the worker died on a signal
     TimedOut,       // the worker ran past --timeout and was killed
-    WorkerFailed    // the worker could not be started or said nothing
+    TempFolderFailed,  // the temporary folder could not be made or written (error)
+    WorkerFailed    // the worker could not be started (error) or said nothing
 };
 
 struct WorkerOutcome {
@@ -30,6 +31,7 @@ struct WorkerOutcome {
     int line = 0;            // NotUtf8, Unconvertible
     uint32_t codePoint = 0;  // Unconvertible
     int signal = 0;          // Crashed
+    int error = 0;           // TempFolderFailed, WorkerFailed: the system's errno, 0 when unknown
     AnalysisRequest request{};  // Analysed: as the library left it
     QByteArray resultText;   // the result file, when one was written, in UTF-8; every line ends in LF
     long peakKb = 0;         // the worker's peak resident memory so far
