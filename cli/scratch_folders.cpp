@@ -1,5 +1,7 @@
 #include "scratch_folders.h"
 
+#include "worker_side.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -20,27 +22,6 @@ int CleanerPipe = -1;
 pid_t Cleaner = -1;
 
 const char kPrefix[] = "veltro-check-";
-
-bool WriteAll(int fd, const char* p, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = write(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-void CloseFd(int* fd)
-{
-    if (*fd >= 0)
-        close(*fd);
-    *fd = -1;
-}
 
 void RemoveNow(const QByteArray& folder)
 {

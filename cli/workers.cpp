@@ -1,58 +1,32 @@
 #include "workers.h"
 
-#include "analysis_run.h"
-#include "resultfile.h"
 #include "scratch_folders.h"
-#include "sjis.h"
-#include "source_text.h"
-#include "tables.h"
+#include "worker_side.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <deque>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <linux/magic.h>
 #include <sys/signalfd.h>
-#include <sys/statfs.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-const char kCopyFolder[] = "src";  // the copy lies apart from the result file's name space
-const char kResultName[] = "AnalysisResult.txt";
-
 // The scheduler's end of the pipe to the runner and its signal descriptor; a worker closes
 // them, so that only the scheduler keeps the runner waiting.
 int SchedulerPipe = -1;
 int SchedulerSignals = -1;
-
-// One outcome on a pipe (worker to scheduler, scheduler to runner); the result file follows.
-struct FrameHeader {
-    int32_t index;
-    int32_t state;
-    int32_t line;
-    uint32_t codePoint;
-    int32_t signal;
-    int32_t error;
-    int64_t peakKb;
-    int64_t resultSize;
-    AnalysisRequest request;
-};
 
 // A long-lived worker: it analyses the files whose indexes arrive on `tasks`, one at a time,
 // in its own folder, and answers each with a frame on `outcomes`. It is handed its next file
@@ -89,237 +63,6 @@ sigset_t WaitedSignals()
     return set;
 }
 
-bool WriteAll(int fd, const void* data, size_t size)
-{
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = write(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool ReadAll(int fd, void* data, size_t size)
-{
-    char* p = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t n = read(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-void CloseFd(int* fd)
-{
-    if (*fd >= 0)
-        close(*fd);
-    *fd = -1;
-}
-
-bool SendOutcome(int fd, int index, const WorkerOutcome& outcome)
-{
-    static FrameHeader header;
-    std::memset(&header, 0, sizeof header);
-    header.index = index;
-    header.state = static_cast<int32_t>(outcome.state);
-    header.line = outcome.line;
-    header.codePoint = outcome.codePoint;
-    header.signal = outcome.signal;
-    header.error = outcome.error;
-    header.peakKb = outcome.peakKb;
-    header.resultSize = outcome.resultText.size();
-    header.request = outcome.request;
-    // One call for both parts: the reader wakes once for the whole frame when it fits the pipe.
-    const char* head = reinterpret_cast<const char*>(&header);
-    const char* text = outcome.resultText.constData();
-    const size_t textSize = static_cast<size_t>(outcome.resultText.size());
-    iovec parts[2] = {{const_cast<char*>(head), sizeof header}, {const_cast<char*>(text), textSize}};
-    ssize_t n;
-    do {
-        n = writev(fd, parts, 2);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0)
-        return false;
-    // A pipe may take part of a large frame: the rest goes the plain way.
-    const size_t written = static_cast<size_t>(n);
-    if (written < sizeof header)
-        return WriteAll(fd, head + written, sizeof header - written) && WriteAll(fd, text, textSize);
-    return WriteAll(fd, text + (written - sizeof header), textSize - (written - sizeof header));
-}
-
-bool ReceiveOutcome(int fd, int* index, WorkerOutcome* outcome)
-{
-    static FrameHeader header;
-    if (!ReadAll(fd, &header, sizeof header) || header.resultSize < 0 || header.resultSize > (int64_t{1} << 31) ||
-        header.state < 0 || header.state > static_cast<int32_t>(FileState::WorkerFailed))
-        return false;
-    *index = header.index;
-    outcome->state = static_cast<FileState>(header.state);
-    outcome->line = header.line;
-    outcome->codePoint = header.codePoint;
-    outcome->signal = header.signal;
-    outcome->error = header.error;
-    outcome->peakKb = static_cast<long>(header.peakKb);
-    outcome->request = header.request;
-    outcome->resultText.resize(static_cast<qsizetype>(header.resultSize));
-    return ReadAll(fd, outcome->resultText.data(), static_cast<size_t>(header.resultSize));
-}
-
-// The whole file, or nothing when it cannot be read.
-QByteArray ReadWhole(const char* path)
-{
-    QByteArray bytes;
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return bytes;
-    struct stat info;
-    if (fstat(fd, &info) == 0 && info.st_size > 0) {
-        bytes.resize(static_cast<qsizetype>(info.st_size));
-        if (!ReadAll(fd, bytes.data(), static_cast<size_t>(bytes.size())))
-            bytes.clear();
-    }
-    close(fd);
-    return bytes;
-}
-
-// The result file as the reports read it, decoded here so that the work is spread over the
-// workers rather than left to the runner.
-QByteArray ResultText(const QByteArray& cp932)
-{
-    QByteArray text = DecodeCp932Lossy(cp932).toUtf8();
-    text.replace("\r\n", "\n");
-    if (!text.isEmpty() && !text.endsWith('\n'))
-        text += '\n';
-    return text;
-}
-
-// The copy keeps the user's file name, unless that would not fit the request's path field.
-QByteArray CopyPath(const QString& absolute)
-{
-    QByteArray name = QFile::encodeName(QFileInfo(absolute).fileName());
-    if (name.size() + sizeof kCopyFolder + 1 > VELTRO_PATH_SIZE - 1)
-        name = "source.c";
-    return QByteArray(kCopyFolder) + '/' + name;
-}
-
-FileState TemporaryFolderFailed(WorkerOutcome* outcome, int error)
-{
-    outcome->state = FileState::TempFolderFailed;
-    outcome->error = error;
-    return FileState::TempFolderFailed;
-}
-
-FileState AnalyseHere(const InputFile& file, InputEncoding encoding, const QByteArray& copyPath,
-                      WorkerOutcome* outcome)
-{
-    QFile source(file.absolute);
-    if (!source.open(QIODevice::ReadOnly))
-        return FileState::ReadFailed;
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError)
-        return FileState::ReadFailed;
-    source.close();
-    const PreparedSource prepared = PrepareSource(bytes, encoding);
-    outcome->line = prepared.line;
-    outcome->codePoint = prepared.codePoint;
-    if (prepared.problem == SourceProblem::NotUtf8)
-        return FileState::NotUtf8;
-    if (prepared.problem == SourceProblem::Unconvertible)
-        return FileState::Unconvertible;
-
-    // Relative to the worker's folder: short, and the library resolves it there.
-    const int fd = open(copyPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return TemporaryFolderFailed(outcome, errno);
-    const bool copied = WriteAll(fd, prepared.bytes.constData(), static_cast<size_t>(prepared.bytes.size()));
-    const int writeError = errno;
-    if (close(fd) != 0 || !copied)
-        return TemporaryFolderFailed(outcome, copied ? errno : writeError);
-
-    SetRequestPath(&Request, QFile::decodeName(copyPath));
-    if (!CallLibrary(&Request))
-        return FileState::LibraryFailed;
-    outcome->request = Request;
-    return FileState::Analysed;
-}
-
-// The library cannot tell a full or read-only folder from a source it could not read, and
-// silently drops result lines it cannot write. An outcome that is not whole is checked against
-// the folder: when a page cannot be written there, that is why, and the file is not analysed.
-void CheckTheFolderHeldTheAnalysis(WorkerOutcome* outcome, const QByteArray& cp932Result)
-{
-    const QList<int> items = RequestedItems(outcome->request);
-    if (outcome->request.Status == VELTRO_STATUS_OK) {
-        const QList<ResultBlock> blocks = ReadResultBlocks(cp932Result, items);
-        const bool whole = std::all_of(blocks.begin(), blocks.end(), [](const ResultBlock& b) { return b.complete; });
-        if (whole && blocks.size() == std::count_if(items.begin(), items.end(), [](int item) {
-                return std::find(std::begin(ItemOrder), std::end(ItemOrder), item) != std::end(ItemOrder);
-            }))
-            return;
-    }
-    const char probe[] = "probe";
-    const int fd = open(probe, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    int error = fd < 0 ? errno : 0;
-    if (fd >= 0) {
-        static const char page[4096] = {};
-        if (!WriteAll(fd, page, sizeof page) || fsync(fd) != 0)
-            error = errno;
-        if (close(fd) != 0 && error == 0)
-            error = errno;
-        unlink(probe);
-    }
-    if (error != 0)
-        TemporaryFolderFailed(outcome, error);
-}
-
-// Whatever one analysis left in the folder, so that the next one starts clean: the copy, the
-// library's files beside it, and its result and log files.
-void ClearFolder(const QByteArray& copyPath)
-{
-    for (const char* suffix : {"", "_tmp", "_token"})
-        unlink((copyPath + suffix).constData());
-    unlink(kResultName);
-    unlink("AnalysisLog.txt");
-}
-
-[[noreturn]] void WorkerMain(const QList<InputFile>& files, InputEncoding encoding, int tasks, int outcomes)
-{
-    // Every call starts from the request as the runner built it, whatever the last one left.
-    static AnalysisRequest built;
-    built = Request;
-    int32_t index;
-    while (ReadAll(tasks, &index, sizeof index)) {
-        if (index < 0 || index >= files.size())
-            _exit(3);
-        Request = built;
-        const QByteArray copyPath = CopyPath(files[index].absolute);
-        WorkerOutcome outcome;
-        outcome.state = AnalyseHere(files[index], encoding, copyPath, &outcome);
-        if (outcome.state == FileState::Analysed) {
-            const QByteArray result = ReadWhole(kResultName);
-            CheckTheFolderHeldTheAnalysis(&outcome, result);
-            outcome.resultText = ResultText(result);
-        }
-        rusage usage;
-        getrusage(RUSAGE_SELF, &usage);
-        outcome.peakKb = usage.ru_maxrss;
-        if (!SendOutcome(outcomes, index, outcome))
-            _exit(3);
-        // While the scheduler passes the outcome on.
-        ClearFolder(copyPath);
-    }
-    _exit(0);
-}
 
 // The scheduler's state and its dealings with the workers. Runs with the waited signals
 // blocked; `originalMask` is the workers' mask.
