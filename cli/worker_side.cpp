@@ -209,15 +209,8 @@ FileState AnalyseHere(const InputFile& file, InputEncoding encoding, const QByte
 // the folder: when a page cannot be written there, that is why, and the file is not analysed.
 void CheckTheFolderHeldTheAnalysis(WorkerOutcome* outcome, const QByteArray& cp932Result)
 {
-    const QList<int> items = RequestedItems(outcome->request);
-    if (outcome->request.Status == VELTRO_STATUS_OK) {
-        const QList<ResultBlock> blocks = ReadResultBlocks(cp932Result, items);
-        const bool whole = std::all_of(blocks.begin(), blocks.end(), [](const ResultBlock& b) { return b.complete; });
-        if (whole && blocks.size() == std::count_if(items.begin(), items.end(), [](int item) {
-                return std::find(std::begin(ItemOrder), std::end(ItemOrder), item) != std::end(ItemOrder);
-            }))
-            return;
-    }
+    if (outcome->request.Status == VELTRO_STATUS_OK && ResultIsWhole(cp932Result, RequestedItems(outcome->request)))
+        return;
     const char probe[] = "probe";
     const int fd = open(probe, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     int error = fd < 0 ? errno : 0;

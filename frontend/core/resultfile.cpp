@@ -115,11 +115,16 @@ bool KnownItem(int item)
 
 } // namespace
 
-QList<ResultBlock> ReadResultBlocks(QByteArrayView bytes, const QList<int>& items, ResultEncoding encoding)
+namespace {
+
+// The walk both readings share; the findings are decoded only when `findings` is set.
+QList<ResultBlock> Walk(QByteArrayView bytes, const QList<int>& items, ResultEncoding encoding, bool findings,
+                        int* known)
 {
     const Marks& marks = MarksFor(encoding);
     const QList<QByteArrayView> lines = SplitLines(bytes);
     QList<ResultBlock> blocks;
+    *known = static_cast<int>(std::count_if(items.begin(), items.end(), KnownItem));
     int next = 0;  // index into items of the block to look for
     const auto seekKnown = [&] {
         while (next < items.size() && !KnownItem(items[next]))
@@ -136,12 +141,15 @@ QList<ResultBlock> ReadResultBlocks(QByteArrayView bytes, const QList<int>& item
         block.heading = i + 1;
         int j = i + 2;
         for (; j < lines.size() && lines[j] != QByteArrayView(marks.separator); ++j) {
+            if (!findings)
+                continue;
             qsizetype textStart = 0;
             const int lineNo = NumberedLine(lines[j], marks, &textStart);
             if (lineNo >= 0 || IsWholeFileVerdict(block.item, lines[j])) {
+                // Everything before the line mark is ASCII: its bytes are its characters.
                 const QString raw = Decode(lines[j], encoding);
-                const QString text = lineNo >= 0 ? Decode(lines[j].sliced(textStart), encoding) : raw;
-                block.findings.append({std::max(lineNo, 0), Message(text), raw, j});
+                const qsizetype textChar = textStart - marks.lineMark.size() + QStringView(u" 行: ").size();
+                block.findings.append({std::max(lineNo, 0), Message(lineNo >= 0 ? raw.mid(textChar) : raw), raw, j});
             }
         }
         block.end = j;
@@ -155,6 +163,22 @@ QList<ResultBlock> ReadResultBlocks(QByteArrayView bytes, const QList<int>& item
         seekKnown();
     }
     return blocks;
+}
+
+} // namespace
+
+QList<ResultBlock> ReadResultBlocks(QByteArrayView bytes, const QList<int>& items, ResultEncoding encoding)
+{
+    int known = 0;
+    return Walk(bytes, items, encoding, true, &known);
+}
+
+bool ResultIsWhole(QByteArrayView bytes, const QList<int>& items, ResultEncoding encoding)
+{
+    int known = 0;
+    const QList<ResultBlock> blocks = Walk(bytes, items, encoding, false, &known);
+    return blocks.size() == known &&
+           std::all_of(blocks.begin(), blocks.end(), [](const ResultBlock& block) { return block.complete; });
 }
 
 QList<int> RequestedItems(const AnalysisRequest& request)

@@ -45,6 +45,11 @@ enum class ResultEncoding {
 QList<ResultBlock> ReadResultBlocks(QByteArrayView bytes, const QList<int>& items,
                                     ResultEncoding encoding = ResultEncoding::Cp932);
 
+// True when the text holds a complete block, through its separator, for every requested item
+// the library knows: what a run that could write everything leaves. Cheaper than reading the
+// findings.
+bool ResultIsWhole(QByteArrayView bytes, const QList<int>& items, ResultEncoding encoding = ResultEncoding::Cp932);
+
 // The item list of a request: ItemNo up to its first 0, at most VELTRO_MAX_ITEMS.
 QList<int> RequestedItems(const AnalysisRequest& request);
 

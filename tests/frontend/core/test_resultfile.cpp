@@ -119,6 +119,26 @@ TEST(ResultReaderTest, HeadingsCountOnlyWholeInRequestOrderAfterTheEmptyLine)
     }
 }
 
+TEST(ResultReaderTest, WholeOnlyWithEveryKnownItemsBlockClosed)
+{
+    const QStringList lines = ResultLines();
+    struct Case {
+        const char* label;
+        QStringList lines;
+        QList<int> items;
+        bool whole;
+    } cases[] = {
+        {"every block", lines, {1, 13, 120, 7, 62}, true},
+        {"an unknown item writes no block", lines, {1, 2, 13, 120, 7, 62}, true},
+        {"the last block is missing", lines.mid(0, 17), {1, 13, 120, 7, 62}, false},
+        {"the last block is cut short", lines.mid(0, 20), {1, 13, 120, 7, 62}, false},
+        {"nothing at all", {}, {1}, false},
+        {"nothing asked", {}, {}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.whole, ResultIsWhole(Cp932(c.lines.join("\r\n") + "\r\n"), c.items)) << c.label;
+}
+
 class ResultViewTest : public CoreTest {
 protected:
     void Write(const QStringList& lines, const char* end = "\r\n")
