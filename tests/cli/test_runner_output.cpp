@@ -2,6 +2,9 @@
 // and source never reach a terminal or split a record, and the --ng-only list is in line order.
 #include "runner_harness.h"
 
+#include <QSet>
+#include <QUrl>
+
 namespace {
 
 using RunnerOutputTest = RunnerTest;
@@ -78,6 +81,28 @@ TEST_F(RunnerOutputTest, NgOnlyGoesDownTheFileByLineThenItemAndOneFilesErrorName
     const Outcome error = Run({"literal.c"});
     EXPECT_EQ(2, error.exitCode);
     EXPECT_TRUE(error.out.endsWith("literal.c: error: 字句解析に失敗しました。\n")) << error.out.toStdString();
+}
+
+// Inside the current folder a URI is relative to %SRCROOT%; outside it, absolute.
+TEST_F(RunnerOutputTest, SarifUrisAreRelativeToTheSourceRootOrAbsolute)
+{
+    Write("in.c", BadSource());
+    QTemporaryDir outside;
+    QFile file(outside.filePath("out side.c"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(BadSource());
+    file.close();
+    const Outcome o = Run({"--format", "sarif", "in.c", file.fileName()});
+    EXPECT_EQ(1, o.exitCode);
+    const QJsonObject run = Get(QJsonDocument::fromJson(o.out).object(), "runs/0").toObject();
+    EXPECT_EQ(QUrl::fromLocalFile(folder.path() + "/"), QUrl(Get(run, "originalUriBaseIds/%SRCROOT%/uri").toString()));
+    QSet<QString> locations;
+    for (const QJsonValue& result : run["results"].toArray()) {
+        const QJsonObject artifact = Get(result, "locations/0/physicalLocation/artifactLocation").toObject();
+        locations.insert(artifact["uriBaseId"].toString() + " " + artifact["uri"].toString());
+    }
+    EXPECT_EQ(QSet<QString>({"%SRCROOT% in.c", " " + QUrl::fromLocalFile(file.fileName()).toString(QUrl::FullyEncoded)}),
+              locations);
 }
 
 } // namespace
