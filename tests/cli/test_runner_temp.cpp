@@ -83,13 +83,12 @@ TEST_F(RunnerTempTest, WorkersThatCannotStartLeaveTheirFilesToThoseThatRun)
             Run(QStringList{QString("--nofile=%1").arg(limit), VELTRO_CHECK, "-j", "4", "--ng-only"} + files, "prlimit");
         const int scored = o.out.count(": score: ");
         const int failed = o.out.count(": error: 解析プロセスを動かせませんでした: ");
-        if (o.exitCode == 1) {
-            EXPECT_EQ(8, scored) << o.out.toStdString();
-            ++analysedRuns;
-        } else {
-            EXPECT_EQ(2, o.exitCode);
-            EXPECT_EQ(8, failed) << o.out.toStdString();
-        }
+        // Never some files analysed while others fail for want of a worker. (At the lowest
+        // limits the runner may not get as far as any file.)
+        EXPECT_TRUE((scored == 8 && failed == 0 && o.exitCode == 1) || (scored == 0 && o.exitCode == 2 &&
+                                                                        (failed == 8 || failed == 0)))
+            << o.out.toStdString() << o.err.toStdString();
+        analysedRuns += scored == 8 ? 1 : 0;
     }
     EXPECT_GT(analysedRuns, 0);
 }
