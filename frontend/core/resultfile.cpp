@@ -191,10 +191,17 @@ QList<int> RequestedItems(const AnalysisRequest& request)
 
 QStringList ResultLines(QByteArrayView bytes, ResultEncoding encoding)
 {
-    QStringList decoded;
-    for (QByteArrayView line : SplitLines(bytes))
-        decoded.append(Decode(line, encoding));
-    return decoded;
+    // Decoded at once (a conversion per line costs more than the lines), then split: line
+    // breaks are ASCII and survive the decoding as they are.
+    if (bytes.isEmpty())
+        return {};
+    QStringList lines = Decode(bytes, encoding).split(QLatin1Char('\n'));
+    if (bytes.endsWith('\n'))
+        lines.removeLast();
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    return lines;
 }
 
 bool ReadResultView(const QString& path, const QList<int>& items, int itemNo, ResultView* view)

@@ -180,6 +180,18 @@ TEST_F(ResultViewTest, BlockWithoutSeparatorRunsToTheEndAndLineFeedsAreAccepted)
               view.lines);
 }
 
+// A byte that is not CP932 before a line break costs its own character only: the lines and
+// the findings on them stay in step.
+TEST_F(ResultViewTest, UndecodableBytesKeepTheLinesInStep)
+{
+    WriteBytes(ResultFilePath(), "\r\n" + Cp932("【 解析番号: 13 】") + "\r\n\x81\r\n" + Cp932("      7 行: x :[NG]") +
+                                     "\xFD\r\n" + QByteArray(107, '-') + "\r\n");
+    ResultView view;
+    ASSERT_TRUE(ReadResultView(ResultFilePath(), {13}, 0, &view));
+    EXPECT_EQ(QStringList({"", "【 解析番号: 13 】", "\uFFFD", "      7 行: x :[NG]\uFFFD", QString(107, '-')}), view.lines);
+    EXPECT_EQ(QList<int>({0, 0, 0, 7, 0}), view.lineNumbers);
+}
+
 TEST_F(ResultViewTest, MissingFileFails)
 {
     ResultView view;
