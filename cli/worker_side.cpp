@@ -151,7 +151,6 @@ QByteArray ResultText(const QByteArray& cp932)
     return text;
 }
 
-
 namespace {
 
 // The copy keeps the user's file name, unless that would not fit the request's path field.
