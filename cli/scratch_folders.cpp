@@ -23,6 +23,20 @@ pid_t Cleaner = -1;
 
 const char kPrefix[] = "veltro-check-";
 
+// Gone, or a zombie: a scheduler killed together with its runner waits for whoever adopts it
+// to reap it, which some containers' first process never does.
+bool OwnerGone(pid_t pid)
+{
+    if (kill(pid, 0) != 0)
+        return errno == ESRCH;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype state = line.lastIndexOf(')') + 2;  // "pid (name) S ..."
+    return state > 1 && state < line.size() && line[state] == 'Z';
+}
+
 void RemoveNow(const QByteArray& folder)
 {
     QDir(QFile::decodeName(folder)).removeRecursively();
@@ -127,7 +141,7 @@ void SweepLeftFolders(const QByteArray& root)
         const pid_t owner = match.captured(1).toInt();
         // Only our own folders, and only when their owner is certainly gone.
         if (owner <= 0 || lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
-            kill(owner, 0) == 0 || errno != ESRCH)
+            !OwnerGone(owner))
             continue;
         RemoveFolder(path);
     }

@@ -162,4 +162,39 @@ TEST_F(RunnerFaultTest, AnInterruptedOrKilledRunStopsItsWorkersAndLeavesNothing)
     }
 }
 
+// SIGKILL of the runner and its scheduler together: nothing is left to clean up, so the
+// worker's folder stays until the next run sweeps it.
+TEST_F(RunnerFaultTest, TheNextRunSweepsTheFolderOfARunKilledWithItsScheduler)
+{
+    Write("a.c", CleanSource());
+    Write("b.c", "/* VELTRO_TEST_HANG */\nint x;\n");
+    QDir temporary(tmp.path());
+    auto folders = [&] { return temporary.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    QProcess process;
+    process.setWorkingDirectory(folder.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", tmp.path());
+    process.setProcessEnvironment(env);
+    process.start(program.filePath("veltro-check"), {"--timeout", "0", "-j", "1", "b.c"});
+    ASSERT_TRUE(process.waitForStarted());
+    for (int i = 0; i < 600 && folders() < 1; ++i)
+        QThread::msleep(50);
+    ASSERT_EQ(1, folders());
+    const QString runner = QString::number(process.processId());
+    QFile children("/proc/" + runner + "/task/" + runner + "/children");
+    ASSERT_TRUE(children.open(QIODevice::ReadOnly));
+    const QList<QByteArray> pids = children.readAll().simplified().split(' ');
+    ASSERT_FALSE(pids.isEmpty());
+    ::kill(pids.first().toInt(), SIGKILL);  // the scheduler, forked first
+    process.kill();
+    ASSERT_TRUE(process.waitForFinished(30000));
+    QThread::msleep(200);
+    EXPECT_EQ(1, folders()) << "left behind";
+
+    EXPECT_EQ(0, RunFaulty({"a.c"}).exitCode);
+    for (int i = 0; i < 200 && folders() > 0; ++i)
+        QThread::msleep(50);
+    ExpectNoTemporaryFolders();
+}
+
 } // namespace
