@@ -56,12 +56,16 @@ bool IsRoomyMemoryFolder(const char* path)
 // file system that costs about a quarter of the run).
 QByteArray FolderRoot()
 {
-    if (qEnvironmentVariableIsEmpty("TMPDIR")) {
-        for (const char* candidate : {static_cast<const char*>(getenv("XDG_RUNTIME_DIR")), "/dev/shm"})
-            if (IsRoomyMemoryFolder(candidate))
-                return candidate;
-    }
-    return QFile::encodeName(QDir::tempPath());
+    // Chosen once: a memory folder that fills up during the run stays the one that messages name.
+    static const QByteArray root = [] {
+        if (qEnvironmentVariableIsEmpty("TMPDIR")) {
+            for (const char* candidate : {static_cast<const char*>(getenv("XDG_RUNTIME_DIR")), "/dev/shm"})
+                if (IsRoomyMemoryFolder(candidate))
+                    return QByteArray(candidate);
+        }
+        return QFile::encodeName(QDir::tempPath());
+    }();
+    return root;
 }
 
 void RemoveFolder(const QByteArray& folder)

@@ -8,7 +8,8 @@
 #include <initializer_list>
 
 // TMPDIR when the user sets it; otherwise a memory file system with room; otherwise the
-// system's temporary folder.
+// system's temporary folder. Chosen at the first call, the same for the rest of the process
+// and for processes forked after it.
 QByteArray FolderRoot();
 
 // "<root>/veltro-check-<pid>-<what>XXXXXX" for mkdtemp, owned by this process.

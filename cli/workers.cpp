@@ -372,6 +372,9 @@ bool RunWorkers(const QList<InputFile>& files, const WorkerSettings& settings, c
     sigset_t originalMask;
     sigprocmask(SIG_BLOCK, &waited, &originalMask);
 
+    // The scheduler's folders and the runner's messages about them name the same place.
+    FolderRoot();
+
     // Workers are forked by a scheduler forked now, while this process is still small: what the
     // reports gather here later never weighs on a worker's memory or on its start.
     int pipeFds[2];
