@@ -58,7 +58,9 @@ TEST_F(RunnerTempTest, AFullOrReadOnlyTemporaryFolderIsAFailureWithItsReason)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const Outcome o = RunOnTmpfs(c.options, QStringList{"--format", "json"} + c.args);
+        // One worker: another's files, removed while this one writes, would free the room the
+        // library ran short of, and only the library can tell that a write of its failed.
+        const Outcome o = RunOnTmpfs(c.options, QStringList{"-j", "1", "--format", "json"} + c.args);
         EXPECT_EQ(2, o.exitCode) << o.err.toStdString();
         for (const QString& part : c.expected)
             EXPECT_TRUE(QString::fromUtf8(o.err).contains(part)) << o.err.toStdString();
