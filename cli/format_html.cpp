@@ -31,9 +31,19 @@ const char kStyle[] =
     "pre.src{background:#f4f4f4;border-left:3px solid #ff80ff;margin:2px 0 0 0;padding:2px 6px;white-space:pre-wrap}"
     ".error{color:#c00000;font-weight:bold}";
 
+// Escaped for the page, which stays well-formed whatever a name or a source line holds: control
+// characters XML does not allow become their visible pictures (U+241B for ESC).
 QString Esc(const QString& text)
 {
-    return text.toHtmlEscaped();
+    QString html = text.toHtmlEscaped();
+    for (QChar& c : html) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n') || u == 0x7F)
+            c = QChar(u == 0x7F ? char16_t(0x2421) : char16_t(0x2400 + u));
+        else if ((u >= 0x80 && u <= 0x9F) || u == 0xFFFE || u == 0xFFFF)
+            c = QChar(0xFFFD);
+    }
+    return html;
 }
 
 QString Rgb(const ChartColor& color)
@@ -134,7 +144,7 @@ QString Findings(const FileReport& report, SettingsTexts& texts)
         html += QStringLiteral("<h3>【 解析番号: %1 】 %2</h3>\n<ul class=\"findings\">\n")
                     .arg(item.number)
                     .arg(Esc(texts.DisplayName(item.number)));
-        for (const Finding& finding : item.findings) {
+        for (const ResultFinding& finding : item.findings) {
             if (finding.line > 0) {
                 html += QStringLiteral("<li><span class=\"line\">%1 行</span>: %2")
                             .arg(finding.line)

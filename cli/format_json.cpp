@@ -34,7 +34,7 @@ QJsonObject FileObject(const FileReport& report, SettingsTexts& texts)
     QJsonArray items;
     for (const ItemReport& item : report.items) {
         QJsonArray findings;
-        for (const Finding& finding : item.findings)
+        for (const ResultFinding& finding : item.findings)
             findings.append(QJsonObject{{QStringLiteral("line"), LineValue(finding.line)},
                                         {QStringLiteral("message"), finding.message}});
         items.append(QJsonObject{{QStringLiteral("number"), item.number},
@@ -61,10 +61,21 @@ QJsonObject FileObject(const FileReport& report, SettingsTexts& texts)
     return file;
 }
 
+const QString kSourceRoot = QStringLiteral("%SRCROOT%");
+
+// Inside the current folder: relative to %SRCROOT%, so that a report made in a checkout
+// reads the same wherever the checkout lies. Outside it: the file's absolute URI.
+QJsonObject ArtifactLocation(const QString& absolutePath)
+{
+    const QString uri = ArtifactUri(absolutePath);
+    if (uri.startsWith(QLatin1String("../")) || uri == QLatin1String(".."))
+        return QJsonObject{{QStringLiteral("uri"), QUrl::fromLocalFile(absolutePath).toString(QUrl::FullyEncoded)}};
+    return QJsonObject{{QStringLiteral("uri"), uri}, {QStringLiteral("uriBaseId"), kSourceRoot}};
+}
+
 QJsonObject Location(const QString& absolutePath, int line)
 {
-    QJsonObject physical{{QStringLiteral("artifactLocation"),
-                          QJsonObject{{QStringLiteral("uri"), ArtifactUri(absolutePath)}}}};
+    QJsonObject physical{{QStringLiteral("artifactLocation"), ArtifactLocation(absolutePath)}};
     if (line > 0)
         physical.insert(QStringLiteral("region"), QJsonObject{{QStringLiteral("startLine"), line}});
     return QJsonObject{{QStringLiteral("physicalLocation"), physical}};
@@ -139,7 +150,7 @@ QByteArray SarifReport(const QList<FileReport>& reports, SettingsTexts& texts, c
             continue;
         }
         for (const ItemReport& item : report.items) {
-            for (const Finding& finding : item.findings) {
+            for (const ResultFinding& finding : item.findings) {
                 QJsonObject result{
                     {QStringLiteral("ruleId"), QStringLiteral("V%1").arg(item.number)},
                     {QStringLiteral("level"), QStringLiteral("warning")},
@@ -158,7 +169,10 @@ QByteArray SarifReport(const QList<FileReport>& reports, SettingsTexts& texts, c
     QJsonObject driver{{QStringLiteral("name"), QStringLiteral("Veltro")},
                        {QStringLiteral("version"), QStringLiteral(VELTRO_VERSION)},
                        {QStringLiteral("rules"), rules}};
+    const QString here = QUrl::fromLocalFile(QDir::currentPath() + QLatin1Char('/')).toString(QUrl::FullyEncoded);
     QJsonObject run{{QStringLiteral("tool"), QJsonObject{{QStringLiteral("driver"), driver}}},
+                    {QStringLiteral("originalUriBaseIds"),
+                     QJsonObject{{kSourceRoot, QJsonObject{{QStringLiteral("uri"), here}}}}},
                     {QStringLiteral("invocations"), QJsonArray{invocation}},
                     {QStringLiteral("results"), results}};
     QJsonObject root{{QStringLiteral("$schema"), QStringLiteral("https://json.schemastore.org/sarif-2.1.0.json")},

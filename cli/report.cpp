@@ -3,9 +3,10 @@
 #include "analysis_run.h"
 #include "inifile.h"
 #include "resultfile.h"
+#include "scratch_folders.h"
 #include "tables.h"
 
-#include <QRegularExpression>
+#include <QFile>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -26,6 +27,11 @@ SourceCopy CopyOf(const WorkerOutcome& outcome)
     copy.replacedLine = outcome.replacedLine;
     copy.replacedCode = outcome.replacedCode;
     return copy;
+}
+
+QString SystemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 QString StatusName(const WorkerOutcome& outcome)
@@ -60,6 +66,8 @@ QString StatusName(const WorkerOutcome& outcome)
         return QStringLiteral("crashed");
     case FileState::TimedOut:
         return QStringLiteral("timeout");
+    case FileState::TempFolderFailed:
+        return QStringLiteral("temp-folder-failed");
     case FileState::WorkerFailed:
         break;
     }
@@ -87,68 +95,15 @@ QString ErrorMessage(const WorkerOutcome& outcome)
             .arg(QString::fromLocal8Bit(sigabbrev_np(outcome.signal) ? sigabbrev_np(outcome.signal) : "?"));
     case FileState::TimedOut:
         return QStringLiteral("解析が制限時間を超えたため中止しました。");
+    case FileState::TempFolderFailed:
+        return QStringLiteral("一時フォルダーに書き込めません: %1: %2")
+            .arg(QFile::decodeName(FolderRoot()), SystemReason(outcome.error));
     case FileState::WorkerFailed:
         break;
     }
+    if (outcome.error != 0)
+        return QStringLiteral("解析プロセスを動かせませんでした: ") + SystemReason(outcome.error);
     return QStringLiteral("解析プロセスを動かせませんでした。");
-}
-
-// "  12 行: gets 関数が見つかりました :[NG]" -> "gets 関数が見つかりました".
-QString FindingMessage(const QString& line, bool numbered)
-{
-    QString text = line;
-    if (numbered) {
-        const int mark = text.indexOf(QStringLiteral("行:"));
-        if (mark >= 0)
-            text = text.mid(mark + 2);
-    }
-    text = text.trimmed();
-    if (text.endsWith(QLatin1String("[NG]")))
-        text.chop(4);
-    text = text.trimmed();
-    if (text.endsWith(QLatin1Char(':')))
-        text.chop(1);
-    return text.trimmed();
-}
-
-// Reads each item's findings out of the result text into the items listed from the request.
-void ReadFindings(const QByteArray& resultText, QList<ItemReport>* items)
-{
-    // Blocks come in request order; each header claims the next listed item of its number.
-    // Only header and NG lines are decoded: most lines are neither.
-    static const QRegularExpression header(QStringLiteral("【 解析番号: (\\d+) 】"));
-    static const QByteArray headerMark = QStringLiteral("【").toUtf8();
-    int position = -1;
-    ItemReport* current = nullptr;
-    const QByteArrayView all(resultText);
-    for (qsizetype start = 0, end; start < all.size(); start = end + 1) {
-        end = all.indexOf('\n', start);
-        if (end < 0)
-            end = all.size();
-        const QByteArrayView bytes = all.sliced(start, end - start);
-        const bool isHeader = bytes.contains(headerMark);
-        if (!isHeader && (!current || !bytes.contains("[NG]")))
-            continue;
-        const QString line = QString::fromUtf8(bytes);
-        const QRegularExpressionMatch match = isHeader ? header.match(line) : QRegularExpressionMatch();
-        if (match.hasMatch()) {
-            const int number = match.captured(1).toInt();
-            current = nullptr;
-            for (int p = position + 1; p < items->size(); ++p) {
-                if ((*items)[p].number == number) {
-                    position = p;
-                    current = &(*items)[p];
-                    break;
-                }
-            }
-            continue;
-        }
-        if (!current || !line.contains(QLatin1String("[NG]")))
-            continue;
-        int lineNo = 0;
-        const bool numbered = FindingLineNumber(line, &lineNo);
-        current->findings.append({numbered ? lineNo : 0, FindingMessage(line, numbered)});
-    }
 }
 
 } // namespace
@@ -212,7 +167,8 @@ FileReport MakeReport(const InputFile& file, const WorkerOutcome& outcome, Setti
         report.findings += request.NgCount[i];
     }
     if (findings)
-        ReadFindings(report.resultText, &report.items);
+        for (ResultBlock& block : ReadResultBlocks(report.resultText, RequestedItems(request), ResultEncoding::Utf8))
+            report.items[block.request].findings = std::move(block.findings);
 
     report.score = ComputeScore(request, RaderWeight);
     if (assess)

@@ -10,6 +10,7 @@
 #include "options.h"
 #include "output_file.h"
 #include "report.h"
+#include "scratch_folders.h"
 #include "settings.h"
 #include "tables.h"
 #include "workers.h"
@@ -32,9 +33,10 @@
 
 namespace {
 
+// One line per error, whatever a path in it holds.
 void PrintError(const QString& text)
 {
-    std::fprintf(stderr, "veltro-check: %s\n", text.toUtf8().constData());
+    std::fprintf(stderr, "veltro-check: %s\n", EscapeControls(text).toUtf8().constData());
 }
 
 int UsageError(const QString& text)
@@ -209,8 +211,12 @@ int main(int argc, char** argv)
     if (!options.quiet)
         for (const QString& link : collected.skipped)
             PrintError(link + QStringLiteral(": 指定したフォルダの外を指すリンクなのでたどりません。"));
-    if (files.isEmpty() && collected.errors.isEmpty() && !options.quiet)
+    // A CI job pointed at the wrong folder must fail, not pass with nothing checked.
+    if (files.isEmpty()) {
+        if (collected.errors.isEmpty())
         PrintError(QStringLiteral("解析する .c ファイルが見つかりません。"));
+        return 2;
+    }
 
     std::FILE* out = stdout;
     OutputFile outputFile;

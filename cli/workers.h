@@ -23,7 +23,8 @@ enum class FileState {
     LibraryFailed,  // the library or its entry could not be loaded
     Crashed,        // the worker died on a signal
     TimedOut,       // the worker ran past --timeout and was killed
-    WorkerFailed    // the worker could not be started or said nothing
+    TempFolderFailed,  // the temporary folder could not be made or written (error)
+    WorkerFailed    // the worker could not be started (error) or said nothing
 };
 
 struct WorkerOutcome {
@@ -39,6 +40,7 @@ struct WorkerOutcome {
     int nulLine = 0;         // the first line of code holding a NUL
     QByteArray source;       // with WorkerSettings::keepSource: the bytes analysed (CP932)
     int signal = 0;          // Crashed
+    int error = 0;           // TempFolderFailed, WorkerFailed: the system's errno, 0 when unknown
     AnalysisRequest request{};  // Analysed: as the library left it
     QByteArray resultText;   // the result file, when one was written, in UTF-8; every line ends in LF
     long peakKb = 0;         // the worker's peak resident memory so far

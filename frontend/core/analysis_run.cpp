@@ -147,7 +147,8 @@ void SetRequestPath(AnalysisRequest* request, const QString& path)
     QByteArray bytes = QFile::encodeName(path);
     std::memset(request->Path, ' ', sizeof request->Path);
     std::memcpy(request->Path, bytes.constData(), std::min<size_t>(bytes.size(), sizeof request->Path));
-    // Twice the characters as described; UTF-8 names can be longer in bytes than that.
+    // The length of the path as a UTF-16 string (twice its characters), but never less than
+    // its bytes: the library copies that many, and a UTF-8 name may be longer in bytes.
     request->PathLength = static_cast<uint32_t>(std::max<qsizetype>(2 * path.size(), bytes.size()));
 }
 

@@ -47,7 +47,7 @@ void SetRequestPath(AnalysisRequest* request, const QString& path);
 // the current folder.
 bool CallLibrary(AnalysisRequest* request);
 
-// The copy phase of a run, as the main window does it (steps 5.1 to 5.5): sets
+// The copy phase of a run, as the main window does it: sets
 // SourceFilePath = folder + "/" + fileName, copies into `workFolder` (default WorkFolder()),
 // BuildRequest, sets Path and calls the library on Request. False on any copy-phase failure.
 bool RunAnalysis(const QString& folder, const QString& fileName, const QString& workFolder = QString());

@@ -65,10 +65,12 @@ void F_AnalysisResult::Form_Load()
 
 void F_AnalysisResult::FillList()
 {
-    QStringList lines;
-    const bool read = ReadResultLines(ResultFilePath(), DetailItemNo, &lines);
+    ResultView view;
+    const bool read =
+        ReadResultView(ResultFilePath(), RequestedItems(Request), DetailItemNo, &view, ngOnly_->isChecked());
     list1_->clear();
-    list1_->addItems(ngOnly_->isChecked() ? NgBlocksOnly(lines) : lines);
+    list1_->addItems(view.lines);
+    lineNumbers_ = view.lineNumbers;
     if (!read)
         ShowMessage(QStringLiteral("解析結果ファイルの読み込みに失敗しました。"), QStringLiteral("Veltro"),
                     MessageIcon::Critical);
@@ -99,8 +101,9 @@ void F_AnalysisResult::JumpToSource(bool explain)
     QListWidgetItem* selected = list1_->currentItem();
     if (selected && !selected->isSelected())
         selected = nullptr;
-    int lineNo;
-    if (!FindingLineNumber(selected ? selected->text() : QString(), &lineNo)) {
+    // Only a finding the result reader found jumps; its line keeps every digit.
+    const int lineNo = selected ? lineNumbers_.value(list1_->row(selected)) : 0;
+    if (lineNo <= 0) {
         // A double-click on a header stays quiet; the button says why nothing opens.
         if (explain)
             ShowMessage(selected ? QStringLiteral("選択した行には行番号がないため、ソースファイルを開けません。\n"

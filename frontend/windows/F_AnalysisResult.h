@@ -4,6 +4,7 @@
 #define VELTRO_F_ANALYSISRESULT_H
 
 #include <QDialog>
+#include <QList>
 
 class QCheckBox;
 class QLabel;
@@ -30,6 +31,7 @@ private:
     QLabel* label2_;
     QListWidget* list1_;
     QCheckBox* ngOnly_;
+    QList<int> lineNumbers_;  // per entry of List1: the source line of its finding, 0 for none
 };
 
 #endif

@@ -1,12 +1,10 @@
-// What the windows take from the last analysis's result file beyond its lines: the findings
-// with a line number (margin marks, F8) and the view of the items that are NG. The one
-// place the windows look into the result text; it reads through resultfile.h.
+// The findings of the last analysis with a source line (margin marks, F8), taken from the
+// one reader of the result file.
 #ifndef VELTRO_WINDOW_FINDINGS_H
 #define VELTRO_WINDOW_FINDINGS_H
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 struct SourceFinding {
     int item;      // the block's item number
@@ -16,8 +14,5 @@ struct SourceFinding {
 
 // The findings of the result file at ResultFilePath() in file order; empty when it cannot be read.
 QList<SourceFinding> ResultFindings();
-
-// `lines` (the whole file or one block) without the blocks of items that found nothing.
-QStringList NgBlocksOnly(const QStringList& lines);
 
 #endif

@@ -56,12 +56,9 @@ TEST_F(RunTest, FindsAFindingAndCleansUpAfterStatusZero)
     EXPECT_EQ(1, Request.NgCount[1]);
     EXPECT_EQ(QStringList({"a.c", "a.c_tmp", "a.c_token"}), WorkFiles());
 
-    QStringList lines;
-    ASSERT_TRUE(ReadResultLines(ResultFilePath(), 164, &lines));
-    ASSERT_EQ(3, lines.size());
-    int lineNo = 0;
-    EXPECT_TRUE(FindingLineNumber(lines[2], &lineNo)) << lines[2].toStdString();
-    EXPECT_EQ(4, lineNo);
+    ResultView view;
+    ASSERT_TRUE(ReadResultView(ResultFilePath(), RequestedItems(Request), 164, &view));
+    EXPECT_EQ(QList<int>({0, 0, 4}), view.lineNumbers);
 
     EXPECT_TRUE(DeleteAnalysisCopies(WorkFolder()));
     EXPECT_TRUE(WorkFiles().isEmpty());
@@ -76,11 +73,9 @@ TEST_F(RunTest, ConvertsAUtf8SourceForTheCopyOnly)
     ASSERT_TRUE(RunAnalysis(folder, "u.c"));
     EXPECT_EQ(0u, Request.Status);
     EXPECT_EQ(1, Request.NgCount[0]);
-    QStringList lines;
-    ASSERT_TRUE(ReadResultLines(ResultFilePath(), 164, &lines));
-    int lineNo = 0;
-    ASSERT_TRUE(FindingLineNumber(lines.value(2), &lineNo));
-    EXPECT_EQ(4, lineNo);
+    ResultView view;
+    ASSERT_TRUE(ReadResultView(ResultFilePath(), RequestedItems(Request), 164, &view));
+    EXPECT_EQ(4, view.lineNumbers.value(2));
     EXPECT_EQ(utf8, ReadBytes(folder + "/u.c"));
 }
 

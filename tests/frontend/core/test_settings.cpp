@@ -14,7 +14,7 @@ struct Key {
     QString key;
 };
 
-// The load order written out as described: CONFIG of a group, the three limits after group 1,
+// The order in which a load reads the keys: CONFIG of a group, the three limits after group 1,
 // then the group's weights item by item; 158 belongs to group 2 for the load.
 std::vector<Key> ExpectedLoadOrder()
 {

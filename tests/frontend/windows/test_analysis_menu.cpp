@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTextBrowser>
 #include <QTableWidget>
 
 Q_DECLARE_METATYPE(MessageIcon)
@@ -312,6 +313,31 @@ private slots:
         Child<QAction>(&window, "HELPTOOL")->trigger();
         QCOMPARE(env.helpPages, std::vector<QString>({ProgramFolder + "/help/index.html"}));
         QVERIFY(env.messages.empty());
+    }
+
+    // No browser, or one that will not run as root: the page shows in the program's own
+    // window; a page that shows nothing there is named in a message.
+    void HelpTheDesktopCannotTakeShowsInTheProgramOrNamesThePage()
+    {
+        F_AnalysisMenu window;
+        env.desktopTakesHelp = false;
+        env.WriteHelpPage();
+        QVERIFY(WriteBytes(ProgramFolder + "/help/index.html", "<html><body><h1>Veltro \xE3\x83\x98\xE3\x83\xAB"
+                                                                "\xE3\x83\x97</h1></body></html>"));
+        QString shown;
+        env.onModal = [&shown](QDialog* dialog) {
+            shown = dialog->objectName() + ":" + Child<QTextBrowser>(dialog, "HelpBrowser")->toPlainText();
+        };
+        Child<QAction>(&window, "HELPTOOL")->trigger();
+        QCOMPARE(shown, QStringLiteral("HelpWindow:Veltro ヘルプ"));
+        QVERIFY(env.messages.empty());
+
+        QVERIFY(WriteBytes(ProgramFolder + "/help/index.html", ""));
+        Child<QAction>(&window, "HELPTOOL")->trigger();
+        QCOMPARE(env.dialogs.size(), size_t(1));
+        QCOMPARE(env.messages.size(), size_t(1));
+        QVERIFY(env.messages[0].text.startsWith(QStringLiteral("ヘルプを表示できません。")));
+        QVERIFY(env.messages[0].text.endsWith(ProgramFolder + "/help/index.html"));
     }
 
     void ADriveThatCannotBeReadFallsBackToTheRoot()

@@ -310,12 +310,12 @@ private slots:
             QVERIFY(std::find(listed.begin(), listed.end(), item) == listed.end());
         QCOMPARE(Request.LineLengthLimit, 80);
         QCOMPARE(Request.CommentRateLimit, 50);
-        QStringList block;
-        QVERIFY(ReadResultLines(ResultFilePath(), 63, &block));
-        QVERIFY(!block.isEmpty());
-        block.clear();
-        QVERIFY(ReadResultLines(ResultFilePath(), 62, &block));
-        QVERIFY(block.isEmpty());
+        ResultView block;
+        QVERIFY(ReadResultView(ResultFilePath(), RequestedItems(Request), 63, &block));
+        QVERIFY(!block.lines.isEmpty());
+        block = ResultView();
+        QVERIFY(ReadResultView(ResultFilePath(), RequestedItems(Request), 62, &block));
+        QVERIFY(block.lines.isEmpty());
     }
 
     void VersionBoxStartsAViewerOrSaysThereIsNone()

@@ -104,6 +104,10 @@ private slots:
     {
         env.Begin();
         WriteBytes(ResultFilePath(), Cp932(ResultLines().join("\r\n") + "\r\n"));
+        // The run that wrote the file asked for these, in this order.
+        Request.ItemNo[0] = 1;
+        Request.ItemNo[1] = 62;
+        Request.ItemNo[2] = 63;
         QByteArray source;
         for (int i = 1; i <= 130; ++i)
             source += "line " + QByteArray::number(i) + "\r\n";
@@ -165,8 +169,9 @@ private slots:
         F_AnalysisResult window;
         auto* box = Child<QCheckBox>(&window, "CheckNgOnly");
         QVERIFY(!box->isChecked());
-        QStringList all;
-        ReadResultLines(ResultFilePath(), item, &all);
+        ResultView view;
+        ReadResultView(ResultFilePath(), RequestedItems(Request), item, &view);
+        const QStringList all = view.lines;
         QCOMPARE(Entries(window), all);
         box->setChecked(true);
         QCOMPARE(Entries(window), expected);

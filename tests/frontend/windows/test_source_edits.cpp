@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextBlock>
+#include <algorithm>
 
 Q_DECLARE_METATYPE(MessageAnswer)
 
@@ -56,6 +57,9 @@ private slots:
     {
         env.Begin();
         WriteBytes(ResultFilePath(), ResultWithFindings());
+        // The reader takes blocks in the order the request lists the items.
+        const uint32_t items[] = {13, 62, 63, 26, 0};
+        std::copy(std::begin(items), std::end(items), Request.ItemNo);
     }
     void cleanup()
     {

@@ -144,7 +144,11 @@ public:
                 onModal(dialog);
         });
         SetWindowHookInterceptor([this](const QString& name, QWidget*) { hooks.push_back(name); });
-        SetHelpOpener([this](const QString& page) { helpPages.push_back(page); });
+        desktopTakesHelp = true;
+        SetHelpOpener([this](const QString& page) {
+            helpPages.push_back(page);
+            return desktopTakesHelp;
+        });
         SetWindowStateFile(ProgramFolder + "/windows.ini");
         qApp->installEventFilter(&guard);
         guard.opened = 0;
@@ -223,6 +227,7 @@ public:
     std::function<void(QDialog*)> onModal;        // inspects a modal window while it is "open"
     std::vector<QString> hooks;                   // hooks called ("OpenDetailWindow", ...)
     std::vector<QString> helpPages;
+    bool desktopTakesHelp = true;  // what the stand-in for the desktop's "open" answers
     RealDialogGuard guard;
 };
 
