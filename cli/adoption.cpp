@@ -1,11 +1,23 @@
 #include "adoption.h"
 
+#include "cache.h"
 #include "finding_list.h"
+#include "source_encoding.h"
 #include "source_text.h"
 #include "suppress.h"
 
 #include <QFile>
 #include <cstdio>
+
+namespace {
+
+// A cheap look before any decoding; UTF-16 and UTF-32 text hides the word between NULs.
+bool MaySuppress(const QByteArray& bytes)
+{
+    return bytes.contains("veltro-ignore") || bytes.contains('\0');
+}
+
+} // namespace
 
 Adoption::Adoption(const Options& options) : options_(options)
 {
@@ -22,10 +34,10 @@ bool Adoption::Start(QString* error)
 
 bool Adoption::Wants(const InputFile& input)
 {
-    QFile file(input.absolute);
+    bool ok = false;
     path_ = input.absolute;
-    bytes_ = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    return baseline_ || record_ || bytes_.contains("veltro-ignore");
+    bytes_ = ReadSource(input.bytes, &ok);
+    return baseline_ || record_ || MaySuppress(bytes_);
 }
 
 void Adoption::Apply(FileReport* report)
@@ -34,11 +46,12 @@ void Adoption::Apply(FileReport* report)
         return;
     const QByteArray bytes = std::move(bytes_);
     path_.clear();
-    const bool suppressions = bytes.contains("veltro-ignore");
+    const bool suppressions = MaySuppress(bytes);
     // Most files name no suppression and most runs have no baseline: no lines to decode then.
     if (!suppressions && !baseline_ && !record_)
         return;
-    const QStringList lines = SourceLines(bytes, options_.encoding);
+    // The lines as analysed: the same conversion as the worker's copy.
+    const QStringList lines = SourceLines(MakeSourceCopy(bytes, options_.encoding, false).bytes);
     QList<PlainFinding> findings = PlainFindings(*report, lines);
     if (suppressions) {
         const QList<Suppression> stale = ApplySuppressions(lines, &findings);

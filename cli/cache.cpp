@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <fcntl.h>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -13,15 +14,29 @@
 namespace {
 
 // BLAKE2b: a cryptographic hash, several times faster here than SHA-256.
-const char kMagic[] = "veltro-cache 3\n";
+const char kMagic[] = "veltro-cache 4\n";
 
 // What an entry holds before the result text: the outcome's state and where it stopped.
 struct EntryHead {
     int32_t state;
     int32_t line;
     uint32_t codePoint;
+    int32_t encoding;
+    int32_t replaced;
+    int32_t replacedLine;
+    uint32_t replacedCode;
+    int32_t nulLine;
     AnalysisRequest request;
 };
+
+// The outcomes the file's bytes decide, so that the next run over the same bytes meets them
+// again; crashes, timeouts and read failures may not recur.
+bool Lasting(int32_t state)
+{
+    return state == static_cast<int32_t>(FileState::Analysed) || state == static_cast<int32_t>(FileState::NotUtf8) ||
+           state == static_cast<int32_t>(FileState::Unconvertible) ||
+           state == static_cast<int32_t>(FileState::Undecodable);
+}
 const qsizetype kDigest = 32;  // a key's hash
 const qsizetype kCheck = 8;    // an entry's check
 
@@ -58,6 +73,11 @@ QByteArray ReadFile(const QString& path, bool* ok)
     return bytes;
 }
 
+QByteArray BaseName(const QByteArray& path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
 // A private file beside the target, renamed into place: readers see the old file or the whole
 // new one. No fsync: after a crash a cut file fails its checksum and is replaced.
 void WriteAtomically(const QString& path, const QByteArray& bytes)
@@ -81,6 +101,23 @@ QByteArray MarkBytes(const struct stat& info, const QByteArray& key)
 
 } // namespace
 
+QByteArray ReadSource(const QByteArray& path, bool* ok)
+{
+    // Only a regular file: a FIFO or a device named on the command line must not hold the run.
+    QByteArray bytes;
+    const int fd = open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info;
+    *ok = fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    char buffer[1 << 16];
+    ssize_t n = 0;
+    while (*ok && (n = read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, static_cast<qsizetype>(n));
+    *ok = *ok && n == 0;
+    if (fd >= 0)
+        close(fd);
+    return bytes;
+}
+
 QString DefaultCacheFolder()
 {
     QString base = qEnvironmentVariable("XDG_CACHE_HOME");
@@ -98,21 +135,23 @@ ResultCache::ResultCache(const QString& folder, const QString& libraryPath) : fo
     library_ = Digest(library);
 }
 
-void ResultCache::SetContext(const QByteArray& settingsBytes, const AnalysisRequest& request, InputEncoding encoding)
+void ResultCache::SetContext(const QByteArray& settingsBytes, const AnalysisRequest& request, InputEncoding encoding,
+                             bool strictUnmappable)
 {
     // Only the template's item list and limits reach the library from it.
     QByteArray context = library_ + Digest(settingsBytes);
     context.append(reinterpret_cast<const char*>(request.ItemNo), sizeof request.ItemNo);
     context.append(reinterpret_cast<const char*>(&request.FunctionLineLimit), 3 * sizeof(int32_t));
     context.append(static_cast<char>(encoding));
+    context.append(strictUnmappable ? '\1' : '\0');
     context_ = context;
 }
 
-QByteArray ResultCache::Key(const QString& fileName, const QByteArray& fileBytes) const
+QByteArray ResultCache::Key(const QByteArray& fileName, const QByteArray& fileBytes) const
 {
     QCryptographicHash hash(QCryptographicHash::Blake2b_256);
     hash.addData(context_);
-    hash.addData(QFile::encodeName(fileName) + '\0');
+    hash.addData(fileName + '\0');
     hash.addData(fileBytes);
     return hash.result().toHex();
 }
@@ -133,12 +172,16 @@ bool ResultCache::Load(const QByteArray& key, WorkerOutcome* outcome) const
         return false;
     EntryHead fixed;
     std::memcpy(&fixed, entry.constData() + head, sizeof fixed);
-    if (fixed.state != static_cast<int32_t>(FileState::Analysed) && fixed.state != static_cast<int32_t>(FileState::NotUtf8) &&
-        fixed.state != static_cast<int32_t>(FileState::Unconvertible))
+    if (!Lasting(fixed.state))
         return false;
     outcome->state = static_cast<FileState>(fixed.state);
     outcome->line = fixed.line;
     outcome->codePoint = fixed.codePoint;
+    outcome->encoding = static_cast<SourceEncoding>(fixed.encoding);
+    outcome->replaced = fixed.replaced;
+    outcome->replacedLine = fixed.replacedLine;
+    outcome->replacedCode = fixed.replacedCode;
+    outcome->nulLine = fixed.nulLine;
     outcome->request = fixed.request;
     outcome->resultText = entry.mid(body, entry.size() - kCheck - body);
     outcome->peakKb = 0;
@@ -156,6 +199,11 @@ void ResultCache::Store(const QByteArray& key, const WorkerOutcome& outcome) con
     fixed.state = static_cast<int32_t>(outcome.state);
     fixed.line = outcome.line;
     fixed.codePoint = outcome.codePoint;
+    fixed.encoding = static_cast<int32_t>(outcome.encoding);
+    fixed.replaced = outcome.replaced;
+    fixed.replacedLine = outcome.replacedLine;
+    fixed.replacedCode = outcome.replacedCode;
+    fixed.nulLine = outcome.nulLine;
     fixed.request = outcome.request;
     entry.append(reinterpret_cast<const char*>(&fixed), sizeof fixed);
     entry.append(outcome.resultText);
@@ -163,14 +211,14 @@ void ResultCache::Store(const QByteArray& key, const WorkerOutcome& outcome) con
     WriteAtomically(path, entry);
 }
 
-QString ResultCache::MarkPath(const QString& absolutePath) const
+QString ResultCache::MarkPath(const QByteArray& absolutePath) const
 {
-    const QByteArray name = Digest(context_ + QFile::encodeName(absolutePath)).toHex();
+    const QByteArray name = Digest(context_ + absolutePath).toHex();
     return folder_ + QStringLiteral("/files/") + QString::fromLatin1(name.left(2)) + QLatin1Char('/') +
            QString::fromLatin1(name);
 }
 
-QByteArray ResultCache::Remembered(const QString& absolutePath, const struct stat& info) const
+QByteArray ResultCache::Remembered(const QByteArray& absolutePath, const struct stat& info) const
 {
     bool ok = false;
     const QByteArray mark = ReadFile(MarkPath(absolutePath), &ok);
@@ -182,7 +230,7 @@ QByteArray ResultCache::Remembered(const QString& absolutePath, const struct sta
     return mark.mid(expected.size(), keySize);
 }
 
-void ResultCache::Remember(const QString& absolutePath, const struct stat& info, const QByteArray& key) const
+void ResultCache::Remember(const QByteArray& absolutePath, const struct stat& info, const QByteArray& key) const
 {
     const QString path = MarkPath(absolutePath);
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
@@ -202,16 +250,16 @@ bool RunCached(const QList<InputFile>& files, const ResultCache& cache, const Wo
     QList<QByteArray> missKey;
     QList<struct stat> missStat;
     for (int i = 0; i < files.size(); ++i) {
-        const QString& path = files[i].absolute;
+        const QByteArray& path = files[i].bytes;
         struct stat info;
-        const bool statted = stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+        const bool statted = stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
         // An unchanged file's key is remembered, not hashed again.
         QByteArray key = statted ? cache.Remembered(path, info) : QByteArray();
         const bool remembered = !key.isEmpty();
         if (!remembered) {
             bool ok = false;
-            const QByteArray bytes = ReadFile(path, &ok);
-            key = ok ? cache.Key(QFileInfo(path).fileName(), bytes) : QByteArray();
+            const QByteArray bytes = ReadSource(path, &ok);
+            key = ok ? cache.Key(BaseName(path), bytes) : QByteArray();
         }
         WorkerOutcome outcome;
         if (!key.isEmpty() && cache.Load(key, &outcome)) {
@@ -230,16 +278,14 @@ bool RunCached(const QList<InputFile>& files, const ResultCache& cache, const Wo
         return true;  // no worker to start
     WorkerCallbacks inner = callbacks;
     inner.done = [&](int index, WorkerOutcome& outcome) {
-        // What the bytes decide is kept; crashes, timeouts and read failures may not recur.
         // A file changed meanwhile keeps no entry.
-        const bool lasting = outcome.state == FileState::Analysed || outcome.state == FileState::NotUtf8 ||
-                             outcome.state == FileState::Unconvertible;
-        if (lasting && !missKey[index].isEmpty()) {
+        if (Lasting(static_cast<int32_t>(outcome.state)) && !missKey[index].isEmpty()) {
             bool ok = false;
-            const QByteArray bytes = ReadFile(misses[index].absolute, &ok);
-            if (ok && cache.Key(QFileInfo(misses[index].absolute).fileName(), bytes) == missKey[index]) {
+            const QByteArray& path = misses[index].bytes;
+            const QByteArray bytes = ReadSource(path, &ok);
+            if (ok && cache.Key(BaseName(path), bytes) == missKey[index]) {
                 cache.Store(missKey[index], outcome);
-                cache.Remember(misses[index].absolute, missStat[index], missKey[index]);
+                cache.Remember(path, missStat[index], missKey[index]);
             }
         }
         callbacks.done(missIndex[index], outcome);

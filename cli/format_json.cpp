@@ -36,6 +36,8 @@ QJsonObject FileObject(const FileReport& report, SettingsTexts& texts)
     file.insert(QStringLiteral("status"), report.statusName);
     file.insert(QStringLiteral("message"), report.message);
     file.insert(QStringLiteral("settings"), report.settingsFile);
+    file.insert(QStringLiteral("encoding"), report.encoding.isEmpty() ? QJsonValue(QJsonValue::Null) : report.encoding);
+    file.insert(QStringLiteral("notices"), QJsonArray::fromStringList(report.notices));
     QJsonArray items;
     for (const ItemReport& item : report.items) {
         QJsonArray findings;
@@ -71,10 +73,21 @@ QJsonObject FileObject(const FileReport& report, SettingsTexts& texts)
     return file;
 }
 
+const QString kSourceRoot = QStringLiteral("%SRCROOT%");
+
+// Inside the current folder: relative to %SRCROOT%, so that a report made in a checkout
+// reads the same wherever the checkout lies. Outside it: the file's absolute URI.
+QJsonObject ArtifactLocation(const QString& absolutePath)
+{
+    const QString uri = ArtifactUri(absolutePath);
+    if (uri.startsWith(QLatin1String("../")) || uri == QLatin1String(".."))
+        return QJsonObject{{QStringLiteral("uri"), QUrl::fromLocalFile(absolutePath).toString(QUrl::FullyEncoded)}};
+    return QJsonObject{{QStringLiteral("uri"), uri}, {QStringLiteral("uriBaseId"), kSourceRoot}};
+}
+
 QJsonObject Location(const QString& absolutePath, int line)
 {
-    QJsonObject physical{{QStringLiteral("artifactLocation"),
-                          QJsonObject{{QStringLiteral("uri"), ArtifactUri(absolutePath)}}}};
+    QJsonObject physical{{QStringLiteral("artifactLocation"), ArtifactLocation(absolutePath)}};
     if (line > 0)
         physical.insert(QStringLiteral("region"), QJsonObject{{QStringLiteral("startLine"), line}});
     return QJsonObject{{QStringLiteral("physicalLocation"), physical}};
@@ -166,8 +179,15 @@ QByteArray SarifReport(const QList<FileReport>& reports, SettingsTexts& texts, c
 
     QJsonArray results;
     QJsonArray notifications;
+    bool failed = false;
     for (const FileReport& report : reports) {
+        for (const QString& notice : report.notices)
+            notifications.append(QJsonObject{
+                {QStringLiteral("level"), QStringLiteral("warning")},
+                {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), notice}}},
+                {QStringLiteral("locations"), QJsonArray{Location(report.file.absolute, 0)}}});
         if (!report.ok) {
+            failed = true;
             notifications.append(QJsonObject{
                 {QStringLiteral("level"), QStringLiteral("error")},
                 {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), report.message}}},
@@ -178,13 +198,16 @@ QByteArray SarifReport(const QList<FileReport>& reports, SettingsTexts& texts, c
             results.append(result);
     }
 
-    QJsonObject invocation{{QStringLiteral("executionSuccessful"), notifications.isEmpty()}};
+    QJsonObject invocation{{QStringLiteral("executionSuccessful"), !failed}};
     if (!notifications.isEmpty())
         invocation.insert(QStringLiteral("toolExecutionNotifications"), notifications);
     QJsonObject driver{{QStringLiteral("name"), QStringLiteral("Veltro")},
                        {QStringLiteral("version"), QStringLiteral(VELTRO_VERSION)},
                        {QStringLiteral("rules"), rules}};
+    const QString here = QUrl::fromLocalFile(QDir::currentPath() + QLatin1Char('/')).toString(QUrl::FullyEncoded);
     QJsonObject run{{QStringLiteral("tool"), QJsonObject{{QStringLiteral("driver"), driver}}},
+                    {QStringLiteral("originalUriBaseIds"),
+                     QJsonObject{{kSourceRoot, QJsonObject{{QStringLiteral("uri"), here}}}}},
                     {QStringLiteral("invocations"), QJsonArray{invocation}},
                     {QStringLiteral("results"), results}};
     QJsonObject root{{QStringLiteral("$schema"), QStringLiteral("https://json.schemastore.org/sarif-2.1.0.json")},

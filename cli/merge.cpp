@@ -1,6 +1,9 @@
 #include "merge.h"
 
+#include "cache.h"
 #include "formats.h"
+#include "output_file.h"
+#include "source_encoding.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,12 +28,18 @@ FileReport ReportFrom(const QJsonObject& file)
     report.statusName = file[QLatin1String("status")].toString();
     report.message = file[QLatin1String("message")].toString();
     report.settingsFile = file[QLatin1String("settings")].toString();
+    report.encoding = file[QLatin1String("encoding")].toString();
+    for (const QJsonValue& notice : file[QLatin1String("notices")].toArray())
+        report.notices.append(notice.toString());
     report.ok = report.statusName == u"ok";
     for (const QJsonValue& value : file[QLatin1String("items")].toArray()) {
         ItemReport item{value[QLatin1String("number")].toInt(), value[QLatin1String("count")].toInt(), {}};
         for (const QJsonValue& f : value[QLatin1String("findings")].toArray()) {
-            item.findings.append({f[QLatin1String("line")].toInt(), f[QLatin1String("message")].toString(),
-                                  HiddenFrom(f[QLatin1String("suppressed")].toString())});
+            Finding finding;
+            finding.line = f[QLatin1String("line")].toInt();
+            finding.message = f[QLatin1String("message")].toString();
+            finding.hidden = HiddenFrom(f[QLatin1String("suppressed")].toString());
+            item.findings.append(finding);
             report.hidden += item.findings.last().hidden != Hidden::No ? 1 : 0;
         }
         report.findings += item.count;
@@ -71,6 +80,14 @@ int MergeShards(const Options& options, SettingsTexts& texts)
             return 2;
         }
     }
+    // The page quotes the analysed lines: the copy is made again from the sources at hand.
+    if (options.format == OutputFormat::Html)
+        for (FileReport& report : reports) {
+            bool read = false;
+            const QByteArray bytes = ReadSource(QFile::encodeName(report.file.absolute), &read);
+            if (report.ok && read)
+                report.source = MakeSourceCopy(bytes, options.encoding, options.strictUnmappable).bytes;
+        }
     // Shards come in any order; the merged report lists files by path.
     std::stable_sort(reports.begin(), reports.end(),
                      [](const FileReport& a, const FileReport& b) { return a.file.display < b.file.display; });
@@ -86,11 +103,13 @@ int MergeShards(const Options& options, SettingsTexts& texts)
                 items.ItemNo[n++] = static_cast<uint32_t>(item.number);
     }
 
-    std::FILE* out = options.output.isEmpty() ? stdout : std::fopen(QFile::encodeName(options.output).constData(), "wb");
-    if (!out) {
+    // Like a run's report: a temporary file renamed into place once complete.
+    OutputFile outputFile;
+    if (!options.output.isEmpty() && !outputFile.Open(QFile::encodeName(options.output))) {
         std::fprintf(stderr, "veltro-check: 出力ファイルを開けません: %s\n", options.output.toUtf8().constData());
         return 2;
     }
+    std::FILE* out = options.output.isEmpty() ? stdout : outputFile.File();
     const auto write = [out](const QByteArray& bytes) {
         std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), out);
     };
@@ -102,7 +121,7 @@ int MergeShards(const Options& options, SettingsTexts& texts)
         write(SarifReport(reports, texts, items));
         break;
     case OutputFormat::Html:
-        write(HtmlReport(reports, texts, options.encoding));
+        write(HtmlReport(reports, texts));
         break;
     case OutputFormat::Text:  // the result texts stay with the shards: the findings' form
     case OutputFormat::Gcc:
@@ -110,7 +129,7 @@ int MergeShards(const Options& options, SettingsTexts& texts)
             options.format == OutputFormat::Gcc ? WriteGccReport(out, report) : WriteTextReport(out, report, true, true);
         break;
     }
-    const bool written = std::fflush(out) == 0 && !std::ferror(out) && (out == stdout || std::fclose(out) == 0);
+    const bool written = out == stdout ? std::fflush(out) == 0 && !std::ferror(out) : outputFile.Commit();
     if (!written) {
         std::fputs("veltro-check: 出力を書き込めません。\n", stderr);
         return 2;

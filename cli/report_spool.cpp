@@ -35,6 +35,7 @@ FileReport Frame(const FileReport& report)
     small.ok = report.ok;
     small.statusName = report.statusName;
     small.message = report.message;
+    small.notices = report.notices;
     small.score = report.score;
     small.findings = report.findings;
     return small;
@@ -42,8 +43,8 @@ FileReport Frame(const FileReport& report)
 
 } // namespace
 
-ReportSpool::ReportSpool(OutputFormat format, SettingsTexts& texts, InputEncoding encoding, const AnalysisRequest& rules)
-    : format_(format), texts_(texts), encoding_(encoding), rules_(rules),
+ReportSpool::ReportSpool(OutputFormat format, SettingsTexts& texts, const AnalysisRequest& rules)
+    : format_(format), texts_(texts), rules_(rules),
       spool_(QDir::tempPath() + QStringLiteral("/veltro-check-report-XXXXXX")), ruleIndex_(SarifRuleIndex(rules))
 {
     ok_ = spool_.open();
@@ -66,11 +67,11 @@ bool ReportSpool::Add(const FileReport& report)
                 part += ",\n";
             part += "                " + QByteArray(text).replace("\n", "\n                ");
         }
-        if (!report.ok)
-            kept_.append(Frame(report));  // a notification of the run: errors are few
+        if (!report.ok || !report.notices.isEmpty())
+            kept_.append(Frame(report));  // notifications of the run: errors and notices are few
         break;
     default:
-        part = HtmlFileSection(report, count_, texts_, encoding_).toUtf8();
+        part = HtmlFileSection(report, count_, texts_).toUtf8();
         kept_.append(Frame(report));  // a row of the index
         break;
     }
@@ -96,10 +97,10 @@ bool ReportSpool::Finish(std::FILE* out)
         count("findings", findings_);
         ArrayBody(frame, "files", &start, &end);
     } else if (format_ == OutputFormat::Sarif) {
-        frame = SarifReport(kept_, texts_, rules_);  // errors only: notifications, no results
+        frame = SarifReport(kept_, texts_, rules_);  // errors and notices only: notifications, no results
         ArrayBody(frame, "results", &start, &end);
     } else {
-        frame = HtmlReport({}, texts_, encoding_);
+        frame = HtmlReport({}, texts_);
         start = end = frame.lastIndexOf("</body>");
         frame.insert(start, HtmlIndex(kept_).toUtf8());
         start = end = frame.lastIndexOf("</body>");

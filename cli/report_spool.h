@@ -14,7 +14,7 @@
 class ReportSpool {
 public:
     // `rules`: every item of the run (the SARIF rules), known before the first file.
-    ReportSpool(OutputFormat format, SettingsTexts& texts, InputEncoding encoding, const AnalysisRequest& rules);
+    ReportSpool(OutputFormat format, SettingsTexts& texts, const AnalysisRequest& rules);
     // Files in input order.
     bool Add(const FileReport& report);
     bool Finish(std::FILE* out);
@@ -22,7 +22,6 @@ public:
 private:
     OutputFormat format_;
     SettingsTexts& texts_;
-    InputEncoding encoding_;
     AnalysisRequest rules_;
     QTemporaryFile spool_;
     QHash<int, int> ruleIndex_;

@@ -1,6 +1,7 @@
-// veltro-check: the analysis for batch use and CI. It uses the program folder's settings and
-// library like the program, analyses the files in worker processes, each inside a private
-// temporary folder, and never takes the program's single-instance lock.
+// veltro-check: the analysis for batch use and CI. It finds its settings and library like the
+// program (layout.h) but never writes or seeds the settings, analyses the files in worker
+// processes, each inside a private temporary folder, and never takes the program's
+// single-instance lock.
 #include "adoption.h"
 #include "advice.h"
 #include "analysis_run.h"
@@ -8,11 +9,14 @@
 #include "changed.h"
 #include "formats.h"
 #include "inputs.h"
+#include "layout.h"
 #include "merge.h"
 #include "options.h"
+#include "output_file.h"
 #include "project_settings.h"
 #include "report.h"
 #include "report_spool.h"
+#include "scratch_folders.h"
 #include "settings.h"
 #include "shard.h"
 #include "tables.h"
@@ -21,7 +25,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -30,15 +33,18 @@
 #include <optional>
 #include <sched.h>
 #include <sys/resource.h>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
+// One line per error, whatever a path in it holds.
 void PrintError(const QString& text)
 {
-    std::fprintf(stderr, "veltro-check: %s\n", text.toUtf8().constData());
+    std::fprintf(stderr, "veltro-check: %s\n", EscapeControls(text).toUtf8().constData());
 }
 
 int UsageError(const QString& text)
@@ -109,30 +115,30 @@ private:
     bool shown_ = false;
 };
 
-bool LoadSettingsFile(const QString& settingsFile, std::unique_ptr<QTemporaryDir>* settingsRoot)
+// `file` (--settings or a veltro.ini) taken as it is: a file named for the run is never mixed
+// with another. Without one, the user's copy, else the installed defaults; beside the
+// program, its own file. `base` is the layout's own choice, restored between groups.
+bool LoadSettingsFile(const QString& file, const Layout& base)
 {
-    if (!settingsFile.isEmpty()) {
-        const QFileInfo info(settingsFile);
+    if (!file.isEmpty()) {
+        const QFileInfo info(file);
         if (!info.isFile()) {
-            PrintError(QStringLiteral("設定ファイルがありません: ") + settingsFile);
+            PrintError(QStringLiteral("設定ファイルがありません: ") + file);
             return false;
         }
-        // The core reads <ProgramFolder>/inifile/Veltro.ini: give it a folder of its own for the load.
-        *settingsRoot = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/veltro-check-settings-XXXXXX"));
-        const QString inifile = (*settingsRoot)->path() + QStringLiteral("/inifile");
-        if (!(*settingsRoot)->isValid() || !QDir().mkdir(inifile) ||
-            !QFile::link(info.absoluteFilePath(), inifile + QStringLiteral("/Veltro.ini"))) {
-            PrintError(QStringLiteral("設定ファイルを読み込めません: ") + settingsFile);
-            return false;
-        }
-        ProgramFolder = (*settingsRoot)->path();
-    } else if (!QFileInfo(SettingsFilePath()).isFile()) {
+        UseSettingsFile(info.absoluteFilePath(), QString());
+    } else {
+        UseSettingsFile(base.settingsFile, base.defaultsFile);
+        if (base.perUser && !QFileInfo(SettingsFilePath()).isFile())
+            UseSettingsFile(DefaultSettingsFilePath(), QString());
+    }
+    if (file.isEmpty() && !QFileInfo(SettingsFilePath()).isFile()) {
         PrintError(QStringLiteral("設定ファイルがありません: ") + SettingsFilePath());
         return false;
     }
     if (!LoadSettings()) {
-        PrintError(QStringLiteral("設定ファイルを読み込めません: ") +
-                   (settingsFile.isEmpty() ? SettingsFilePath() : settingsFile));
+        PrintError(QStringLiteral("設定ファイルを読み込めません: ") + (file.isEmpty() ? SettingsFilePath() : file) +
+                   QStringLiteral(": ") + SettingsLoadFailure());
         return false;
     }
     return true;
@@ -152,21 +158,21 @@ void ApplyOverrides(const Options& options)
     BuildRequest();
 }
 
-bool LoadTheSettings(const QString& file, const QString& programFolder, SettingsTexts* texts, bool weights,
+// The tables are the process's: each group of files loads its settings again, weights and all.
+bool LoadTheSettings(const QString& file, const Layout& base, SettingsTexts* texts, bool weights,
                      const Options& options)
 {
-    std::unique_ptr<QTemporaryDir> settingsRoot;
-    const bool loaded = LoadSettingsFile(file, &settingsRoot);
-    if (loaded) {
-        ApplyOverrides(options);
-        texts->Preload(Request, weights);
-    }
-    ProgramFolder = programFolder;
-    return loaded;
+    if (!LoadSettingsFile(file, base))
+        return false;
+    ApplyOverrides(options);
+    texts->Preload(Request, weights);
+    return true;
 }
 
 QByteArray FileBytes(const QString& path)
 {
+    if (path.isEmpty())
+        return QByteArray();
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -187,15 +193,20 @@ void AddItems(AnalysisRequest* all, const AnalysisRequest& request)
 int main(int argc, char** argv)
 {
     QStringList args;
-    for (int i = 1; i < argc; ++i)
+    QList<QByteArray> raw;
+    for (int i = 1; i < argc; ++i) {
         args.append(QFile::decodeName(argv[i]));
+        raw.append(QByteArray(argv[i]));
+    }
     // "merge" joins the JSON reports of shards instead of analysing.
     const bool merging = !args.isEmpty() && args.first() == QLatin1String("merge");
-    if (merging)
+    if (merging) {
         args.removeFirst();
+        raw.removeFirst();
+    }
     Options options;
     QString error;
-    if (!ParseOptions(args, &options, &error))
+    if (!ParseOptions(args, &options, &error, raw))
         return UsageError(error);
     if (options.help) {
         std::fputs(kUsage, stdout);
@@ -212,7 +223,16 @@ int main(int argc, char** argv)
 
     const QString programFolder = ProgramFolderOfExecutable(argv[0]);
     ProgramFolder = programFolder;
-    SetLibraryPath(programFolder + QStringLiteral("/libveltro.so"));
+    UseLayout(ResolveLayout(programFolder, SessionUserFolders(), getpid()));
+    const Layout base = ActiveLayout();
+    // A report written over what it reports on would destroy it: refused before anything is read.
+    const QByteArray output = QFile::encodeName(options.output);
+    QList<QByteArray> guarded = options.inputBytes;
+    for (const QString& settings : {options.settingsFile, SettingsFilePath(), DefaultSettingsFilePath()})
+        if (!settings.isEmpty())
+            guarded << QFile::encodeName(settings);
+    if (!options.output.isEmpty() && IsOneOf(output, guarded))
+        return UsageError(QStringLiteral("--output が入力または設定ファイルと同じファイルです: ") + options.output);
     InitAdviceTexts();
 
     const bool assess = options.format == OutputFormat::Json || options.format == OutputFormat::Html;
@@ -221,7 +241,8 @@ int main(int argc, char** argv)
     const bool needFindings = options.format != OutputFormat::Text || options.ngOnly;
     const bool streamed = options.format == OutputFormat::Text || options.format == OutputFormat::Gcc;
     SettingsTexts texts;
-    if (!LoadTheSettings(options.settingsFile, programFolder, &texts, assess, options))
+    // Everything the reports read from the settings, read now while the file is at hand.
+    if (!LoadTheSettings(options.settingsFile, base, &texts, assess, options))
         return 2;
     if (merging)
         return MergeShards(options, texts);
@@ -232,24 +253,53 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    QList<InputFile> files = CollectInputs(options.inputs, options.excludes);
+    const CollectedInputs collected = CollectInputs(options.inputBytes, options.excludes);
+    QList<InputFile> files = collected.files;
+    for (const QString& folderError : collected.errors)
+        PrintError(folderError);
+    if (!options.quiet)
+        for (const QString& link : collected.skipped)
+            PrintError(link + QStringLiteral(": 指定したフォルダの外を指すリンクなのでたどりません。"));
+    // A CI job pointed at the wrong folder must fail, not pass with nothing checked.
+    if (files.isEmpty()) {
+        if (collected.errors.isEmpty())
+        PrintError(QStringLiteral("解析する .c ファイルが見つかりません。"));
+        return 2;
+    }
+    // A change that touches no .c file, or a share left empty, has nothing to fail on.
     if (!options.changedSince.isEmpty() && !KeepChanged(options.changedSince, &files, &error))
         return UsageError(error);
     if (options.shardCount > 0)
         files = TakeShard(files, options.shardIndex, options.shardCount);
     if (files.isEmpty() && !options.quiet)
-        PrintError(QStringLiteral("解析する .c ファイルが見つかりません。"));
+        PrintError(options.changedSince.isEmpty() ? QStringLiteral("この分担に .c ファイルはありません。")
+                                                  : QStringLiteral("変更された .c ファイルはありません。"));
     Adoption adoption(options);
     if (!adoption.Start(&error))
         return UsageError(error);
+    // Files under one settings file run together; a veltro.ini beside them loads its own.
+    const QList<SettingsGroup> groups = GroupBySettings(files, options.settingsFile);
 
     std::FILE* out = stdout;
+    OutputFile outputFile;
     if (!options.output.isEmpty()) {
-        out = std::fopen(QFile::encodeName(options.output).constData(), "wb");
-        if (!out) {
-            PrintError(QStringLiteral("出力ファイルを開けません: ") + options.output);
+        QList<QByteArray> walked;
+        for (const InputFile& file : files)
+            walked.append(file.bytes);
+        if (IsOneOf(output, walked))
+            return UsageError(QStringLiteral("--output が入力と同じファイルです: ") + options.output);
+        QList<QByteArray> projectSettings;
+        for (const SettingsGroup& group : groups)
+            if (!group.settingsFile.isEmpty())
+                projectSettings.append(QFile::encodeName(QFileInfo(group.settingsFile).absoluteFilePath()));
+        if (IsOneOf(output, projectSettings))
+            return UsageError(QStringLiteral("--output が入力または設定ファイルと同じファイルです: ") + options.output);
+        if (!outputFile.Open(output)) {
+            PrintError(QStringLiteral("出力ファイルを開けません: ") + options.output + QStringLiteral(": ") +
+                       QString::fromLocal8Bit(std::strerror(errno)));
             return 2;
         }
+        out = outputFile.File();
     }
 
     const double started = Seconds();
@@ -261,26 +311,26 @@ int main(int argc, char** argv)
     int64_t findings = 0;
     long peakKb = 0;
 
-    // Files under one settings file run together; a veltro.ini beside them loads its own.
     // Every group's items are known first: the SARIF rules precede the first result.
-    const QList<SettingsGroup> groups = GroupBySettings(files, options.settingsFile);
     std::vector<std::unique_ptr<SettingsTexts>> ownTexts;
     AnalysisRequest allItems{};
     for (const SettingsGroup& group : groups) {
         ownTexts.push_back(group.settingsFile == options.settingsFile ? nullptr : std::make_unique<SettingsTexts>());
-        if (!LoadTheSettings(group.settingsFile, programFolder, ownTexts.back() ? ownTexts.back().get() : &texts,
-                             assess, options))
+        if (!LoadTheSettings(group.settingsFile, base, ownTexts.back() ? ownTexts.back().get() : &texts, assess,
+                             options))
             return 2;
         AddItems(&allItems, Request);
     }
     std::unique_ptr<ReportSpool> spool;
     if (!streamed)
-        spool = std::make_unique<ReportSpool>(options.format, texts, options.encoding, allItems);
+        spool = std::make_unique<ReportSpool>(options.format, texts, allItems);
 
     WorkerSettings settings;
     settings.jobs = options.jobs > 0 ? options.jobs : CoreCount();
     settings.timeoutSeconds = options.timeoutSeconds;
     settings.encoding = options.encoding;
+    settings.strictUnmappable = options.strictUnmappable;
+    settings.keepSource = options.format == OutputFormat::Html;
     SettingsTexts* groupTexts = &texts;
     QString groupSettings;
     QList<int> groupFiles;
@@ -295,6 +345,10 @@ int main(int argc, char** argv)
         report.settingsFile = groupSettings;
         adoption.Apply(&report);
         progress.Clear();
+        if (options.verbose && !report.encoding.isEmpty())
+            PrintError(report.file.display + QStringLiteral(": 文字コード ") + report.encoding);
+        for (const QString& notice : report.notices)
+            PrintError(report.file.display + QStringLiteral(": ") + notice);
         if (!report.ok) {
             ++errors;
             PrintError(report.file.display + QStringLiteral(": ") + report.message);
@@ -319,49 +373,52 @@ int main(int argc, char** argv)
         progress.Update(++done, findings);
     };
 
-    ResultCache cache(options.noCache ? QString()
-                            : options.cacheDir.isEmpty() ? DefaultCacheFolder()
-                                                         : options.cacheDir,
-                            LibraryPath());
+    // The analysed copy the HTML page quotes is not kept in the cache.
+    const bool cached = !options.noCache && options.format != OutputFormat::Html;
+    const QString cacheFolder = options.cacheDir.isEmpty() ? DefaultCacheFolder() : options.cacheDir;
+    ResultCache cache(cached ? cacheFolder : QString(), LibraryPath());
     int interruptSignal = 0;
     int cacheHits = 0;
     bool finished = true;
-    for (size_t g = 0; g < static_cast<size_t>(groups.size()); ++g) {
+    for (size_t g = 0; g < static_cast<size_t>(groups.size()) && finished; ++g) {
         const SettingsGroup& group = groups[static_cast<qsizetype>(g)];
-        // The tables are the process's: each group loads its file again, weights and all.
         groupTexts = ownTexts[g] ? ownTexts[g].get() : &texts;
-        if (!LoadTheSettings(group.settingsFile, programFolder, groupTexts, assess, options))
+        if (!LoadTheSettings(group.settingsFile, base, groupTexts, assess, options)) {
+            outputFile.Discard();
             return 2;
-        groupSettings = group.settingsFile.isEmpty() ? SettingsFilePath() : group.settingsFile;
-        groupSettings = QFileInfo(groupSettings).absoluteFilePath();
+        }
+        groupSettings = QFileInfo(SettingsFilePath()).absoluteFilePath();
         if (options.verbose)
             PrintError(QStringLiteral("設定ファイル %1 (%2 ファイル)").arg(groupSettings).arg(group.files.size()));
-        cache.SetContext(FileBytes(groupSettings), Request, options.encoding);
+        // The user's copy answers only for what it holds: the defaults weigh too.
+        cache.SetContext(FileBytes(SettingsFilePath()) + '\0' + FileBytes(DefaultSettingsFilePath()), Request,
+                         options.encoding, options.strictUnmappable);
         groupFiles = group.files;
         QList<InputFile> subset;
         for (int index : group.files)
             subset.append(files[index]);
-        if (!(finished = RunCached(subset, cache, settings, callbacks, &interruptSignal, &cacheHits)))
-            break;
+        finished = RunCached(subset, cache, settings, callbacks, &interruptSignal, &cacheHits);
     }
     if (options.verbose && cache.enabled())
         PrintError(QStringLiteral("キャッシュ %1: %2 ファイルはキャッシュから、%3 ファイルを解析")
-                       .arg(options.cacheDir.isEmpty() ? DefaultCacheFolder() : options.cacheDir)
+                       .arg(cacheFolder)
                        .arg(cacheHits)
                        .arg(files.size() - cacheHits));
     progress.Clear();
     if (!finished) {
         PrintError(QStringLiteral("中断しました。"));
-        if (out != stdout)
-            std::fclose(out);
+        outputFile.Discard();
         return 128 + interruptSignal;
     }
 
     if (!adoption.Finish(&error)) {
         PrintError(error);
+        outputFile.Discard();
         return 2;
     }
-    const bool written = (!spool || spool->Finish(out)) && std::fflush(out) == 0 && !std::ferror(out) && (out == stdout || std::fclose(out) == 0);
+    const bool spooled = !spool || spool->Finish(out);
+    const bool written =
+        spooled && (out == stdout ? std::fflush(out) == 0 && !std::ferror(out) : outputFile.Commit());
     if (options.stats) {
         rusage self, children;
         getrusage(RUSAGE_SELF, &self);
@@ -379,7 +436,7 @@ int main(int argc, char** argv)
         PrintError(QStringLiteral("出力を書き込めません。"));
         return 2;
     }
-    if (errors > 0)
+    if (errors > 0 || !collected.errors.isEmpty())
         return 2;
     return findings > 0 || adoption.unmatched() > 0 ? 1 : 0;
 }

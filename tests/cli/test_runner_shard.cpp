@@ -97,13 +97,24 @@ TEST_F(RunnerShardTest, FormatsWrittenFileByFileEqualTheWholeDocument)
         EXPECT_EQ(run.exitCode, merged.exitCode) << format;
         EXPECT_EQ(run.out.toStdString(), merged.out.toStdString()) << format;
     }
-    // No files at all: the frame alone.
+    // No .c file at all fails the run; a share left empty passes with the frame alone.
     QDir().mkpath(Path("empty"));
-    EXPECT_EQ(0, Run(common + QStringList{"-q", "--format", "json", "-o", "none.json", "empty"}).exitCode);
-    for (const char* format : {"json", "sarif", "html"})
-        EXPECT_EQ(Run(common + QStringList{"-q", "--format", format, "empty"}).out.toStdString(),
-                  Run({"merge", "--format", format, "none.json"}).out.toStdString())
+    EXPECT_EQ(2, Run(common + QStringList{"-q", "empty"}).exitCode);
+    Write("one/only.c", CleanSource());
+    QStringList share;
+    for (const char* k : {"1/2", "2/2"}) {
+        const QStringList args = common + QStringList{"-q", "--format", "json", "--shard", k, "one"};
+        if (QJsonDocument::fromJson(Run(args).out)["files"].toArray().isEmpty())
+            share = args;
+    }
+    ASSERT_FALSE(share.isEmpty());
+    EXPECT_EQ(0, Run(share + QStringList{"-o", "none.json"}).exitCode);
+    for (const char* format : {"json", "sarif", "html"}) {
+        QStringList args = share;
+        args[args.indexOf("json")] = format;
+        EXPECT_EQ(Run(args).out.toStdString(), Run({"merge", "--format", format, "none.json"}).out.toStdString())
             << format;
+    }
 }
 
 TEST_F(RunnerShardTest, MergeRefusesWhatIsNoReport)

@@ -131,7 +131,7 @@ TEST_F(RunnerSuppressTest, GccFormatPutsWholeFileFindingsOnLineOneAndErrorsAsErr
                              "bad.c:4:1: warning: 1行に複数の文が記述されています [veltro-85]\n"
                              "bad.c:5:1: warning: switch 文でdefault 文が見つかりません [veltro-62]\n"
                              "bad.c:4:1: warning: gets 関数が見つかりました [veltro-164]\n"
-                             "missing.c:1:1: error: ファイルのコピーに失敗しました。 [veltro]\n"),
+                             "missing.c:1:1: error: ファイルが存在しません。 [veltro]\n"),
               o.out.toStdString());
 }
 
