@@ -63,6 +63,17 @@ TEST_F(RunnerProjectTest, NearestVeltroIniUpToTheRepositoryRootApplies)
     const QJsonArray forced = RunJson({"--settings", "repo/sub/veltro.ini", "repo", "plain"}, 1)["files"].toArray();
     for (const QJsonValue& file : forced)
         EXPECT_EQ(QList<int>{164}, Items(file));
+
+    // A veltro.ini is a settings file like any: no report replaces it, and saved as UTF-8 it
+    // is refused.
+    const Outcome over = Run({"-o", "repo/sub/veltro.ini", "repo"});
+    EXPECT_EQ(2, over.exitCode);
+    EXPECT_TRUE(over.err.contains("--output")) << over.err.toStdString();
+    EXPECT_EQ(SettingsWithOnly(164), Read("repo/sub/veltro.ini"));
+    Write("repo/sub/veltro.ini", "; \xE8\xA8\xAD\xE5\xAE\x9A\n[CONFIG]\nC00164=1\n");
+    const Outcome utf8 = Run({"repo"});
+    EXPECT_EQ(2, utf8.exitCode);
+    EXPECT_TRUE(utf8.err.contains("設定ファイルが UTF-8 で保存されています")) << utf8.err.toStdString();
 }
 
 class RunnerChangedTest : public RunnerTest {
@@ -108,6 +119,14 @@ TEST_F(RunnerChangedTest, ChecksChangedAndUntrackedSourcesOnly)
     const Outcome bad = Run({"--changed-since", "no-such-ref", "."});
     EXPECT_EQ(2, bad.exitCode);
     EXPECT_TRUE(bad.err.contains("no-such-ref")) << bad.err.toStdString();
+
+    // A change that touches no .c file has nothing to fail on.
+    Git({"add", "-A"});
+    Git({"commit", "-q", "-m", "second"});
+    Write("notes.txt", "still not C\n");
+    const Outcome none = Run({"--changed-since", "HEAD"});
+    EXPECT_EQ(0, none.exitCode) << none.err.toStdString();
+    EXPECT_TRUE(none.err.contains("変更された .c ファイルはありません")) << none.err.toStdString();
 }
 
 // "N ファイルはキャッシュから" of the -v line.
@@ -167,6 +186,18 @@ TEST_F(RunnerProjectTest, CacheAnswersUnchangedFilesAndNothingElse)
     const Outcome repaired = Run(base);
     EXPECT_EQ(0, Hits(repaired));
     EXPECT_EQ(2, Hits(Run(base)));
+
+    // What the conversion said comes back with the outcome; strict conversion is another question.
+    Write("sign.c", QByteArray("/* \xC2\xA9 */\n") + CleanSource());
+    const QStringList sign{"--cache", "c", "-v", "--format", "json", "sign.c"};
+    const Outcome replaced = Run(sign);
+    const Outcome again = Run(sign);
+    EXPECT_EQ(1, Hits(again));
+    EXPECT_TRUE(again.out.contains("「〓」")) << again.out.toStdString();
+    EXPECT_EQ(replaced.out.toStdString(), again.out.toStdString());
+    const Outcome strict = Run(QStringList{"--unmappable", "error"} + sign);
+    EXPECT_EQ(0, Hits(strict));
+    EXPECT_EQ(2, strict.exitCode);
 
     // The default folder is the user's cache folder; --no-cache leaves it alone.
     Run({"--no-cache", "a.c"});
