@@ -1,5 +1,7 @@
 #include "cache.h"
 
+#include "worker_side.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -14,20 +16,10 @@
 namespace {
 
 // BLAKE2b: a cryptographic hash, several times faster here than SHA-256.
-const char kMagic[] = "veltro-cache 4\n";
+const char kMagic[] = "veltro-cache 5\n";
 
-// What an entry holds before the result text: the outcome's state and where it stopped.
-struct EntryHead {
-    int32_t state;
-    int32_t line;
-    uint32_t codePoint;
-    int32_t encoding;
-    int32_t replaced;
-    int32_t replacedLine;
-    uint32_t replacedCode;
-    int32_t nulLine;
-    AnalysisRequest request;
-};
+// What an entry holds before the result text: the outcome's fields as the pipes carry them.
+using EntryHead = OutcomeFields;
 
 // The outcomes the file's bytes decide, so that the next run over the same bytes meets them
 // again; crashes, timeouts and read failures may not recur.
@@ -172,17 +164,8 @@ bool ResultCache::Load(const QByteArray& key, WorkerOutcome* outcome) const
         return false;
     EntryHead fixed;
     std::memcpy(&fixed, entry.constData() + head, sizeof fixed);
-    if (!Lasting(fixed.state))
+    if (!Lasting(fixed.state) || !TakeFields(fixed, outcome))
         return false;
-    outcome->state = static_cast<FileState>(fixed.state);
-    outcome->line = fixed.line;
-    outcome->codePoint = fixed.codePoint;
-    outcome->encoding = static_cast<SourceEncoding>(fixed.encoding);
-    outcome->replaced = fixed.replaced;
-    outcome->replacedLine = fixed.replacedLine;
-    outcome->replacedCode = fixed.replacedCode;
-    outcome->nulLine = fixed.nulLine;
-    outcome->request = fixed.request;
     outcome->resultText = entry.mid(body, entry.size() - kCheck - body);
     outcome->peakKb = 0;
     return true;
@@ -194,17 +177,8 @@ void ResultCache::Store(const QByteArray& key, const WorkerOutcome& outcome) con
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return;  // a cache that cannot be written only costs time
     QByteArray entry(kMagic);
-    EntryHead fixed;
-    std::memset(&fixed, 0, sizeof fixed);
-    fixed.state = static_cast<int32_t>(outcome.state);
-    fixed.line = outcome.line;
-    fixed.codePoint = outcome.codePoint;
-    fixed.encoding = static_cast<int32_t>(outcome.encoding);
-    fixed.replaced = outcome.replaced;
-    fixed.replacedLine = outcome.replacedLine;
-    fixed.replacedCode = outcome.replacedCode;
-    fixed.nulLine = outcome.nulLine;
-    fixed.request = outcome.request;
+    EntryHead fixed = FieldsOf(outcome);
+    fixed.peakKb = 0;  // the run's, not the file's
     entry.append(reinterpret_cast<const char*>(&fixed), sizeof fixed);
     entry.append(outcome.resultText);
     entry.append(Check(entry));
