@@ -17,9 +17,13 @@ enum { TOKEN_SIZE = 1024 };
 void WriteResult(const char* text);
 // Between these two calls (one VeltroProc call) the result file stays open, so that a
 // line costs a copy instead of an open and a close; the file is complete once
-// EndResultWriting returns.
+// EndResultWriting returns. It returns 0, or -1 when any text of the call was lost (the
+// file could not be opened, a write or the close failed).
 void BeginResultWriting();
-void EndResultWriting();
+int EndResultWriting();
+// Whether a text of the current call has been lost so far. Lines wait in the stream's
+// buffer, so a loss may show only at a later line or at EndResultWriting.
+bool ResultWritingFailed();
 // Formats completely, then hands the line to WriteResult in one call.
 void WriteResultF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

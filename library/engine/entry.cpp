@@ -15,14 +15,6 @@ static_assert(sizeof("----------------------------------------------------------
 
 enum { NAME_SIZE = 512, MAX_LISTED_ITEMS = 1000 };
 
-// Keeps the result file open for the length of the call; closed on every way out.
-struct ResultWriting {
-    ResultWriting() { BeginResultWriting(); }
-    ~ResultWriting() { EndResultWriting(); }
-    ResultWriting(const ResultWriting&) = delete;
-    ResultWriting& operator=(const ResultWriting&) = delete;
-};
-
 // Shares the token file and its index with the items for the rest of the call.
 struct TokenIndexing {
     explicit TokenIndexing(const char* tokenFile) { BeginTokenIndex(tokenFile); }
@@ -36,14 +28,8 @@ uint32_t Smaller(uint32_t a, uint32_t b)
     return a < b ? a : b;
 }
 
-} // namespace
-
-extern "C" VELTRO_EXPORT void VeltroProc(AnalysisRequest* request)
+void Analyse(AnalysisRequest* request)
 {
-    std::remove("AnalysisResult.txt");
-    std::remove("AnalysisLog.txt");
-    ResultWriting writing;
-
     // The front end pads the path with blanks; from here on it is a C string.
     for (uint32_t i = Smaller(request->PathLength, VELTRO_PATH_SIZE - 1); i >= 1; --i) {
         if (request->Path[i] != ' ')
@@ -87,15 +73,31 @@ extern "C" VELTRO_EXPORT void VeltroProc(AnalysisRequest* request)
                 continue;
             WriteResult("\n");
             const int32_t count = ItemTable[slot].function(tokenFile, request);
-            if (count == -1) {
+            if (count != -1)
+                request->NgCount[i] = count;
+            // An item whose lines did not all reach the result file has failed as surely as
+            // one that could not read: its block would show fewer findings than its count.
+            if (count == -1 || ResultWritingFailed()) {
                 WriteResultF("解析番号 [%d]の解析に失敗しました。\n", static_cast<int>(request->ItemNo[i]));
                 request->Status = VELTRO_STATUS_ITEM_FAILED;
                 return;
             }
-            request->NgCount[i] = count;
             WriteResult(Separator);
         }
     }
     if (i == 0)
         request->Status = VELTRO_STATUS_NOTHING_REQUESTED;
+}
+
+} // namespace
+
+extern "C" VELTRO_EXPORT void VeltroProc(AnalysisRequest* request)
+{
+    std::remove("AnalysisResult.txt");
+    std::remove("AnalysisLog.txt");
+    BeginResultWriting();
+    Analyse(request);
+    // The last lines reach the disk at the close: losing them loses findings too.
+    if (EndResultWriting() != 0 && request->Status == VELTRO_STATUS_OK)
+        request->Status = VELTRO_STATUS_ITEM_FAILED;
 }

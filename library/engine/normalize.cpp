@@ -232,8 +232,8 @@ int FileCheckConvert(const char* source, const char* intermediate)
         }
     }
     TextClose(&in);
-    TextClose(&out);
-    return 0;
+    // A copy cut short by a failed write would be analysed as if it were the whole file.
+    return TextClose(&out) == 0 ? 0 : -1;
 }
 
 int FileCheckConvert2(const char* intermediate, const char* source)
@@ -271,6 +271,6 @@ int FileCheckConvert2(const char* intermediate, const char* source)
             break;
     }
     TextClose(&in);
-    TextClose(&out);
-    return 0;
+    // A copy cut short by a failed write would be analysed as if it were the whole file.
+    return TextClose(&out) == 0 ? 0 : -1;
 }

@@ -10,20 +10,28 @@ const char* const ResultName = "AnalysisResult.txt";
 TextFile ResultFile;
 bool ResultOpen = false;
 bool Writing = false; // inside one VeltroProc call
+bool Lost = false;    // a text of this call did not reach the file
 
 } // namespace
 
 void BeginResultWriting()
 {
     Writing = true;
+    Lost = false;
 }
 
-void EndResultWriting()
+int EndResultWriting()
 {
-    if (ResultOpen)
-        TextClose(&ResultFile);
+    if (ResultOpen && TextClose(&ResultFile) != 0)
+        Lost = true;
     ResultOpen = false;
     Writing = false;
+    return Lost ? -1 : 0;
+}
+
+bool ResultWritingFailed()
+{
+    return Lost || (ResultOpen && ResultFile.failed);
 }
 
 void WriteResult(const char* text)
@@ -31,8 +39,10 @@ void WriteResult(const char* text)
     if (Writing) {
         // Opened at the first line; a failed open drops this text and is tried again next time.
         if (!ResultOpen) {
-            if (TextOpen(&ResultFile, ResultName, "a") != 0)
+            if (TextOpen(&ResultFile, ResultName, "a") != 0) {
+                Lost = true;
                 return;
+            }
             ResultOpen = true;
         }
         TextPuts(text, &ResultFile);

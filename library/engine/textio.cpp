@@ -24,6 +24,7 @@ int TextOpen(TextFile* file, const char* name, const char* mode)
     file->index = nullptr;
     file->cursor = 0;
     file->indexPos = nullptr;
+    file->failed = false;
     file->fp = std::fopen(name, mode);
     if (file->fp == nullptr)
         return -1;
@@ -63,16 +64,18 @@ void TextUnmapFile(unsigned char* map, long long size)
     munmap(map, static_cast<size_t>(size));
 }
 
-void TextClose(TextFile* file)
+int TextClose(TextFile* file)
 {
-    if (file->fp != nullptr)
-        std::fclose(file->fp);
+    int result = file->failed ? EOF : 0;
+    if (file->fp != nullptr && std::fclose(file->fp) != 0)
+        result = EOF;
     file->fp = nullptr;
     file->fd = -1;
     file->map = nullptr;
     file->index = nullptr;
     file->indexPos = nullptr;
     file->base = file->pos = file->end = file->buffer;
+    return result;
 }
 
 bool TextRefill(TextFile* file)
@@ -89,7 +92,8 @@ bool TextRefill(TextFile* file)
     return n > 0;
 }
 
-int TextPuts(const char* text, TextFile* file)
+// TextPuts's loop; the caller marks the file failed when it returns EOF.
+static int PutText(const char* text, TextFile* file)
 {
     // Short texts (a token, a kana) byte by byte through the inline put, where a library
     // call costs more than the bytes; the runs of a longer line in one write each.
@@ -111,10 +115,21 @@ int TextPuts(const char* text, TextFile* file)
     }
 }
 
+int TextPuts(const char* text, TextFile* file)
+{
+    if (PutText(text, file) == 0)
+        return 0;
+    file->failed = true;
+    return EOF;
+}
+
 int TextWriteRaw(const char* bytes, int n, TextFile* file)
 {
     const size_t size = n > 0 ? static_cast<size_t>(n) : 0;
-    return fwrite_unlocked(bytes, 1, size, file->fp) == size ? 0 : EOF;
+    if (fwrite_unlocked(bytes, 1, size, file->fp) == size)
+        return 0;
+    file->failed = true;
+    return EOF;
 }
 
 // The first c in [from, stop), or stop. memchr scans whole words at a time.

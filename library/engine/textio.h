@@ -29,6 +29,9 @@ struct TextFile {
     const TokenIndex* index;
     unsigned int cursor;
     const unsigned char* indexPos;
+    // Set by the first put, write or close that fails and kept until the file is opened
+    // again, so a writer learns of a lost byte once, at its close, however it wrote it.
+    bool failed;
     unsigned char buffer[TEXT_BUFFER_SIZE];
 };
 
@@ -49,7 +52,9 @@ typedef long long TextPos;
 // mode: "r", "w", "a" or "w+" as for fopen; only "r" files are read. Returns 0, or -1 when
 // the file cannot be opened.
 int TextOpen(TextFile* file, const char* name, const char* mode);
-void TextClose(TextFile* file);
+// Returns 0, or EOF when any write to the file failed or the close itself did (the
+// buffered rest could not be written).
+int TextClose(TextFile* file);
 // Maps a whole file into memory, for one that is read many times over (the token file):
 // its bytes then cost no copy, and a seek anywhere is a pointer move. Null when it cannot
 // be mapped (missing, empty, not a regular file).
@@ -75,9 +80,11 @@ inline int TextGetc(TextFile* file)
 // Writes c ('\n' as CR LF). Returns c, or EOF on a write error.
 inline int TextPutc(int c, TextFile* file)
 {
-    if (c == '\n' && putc_unlocked('\r', file->fp) == EOF)
+    if ((c == '\n' && putc_unlocked('\r', file->fp) == EOF) || putc_unlocked(c, file->fp) == EOF) {
+        file->failed = true;
         return EOF;
-    return putc_unlocked(c, file->fp);
+    }
+    return c;
 }
 
 // Writes the NUL-terminated text; returns 0, or EOF on a write error.

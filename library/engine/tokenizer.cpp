@@ -297,6 +297,7 @@ int Token_Analysis(const char* source)
     }
     Flush(&out); // what is left, the tokens before an error too
     TextClose(&in);
-    TextClose(&out);
-    return ErrorFlag;
+    // A token file cut short by a failed write would hide the findings of its lost lines.
+    const int written = TextClose(&out);
+    return ErrorFlag != 0 ? ErrorFlag : (written == 0 ? 0 : -1);
 }
