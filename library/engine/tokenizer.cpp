@@ -12,8 +12,9 @@ namespace {
 enum { LINE_SIZE = 1024 };
 
 // The rest of the current source line starts at LineBuffer + LinePos. Reading moves the
-// position instead of moving the bytes, which gives the same words for less work.
-char LineBuffer[LINE_SIZE];
+// position instead of moving the bytes, which gives the same words for less work. The
+// byte past a full line is room for a restored quote (see GetToken).
+char LineBuffer[LINE_SIZE + 1];
 int LinePos;
 int ErrorFlag;
 
@@ -61,6 +62,7 @@ inline bool IsNumberByte(unsigned char c)
 struct Word {
     int start;
     int length;
+    bool openEscape; // a literal that the buffer's end cut off right after a backslash
 };
 
 // Reads the next basic token (length 0 at the end of the line).
@@ -71,6 +73,7 @@ Word GetWord()
         ++pos;
     const int start = pos;
     int stop = pos; // one past the token's last byte
+    bool openEscape = false;
     unsigned char c = At(pos);
     switch (Classes.of[c]) {
     case C_END:
@@ -119,6 +122,8 @@ Word GetWord()
                 // the next byte comes along unexamined (never past the buffer's end).
                 if (At(pos) != '\0')
                     ++pos;
+                else
+                    openEscape = b == '\\';
             }
             stop = pos;
         }
@@ -129,7 +134,7 @@ Word GetWord()
         break;
     }
     LinePos = pos;
-    return Word{start, stop - start};
+    return Word{start, stop - start, openEscape};
 }
 
 // Operator pairs joined into one token: first byte, and the bytes that may follow it.
@@ -186,7 +191,15 @@ Token GetToken()
         Pair[1] = LineBuffer[second.start];
         return Token{Pair, 2, true, false};
     }
-    LinePos = secondStart; // the second word is read again as the next token's first
+    // The second word is put back and read again as the next token's first. Put back, a
+    // literal has its closing quote again; where the buffer's end had cut it off after a
+    // backslash, that backslash escapes the restored quote, which so joins the re-read token.
+    LinePos = secondStart;
+    if (second.openEscape) {
+        const int end = second.start + second.length;
+        LineBuffer[end] = LineBuffer[second.start];
+        LineBuffer[end + 1] = '\0';
+    }
     return token;
 }
 

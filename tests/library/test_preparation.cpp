@@ -96,6 +96,12 @@ TEST(Tokenizer, TokenForms)
         {"literal with a 0x5C trail byte", "\"能\"\n", Written({"\"能"})},
         {"a NUL ends the line's tokens", std::string("a\0b\nc\n", 6), Written({"a"}) + Written({"c"})},
         {"no final line break", "int a;", Written({"int", "a", ";"})},
+        // A word put back after a one-byte operator gets its quote back; after a dangling
+        // backslash that quote is escaped and stays in the token read again.
+        {"put-back literal ending in a backslash", "s = \"abc\\", Written({"s", "=", "\"abc\\\""})},
+        {"literal ending in a backslash, not put back", "s \"abc\\", Written({"s", "\"abc\\"})},
+        {"put-back literal ending in an escaped backslash", "s = \"abc\\\\", Written({"s", "=", "\"abc\\\\"})},
+        {"put-back literal cut off plainly", "s = \"abc", Written({"s", "=", "\"abc"})},
         {"empty source", "", ""},
         {"tabs are blanks", "\tint\tb;\n", Written({"int", "b", ";"})},
     };
