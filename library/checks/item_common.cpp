@@ -1,30 +1,30 @@
 #include "items.h"
 
-void WriteHeader(uint32_t itemNo)
+void WriteHeader(Analysis* analysis, uint32_t itemNo)
 {
-    WriteResultF("【 解析番号: %u 】\n", itemNo);
+    WriteResultF(analysis, "【 解析番号: %u 】\n", itemNo);
 }
 
-void WriteReadFailure(const char* name)
+void WriteReadFailure(Analysis* analysis, const char* name)
 {
-    WriteResultF("%s ファイルの読み込みに失敗しました\n", name);
+    WriteResultF(analysis, "%s ファイルの読み込みに失敗しました\n", name);
 }
 
-bool BeginItem(uint32_t itemNo, const char* name, TextFile* file)
+bool BeginItem(Analysis* analysis, uint32_t itemNo, const char* name, TextFile* file)
 {
-    WriteHeader(itemNo);
-    if (TextOpen(file, name, "r") != 0) {
-        WriteReadFailure(name);
+    WriteHeader(analysis, itemNo);
+    if (OpenTokenFile(analysis, file, name) != 0) {
+        WriteReadFailure(analysis, name);
         return false;
     }
     return true;
 }
 
-int32_t ScanTokens(uint32_t itemNo, const char* tokenFile, const char* keyword,
+int32_t ScanTokens(Analysis* analysis, uint32_t itemNo, const char* tokenFile, const char* keyword,
                    TokenExamination examine, const char* okLine)
 {
     TextFile file;
-    if (!BeginItem(itemNo, tokenFile, &file))
+    if (!BeginItem(analysis, itemNo, tokenFile, &file))
         return -1;
     int32_t count = 0;
     int32_t line = 1;
@@ -38,11 +38,11 @@ int32_t ScanTokens(uint32_t itemNo, const char* tokenFile, const char* keyword,
     return FinishItem(&file, count, okLine);
 }
 
-int32_t ScanTextLines(uint32_t itemNo, const char* tokenFile, const char* const* patterns,
+int32_t ScanTextLines(Analysis* analysis, uint32_t itemNo, const char* tokenFile, const char* const* patterns,
                       int patternCount, const char* ngFormat, const char* okLine)
 {
     TextFile file;
-    if (!BeginItem(itemNo, tokenFile, &file))
+    if (!BeginItem(analysis, itemNo, tokenFile, &file))
         return -1;
     int32_t count = 0;
     int32_t line = 0;
@@ -51,7 +51,7 @@ int32_t ScanTextLines(uint32_t itemNo, const char* tokenFile, const char* const*
         ++line;
         for (int i = 0; i < patternCount; ++i) {
             if (std::strstr(text, patterns[i]) != nullptr) {
-                WriteResultF(ngFormat, line);
+                WriteResultF(analysis, ngFormat, line);
                 ++count;
                 break;
             }

@@ -162,7 +162,7 @@ inline int32_t ExamineEmptyStatement(TextFile* file, int32_t* line, char* token,
     if (empty < 0)
         return -1;
     if (empty == 1) {
-        WriteResultF(ngFormat, open);
+        WriteResultF(file->analysis, ngFormat, open);
         ++*count;
     }
     ReturnFromLookAhead(file, mark, line);

@@ -50,7 +50,7 @@ int32_t ExamineFullWidthSpace(TextFile* file, int32_t* line, char* token, int32_
     (void)file;
     for (const char* p = token; p[0] != '\0'; ++p) {
         if (static_cast<unsigned char>(p[0]) == 0x81 && p[1] == 0x40) {
-            WriteResultF("  %5d 行: 全角スペースが見つかりました。[NG]\n", *line);
+            WriteResultF(file->analysis, "  %5d 行: 全角スペースが見つかりました。[NG]\n", *line);
             ++*count;
             break;
         }
@@ -63,13 +63,13 @@ int32_t ExamineFullWidthSpace(TextFile* file, int32_t* line, char* token, int32_
 VELTRO_ITEM(7)
 {
     TextFile file;
-    if (!BeginItem(7, tokenFile, &file))
+    if (!BeginItem(analysis, 7, tokenFile, &file))
         return -1;
     const double lines = static_cast<double>(TextCountGets(&file, TOKEN_LINE_READ_SIZE));
     TextClose(&file);
 
-    if (TextOpen(&file, tokenFile, "r") != 0) {
-        WriteReadFailure(tokenFile);
+    if (OpenTokenFile(analysis, &file, tokenFile) != 0) {
+        WriteReadFailure(analysis, tokenFile);
         return -1;
     }
     double commentLines = 0;
@@ -103,17 +103,17 @@ VELTRO_ITEM(7)
     // limit passes; C / L * 100 can land just below it. An empty file has no rate: 0, NG.
     const double rate = lines > 0 ? commentLines * 100 / lines : 0;
     if (lines == 0 || rate < request->CommentRateLimit) {
-        WriteResultF("  コメント率は %3.0f パーセントでした :[NG]\n", rate);
+        WriteResultF(analysis, "  コメント率は %3.0f パーセントでした :[NG]\n", rate);
         return 1;
     }
-    WriteResultF("  コメント率は %3.0f パーセントでした :[OK]\n", rate);
+    WriteResultF(analysis, "  コメント率は %3.0f パーセントでした :[OK]\n", rate);
     return 0;
 }
 
 VELTRO_ITEM(24)
 {
     (void)request;
-    return ScanTokens(24, tokenFile, nullptr, ExamineFullWidthSpace,
+    return ScanTokens(analysis, 24, tokenFile, nullptr, ExamineFullWidthSpace,
                       "  全角スペースは見つかりませんでした。[OK]\n");
 }
 
@@ -122,7 +122,7 @@ VELTRO_ITEM(67)
 {
     (void)request;
     TextFile file;
-    if (!BeginItem(67, tokenFile, &file))
+    if (!BeginItem(analysis, 67, tokenFile, &file))
         return -1;
     int32_t lineBreaks = 0;
     int state = 0; // 0 nothing yet, 1 one "/" seen
@@ -142,12 +142,12 @@ VELTRO_ITEM(67)
                 break;
             state = 1;
         } else {
-            WriteResultF("  %5d 行:  ファイル先頭行にコメントが見つかりませんでした :[NG]\n", lineBreaks + 1);
+            WriteResultF(analysis, "  %5d 行:  ファイル先頭行にコメントが見つかりませんでした :[NG]\n", lineBreaks + 1);
             TextClose(&file);
             return 1;
         }
     }
-    WriteResult("  ファイル先頭行にコメントが見つかりました :[OK]\n");
+    WriteResult(analysis, "  ファイル先頭行にコメントが見つかりました :[OK]\n");
     TextClose(&file);
     return 0;
 }
@@ -157,7 +157,7 @@ VELTRO_ITEM(95)
 {
     (void)request;
     TextFile file;
-    if (!BeginItem(95, tokenFile, &file))
+    if (!BeginItem(analysis, 95, tokenFile, &file))
         return -1;
     // A read at the end of the file clears its buffer, so the last line read is kept in
     // the other one.
@@ -170,10 +170,10 @@ VELTRO_ITEM(95)
     }
     TextClose(&file);
     if (last < 0 || std::strstr(buffers[last], "(//)$") != nullptr || std::strstr(buffers[last], "(*/)$") != nullptr) {
-        WriteResult("  ファイル最終行にコメントが見つかりました。:[OK]\n");
+        WriteResult(analysis, "  ファイル最終行にコメントが見つかりました。:[OK]\n");
         return 0;
     }
-    WriteResultF("  %5d 行:  ファイル最終行にコメントがありませんでした :[NG]\n", lines);
+    WriteResultF(analysis, "  %5d 行:  ファイル最終行にコメントがありませんでした :[NG]\n", lines);
     return 1;
 }
 
@@ -186,7 +186,7 @@ VELTRO_ITEM(99)
     (void)tokenFile;
 
     TextFile file;
-    if (!BeginItem(99, path, &file))
+    if (!BeginItem(analysis, 99, path, &file))
         return -1;
     const int32_t limit = request->LineLengthLimit;
     int32_t count = 0;
@@ -199,7 +199,7 @@ VELTRO_ITEM(99)
         const size_t bytes = std::strlen(buffer);
         const int32_t length = static_cast<int32_t>(bytes) + 3 * CountTabs(buffer, buffer + bytes);
         if (length > limit || length >= FIXED_LINE_LENGTH) {
-            WriteResultF("  %5u 行:  1行の文字(バイト)数が %u を超えています :[NG]\n", line,
+            WriteResultF(analysis, "  %5u 行:  1行の文字(バイト)数が %u を超えています :[NG]\n", line,
                          static_cast<uint32_t>(limit));
             ++count;
         }

@@ -6,26 +6,27 @@
 #include <cstdint>
 #include <cstring>
 
+#include "analysis.h"
 #include "textio.h"
 #include "veltro.h"
 
 // A token never exceeds 1023 bytes: the tokenizer reads through a 1024-byte line buffer.
 enum { TOKEN_SIZE = 1024 };
 
-// Appends text to AnalysisResult.txt in the current folder; a file that cannot be
-// opened drops the text silently.
-void WriteResult(const char* text);
-// Between these two calls (one VeltroProc call) the result file stays open, so that a
-// line costs a copy instead of an open and a close; the file is complete once
-// EndResultWriting returns. It returns 0, or -1 when any text of the call was lost (the
-// file could not be opened, a write or the close failed).
-void BeginResultWriting();
-int EndResultWriting();
-// Whether a text of the current call has been lost so far. Lines wait in the stream's
-// buffer, so a loss may show only at a later line or at EndResultWriting.
-bool ResultWritingFailed();
+// Appends text to the analysis's result file. Inside a run (between BeginResultWriting and
+// EndResultWriting) the file stays open, so that a line costs a copy instead of an open and
+// a close; outside one (an item run on its own) every text is appended on its own. A file
+// that cannot be opened drops the text.
+void WriteResult(Analysis* analysis, const char* text);
 // Formats completely, then hands the line to WriteResult in one call.
-void WriteResultF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void WriteResultF(Analysis* analysis, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void BeginResultWriting(Analysis* analysis);
+// The file is complete once this returns: 0, or -1 when any text of the run was lost (the
+// file could not be opened, a write or the close failed).
+int EndResultWriting(Analysis* analysis);
+// Whether a text of the current run has been lost so far. Lines wait in the stream's
+// buffer, so a loss may show only at a later line or at EndResultWriting.
+bool ResultWritingFailed(const Analysis* analysis);
 
 // Shift_JIS byte classes: kind 1 EUC-JP byte, 2 lead byte, 3 trail byte.
 int iskanji(int kind, int c);
@@ -40,9 +41,9 @@ inline bool IsTrailByte(int c)
 }
 
 // Preparation passes.
-int FileCheckConvert(const char* source, const char* intermediate);
-int FileCheckConvert2(const char* intermediate, const char* source);
-int Token_Analysis(const char* source);
+int FileCheckConvert(Analysis* analysis, const char* source, const char* intermediate);
+int FileCheckConvert2(Analysis* analysis, const char* intermediate, const char* source);
+int Token_Analysis(Analysis* analysis, const char* source);
 
 // Token reader. line may be null; when given it counts every line break consumed.
 // ReadTokenCareful reads any token; ReadToken is the one the items call.
@@ -83,18 +84,12 @@ struct TokenIndexBlock {
     unsigned breaks;
     unsigned words;
 };
-struct TokenIndex {
-    const unsigned* records;
-    unsigned count;
-    const TokenIndexBlock* blocks;
-    unsigned blockCount; // whole blocks only
-};
 // The bit of a word the items search for, or 0 for any other text.
-unsigned IndexedWordBit(const char* text);
+unsigned IndexedWordBit(const IndexedWords* words, const char* text);
 // Builds the index of the mapped token file [map, map + size) into the room given (records
-// for capacity tokens, blocks for capacity / INDEX_BLOCK).
+// for capacity tokens, blocks for capacity / INDEX_BLOCK), noting the words given.
 void BuildTokenIndex(unsigned char* map, long long size, unsigned* records, TokenIndexBlock* blocks,
-                     unsigned capacity, TokenIndex* index);
+                     unsigned capacity, const IndexedWords* words, TokenIndex* index);
 // Reads the token of a careful record and moves the cursor past it.
 int32_t ReadIndexedCareful(TextFile* file, char* token, int32_t* line);
 
@@ -127,9 +122,14 @@ inline int32_t ReadToken(TextFile* file, char* token, int32_t* line)
 // Reads on to the next token equal to text, as ReadToken until TokenIs would, but passes
 // the others without copying them. 0, or -1 at the end of the file.
 int32_t FindToken(TextFile* file, const char* text, char* token, int32_t* line);
-// The token index of the token file: built and shared for the length of one analysis.
-void BeginTokenIndex(const char* tokenFile);
-void EndTokenIndex();
+// The token file mapped and indexed for the items of one analysis, until EndTokenIndex.
+// Without it (or for another file) the items read the file the plain way, with the same
+// results.
+void BeginTokenIndex(Analysis* analysis, const char* tokenFile);
+void EndTokenIndex(Analysis* analysis);
+// Opens a file for the analysis to read, from its mapping when it is the indexed token
+// file. 0, or -1 when it cannot be opened.
+int OpenTokenFile(Analysis* analysis, TextFile* file, const char* name);
 int32_t KeywordNo(const char* text);
 int32_t SkipConstruct(TextFile* file, const char* start, int32_t* line);
 int32_t SkipToToken(TextFile* file, const char* text, int32_t* line);

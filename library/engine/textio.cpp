@@ -8,13 +8,6 @@
 #include <cerrno>
 #include <cstring>
 
-static const TextSharedFile* Shared = nullptr;
-
-void TextShare(const TextSharedFile* shared)
-{
-    Shared = shared;
-}
-
 int TextOpen(TextFile* file, const char* name, const char* mode)
 {
     file->fd = -1;
@@ -25,6 +18,7 @@ int TextOpen(TextFile* file, const char* name, const char* mode)
     file->cursor = 0;
     file->indexPos = nullptr;
     file->failed = false;
+    file->analysis = nullptr;
     file->fp = std::fopen(name, mode);
     if (file->fp == nullptr)
         return -1;
@@ -33,13 +27,6 @@ int TextOpen(TextFile* file, const char* name, const char* mode)
         return 0;
     }
     file->fd = fileno(file->fp);
-    if (Shared != nullptr && std::strcmp(name, Shared->name) == 0) {
-        file->map = Shared->map;
-        file->base = file->pos = file->map;
-        file->end = file->map + Shared->size;
-        file->index = Shared->index;
-        file->indexPos = file->pos;
-    }
     return 0;
 }
 

@@ -2,9 +2,9 @@
 // CR LF on disk is one line break whatever platform we run on. Reading folds CR LF into
 // LF (a lone CR stays a CR); writing turns LF into CR LF.
 // Reading bypasses stdio: a file is read from its descriptor into the buffer inside
-// TextFile (the token file, which every item reads, from one mapping shared for the length
-// of an analysis), so a character costs a compare and an increment, and no stream buffer
-// is ever allocated. Writing uses stdio with the buffer.
+// TextFile (the token file, which every item reads, from one mapping an analysis makes
+// once), so a character costs a compare and an increment, and no stream buffer is ever
+// allocated. Writing uses stdio with the buffer.
 #ifndef VELTRO_TEXTIO_H
 #define VELTRO_TEXTIO_H
 
@@ -12,7 +12,8 @@
 
 enum { TEXT_BUFFER_SIZE = 32768 };
 
-struct TokenIndex; // the token reader's (engine.h)
+struct TokenIndex; // the token reader's (analysis.h)
+struct Analysis;
 
 // Not copyable in effect: pos and end point into the object's own buffer.
 struct TextFile {
@@ -23,7 +24,10 @@ struct TextFile {
     unsigned char* pos;  // next unread byte
     unsigned char* end;  // end of the bytes at hand
     long long start;     // file offset of base[0]
-    // The token reader's index of the file (see TextShare), and where in it the reader is:
+    // The analysis the file is read for (null for none): an item writes its lines to that
+    // analysis's result file. Kept by TextClose.
+    Analysis* analysis;
+    // The token reader's index of the file (see OpenTokenFile), and where in it the reader is:
     // record `cursor` describes the read starting at `indexPos`. Any other move of pos
     // leaves indexPos behind, so the index is only used where it is known to be right.
     const TokenIndex* index;
@@ -34,17 +38,6 @@ struct TextFile {
     bool failed;
     unsigned char buffer[TEXT_BUFFER_SIZE];
 };
-
-// A file mapped once for the length of one analysis: every open of that name for reading
-// reads the same mapping instead of mapping the file again, with the index built over it.
-struct TextSharedFile {
-    const char* name;
-    unsigned char* map;
-    long long size;
-    const TokenIndex* index;
-};
-// shared (or null to end the sharing) must stay valid while it is in use.
-void TextShare(const TextSharedFile* shared);
 
 // Saved reading position (the raw byte offset; never points between CR and LF).
 typedef long long TextPos;

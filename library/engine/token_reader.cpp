@@ -213,38 +213,15 @@ void ViewOf(TextFile* view, unsigned char* map, long long size, const unsigned c
     view->pos = const_cast<unsigned char*>(at);
 }
 
-// The texts the items search the whole file for (FindToken): the index notes per block
-// which of them occur, so that a search passes the blocks without them at one step.
-const char* const SearchedWords[] = {
-    "if", "for", "do", "switch", "memset", "malloc", "calloc", "realloc", "float", "strcpy",
-    "mktemp", "vfprintf", "gets", "scanf", "strcat", "strcmp",
-};
-enum { SEARCHED_WORDS = sizeof SearchedWords / sizeof SearchedWords[0] };
-static_assert(SEARCHED_WORDS < 31, "a bit per word below BLOCK_WALK");
-
-// For each first byte, the words that start with it.
-struct WordsByFirstByte {
-    unsigned of[256];
-    unsigned char length[SEARCHED_WORDS];
-    WordsByFirstByte() : of(), length()
-    {
-        for (int i = 0; i < SEARCHED_WORDS; ++i) {
-            of[static_cast<unsigned char>(SearchedWords[i][0])] |= 1u << i;
-            length[i] = static_cast<unsigned char>(std::strlen(SearchedWords[i]));
-        }
-    }
-};
-const WordsByFirstByte Words;
-
 // The bit of the word the text equals as strcmp sees it (a NUL ends the text), else 0.
-unsigned WordBitOf(const unsigned char* text, unsigned length)
+unsigned WordBitOf(const IndexedWords* words, const unsigned char* text, unsigned length)
 {
     if (length == 0)
         return 0;
-    for (unsigned candidates = Words.of[text[0]]; candidates != 0; candidates &= candidates - 1) {
+    for (unsigned candidates = words->byFirstByte[text[0]]; candidates != 0; candidates &= candidates - 1) {
         const int i = __builtin_ctz(candidates);
-        const unsigned size = Words.length[i];
-        if ((length == size || (length > size && text[size] == '\0')) && std::memcmp(text, SearchedWords[i], size) == 0)
+        const unsigned size = words->length[i];
+        if ((length == size || (length > size && text[size] == '\0')) && std::memcmp(text, words->words[i], size) == 0)
             return 1u << i;
     }
     return 0;
@@ -252,15 +229,27 @@ unsigned WordBitOf(const unsigned char* text, unsigned length)
 
 } // namespace
 
-unsigned IndexedWordBit(const char* text)
+IndexedWords::IndexedWords(const char* const* list, int n) : words(list), count(n), byFirstByte(), length()
 {
-    return WordBitOf(reinterpret_cast<const unsigned char*>(text), static_cast<unsigned>(std::strlen(text)));
+    // Words past the bits there are stay unnoted: searches for them walk every block.
+    if (count > MAX_WORDS)
+        count = MAX_WORDS;
+    for (int i = 0; i < count; ++i) {
+        byFirstByte[static_cast<unsigned char>(words[i][0])] |= 1u << i;
+        length[i] = static_cast<unsigned char>(std::strlen(words[i]));
+    }
+}
+static_assert(IndexedWords::MAX_WORDS < 31, "a bit per word below BLOCK_WALK");
+
+unsigned IndexedWordBit(const IndexedWords* words, const char* text)
+{
+    return WordBitOf(words, reinterpret_cast<const unsigned char*>(text), static_cast<unsigned>(std::strlen(text)));
 }
 
 // Follows ReadTokenCareful's way through the bytes (with lines counted) and records where
 // each read ends up; whatever its fast ways would not take is left to a careful record.
 void BuildTokenIndex(unsigned char* map, long long size, unsigned* records, TokenIndexBlock* blocks,
-                     unsigned capacity, TokenIndex* index)
+                     unsigned capacity, const IndexedWords* words, TokenIndex* index)
 {
     const unsigned char* const end = map + size;
     const unsigned char* p = map;
@@ -269,6 +258,7 @@ void BuildTokenIndex(unsigned char* map, long long size, unsigned* records, Toke
     const unsigned char* blockStart = p;
     index->records = records;
     index->blocks = blocks;
+    index->words = words;
     while (count < capacity) {
         const unsigned char* const start = p;
         unsigned breaks = 0;
@@ -329,7 +319,7 @@ void BuildTokenIndex(unsigned char* map, long long size, unsigned* records, Toke
         if (text != nullptr && gap < (1u << INDEX_GAP_BITS) && breaks < (1u << INDEX_BREAK_BITS)) {
             records[count++] = length | static_cast<unsigned>(gap << INDEX_LENGTH_BITS) |
                                (breaks << (INDEX_LENGTH_BITS + INDEX_GAP_BITS));
-            block.words |= WordBitOf(text, length);
+            block.words |= WordBitOf(words, text, length);
         } else {
             // The careful reader from start, with and without lines counted: the index goes
             // on only where both end at the same place.
@@ -375,9 +365,9 @@ int32_t FindToken(TextFile* file, const char* text, char* token, int32_t* line)
 {
     const size_t wanted = std::strlen(text);
     const unsigned char first = static_cast<unsigned char>(text[0]);
-    const unsigned word = IndexedWordBit(text);
     for (;;) {
         if (file->pos == file->indexPos && file->cursor < file->index->count) {
+            const unsigned word = IndexedWordBit(file->index->words, text);
             const TokenIndex& index = *file->index;
             unsigned cursor = file->cursor;
             unsigned char* p = file->pos;
@@ -428,54 +418,64 @@ int32_t FindToken(TextFile* file, const char* text, char* token, int32_t* line)
     }
 }
 
-namespace {
+// Room for the tokens of a file of about 1.5 million lines at most; a larger file is
+// indexed as far as the room goes.
+enum : unsigned { INDEX_CAPACITY = 1u << 22 };
 
-// Room for the tokens of a file of about 1.5 million lines; a larger file is indexed as
-// far as the room goes.
-enum { INDEX_CAPACITY = 1 << 22 };
-alignas(4096) unsigned Records[INDEX_CAPACITY];
-alignas(4096) TokenIndexBlock Blocks[INDEX_CAPACITY / INDEX_BLOCK];
-TokenIndex Index;
-TextSharedFile Sharing;
-char IndexedName[1024];
-
-// Hands pages of a table back to the system: the next analysis may be far smaller.
-void Release(void* table, size_t used)
+void BeginTokenIndex(Analysis* analysis, const char* tokenFile)
 {
-    const size_t page = 4096;
-    if (used >= page)
-        madvise(table, used / page * page, MADV_DONTNEED);
-}
-
-} // namespace
-
-void BeginTokenIndex(const char* tokenFile)
-{
-    if (std::strlen(tokenFile) >= sizeof IndexedName)
+    if (std::strlen(tokenFile) >= sizeof analysis->tokenName)
         return;
     long long size = 0;
     unsigned char* const map = TextMapFile(tokenFile, &size);
     if (map == nullptr)
         return;
-    std::strcpy(IndexedName, tokenFile);
-    BuildTokenIndex(map, size, Records, Blocks, INDEX_CAPACITY, &Index);
-    Sharing.name = IndexedName;
-    Sharing.map = map;
-    Sharing.size = size;
-    Sharing.index = &Index;
-    TextShare(&Sharing);
+    // Every read passes at least the 4 bytes of a "()$ ".
+    const unsigned capacity = size / 4 + 1 < INDEX_CAPACITY ? static_cast<unsigned>(size / 4 + 1) : INDEX_CAPACITY;
+    const size_t recordBytes = (capacity * sizeof(unsigned) + 63) / 64 * 64;
+    const size_t tablesSize = recordBytes + (capacity / INDEX_BLOCK + 1) * sizeof(TokenIndexBlock);
+    // Mapped rather than taken from the heap: a large file's tables go straight back to the
+    // system at the end, and an analysis makes no heap allocation.
+    void* const tables = mmap(nullptr, tablesSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (tables == MAP_FAILED) {
+        TextUnmapFile(map, size);
+        return;
+    }
+    unsigned* const records = static_cast<unsigned*>(tables);
+    TokenIndexBlock* const blocks = reinterpret_cast<TokenIndexBlock*>(static_cast<char*>(tables) + recordBytes);
+    std::strcpy(analysis->tokenName, tokenFile);
+    analysis->map = map;
+    analysis->mapSize = size;
+    analysis->tables = tables;
+    analysis->tablesSize = tablesSize;
+    BuildTokenIndex(map, size, records, blocks, capacity, analysis->items->words, &analysis->index);
 }
 
-void EndTokenIndex()
+void EndTokenIndex(Analysis* analysis)
 {
-    if (Sharing.name == nullptr)
+    if (analysis->tokenName[0] == '\0')
         return;
-    TextShare(nullptr);
-    Release(Records, Index.count * sizeof Records[0]);
-    Release(Blocks, Index.blockCount * sizeof Blocks[0]);
-    TextUnmapFile(Sharing.map, Sharing.size);
-    Sharing = TextSharedFile();
-    Index = TokenIndex();
+    munmap(analysis->tables, analysis->tablesSize);
+    TextUnmapFile(analysis->map, analysis->mapSize);
+    analysis->tokenName[0] = '\0';
+    analysis->map = nullptr;
+    analysis->tables = nullptr;
+    analysis->index = TokenIndex();
+}
+
+int OpenTokenFile(Analysis* analysis, TextFile* file, const char* name)
+{
+    if (TextOpen(file, name, "r") != 0)
+        return -1;
+    file->analysis = analysis;
+    if (analysis != nullptr && analysis->tokenName[0] != '\0' && std::strcmp(name, analysis->tokenName) == 0) {
+        file->map = analysis->map;
+        file->base = file->pos = file->map;
+        file->end = file->map + analysis->mapSize;
+        file->index = &analysis->index;
+        file->indexPos = file->pos;
+    }
+    return 0;
 }
 
 // The usual token is "(text)$ " at hand in the buffer, maybe after one CR LF, with no line

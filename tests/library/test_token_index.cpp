@@ -9,6 +9,7 @@
 
 #include "analysis_runner.h"
 #include "engine.h"
+#include "items.h"
 #include "lookahead.h"
 
 namespace {
@@ -56,12 +57,14 @@ void ExpectSameWalks(const std::string& bytes, unsigned seed)
     const std::vector<std::string> plain = Walk(&file, seed);
     TextClose(&file);
 
-    BeginTokenIndex("t_token");
-    ASSERT_EQ(TextOpen(&file, "t_token", "r"), 0);
+    Analysis analysis;
+    InitAnalysis(&analysis, &Items, nullptr);
+    BeginTokenIndex(&analysis, "t_token");
+    ASSERT_EQ(OpenTokenFile(&analysis, &file, "t_token"), 0);
     const bool indexed = bytes.empty() || file.index != nullptr;
     const std::vector<std::string> fast = Walk(&file, seed);
     TextClose(&file);
-    EndTokenIndex();
+    EndTokenIndex(&analysis);
 
     EXPECT_TRUE(indexed);
     ASSERT_EQ(plain.size(), fast.size());
