@@ -71,6 +71,20 @@ echo "Running both over ${#inputs[@]} files and $generate generated sources" >&2
 "$build/veltro_diff" --lib "$build/new.so" --out "$build/out-new" --generate "$generate" "${inputs[@]}"
 wait $!
 
+# What about input k could explain a change of its lines: a line longer than the old reads
+# (1022 bytes for the tokenizer, 999 of the source for item 99, 998 of the token file for
+# the items that read it as text), or a literal continued by a backslash at its line's end.
+why() {
+  local old="$build/out-old/$1" reasons=()
+  if LC_ALL=C awk '{ sub(/\r$/, "") } length($0) > 999 { found = 1 } END { exit !found }' "$old.c" 2>/dev/null ||
+     LC_ALL=C awk '{ sub(/\r$/, "") } length($0) > 998 { found = 1 } END { exit !found }' "$old.token" 2>/dev/null; then
+    reasons+=("long line")
+  fi
+  if [ -f "$old.token" ] && LC_ALL=C grep -q $'\\\\\r$' "$old.token"; then reasons+=("continued literal"); fi
+  [ ${#reasons[@]} -gt 0 ] && echo " [$(IFS=,; echo "${reasons[*]}")]"
+  return 0
+}
+
 changed=0
 total=$(wc -l < "$build/out-old/names")
 for ((k = 0; k < total; k++)); do
@@ -82,7 +96,7 @@ for ((k = 0; k < total; k++)); do
   done
   if [ ${#parts[@]} -gt 0 ]; then
     changed=$((changed + 1))
-    echo "differs ($(IFS=,; echo "${parts[*]}")): $k $(sed -n "$((k + 1))p" "$build/out-old/names")"
+    echo "differs ($(IFS=,; echo "${parts[*]}")): $k $(sed -n "$((k + 1))p" "$build/out-old/names")$(why "$k")"
   fi
 done
 echo "$total inputs against $(git rev-parse --short "$revision"): $((total - changed)) identical, $changed differ"

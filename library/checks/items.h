@@ -47,9 +47,21 @@ typedef int32_t (*TokenExamination)(TextFile* file, int32_t* line, char* token, 
 int32_t ScanTokens(Analysis* analysis, uint32_t itemNo, const char* tokenFile, const char* keyword,
                    TokenExamination examine, const char* okLine);
 
+// Reads a text file one line at a time, however long the line, in pieces of at most 999
+// bytes, and tells whether the line holds one of the patterns (each at most 15 bytes): as
+// strstr finds it in a piece, or across the boundary of two pieces.
+struct LineScan {
+    enum { PIECE_SIZE = 1000, TAIL_SIZE = 15 };
+    TextFile* file;
+    const char* const* patterns;
+    int patternCount;
+    char piece[PIECE_SIZE];
+    // The next line; false at the end of the file. *found tells whether it holds a pattern.
+    bool NextLine(bool* found);
+};
+
 // Reads the token file as text and reports every line holding one of the patterns, so
-// comments are searched too. A line longer than 999 bytes is read in pieces, each
-// counted as a line. -1 when the file cannot be read.
+// comments are searched too. -1 when the file cannot be read.
 int32_t ScanTextLines(Analysis* analysis, uint32_t itemNo, const char* tokenFile, const char* const* patterns,
                       int patternCount, const char* ngFormat, const char* okLine);
 

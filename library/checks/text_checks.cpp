@@ -2,17 +2,18 @@
 // on the first and last line, full-width spaces and line length. Items 7, 67 and 95 read
 // the token file as raw text, so they see comment tokens and never know string literals;
 // item 99 measures the normalised source copy itself, not the user's file.
+#include <climits>
 #include <cstring>
 
 #include "items.h"
 
 namespace {
 
-// Token file lines are read in pieces of at most 999 bytes, source lines in pieces of at
-// most 1000; every piece counts as a line.
-enum { TOKEN_LINE_READ_SIZE = 1000, SOURCE_LINE_READ_SIZE = 1001 };
+// Source lines are read in pieces of at most 1000 bytes; a line is one line however many
+// pieces it takes.
+enum { SOURCE_LINE_READ_SIZE = 1001 };
 
-// A read of this many bytes is reported whatever the limit.
+// A line of this many bytes is reported whatever the limit.
 enum { FIXED_LINE_LENGTH = 1000 };
 
 // The tabs in [from, stop); memchr looks at whole words at a time.
@@ -65,7 +66,7 @@ VELTRO_ITEM(7)
     TextFile file;
     if (!BeginItem(analysis, 7, tokenFile, &file))
         return -1;
-    const double lines = static_cast<double>(TextCountGets(&file, TOKEN_LINE_READ_SIZE));
+    const double lines = static_cast<double>(TextCountGets(&file, INT_MAX)); // whole lines
     TextClose(&file);
 
     if (OpenTokenFile(analysis, &file, tokenFile) != 0) {
@@ -159,17 +160,16 @@ VELTRO_ITEM(95)
     TextFile file;
     if (!BeginItem(analysis, 95, tokenFile, &file))
         return -1;
-    // A read at the end of the file clears its buffer, so the last line read is kept in
-    // the other one.
-    char buffers[2][TOKEN_LINE_READ_SIZE];
-    int last = -1;
+    static const char* const Comments[] = {"(//)$", "(*/)$"};
+    LineScan scan{&file, Comments, 2, {}};
+    bool commented = true; // of the last line
     int32_t lines = 0;
-    for (int next = 0; TextGets(buffers[next], TOKEN_LINE_READ_SIZE, &file) != nullptr; next = 1 - next) {
-        last = next;
+    for (bool found; scan.NextLine(&found);) {
+        commented = found;
         ++lines;
     }
     TextClose(&file);
-    if (last < 0 || std::strstr(buffers[last], "(//)$") != nullptr || std::strstr(buffers[last], "(*/)$") != nullptr) {
+    if (lines == 0 || commented) {
         WriteResult(analysis, "  ファイル最終行にコメントが見つかりました。:[OK]\n");
         return 0;
     }
@@ -192,13 +192,28 @@ VELTRO_ITEM(99)
     int32_t count = 0;
     uint32_t line = 0;
     char buffer[SOURCE_LINE_READ_SIZE];
-    while (TextGets(buffer, sizeof buffer, &file) != nullptr) {
+    int64_t length = 0;      // of the line so far
+    bool continuing = false; // a piece of the line has been read
+    for (bool more = true; more;) {
+        const int n = TextGetsCount(buffer, sizeof buffer, &file);
+        more = n > 0;
+        if (more) {
+            // A piece's length ends at its first NUL, like strlen on what fgets returned; a
+            // tab counts 4.
+            const size_t bytes = std::strlen(buffer);
+            length += static_cast<int64_t>(bytes) + 3 * CountTabs(buffer, buffer + bytes);
+            if (buffer[n - 1] != '\n' && n == SOURCE_LINE_READ_SIZE - 1) {
+                continuing = true;
+                continue; // the line goes on
+            }
+        } else if (!continuing) {
+            break;
+        }
+        continuing = false;
         ++line;
-        // A read's length ends at its first NUL, like strlen on what fgets returned; a tab
-        // counts 4.
-        const size_t bytes = std::strlen(buffer);
-        const int32_t length = static_cast<int32_t>(bytes) + 3 * CountTabs(buffer, buffer + bytes);
-        if (length > limit || length >= FIXED_LINE_LENGTH) {
+        const bool over = length > limit || length >= FIXED_LINE_LENGTH;
+        length = 0;
+        if (over) {
             WriteResultF(analysis, "  %5u 行:  1行の文字(バイト)数が %u を超えています :[NG]\n", line,
                          static_cast<uint32_t>(limit));
             ++count;

@@ -138,8 +138,13 @@ static inline unsigned char* RunBeforeBreak(TextFile* file, long room, unsigned 
 
 char* TextGets(char* buffer, int size, TextFile* file)
 {
+    return TextGetsCount(buffer, size, file) == 0 ? nullptr : buffer;
+}
+
+int TextGetsCount(char* buffer, int size, TextFile* file)
+{
     if (size <= 0)
-        return nullptr;
+        return 0;
     int n = 0;
     while (n < size - 1) {
         if (file->pos == file->end && !TextRefill(file))
@@ -159,7 +164,7 @@ char* TextGets(char* buffer, int size, TextFile* file)
             break;
     }
     buffer[n] = '\0';
-    return n == 0 ? nullptr : buffer;
+    return n;
 }
 
 int TextTakeRun(TextFile* file, const char** run, const bool* stops)

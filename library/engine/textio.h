@@ -90,6 +90,8 @@ int TextWriteRaw(const char* bytes, int n, TextFile* file);
 // fgets after folding: at most size-1 bytes, the '\n' kept, NUL-terminated.
 // Returns buffer, or nullptr when nothing was read before the end of the file.
 char* TextGets(char* buffer, int size, TextFile* file);
+// TextGets that tells how many bytes it read (NULs among them count): 0 at the end of the file.
+int TextGetsCount(char* buffer, int size, TextFile* file);
 
 // Consumes the unread bytes up to the first CR, LF or byte b with stops[b] (stops may be
 // null) and points run at them: such bytes need no folding, so a caller may handle them in

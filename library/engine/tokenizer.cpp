@@ -1,6 +1,10 @@
 // Splits the normalised source into the token file: one line per source line, each
 // token written as "(text)$ ". It knows identifiers, numbers, quoted literals, runs of
 // double-byte characters and single bytes, and joins a fixed set of operator pairs.
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +13,7 @@
 
 namespace {
 
+// The smallest line room; a file's longest line decides the rest (see Tokenizer).
 enum { LINE_SIZE = 1024 };
 
 enum : unsigned char { C_OTHER, C_BLANK, C_LETTER, C_DIGIT, C_QUOTE, C_LEAD, C_END };
@@ -89,21 +94,24 @@ struct Token {
 };
 
 // The token file's bytes are gathered in OutBlock, line breaks already as CR LF, and
-// written a block at a time. A token is at most LINE_SIZE bytes; each of its bytes takes at
+// written a block at a time. A token is at most a line long; each of its bytes takes at
 // most two there (a '\n' after a backslash), plus 4 framing bytes.
-enum { OUT_SIZE = 8 * LINE_SIZE };
+enum { OUT_SLACK = 8 * LINE_SIZE };
 
 // The tokenizer's state for one file.
 struct Tokenizer {
     // The rest of the current source line starts at LineBuffer + LinePos. Reading moves the
-    // position instead of moving the bytes, which gives the same words for less work. The
-    // byte past a full line is room for a restored quote (see GetToken).
-    char LineBuffer[LINE_SIZE + 1];
+    // position instead of moving the bytes, which gives the same words for less work. A
+    // line is read whole, however long: the buffer has room for the file's longest line
+    // (lineSize - 1 bytes), and the byte past it is room for a restored quote (see GetToken).
+    char* LineBuffer;
+    int lineSize;
     int LinePos;
     int ErrorFlag;
     char Pair[3];
     int OutLength;
-    char OutBlock[OUT_SIZE];
+    int outSize;
+    char* OutBlock;
 
     unsigned char At(int pos) const { return static_cast<unsigned char>(LineBuffer[pos]); }
 
@@ -219,7 +227,7 @@ struct Tokenizer {
     // Returns where in OutBlock the token starts.
     int PutToken(Token token, TextFile* out)
     {
-        if (OutLength > OUT_SIZE - (2 * token.length + 4))
+        if (OutLength > outSize - (2 * token.length + 4))
             Flush(out);
         const int start = OutLength;
         char* p = OutBlock + start;
@@ -238,7 +246,7 @@ struct Tokenizer {
 
     void PutLineBreak(TextFile* out)
     {
-        if (OutLength > OUT_SIZE - 2)
+        if (OutLength > outSize - 2)
             Flush(out);
         OutBlock[OutLength++] = '\r';
         OutBlock[OutLength++] = '\n';
@@ -254,7 +262,10 @@ struct Tokenizer {
         // A token that starts no pair is written before that word is read, so an error in it
         // takes that token back: where it starts in OutBlock, or -1 when there is none.
         int unconfirmed = -1;
-        if (TextGets(LineBuffer, LINE_SIZE, in) != nullptr) {
+        // A literal continued by a backslash takes its line's break along, and that break in
+        // the token ends the line in the token file: so every line keeps its number there.
+        bool brokenInToken = false;
+        if (TextGets(LineBuffer, lineSize, in) != nullptr) {
             for (;;) {
                 const Token token = GetToken();
                 if (ErrorFlag) {
@@ -264,15 +275,18 @@ struct Tokenizer {
                 }
                 unconfirmed = -1;
                 if (token.length == 0) {
-                    PutLineBreak(out);
+                    if (!brokenInToken)
+                        PutLineBreak(out);
+                    brokenInToken = false;
                     LinePos = 0;
-                    if (TextGets(LineBuffer, LINE_SIZE, in) == nullptr)
+                    if (TextGets(LineBuffer, lineSize, in) == nullptr)
                         break;
                     continue;
                 }
                 if (token.length == 1 && token.text[0] == '\n')
                     continue; // the line's own break is written with the empty token
                 const int start = PutToken(token, out);
+                brokenInToken = token.text[token.length - 1] == '\n';
                 if (!token.joined)
                     unconfirmed = start;
             }
@@ -315,8 +329,25 @@ int Token_Analysis(Analysis* analysis, const char* source)
         return -1;
     }
 
+    // Room for the longest line there can be, the whole file, and for its tokens written
+    // out; mapped, so only the pages a file's lines reach are ever touched.
+    struct stat info;
+    const long long fileSize = fstat(in.fd, &info) == 0 && S_ISREG(info.st_mode) ? info.st_size : 0;
+    const long long largest = (INT_MAX - OUT_SLACK) / 3 - 16;
     Tokenizer tokenizer;
+    tokenizer.lineSize = static_cast<int>(fileSize + 2 < LINE_SIZE ? static_cast<long long>(LINE_SIZE) : fileSize + 2 < largest ? fileSize + 2 : largest);
+    tokenizer.outSize = OUT_SLACK + 2 * tokenizer.lineSize + 8;
+    const size_t room = static_cast<size_t>(tokenizer.lineSize) + 1 + static_cast<size_t>(tokenizer.outSize);
+    void* const buffers = mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (buffers == MAP_FAILED) {
+        TextClose(&in);
+        TextClose(&out);
+        return -1;
+    }
+    tokenizer.LineBuffer = static_cast<char*>(buffers);
+    tokenizer.OutBlock = tokenizer.LineBuffer + tokenizer.lineSize + 1;
     const int error = tokenizer.Run(&in, &out);
+    munmap(buffers, room);
     TextClose(&in);
     // A token file cut short by a failed write would hide the findings of its lost lines.
     const int written = TextClose(&out);

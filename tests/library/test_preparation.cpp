@@ -113,22 +113,24 @@ TEST(Tokenizer, TokenForms)
     }
 }
 
-TEST(Tokenizer, LongLinesAndContinuedLiteralsShiftLineNumbers)
+TEST(Tokenizer, LongLinesAndContinuedLiteralsKeepLineNumbers)
 {
-    // 1500 bytes are read as two lines, so gets on the next source line reports line 3.
+    // 1500 bytes are one line, however the reads cut it.
     AnalysisRun longLine = RunAnalysis(std::string(1500, 'a') + "\ngets(x);\n", {164});
     EXPECT_EQ(longLine.status, 0u);
+    EXPECT_EQ(longLine.tokens, "(" + std::string(1500, 'a') + ")$ \r\n(gets)$ (()$ (x)$ ())$ (;)$ \r\n");
     EXPECT_EQ(longLine.result,
-              Block(ItemHeader(164) + "      3 行: gets 関数が見つかりました :[NG]\n"));
+              Block(ItemHeader(164) + "      2 行: gets 関数が見つかりました :[NG]\n"));
 
-    // A backslash at the end of a line inside a literal takes the line break along.
+    // A backslash at the end of a line inside a literal takes the line break along, and
+    // that break ends the line in the token file.
     AnalysisRun continued = RunAnalysis("s = \"ab\\\ncd\";\n", {164});
     EXPECT_EQ(continued.status, 1u); // the continued line reopens a literal that never ends
     AnalysisRun continuedOk = RunAnalysis("s = \"ab\\\n\"\";\ngets(x);\n", {164});
     EXPECT_EQ(continuedOk.status, 0u);
-    EXPECT_EQ(continuedOk.tokens, "(s)$ (=)$ (\"ab\\\r\n)$ \r\n(\")$ (;)$ \r\n(gets)$ (()$ (x)$ ())$ (;)$ \r\n");
+    EXPECT_EQ(continuedOk.tokens, "(s)$ (=)$ (\"ab\\\r\n)$ (\")$ (;)$ \r\n(gets)$ (()$ (x)$ ())$ (;)$ \r\n");
     EXPECT_EQ(continuedOk.result,
-              Block(ItemHeader(164) + "      4 行: gets 関数が見つかりました :[NG]\n"));
+              Block(ItemHeader(164) + "      3 行: gets 関数が見つかりました :[NG]\n"));
 }
 
 TEST(Tokenizer, BadInputGivesStatusOne)
