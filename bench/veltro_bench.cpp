@@ -285,6 +285,78 @@ Row Measure(int lines, int runs, bool flawfinder, const std::string& folder, con
     return row;
 }
 
+// ---- Deep nesting: each shape nested DEPTH deep beside a flat file of the same constructs
+// one after another, so that a walk that goes over nested constructs again and again shows.
+enum { DEPTH = 10000 };
+
+struct Shape {
+    const char* name;
+    const char* open;  // one level's head, up to and including its "{"
+    const char* close; // what closes one level
+};
+const Shape Shapes[] = {
+    {"if", "if (a > 1) {", "}"},
+    {"while", "while (a > 1) {", "}"},
+    {"switch", "switch (a) { case 1:", "break; default: break; }"},
+};
+
+std::string Function(const std::string& body)
+{
+    return "int f(int a)\r\n{\r\n" + body + "    return a;\r\n}\r\n";
+}
+
+std::string Nested(const Shape& shape)
+{
+    std::string body;
+    for (int i = 0; i < DEPTH; ++i)
+        body += std::string(shape.open) + "\r\n";
+    body += "a++;\r\n";
+    for (int i = 0; i < DEPTH; ++i)
+        body += std::string(shape.close) + "\r\n";
+    return Function(body);
+}
+
+std::string Flat(const Shape& shape)
+{
+    std::string body;
+    for (int i = 0; i < DEPTH; ++i)
+        body += std::string(shape.open) + "\r\n" + shape.close + "\r\n";
+    return Function(body + "a++;\r\n");
+}
+
+// An if with DEPTH - 1 else-if branches, beside as many separate ifs.
+std::string ElseIfChain(bool chained)
+{
+    std::string body;
+    for (int i = 0; i < DEPTH; ++i)
+        body += std::string(i > 0 && chained ? "else if" : "if") + " (a == " + std::to_string(i) + ") {\r\n}\r\n";
+    return Function(body);
+}
+
+double AnalysisSeconds(const std::string& folder, const std::string& text, int runs)
+{
+    const std::string source = folder + "/bench.c";
+    std::vector<double> times;
+    for (int r = 0; r < runs; ++r) {
+        WriteAll(source, text);
+        times.push_back(Seconds([&] { Analyse(source); }));
+    }
+    return Median(times);
+}
+
+void PrintNestingRows(const std::string& folder, int runs)
+{
+    std::printf("\n| Nested %d deep | Source KB | Analysis | Flat twin | Ratio |\n|---|---|---|---|---|\n", DEPTH);
+    auto row = [&](const char* name, const std::string& nested, const std::string& flat) {
+        const double deep = AnalysisSeconds(folder, nested, runs);
+        const double level = AnalysisSeconds(folder, flat, runs);
+        std::printf("| %s | %.0f | %.3f s | %.3f s | %.2f |\n", name, nested.size() / 1024.0, deep, level, deep / level);
+    };
+    for (const Shape& shape : Shapes)
+        row(shape.name, Nested(shape), Flat(shape));
+    row("else if chain", ElseIfChain(true), ElseIfChain(false));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -325,6 +397,8 @@ int main(int argc, char** argv)
         if (r.status != 0)
             std::fprintf(stderr, "warning: the analysis of %d lines ended with status %u\n", r.lines, r.status);
     }
+
+    PrintNestingRows(folder, runs);
 
     std::printf("\nWhole process: %.1f MB resident at start, %.1f MB at the end (the generated sources included).\n",
                 startKb / 1024.0, StatusKb("VmRSS:") / 1024.0);

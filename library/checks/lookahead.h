@@ -133,6 +133,13 @@ inline int32_t SkipStatement(TextFile* file, int32_t* line)
     int32_t depth = 0;
     while (ReadToken(file, token, line) == 0) {
         if (TokenIs(token, "{")) {
+            // Nothing inside the braces' own pair can end the statement: pass it at one step
+            // where the index knows it, which ends the statement only at depth 0.
+            if (JumpToMatch(file, false, line)) {
+                if (depth == 0)
+                    return 0;
+                continue;
+            }
             ++depth;
         } else if (TokenIs(token, "}")) {
             if (--depth < 1)

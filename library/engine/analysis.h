@@ -45,6 +45,14 @@ struct TokenIndex {
     const TokenIndexBlock* blocks;
     unsigned blockCount; // whole blocks only
     const IndexedWords* words;
+    // For each "{" and "(": 1 + the record of the "}" or ")" that closes it (counting that
+    // kind of bracket alone), with MATCH_PAREN for a "("; 0 for other tokens and unclosed
+    // brackets. So a walk over a nested construct can pass it at one step.
+    const unsigned* match;
+    // Where the read of each block's first record starts, and the line breaks before it,
+    // for blockCount + 1 blocks (the last one partial).
+    const unsigned long long* blockOffset;
+    const unsigned* blockBreaks;
 };
 
 enum { ANALYSIS_NAME_SIZE = 1024 };

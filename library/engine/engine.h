@@ -84,12 +84,28 @@ struct TokenIndexBlock {
     unsigned breaks;
     unsigned words;
 };
+enum : unsigned { MATCH_PAREN = 1u << 31 };
 // The bit of a word the items search for, or 0 for any other text.
 unsigned IndexedWordBit(const IndexedWords* words, const char* text);
-// Builds the index of the mapped token file [map, map + size) into the room given (records
-// for capacity tokens, blocks for capacity / INDEX_BLOCK), noting the words given.
-void BuildTokenIndex(unsigned char* map, long long size, unsigned* records, TokenIndexBlock* blocks,
-                     unsigned capacity, const IndexedWords* words, TokenIndex* index);
+// Room for the index of capacity tokens: records and match for capacity, blocks for
+// capacity / INDEX_BLOCK, blockOffset and blockBreaks for one more.
+struct TokenIndexRoom {
+    unsigned capacity;
+    unsigned* records;
+    unsigned* match;
+    TokenIndexBlock* blocks;
+    unsigned long long* blockOffset;
+    unsigned* blockBreaks;
+};
+// Builds the index of the mapped token file [map, map + size) in the room given, noting
+// the words given.
+void BuildTokenIndex(unsigned char* map, long long size, const TokenIndexRoom& room, const IndexedWords* words,
+                     TokenIndex* index);
+// From just after a "{" (or with paren, a "(") read through the index, moves on to just
+// after the bracket that closes it, as a walk counting that kind of bracket would, adding
+// the line breaks passed to *line (when given). False, with nothing moved, where the index
+// cannot tell: the caller then walks.
+bool JumpToMatch(TextFile* file, bool paren, int32_t* line);
 // Reads the token of a careful record and moves the cursor past it.
 int32_t ReadIndexedCareful(TextFile* file, char* token, int32_t* line);
 

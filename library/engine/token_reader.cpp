@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine.h"
 
@@ -248,17 +249,57 @@ unsigned IndexedWordBit(const IndexedWords* words, const char* text)
 
 // Follows ReadTokenCareful's way through the bytes (with lines counted) and records where
 // each read ends up; whatever its fast ways would not take is left to a careful record.
-void BuildTokenIndex(unsigned char* map, long long size, unsigned* records, TokenIndexBlock* blocks,
-                     unsigned capacity, const IndexedWords* words, TokenIndex* index)
+// Which bracket a token's text is, as TokenIs sees it (a NUL ends the text).
+enum BracketKind { NOT_BRACKET, OPEN_BRACE, CLOSE_BRACE, OPEN_PAREN, CLOSE_PAREN };
+BracketKind BracketOf(const unsigned char* text, unsigned length)
+{
+    if (length == 0 || (length > 1 && text[1] != '\0'))
+        return NOT_BRACKET;
+    switch (text[0]) {
+    case '{': return OPEN_BRACE;
+    case '}': return CLOSE_BRACE;
+    case '(': return OPEN_PAREN;
+    case ')': return CLOSE_PAREN;
+    default: return NOT_BRACKET;
+    }
+}
+
+// Pairs the brackets of record `at`: an open one waits on its kind's stack, which is
+// threaded through match itself (1 + the record below it); a closing one settles the top.
+void NoteBracket(BracketKind kind, unsigned at, unsigned* match, unsigned* braces, unsigned* parens)
+{
+    unsigned* const top = kind == OPEN_BRACE || kind == CLOSE_BRACE ? braces : parens;
+    if (kind == OPEN_BRACE || kind == OPEN_PAREN) {
+        match[at] = *top;
+        *top = at + 1;
+    } else if (kind != NOT_BRACKET && *top != 0) {
+        const unsigned open = *top - 1;
+        *top = match[open];
+        match[open] = (at + 1) | (kind == CLOSE_PAREN ? static_cast<unsigned>(MATCH_PAREN) : 0u);
+    }
+}
+
+void BuildTokenIndex(unsigned char* map, long long size, const TokenIndexRoom& room, const IndexedWords* words,
+                     TokenIndex* index)
 {
     const unsigned char* const end = map + size;
     const unsigned char* p = map;
     unsigned count = 0;
     TokenIndexBlock block = {0, 0, 0};
     const unsigned char* blockStart = p;
+    unsigned* const records = room.records;
+    TokenIndexBlock* const blocks = room.blocks;
+    const unsigned capacity = room.capacity;
+    unsigned braces = 0; // the stacks of open brackets (1 + the top record, 0 when empty)
+    unsigned parens = 0;
+    room.blockOffset[0] = 0;
+    room.blockBreaks[0] = 0;
     index->records = records;
     index->blocks = blocks;
     index->words = words;
+    index->match = room.match;
+    index->blockOffset = room.blockOffset;
+    index->blockBreaks = room.blockBreaks;
     while (count < capacity) {
         const unsigned char* const start = p;
         unsigned breaks = 0;
@@ -317,6 +358,7 @@ void BuildTokenIndex(unsigned char* map, long long size, unsigned* records, Toke
         }
         const unsigned long gap = text != nullptr ? static_cast<unsigned long>(text - start) : 0;
         if (text != nullptr && gap < (1u << INDEX_GAP_BITS) && breaks < (1u << INDEX_BREAK_BITS)) {
+            NoteBracket(BracketOf(text, length), count, room.match, &braces, &parens);
             records[count++] = length | static_cast<unsigned>(gap << INDEX_LENGTH_BITS) |
                                (breaks << (INDEX_LENGTH_BITS + INDEX_GAP_BITS));
             block.words |= WordBitOf(words, text, length);
@@ -333,6 +375,8 @@ void BuildTokenIndex(unsigned char* map, long long size, unsigned* records, Toke
             ViewOf(&view, map, size, start);
             if (ReadTokenCareful(&view, token, nullptr) != 0 || view.pos != counted)
                 goto done;
+            NoteBracket(BracketOf(reinterpret_cast<const unsigned char*>(token), static_cast<unsigned>(std::strlen(token))),
+                        count, room.match, &braces, &parens);
             records[count++] = INDEX_CAREFUL;
             breaks = static_cast<unsigned>(line);
             block.words |= BLOCK_WALK;
@@ -341,14 +385,73 @@ void BuildTokenIndex(unsigned char* map, long long size, unsigned* records, Toke
         block.breaks += breaks;
         if (count % INDEX_BLOCK == 0) {
             block.bytes = static_cast<unsigned>(p - blockStart);
-            blocks[count / INDEX_BLOCK - 1] = block;
+            const unsigned whole = count / INDEX_BLOCK;
+            blocks[whole - 1] = block;
+            room.blockOffset[whole] = static_cast<unsigned long long>(p - map);
+            room.blockBreaks[whole] = room.blockBreaks[whole - 1] + block.breaks;
             block = TokenIndexBlock{0, 0, 0};
             blockStart = p;
         }
     }
 done:
+    // Brackets never closed have no match.
+    for (unsigned* top : {&braces, &parens}) {
+        while (*top != 0) {
+            const unsigned open = *top - 1;
+            *top = room.match[open];
+            room.match[open] = 0;
+        }
+    }
     index->count = count;
     index->blockCount = count / INDEX_BLOCK;
+}
+
+namespace {
+
+// Where the read of record `at` (at most index.count) starts and the line breaks before
+// it; false when a careful record stands between it and its block's start.
+bool PositionOf(const TokenIndex& index, unsigned at, unsigned long long* offset, unsigned* breaks)
+{
+    const unsigned first = at / INDEX_BLOCK * INDEX_BLOCK;
+    unsigned long long o = index.blockOffset[at / INDEX_BLOCK];
+    unsigned b = index.blockBreaks[at / INDEX_BLOCK];
+    for (unsigned r = first; r < at; ++r) {
+        const unsigned record = index.records[r];
+        if ((record & INDEX_CAREFUL) != 0)
+            return false;
+        o += IndexGap(record) + IndexLength(record) + 3;
+        b += IndexBreaks(record);
+    }
+    *offset = o;
+    *breaks = b;
+    return true;
+}
+
+} // namespace
+
+bool JumpToMatch(TextFile* file, bool paren, int32_t* line)
+{
+    const TokenIndex* const index = file->index;
+    const unsigned cursor = file->cursor;
+    if (index == nullptr || file->pos != file->indexPos || cursor == 0 || cursor > index->count)
+        return false;
+    const unsigned match = index->match[cursor - 1];
+    if (match == 0 || ((match & MATCH_PAREN) != 0) != paren)
+        return false;
+    const unsigned after = match & ~MATCH_PAREN; // the record after the closing one
+    unsigned long long from;
+    unsigned long long to;
+    unsigned breaksFrom;
+    unsigned breaksTo;
+    if (!PositionOf(*index, cursor, &from, &breaksFrom) || !PositionOf(*index, after, &to, &breaksTo) ||
+        file->map + from != file->pos)
+        return false;
+    file->pos = file->map + to;
+    file->indexPos = file->pos;
+    file->cursor = after;
+    if (line != nullptr)
+        *line += static_cast<int32_t>(breaksTo - breaksFrom);
+    return true;
 }
 
 int32_t ReadIndexedCareful(TextFile* file, char* token, int32_t* line)
@@ -432,8 +535,9 @@ void BeginTokenIndex(Analysis* analysis, const char* tokenFile)
         return;
     // Every read passes at least the 4 bytes of a "()$ ".
     const unsigned capacity = size / 4 + 1 < INDEX_CAPACITY ? static_cast<unsigned>(size / 4 + 1) : INDEX_CAPACITY;
-    const size_t recordBytes = (capacity * sizeof(unsigned) + 63) / 64 * 64;
-    const size_t tablesSize = recordBytes + (capacity / INDEX_BLOCK + 1) * sizeof(TokenIndexBlock);
+    const size_t tokens = (capacity * sizeof(unsigned) + 63) / 64 * 64;
+    const size_t blocks = capacity / INDEX_BLOCK + 2;
+    const size_t tablesSize = 2 * tokens + blocks * (sizeof(TokenIndexBlock) + sizeof(unsigned long long) + sizeof(unsigned));
     // Mapped rather than taken from the heap: a large file's tables go straight back to the
     // system at the end, and an analysis makes no heap allocation.
     void* const tables = mmap(nullptr, tablesSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -441,14 +545,20 @@ void BeginTokenIndex(Analysis* analysis, const char* tokenFile)
         TextUnmapFile(map, size);
         return;
     }
-    unsigned* const records = static_cast<unsigned*>(tables);
-    TokenIndexBlock* const blocks = reinterpret_cast<TokenIndexBlock*>(static_cast<char*>(tables) + recordBytes);
+    char* const room = static_cast<char*>(tables);
+    TokenIndexRoom parts;
+    parts.capacity = capacity;
+    parts.records = reinterpret_cast<unsigned*>(room);
+    parts.match = reinterpret_cast<unsigned*>(room + tokens);
+    parts.blockOffset = reinterpret_cast<unsigned long long*>(room + 2 * tokens);
+    parts.blocks = reinterpret_cast<TokenIndexBlock*>(room + 2 * tokens + blocks * sizeof(unsigned long long));
+    parts.blockBreaks = reinterpret_cast<unsigned*>(room + 2 * tokens + blocks * (sizeof(unsigned long long) + sizeof(TokenIndexBlock)));
     std::strcpy(analysis->tokenName, tokenFile);
     analysis->map = map;
     analysis->mapSize = size;
     analysis->tables = tables;
     analysis->tablesSize = tablesSize;
-    BuildTokenIndex(map, size, records, blocks, capacity, analysis->items->words, &analysis->index);
+    BuildTokenIndex(map, size, parts, analysis->items->words, &analysis->index);
 }
 
 void EndTokenIndex(Analysis* analysis)
@@ -569,6 +679,13 @@ int32_t SkipConstruct(TextFile* file, const char* start, int32_t* line)
     }
     while (ReadToken(file, token, line) == 0) {
         if (IsChar(token, open)) {
+            // From depth 0 or more, nothing inside the bracket's own pair can end the skip,
+            // so the pair is passed at one step where the index knows it.
+            if (depth >= 0 && JumpToMatch(file, open == '(', line)) {
+                if (depth == 0)
+                    return 0;
+                continue;
+            }
             ++depth;
         } else if (IsChar(token, close)) {
             --depth;

@@ -1,6 +1,7 @@
 // The token index must never change what a read gives: every walk the items make (reads
-// with and without a line counter, searches for one text, look-aheads that come back) is
-// replayed over the same token file with and without the index, and the traces compared.
+// with and without a line counter, searches for one text, look-aheads that come back, skips
+// over bracket pairs) is replayed over the same token file with and without the index, and
+// the traces compared.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -15,6 +16,8 @@
 namespace {
 
 const char* const Words[] = {"if", "for", "(", ")", "{", "}", ";", "x", "gets", "/", "*", "calloc", "vfprintf", "do"};
+// Skips that may pass a bracket pair at one step through the index.
+const char* const SkipStarts[] = {"{", "(", "if", "switch", ";"};
 
 // One walk over the file, driven by seed, written down step by step.
 std::vector<std::string> Walk(TextFile* file, unsigned seed)
@@ -25,9 +28,12 @@ std::vector<std::string> Walk(TextFile* file, unsigned seed)
     char token[TOKEN_SIZE];
     int32_t line = 1;
     for (int step = 0; step < 4000; ++step) {
-        const unsigned choice = random() % 16;
+        const unsigned choice = random() % 20;
         int32_t result;
-        if (choice < 9) {
+        if (choice >= 16) {
+            result = choice < 18 ? SkipConstruct(file, SkipStarts[random() % 5], &line) : SkipStatement(file, &line);
+            token[0] = '\0';
+        } else if (choice < 9) {
             result = ReadToken(file, token, choice < 6 ? &line : nullptr);
         } else if (choice < 12) {
             result = FindToken(file, Words[random() % (sizeof Words / sizeof Words[0])], token, &line);
