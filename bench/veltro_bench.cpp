@@ -158,15 +158,7 @@ AnalysisRequest Request;
 
 void Analyse(const std::string& source)
 {
-    std::memset(&Request, 0, sizeof Request);
-    std::memset(Request.Path, ' ', sizeof Request.Path);
-    std::memcpy(Request.Path, source.data(), source.size());
-    Request.PathLength = static_cast<uint32_t>(source.size() * 2);
-    for (int i = 0; i < 48; ++i)
-        Request.ItemNo[i] = ItemOrder[i];
-    Request.FunctionLineLimit = 100;
-    Request.CommentRateLimit = 30;
-    Request.LineLengthLimit = 100;
+    FillRequest(&Request, source);
     VeltroProc(&Request);
 }
 

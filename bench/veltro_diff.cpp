@@ -24,20 +24,6 @@ namespace {
 
 typedef void (*Entry)(AnalysisRequest*);
 
-bool ReadAll(const std::string& path, std::string* bytes)
-{
-    FILE* in = std::fopen(path.c_str(), "rb");
-    if (in == nullptr)
-        return false;
-    char buffer[1 << 16];
-    size_t n;
-    bytes->clear();
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-        bytes->append(buffer, n);
-    std::fclose(in);
-    return true;
-}
-
 // Pieces that reach the tokenizer's and the items' rarer paths when dropped anywhere.
 std::string Scrambled(const std::string& text, unsigned seed)
 {
@@ -73,12 +59,7 @@ void Analyse(Entry entry, const std::string& folder, const std::string& out, siz
         std::remove((folder + "/" + name).c_str());
     WriteAll(source, bytes);
     static AnalysisRequest request;
-    std::memset(&request, 0, sizeof request);
-    std::memset(request.Path, ' ', sizeof request.Path);
-    std::memcpy(request.Path, source.data(), source.size());
-    request.PathLength = static_cast<uint32_t>(source.size() * 2);
-    for (int i = 0; i < 48; ++i)
-        request.ItemNo[i] = ItemOrder[i];
+    FillRequest(&request, source);
     for (int i = 0; i < 48; ++i)
         request.NgCount[i] = -7; // counts the library leaves alone show as such
     request.FunctionLineLimit = 5 + static_cast<int32_t>(k % 7) * 15;

@@ -2,7 +2,7 @@
 # Builds the two fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 # and runs each for a bounded time. Usage: scripts/fuzz.sh [seconds-per-target] [build-folder]
 # Exits non-zero when a target finds a crash, a leak or an input that takes over 5 s (the
-# analysis is linear, so a slow input is a fault like a crash); the input is left in
+# walks over nested constructs are linear, so a slow input is a fault like a crash); the input is left in
 # <build-folder>/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."

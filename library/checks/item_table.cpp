@@ -61,7 +61,7 @@ const ItemSlot ItemTable[] = {
 
 };
 
-const int ItemTableSize = sizeof ItemTable / sizeof ItemTable[0];
+const int ITEM_TABLE_SIZE = sizeof ItemTable / sizeof ItemTable[0];
 
 namespace {
 
@@ -77,7 +77,7 @@ const IndexedWords Searched(SearchedWords, sizeof SearchedWords / sizeof Searche
 
 } // namespace
 
-const ItemCatalogue Items = {ItemTable, ItemTableSize, &Searched};
+const ItemCatalogue Items = {ItemTable, ITEM_TABLE_SIZE, &Searched};
 
 // One analysis in the current folder, its state on the caller's stack.
 extern "C" VELTRO_EXPORT void VeltroProc(AnalysisRequest* request)

@@ -11,7 +11,7 @@
 
 // The items and the words they search the token file for, as the engine is given them.
 extern const ItemSlot ItemTable[];
-extern const int ItemTableSize;
+extern const int ITEM_TABLE_SIZE;
 extern const ItemCatalogue Items;
 
 // Writes "【 解析番号: N 】".

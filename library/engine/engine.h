@@ -8,10 +8,8 @@
 
 #include "analysis.h"
 #include "textio.h"
+#include "token_format.h"
 #include "veltro.h"
-
-// A token never exceeds 1023 bytes: the tokenizer reads through a 1024-byte line buffer.
-enum { TOKEN_SIZE = 1024 };
 
 // Appends text to the analysis's result file. Inside a run (between BeginResultWriting and
 // EndResultWriting) the file stays open, so that a line costs a copy instead of an open and
@@ -28,9 +26,7 @@ int EndResultWriting(Analysis* analysis);
 // buffer, so a loss may show only at a later line or at EndResultWriting.
 bool ResultWritingFailed(const Analysis* analysis);
 
-// Shift_JIS byte classes: kind 1 EUC-JP byte, 2 lead byte, 3 trail byte.
-int iskanji(int kind, int c);
-// iskanji(2, c) and iskanji(3, c) as tests that per-byte loops can inline.
+// Shift_JIS byte classes, as tests that per-byte loops can inline.
 inline bool IsLeadByte(int c)
 {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);

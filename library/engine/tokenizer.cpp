@@ -6,7 +6,6 @@
 
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "engine.h"
@@ -296,21 +295,6 @@ struct Tokenizer {
     }
 };
 } // namespace
-
-int iskanji(int kind, int c)
-{
-    switch (kind) {
-    case 1:
-        return (c >= 0xA1 && c <= 0xFE) ? c : 0;
-    case 2:
-        return IsLeadByte(c) ? c : 0;
-    case 3:
-        return IsTrailByte(c) ? c : 0;
-    default:
-        std::printf("iskanji:unknown Kanji code type.\n");
-        std::exit(1);
-    }
-}
 
 int Token_Analysis(Analysis* analysis, const char* source)
 {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "../../bench/bench_files.h"
 #include "analysis_runner.h"
 
 // File-open failures are injected by wrapping fopen at link time (see CMakeLists.txt).
@@ -191,12 +192,8 @@ TEST(Entry, WritesCutShortByAFileSizeLimitFailTheirStep)
         const std::string path = folder.path() + "/a.c";
         WriteFileBytes(path, source);
         AnalysisRequest request;
-        std::memset(&request, 0, sizeof request);
-        std::memset(request.Path, ' ', sizeof request.Path);
-        std::memcpy(request.Path, path.data(), path.size());
-        request.PathLength = static_cast<uint32_t>(path.size() * 2);
-        for (int i = 0; i < c.blocks; ++i)
-            request.ItemNo[i] = 164;
+        const std::vector<uint32_t> items(static_cast<size_t>(c.blocks), 164);
+        FillRequest(&request, path, items.data(), c.blocks);
         // The limit is set in a child so that it binds the analysis and nothing else.
         const pid_t child = fork();
         ASSERT_GE(child, 0);

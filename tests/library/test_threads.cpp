@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "../../bench/bench_files.h"
 #include "../../bench/generator.h"
-#include "../../bench/item_order.h"
 #include "analysis_runner.h"
 #include "engine.h"
 #include "items.h"
@@ -34,12 +34,7 @@ Outcome Analyse(const std::string& folder, const std::string& source)
     const std::string path = folder + "/a.c";
     WriteFileBytes(path, source);
     AnalysisRequest request;
-    std::memset(&request, 0, sizeof request);
-    std::memset(request.Path, ' ', sizeof request.Path);
-    std::memcpy(request.Path, path.data(), path.size());
-    request.PathLength = static_cast<uint32_t>(path.size() * 2);
-    for (int i = 0; i < 48; ++i)
-        request.ItemNo[i] = ItemOrder[i];
+    FillRequest(&request, path);
     request.FunctionLineLimit = 30;
     request.CommentRateLimit = 20;
     request.LineLengthLimit = 80;
