@@ -226,7 +226,9 @@ struct Tokenizer {
     // Returns where in OutBlock the token starts.
     int PutToken(Token token, TextFile* out)
     {
-        if (OutLength > outSize - (2 * token.length + 4))
+        // Written out every OUT_SLACK bytes as ever; only a token longer than that needs the
+        // rest of the room.
+        if (OutLength > OUT_SLACK - (2 * token.length + 4))
             Flush(out);
         const int start = OutLength;
         char* p = OutBlock + start;
@@ -245,7 +247,7 @@ struct Tokenizer {
 
     void PutLineBreak(TextFile* out)
     {
-        if (OutLength > outSize - 2)
+        if (OutLength > OUT_SLACK - 2)
             Flush(out);
         OutBlock[OutLength++] = '\r';
         OutBlock[OutLength++] = '\n';
