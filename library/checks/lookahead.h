@@ -135,7 +135,10 @@ inline int32_t SkipStatement(TextFile* file, int32_t* line)
         if (TokenIs(token, "{")) {
             // Nothing inside the braces' own pair can end the statement: pass it at one step
             // where the index knows it, which ends the statement only at depth 0.
-            if (JumpToMatch(file, false, line)) {
+            const int jump = JumpToMatch(file, false, line);
+            if (jump < 0)
+                return -1;
+            if (jump > 0) {
                 if (depth == 0)
                     return 0;
                 continue;

@@ -46,9 +46,14 @@ struct TokenIndex {
     unsigned blockCount; // whole blocks only
     const IndexedWords* words;
     // For each "{" and "(": 1 + the record of the "}" or ")" that closes it (counting that
-    // kind of bracket alone), with MATCH_PAREN for a "("; 0 for other tokens and unclosed
-    // brackets. So a walk over a nested construct can pass it at one step.
+    // kind of bracket alone), or MATCH_UNCLOSED when nothing up to the end of the file does,
+    // with MATCH_PAREN for a "("; 0 for other tokens and where the index cannot tell. So a
+    // walk over a nested construct can pass it at one step.
     const unsigned* match;
+    // Whether the index reaches the end of the file (no token follows its last record), and
+    // then the line breaks in the whole file.
+    bool whole;
+    unsigned endBreaks;
     // Where the read of each block's first record starts, and the line breaks before it,
     // for blockCount + 1 blocks (the last one partial).
     const unsigned long long* blockOffset;

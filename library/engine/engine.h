@@ -80,7 +80,7 @@ struct TokenIndexBlock {
     unsigned breaks;
     unsigned words;
 };
-enum : unsigned { MATCH_PAREN = 1u << 31 };
+enum : unsigned { MATCH_PAREN = 1u << 31, MATCH_UNCLOSED = MATCH_PAREN - 1 };
 // The bit of a word the items search for, or 0 for any other text.
 unsigned IndexedWordBit(const IndexedWords* words, const char* text);
 // Room for the index of capacity tokens: records and match for capacity, blocks for
@@ -97,11 +97,11 @@ struct TokenIndexRoom {
 // the words given.
 void BuildTokenIndex(unsigned char* map, long long size, const TokenIndexRoom& room, const IndexedWords* words,
                      TokenIndex* index);
-// From just after a "{" (or with paren, a "(") read through the index, moves on to just
-// after the bracket that closes it, as a walk counting that kind of bracket would, adding
-// the line breaks passed to *line (when given). False, with nothing moved, where the index
-// cannot tell: the caller then walks.
-bool JumpToMatch(TextFile* file, bool paren, int32_t* line);
+// From just after a "{" (or with paren, a "(") read through the index, moves on as a walk
+// counting that kind of bracket would, adding the line breaks passed to *line (when given):
+// 1 just after the bracket that closes it, -1 at the end of the file when none does. 0, with
+// nothing moved, where the index cannot tell: the caller then walks.
+int JumpToMatch(TextFile* file, bool paren, int32_t* line);
 // Reads the token of a careful record and moves the cursor past it.
 int32_t ReadIndexedCareful(TextFile* file, char* token, int32_t* line);
 

@@ -71,7 +71,10 @@ int32_t SkipConstruct(TextFile* file, const char* start, int32_t* line)
         if (IsChar(token, open)) {
             // From depth 0 or more, nothing inside the bracket's own pair can end the skip,
             // so the pair is passed at one step where the index knows it.
-            if (depth >= 0 && JumpToMatch(file, open == '(', line)) {
+            const int jump = depth >= 0 ? JumpToMatch(file, open == '(', line) : 0;
+            if (jump < 0)
+                return -1;
+            if (jump > 0) {
                 if (depth == 0)
                     return 0;
                 continue;

@@ -105,6 +105,7 @@ void BuildTokenIndex(unsigned char* map, long long size, const TokenIndexRoom& r
     index->blocks = blocks;
     index->words = words;
     index->match = room.match;
+    index->whole = false;
     index->blockOffset = room.blockOffset;
     index->blockBreaks = room.blockBreaks;
     while (count < capacity) {
@@ -115,8 +116,11 @@ void BuildTokenIndex(unsigned char* map, long long size, const TokenIndexRoom& r
         for (;;) {
             while (p != end && *p != '(' && *p != '\n')
                 ++p;
-            if (p == end)
+            if (p == end) {
+                index->whole = true;
+                block.breaks += breaks; // those after the last token
                 goto done;
+            }
             if (*p++ == '\n') {
                 ++breaks;
                 continue;
@@ -193,12 +197,14 @@ void BuildTokenIndex(unsigned char* map, long long size, const TokenIndexRoom& r
         }
     }
 done:
-    // Brackets never closed have no match.
+    index->endBreaks = room.blockBreaks[count / INDEX_BLOCK] + block.breaks;
+    // Brackets still open are never closed when the index reaches the end of the file.
     for (unsigned* top : {&braces, &parens}) {
+        const unsigned unclosed = index->whole ? MATCH_UNCLOSED | (top == &parens ? MATCH_PAREN : 0u) : 0u;
         while (*top != 0) {
             const unsigned open = *top - 1;
             *top = room.match[open];
-            room.match[open] = 0;
+            room.match[open] = unclosed;
         }
     }
     index->count = count;
@@ -228,29 +234,32 @@ bool PositionOf(const TokenIndex& index, unsigned at, unsigned long long* offset
 
 } // namespace
 
-bool JumpToMatch(TextFile* file, bool paren, int32_t* line)
+int JumpToMatch(TextFile* file, bool paren, int32_t* line)
 {
     const TokenIndex* const index = file->index;
     const unsigned cursor = file->cursor;
     if (index == nullptr || file->pos != file->indexPos || cursor == 0 || cursor > index->count)
-        return false;
+        return 0;
     const unsigned match = index->match[cursor - 1];
     if (match == 0 || ((match & MATCH_PAREN) != 0) != paren)
-        return false;
-    const unsigned after = match & ~MATCH_PAREN; // the record after the closing one
+        return 0;
+    const bool unclosed = (match & ~MATCH_PAREN) == MATCH_UNCLOSED;
+    // The record after the closing one; for an unclosed bracket the end, where a walk reads
+    // the last token through the index and then finds no other.
+    const unsigned after = unclosed ? index->count : match & ~MATCH_PAREN;
     unsigned long long from;
     unsigned long long to;
     unsigned breaksFrom;
     unsigned breaksTo;
     if (!PositionOf(*index, cursor, &from, &breaksFrom) || !PositionOf(*index, after, &to, &breaksTo) ||
         file->map + from != file->pos)
-        return false;
-    file->pos = file->map + to;
-    file->indexPos = file->pos;
+        return 0;
+    file->indexPos = file->map + to;
+    file->pos = unclosed ? file->end : file->map + to;
     file->cursor = after;
     if (line != nullptr)
-        *line += static_cast<int32_t>(breaksTo - breaksFrom);
-    return true;
+        *line += static_cast<int32_t>((unclosed ? index->endBreaks : breaksTo) - breaksFrom);
+    return unclosed ? -1 : 1;
 }
 
 int32_t ReadIndexedCareful(TextFile* file, char* token, int32_t* line)

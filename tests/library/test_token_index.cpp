@@ -119,6 +119,10 @@ TEST(TokenIndex, ReadsAsThePlainReaderOnHandMadeFiles)
         {"\")$\" before a line break", "(ab)$\n(c)$ (d)$\r\n(e)$ "},
         {"empty texts and NULs", Bytes("()$ (\0)$ (x\0y)$ (gets\0)$ \r\n")},
         {"empty file", ""},
+        {"brackets never closed, blank lines after them",
+         WithCrLf(Tokens({"f", "(", "{", "{"}) + "\n" + Tokens({"(", "x", "}", "{"}) + "\n" + Tokens({"(", "y"}) + "\n\n\n")},
+        {"brackets never closed, a comment after them",
+         WithCrLf(Tokens({"{", "(", "{", "if"}) + "\n" + Tokens({"}", "("}) + "(//)$ (z)$ \n\n")},
         {"searched words behind a careful read, in whole blocks",
          WithCrLf(Tokens(std::vector<std::string>(70, "x")) + "(/*)$ " + std::string(1100, '\n') + "*/(if)$ (x)$ \n" +
                   Tokens(std::vector<std::string>(130, "y")) + "(/*)$ (" + longText + ")$ */(gets)$ (do)$ \n")},
