@@ -135,15 +135,11 @@ inline int32_t SkipStatement(TextFile* file, int32_t* line)
         if (TokenIs(token, "{")) {
             // Nothing inside the braces' own pair can end the statement: pass it at one step
             // where the index knows it, which ends the statement only at depth 0.
-            const int jump = JumpToMatch(file, false, line);
-            if (jump < 0)
-                return -1;
-            if (jump > 0) {
-                if (depth == 0)
-                    return 0;
-                continue;
-            }
-            ++depth;
+            const int32_t pass = PassPair(file, false, depth, line);
+            if (pass <= 0)
+                return pass;
+            if (pass == PAIR_WALK)
+                ++depth;
         } else if (TokenIs(token, "}")) {
             if (--depth < 1)
                 return 0;

@@ -102,6 +102,18 @@ void BuildTokenIndex(unsigned char* map, long long size, const TokenIndexRoom& r
 // 1 just after the bracket that closes it, -1 at the end of the file when none does. 0, with
 // nothing moved, where the index cannot tell: the caller then walks.
 int JumpToMatch(TextFile* file, bool paren, int32_t* line);
+// For a skip that has just read an opening bracket at depth (0 or more; a skip that ends
+// where its depth comes back to 0): -1 when the pair runs to the end of the file (the skip
+// returns -1), 0 when passing the pair ends the skip (it returns 0), PAIR_PASSED when it was
+// passed at one step (depth stays), PAIR_WALK when the skip must count the bracket and walk.
+enum { PAIR_PASSED = 1, PAIR_WALK = 2 };
+inline int32_t PassPair(TextFile* file, bool paren, int32_t depth, int32_t* line)
+{
+    const int jump = JumpToMatch(file, paren, line);
+    if (jump <= 0)
+        return jump < 0 ? -1 : PAIR_WALK;
+    return depth == 0 ? 0 : PAIR_PASSED;
+}
 // Reads the token of a careful record and moves the cursor past it.
 int32_t ReadIndexedCareful(TextFile* file, char* token, int32_t* line);
 

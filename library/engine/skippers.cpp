@@ -71,15 +71,11 @@ int32_t SkipConstruct(TextFile* file, const char* start, int32_t* line)
         if (IsChar(token, open)) {
             // From depth 0 or more, nothing inside the bracket's own pair can end the skip,
             // so the pair is passed at one step where the index knows it.
-            const int jump = depth >= 0 ? JumpToMatch(file, open == '(', line) : 0;
-            if (jump < 0)
-                return -1;
-            if (jump > 0) {
-                if (depth == 0)
-                    return 0;
-                continue;
-            }
-            ++depth;
+            const int32_t pass = depth >= 0 ? PassPair(file, open == '(', depth, line) : PAIR_WALK;
+            if (pass <= 0)
+                return pass;
+            if (pass == PAIR_WALK)
+                ++depth;
         } else if (IsChar(token, close)) {
             --depth;
             if (depth == 0)
