@@ -8,6 +8,7 @@
 #include "options.h"
 #include "report.h"
 #include "settings.h"
+#include "settings_file.h"
 #include "tables.h"
 #include "workers.h"
 
@@ -102,35 +103,6 @@ private:
     bool shown_ = false;
 };
 
-bool LoadTheSettings(const Options& options, std::unique_ptr<QTemporaryDir>* settingsRoot)
-{
-    if (!options.settingsFile.isEmpty()) {
-        const QFileInfo info(options.settingsFile);
-        if (!info.isFile()) {
-            PrintError(QStringLiteral("設定ファイルがありません: ") + options.settingsFile);
-            return false;
-        }
-        // The core reads <ProgramFolder>/inifile/Veltro.ini: give it a folder of its own for the load.
-        *settingsRoot = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/veltro-check-settings-XXXXXX"));
-        const QString inifile = (*settingsRoot)->path() + QStringLiteral("/inifile");
-        if (!(*settingsRoot)->isValid() || !QDir().mkdir(inifile) ||
-            !QFile::link(info.absoluteFilePath(), inifile + QStringLiteral("/Veltro.ini"))) {
-            PrintError(QStringLiteral("設定ファイルを読み込めません: ") + options.settingsFile);
-            return false;
-        }
-        ProgramFolder = (*settingsRoot)->path();
-    } else if (!QFileInfo(SettingsFilePath()).isFile()) {
-        PrintError(QStringLiteral("設定ファイルがありません: ") + SettingsFilePath());
-        return false;
-    }
-    if (!LoadSettings()) {
-        PrintError(QStringLiteral("設定ファイルを読み込めません: ") +
-                   (options.settingsFile.isEmpty() ? SettingsFilePath() : options.settingsFile));
-        return false;
-    }
-    return true;
-}
-
 void ApplyOverrides(const Options& options)
 {
     if (options.haveItems)
@@ -180,8 +152,10 @@ int main(int argc, char** argv)
     SettingsTexts texts;
     {
         std::unique_ptr<QTemporaryDir> settingsRoot;
-        if (!LoadTheSettings(options, &settingsRoot))
+        if (!LoadRunSettings(options.settingsFile, &settingsRoot, &error)) {
+            PrintError(error);
             return 2;
+        }
         ApplyOverrides(options);
         // Everything the reports read from the settings, read now while the file is at hand.
         texts.Preload(Request, assess);

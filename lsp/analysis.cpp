@@ -1,0 +1,117 @@
+#include "analysis.h"
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+bool WriteAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+[[noreturn]] void RunJob(const QString& path, const WorkerSettings& settings,
+                         const std::function<std::string(const WorkerOutcome&)>& describe, int answer)
+{
+    std::string text;
+    WorkerCallbacks callbacks;
+    callbacks.done = [&](int, WorkerOutcome& outcome) { text = describe(outcome); };
+    int interruptSignal = 0;
+    const QList<InputFile> files{{path, path}};
+    if (!RunWorkers(files, settings, callbacks, &interruptSignal))
+        _exit(1);  // cancelled: the workers are gone and nothing is sent
+    _exit(WriteAll(answer, text.data(), text.size()) ? 0 : 1);
+}
+
+} // namespace
+
+bool StartAnalysis(const QString& fileName, const QByteArray& bytes, const WorkerSettings& settings,
+                   const std::function<std::string(const WorkerOutcome&)>& describe, AnalysisJob* job)
+{
+    job->folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/veltro-lsp-XXXXXX"));
+    if (!job->folder->isValid())
+        return false;
+    const QString path = job->folder->filePath(fileName);
+    QFile copy(path);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush())
+        return false;
+    copy.close();
+
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    // A cancel that comes before the workers watch for it waits for them.
+    sigset_t stop, previous;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTERM);
+    sigprocmask(SIG_BLOCK, &stop, &previous);
+    const pid_t server = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        // The editor's channel belongs to the server alone.
+        close(STDIN_FILENO);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != server)
+            _exit(1);
+        RunJob(path, settings, describe, fds[1]);
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return false;
+    }
+    fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    job->pid = pid;
+    job->fd = fds[0];
+    return true;
+}
+
+bool ReadAnalysis(AnalysisJob* job, bool* exited)
+{
+    char buffer[65536];
+    while (true) {
+        const ssize_t n = read(job->fd, buffer, sizeof buffer);
+        if (n > 0) {
+            job->answer.append(buffer, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN)
+            return false;
+        break;  // the end, or an error that ends it the same way
+    }
+    close(job->fd);
+    job->fd = -1;
+    int status = 0;
+    while (waitpid(job->pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    job->pid = -1;
+    job->folder.reset();
+    *exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return true;
+}
+
+void CancelAnalysis(AnalysisJob* job)
+{
+    if (job->pid > 0 && !job->cancelled)
+        kill(job->pid, SIGTERM);
+    job->cancelled = true;
+}
