@@ -1,0 +1,222 @@
+// veltro-lsp end to end over its standard streams: protocol errors, findings of the editor's
+// text, edits that drop stale analyses, analyses that crash or hang, and the settings.
+#include "lsp_client.h"
+
+#include <QDir>
+#include <QFile>
+#include <set>
+
+namespace {
+
+const std::string kUri = "file:///nowhere/bad.c";  // no such file: only the editor's text counts
+
+// gets on line 4 and a switch without default on line 5; line 1 holds characters without a
+// CP932 form, which must not stop the analysis.
+std::string BadSource(const std::string& marker = "")
+{
+    return "/* bad \xF0\x9F\x98\x80 \xC3\xA9 " + marker + " */\nint main(void)\n{\n    char b[8]; gets(b);\n"
+           "    switch (b[0]) {\n    case 1:\n        break;\n    }\n    return 0;\n}\n/* end */\n";
+}
+
+std::set<std::pair<int, int>> ItemsAndLines(const json& diagnostics)
+{
+    std::set<std::pair<int, int>> found;
+    for (const json& d : diagnostics)
+        found.insert({d.value("code", 0), d["range"]["start"]["line"].get<int>()});
+    return found;
+}
+
+json Open(const std::string& uri, int version, const std::string& text)
+{
+    return {{"textDocument", {{"uri", uri}, {"languageId", "c"}, {"version", version}, {"text", text}}}};
+}
+
+json Change(const std::string& uri, int version, const std::string& text)
+{
+    return {{"textDocument", {{"uri", uri}, {"version", version}}}, {"contentChanges", {{{"text", text}}}}};
+}
+
+// The processes below `root`, found by their parents.
+std::set<int> Descendants(int root)
+{
+    std::map<int, std::vector<int>> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            children[fields[1].toInt()].push_back(entry.toInt());
+    }
+    std::set<int> found;
+    std::vector<int> todo{root};
+    while (!todo.empty()) {
+        const int pid = todo.back();
+        todo.pop_back();
+        for (int child : children[pid])
+            if (found.insert(child).second)
+                todo.push_back(child);
+    }
+    return found;
+}
+
+class LspServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        ASSERT_TRUE(app.isValid());
+    }
+
+    // Nothing of the analyses may be left behind.
+    void ExpectNoTemporaryFolders()
+    {
+        EXPECT_EQ(QStringList(), QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    }
+
+    // A program folder of the test's own whose library crashes or hangs on a marker.
+    QString FaultyProgram()
+    {
+        const QString folder = app.path();
+        EXPECT_TRUE(QDir().mkpath(folder + QStringLiteral("/inifile")));
+        EXPECT_TRUE(QDir().mkpath(folder + QStringLiteral("/help")));
+        for (const char* name : {"inifile/Veltro.ini", "help/index.html"})
+            EXPECT_TRUE(QFile::copy(QStringLiteral(VELTRO_APP_DIR "/") + QLatin1String(name),
+                                    folder + QLatin1Char('/') + QLatin1String(name)));
+        EXPECT_TRUE(QFile::copy(QStringLiteral(VELTRO_FAULT_LIBRARY), folder + QStringLiteral("/libveltro.so")));
+        EXPECT_TRUE(QFile::copy(QStringLiteral(VELTRO_LSP), folder + QStringLiteral("/veltro-lsp")));
+        return folder + QStringLiteral("/veltro-lsp");
+    }
+
+    QTemporaryDir tmp;
+    QTemporaryDir app;
+};
+
+TEST_F(LspServerTest, ProtocolErrorsAreAnsweredAndTheServerGoesOn)
+{
+    LspClient client(QStringLiteral(VELTRO_LSP), {}, tmp.path());
+    auto error = [&](int id) { return client.Response(id)["error"]["code"]; };
+    client.SendRaw(Frame("{\"jsonrpc\": \"2.0\", \"id\": 3, \"method\": "));
+    EXPECT_EQ(-32700, client.WaitFor([](const json& m) { return m.contains("error") && m["id"].is_null(); })["error"]["code"]);
+    client.SendRaw("Content-Length: lots\r\n\r\n");
+    EXPECT_EQ(-32700, client.WaitFor([](const json& m) { return m.contains("error"); })["error"]["code"]);
+    client.Send({{"jsonrpc", "2.0"}, {"id", 4}, {"method", "textDocument/hover"}, {"params", json::object()}});
+    EXPECT_EQ(-32002, error(4));
+    client.Initialize();
+    client.Send({{"jsonrpc", "2.0"}, {"id", 5}, {"method", "textDocument/hover"}, {"params", json::object()}});
+    EXPECT_EQ(-32601, error(5));
+    client.Send({{"jsonrpc", "2.0"}, {"id", 6}, {"method", 7}});
+    EXPECT_EQ(-32600, error(6));
+    // A notification that does not fit is dropped without an answer; the server goes on.
+    client.Notify("textDocument/didOpen", {{"textDocument", {{"uri", 1}}}});
+    client.Notify("textDocument/didOpen", Open(kUri, 1, BadSource()));
+    EXPECT_FALSE(client.Diagnostics(kUri, 1).empty());
+    EXPECT_EQ(0, client.Finish());
+    ExpectNoTemporaryFolders();
+}
+
+TEST_F(LspServerTest, ExitWithoutShutdownIsAFailure)
+{
+    LspClient client(QStringLiteral(VELTRO_LSP), {}, tmp.path());
+    client.Initialize();
+    client.Notify("exit", json::object());
+    ASSERT_TRUE(client.Process().waitForFinished(60000));
+    EXPECT_EQ(1, client.Process().exitCode());
+}
+
+TEST_F(LspServerTest, FindingsFollowTheEditorsText)
+{
+    LspClient client(QStringLiteral(VELTRO_LSP), {QStringLiteral("--stdio")}, tmp.path());
+    client.Initialize();
+    client.Notify("textDocument/didOpen", Open(kUri, 1, BadSource()));
+    const auto opened = ItemsAndLines(client.Diagnostics(kUri, 1));
+    EXPECT_TRUE(opened.count({164, 3})) << "gets";
+    EXPECT_TRUE(opened.count({62, 4})) << "switch without default";
+
+    std::string fixed = BadSource();
+    fixed.replace(fixed.find("gets(b);"), 8, "b[0] = 0;");
+    client.Notify("textDocument/didChange", Change(kUri, 2, fixed));
+    const auto changed = ItemsAndLines(client.Diagnostics(kUri, 2));
+    EXPECT_FALSE(changed.count({164, 3}));
+    EXPECT_TRUE(changed.count({62, 4}));
+
+    client.Notify("textDocument/didClose", {{"textDocument", {{"uri", kUri}}}});
+    EXPECT_TRUE(client.WaitFor([](const json& m) {
+        return m.value("method", "") == "textDocument/publishDiagnostics" && m["params"]["diagnostics"].empty();
+    }).is_object());
+    EXPECT_EQ(0, client.Finish());
+    ExpectNoTemporaryFolders();
+}
+
+TEST_F(LspServerTest, AnEditEndsTheAnalysisOfTheOlderText)
+{
+    LspClient client(FaultyProgram(), {QStringLiteral("--timeout"), QStringLiteral("0")}, tmp.path());
+    client.Initialize();
+    client.Notify("textDocument/didOpen", Open(kUri, 1, BadSource("VELTRO_TEST_HANG")));
+    client.Notify("textDocument/didChange", Change(kUri, 2, BadSource()));
+    EXPECT_TRUE(ItemsAndLines(client.Diagnostics(kUri, 2)).count({164, 3}));
+    // Without a time limit the hanging analysis ends only because the edit ended it.
+    const int server = static_cast<int>(client.Process().processId());
+    QDeadlineTimer deadline(60000);
+    while (!Descendants(server).empty() && !deadline.hasExpired())
+        client.Process().waitForFinished(50);
+    EXPECT_TRUE(Descendants(server).empty());
+    EXPECT_EQ(0, client.Finish());
+    for (const json& m : client.Received())
+        EXPECT_NE(1, m.value("params", json::object()).value("version", 0)) << "a stale analysis was published";
+    ExpectNoTemporaryFolders();
+}
+
+TEST_F(LspServerTest, ACrashOrHangIsReportedOnTheDocumentAndTheServerGoesOn)
+{
+    LspClient client(FaultyProgram(), {QStringLiteral("--timeout"), QStringLiteral("1")}, tmp.path());
+    client.Initialize();
+    const struct {
+        const char* marker;
+        const char* says;
+    } cases[] = {{"VELTRO_TEST_CRASH", "異常終了"}, {"VELTRO_TEST_HANG", "制限時間"}};
+    int version = 0;
+    for (const auto& c : cases) {
+        client.Notify("textDocument/didOpen", Open(kUri, ++version, BadSource(c.marker)));
+        const json failed = client.Diagnostics(kUri, version);
+        ASSERT_EQ(1u, failed.size()) << c.marker;
+        EXPECT_EQ(1, failed[0]["severity"]);
+        EXPECT_NE(std::string::npos, failed[0]["message"].get<std::string>().find(c.says));
+        client.Notify("textDocument/didChange", Change(kUri, ++version, BadSource()));
+        EXPECT_TRUE(ItemsAndLines(client.Diagnostics(kUri, version)).count({164, 3})) << c.marker;
+    }
+    EXPECT_EQ(0, client.Finish());
+    ExpectNoTemporaryFolders();
+}
+
+TEST_F(LspServerTest, SettingsAreFoundAsTheRunnerFindsThem)
+{
+    QFile delivered(QStringLiteral(VELTRO_APP_DIR "/inifile/Veltro.ini"));
+    ASSERT_TRUE(delivered.open(QIODevice::ReadOnly));
+    QByteArray ini = delivered.readAll();
+    ini.replace("[CONFIG]\r\n", "[CONFIG]\r\nC00164=0\r\n");  // the first of duplicate keys wins
+    const QString settings = tmp.filePath(QStringLiteral("mine.ini"));
+    QFile mine(settings);
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write(ini);
+    mine.close();
+
+    LspClient client(QStringLiteral(VELTRO_LSP), {QStringLiteral("--settings"), settings}, tmp.path());
+    client.Initialize();
+    client.Notify("textDocument/didOpen", Open(kUri, 1, BadSource()));
+    const auto found = ItemsAndLines(client.Diagnostics(kUri, 1));
+    EXPECT_FALSE(found.count({164, 3}));
+    EXPECT_TRUE(found.count({62, 4}));
+    EXPECT_EQ(0, client.Finish());
+    mine.remove();
+    ExpectNoTemporaryFolders();
+
+    LspClient missing(QStringLiteral(VELTRO_LSP), {QStringLiteral("--settings"), tmp.filePath(QStringLiteral("none.ini"))},
+                      tmp.path());
+    ASSERT_TRUE(missing.Process().waitForFinished(60000));
+    EXPECT_EQ(2, missing.Process().exitCode());
+    EXPECT_TRUE(missing.Process().readAllStandardError().contains("設定ファイルがありません"));
+}
+
+} // namespace
