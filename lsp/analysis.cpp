@@ -63,13 +63,14 @@ bool StartAnalysis(const QString& fileName, const QByteArray& bytes, const Worke
     const pid_t server = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
-        close(fds[0]);
-        // The editor's channel belongs to the server alone.
-        close(STDIN_FILENO);
+        // The editor's channels and the other jobs' pipes belong to the server alone. The answer
+        // takes standard input's place: nothing the library or the workers print can reach it.
+        dup2(fds[1], STDIN_FILENO);
+        close_range(3, ~0U, 0);
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != server)
             _exit(1);
-        RunJob(path, settings, describe, fds[1]);
+        RunJob(path, settings, describe, STDIN_FILENO);
     }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     close(fds[1]);
