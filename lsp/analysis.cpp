@@ -11,20 +11,6 @@
 
 namespace {
 
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 [[noreturn]] void RunJob(const QString& path, const WorkerSettings& settings,
                          const std::function<std::string(const WorkerOutcome&)>& describe, int answer)
 {
@@ -35,7 +21,10 @@ bool WriteAll(int fd, const char* data, size_t size)
     const QList<InputFile> files{{path, path}};
     if (!RunWorkers(files, settings, callbacks, &interruptSignal))
         _exit(1);  // cancelled: the workers are gone and nothing is sent
-    _exit(WriteAll(answer, text.data(), text.size()) ? 0 : 1);
+    QFile out;
+    const bool sent = out.open(answer, QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                      out.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+    _exit(sent ? 0 : 1);
 }
 
 } // namespace

@@ -7,13 +7,14 @@
 #include "settings_file.h"
 #include "tables.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <ctime>
 #include <dlfcn.h>
 #include <poll.h>
 #include <sched.h>
@@ -39,9 +40,7 @@ int Fail(const QString& text)
 
 double Now()
 {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec + ts.tv_nsec / 1e9;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 int CoreCount()
@@ -50,20 +49,6 @@ int CoreCount()
     if (sched_getaffinity(0, sizeof set, &set) == 0)
         return std::max(1, CPU_COUNT(&set));
     return 1;
-}
-
-bool WriteAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -119,12 +104,17 @@ int main(int argc, char** argv)
     settings.workers.encoding = InputEncoding::Cp932;  // the server converts the editor's text itself
 
     // The protocol owns standard output; anything else printed goes to standard error.
-    const int protocol = dup(STDOUT_FILENO);
+    QFile protocol;
+    if (!protocol.open(dup(STDOUT_FILENO), QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
+        return Fail(QStringLiteral("標準出力に書き込めません。"));
     dup2(STDERR_FILENO, STDOUT_FILENO);
     std::signal(SIGPIPE, SIG_IGN);
 
     bool lost = false;  // the editor stopped listening
-    Server server(settings, [&](const std::string& body) { lost = lost || !WriteAll(protocol, Frame(body)); });
+    Server server(settings, [&](const std::string& body) {
+        const std::string framed = Frame(body);
+        lost = lost || protocol.write(framed.data(), static_cast<qint64>(framed.size())) != static_cast<qint64>(framed.size());
+    });
     MessageReader reader;
     std::vector<pollfd> fds;
     bool input = true;
