@@ -29,21 +29,21 @@ namespace {
 
 } // namespace
 
-bool StartAnalysis(const QString& fileName, const QByteArray& bytes, const WorkerSettings& settings,
+FileState StartAnalysis(const QString& fileName, const QByteArray& bytes, const WorkerSettings& settings,
                    const std::function<std::string(const WorkerOutcome&)>& describe, AnalysisJob* job)
 {
     job->folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/veltro-lsp-XXXXXX"));
     if (!job->folder->isValid())
-        return false;
+        return FileState::ReadFailed;
     const QString path = job->folder->filePath(fileName);
     QFile copy(path);
     if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush())
-        return false;
+        return FileState::ReadFailed;
     copy.close();
 
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
-        return false;
+        return FileState::WorkerFailed;
     // A cancel that comes before the workers watch for it waits for them.
     sigset_t stop, previous;
     sigemptyset(&stop);
@@ -65,12 +65,12 @@ bool StartAnalysis(const QString& fileName, const QByteArray& bytes, const Worke
     close(fds[1]);
     if (pid < 0) {
         close(fds[0]);
-        return false;
+        return FileState::WorkerFailed;
     }
     fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
     job->pid = pid;
     job->fd = fds[0];
-    return true;
+    return FileState::Analysed;
 }
 
 bool ReadAnalysis(AnalysisJob* job, bool* exited)

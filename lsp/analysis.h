@@ -23,9 +23,9 @@ struct AnalysisJob {
 };
 
 // Writes `bytes` (CP932) as `fileName` into a folder of its own and starts the job, which hands
-// the worker's outcome to `describe` and sends back what that returns. False when it could not
-// start.
-bool StartAnalysis(const QString& fileName, const QByteArray& bytes, const WorkerSettings& settings,
+// the worker's outcome to `describe` and sends back what that returns. Analysed when it runs;
+// ReadFailed when the copy could not be written, WorkerFailed when the job could not start.
+FileState StartAnalysis(const QString& fileName, const QByteArray& bytes, const WorkerSettings& settings,
                    const std::function<std::string(const WorkerOutcome&)>& describe, AnalysisJob* job);
 
 // Reads what the job has sent; true once it is done (its answer complete, the process reaped

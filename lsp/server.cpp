@@ -30,6 +30,13 @@ QString CopyName(const std::string& uri)
     return name.isEmpty() || name.startsWith(QLatin1Char('.')) ? QStringLiteral("source.c") : name;
 }
 
+// A document's version; a client may leave it out or send null.
+int64_t VersionOf(const json& document, int64_t otherwise)
+{
+    const auto found = document.find("version");
+    return found != document.end() && found->is_number_integer() ? found->get<int64_t>() : otherwise;
+}
+
 } // namespace
 
 Server::Server(const ServerSettings& settings, std::function<void(const std::string&)> send)
@@ -131,18 +138,19 @@ void Server::Notification(const std::string& method, const json& params, double 
         const std::string uri = item.at("uri");
         Document& document = documents_[uri];
         document.text = item.at("text");
-        document.version = item.value("version", int64_t{0});
+        document.version = VersionOf(item, 0);
         Change(uri, now);
     } else if (method == "textDocument/didChange") {
         const std::string uri = params.at("textDocument").at("uri");
         auto found = documents_.find(uri);
         if (found == documents_.end())
             return;
+        const int64_t version = VersionOf(params.at("textDocument"), found->second.version);
         // Full sync: the last change without a range is the whole text.
         for (const json& change : params.at("contentChanges"))
             if (!change.contains("range"))
                 found->second.text = change.at("text");
-        found->second.version = params.at("textDocument").value("version", found->second.version);
+        found->second.version = version;
         Change(uri, now + settings_.delayMs / 1000.0);
     } else if (method == "textDocument/didSave") {
         const std::string uri = params.at("textDocument").at("uri");
@@ -213,9 +221,11 @@ void Server::Start(const std::string& uri, Document& document)
         return DiagnosticsFor(outcome, text, helpPage).dump();
     };
     document.job = std::make_unique<AnalysisJob>();
-    if (!StartAnalysis(CopyName(uri), AnalysisBytes(text), settings_.workers, describe, document.job.get())) {
+    WorkerOutcome failed;
+    failed.state = StartAnalysis(CopyName(uri), AnalysisBytes(text), settings_.workers, describe, document.job.get());
+    if (failed.state != FileState::Analysed) {
         document.job.reset();
-        Publish(uri, DiagnosticsFor(WorkerOutcome{}, text, helpPage), &document.version);
+        Publish(uri, DiagnosticsFor(failed, text, helpPage), &document.version);
     }
 }
 
