@@ -85,7 +85,7 @@ void Server::Receive(const FramedMessage& message, double now)
     const json params = value.contains("params") ? value["params"] : json::object();
     try {
         if (hasId)
-            Request(value["id"], method, params);
+            Request(value["id"], method);
         else
             Notification(method, params, now);
     } catch (const json::exception& error) {
@@ -94,13 +94,12 @@ void Server::Receive(const FramedMessage& message, double now)
     }
 }
 
-void Server::Request(const json& id, const std::string& method, const json& params)
+void Server::Request(const json& id, const std::string& method)
 {
     if (method == "initialize") {
         if (initialized_)
             return RespondError(id, kInvalidRequest, "initialize was sent already");
         initialized_ = true;
-        (void)params;
         const json sync = {{"openClose", true}, {"change", kFullSync}, {"save", {{"includeText", true}}}};
         Respond(id, {{"capabilities", {{"positionEncoding", "utf-16"}, {"textDocumentSync", sync}}},
                      {"serverInfo", {{"name", "veltro-lsp"}, {"version", VELTRO_VERSION}}}});
@@ -136,8 +135,9 @@ void Server::Notification(const std::string& method, const json& params, double 
     if (method == "textDocument/didOpen") {
         const json& item = params.at("textDocument");
         const std::string uri = item.at("uri");
+        std::string text = item.at("text");
         Document& document = documents_[uri];
-        document.text = item.at("text");
+        document.text = std::move(text);
         document.version = VersionOf(item, 0);
         Change(uri, now);
     } else if (method == "textDocument/didChange") {

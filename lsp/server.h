@@ -48,7 +48,7 @@ private:
         int64_t jobVersion = 0;
     };
 
-    void Request(const nlohmann::json& id, const std::string& method, const nlohmann::json& params);
+    void Request(const nlohmann::json& id, const std::string& method);
     void Notification(const std::string& method, const nlohmann::json& params, double now);
     void Respond(const nlohmann::json& id, const nlohmann::json& result);
     void RespondError(const nlohmann::json& id, int code, const std::string& message);
