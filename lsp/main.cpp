@@ -69,6 +69,7 @@ int main(int argc, char** argv)
             std::puts("veltro-lsp " VELTRO_VERSION);
             return 0;
         } else if (arg == QLatin1String("--stdio")) {
+            // Some clients name the channel; standard input and output is the only one.
         } else if (arg == QLatin1String("--settings") && hasValue) {
             settingsFile = QFile::decodeName(argv[++i]);
         } else if (arg == QLatin1String("--timeout") && hasValue) {
@@ -117,8 +118,7 @@ int main(int argc, char** argv)
     });
     MessageReader reader;
     std::vector<pollfd> fds;
-    bool input = true;
-    while (input && !lost && !server.Exited()) {
+    while (!lost && !server.Exited()) {
         const int waitMs = server.StartDue(Now());
         const std::vector<int> jobs = server.JobFds();
         fds.assign(1, {STDIN_FILENO, POLLIN, 0});
@@ -134,10 +134,8 @@ int main(int argc, char** argv)
             const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0) {
-                input = false;
-                break;
-            }
+            if (n <= 0)
+                break;  // the editor is gone
             reader.Append(buffer, static_cast<size_t>(n));
             FramedMessage message;
             while (!server.Exited() && reader.Next(&message))
