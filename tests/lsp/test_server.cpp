@@ -149,6 +149,27 @@ TEST_F(LspServerTest, FindingsFollowTheEditorsText)
     ExpectNoTemporaryFolders();
 }
 
+TEST_F(LspServerTest, EditsWaitForAPauseInTypingAndASaveAnalysesAtOnce)
+{
+    // A pause longer than any test: only the save can start an analysis of the edits.
+    LspClient client(QStringLiteral(VELTRO_LSP), {QStringLiteral("--delay"), QStringLiteral("600000")}, tmp.path());
+    client.Initialize();
+    client.Notify("textDocument/didOpen", Open(kUri, 1, BadSource()));
+    EXPECT_TRUE(ItemsAndLines(client.Diagnostics(kUri, 1)).count({164, 3}));
+    std::string typed = BadSource();
+    for (int version = 2; version <= 4; ++version) {
+        typed.insert(0, "\n");  // each edit moves the findings a line down
+        client.Notify("textDocument/didChange", Change(kUri, version, typed));
+    }
+    client.Notify("textDocument/didSave", {{"textDocument", {{"uri", kUri}}}});
+    EXPECT_TRUE(ItemsAndLines(client.Diagnostics(kUri, 4)).count({164, 6}));
+    EXPECT_EQ(0, client.Finish());
+    for (const json& m : client.Received()) {
+        const int version = m.value("params", json::object()).value("version", 0);
+        EXPECT_TRUE(version == 0 || version == 1 || version == 4) << version;
+    }
+}
+
 TEST_F(LspServerTest, AnEditEndsTheAnalysisOfTheOlderText)
 {
     LspClient client(FaultyProgram(), {QStringLiteral("--timeout"), QStringLiteral("0")}, tmp.path());
