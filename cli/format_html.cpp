@@ -31,9 +31,19 @@ const char kStyle[] =
     "pre.src{background:#f4f4f4;border-left:3px solid #ff80ff;margin:2px 0 0 0;padding:2px 6px;white-space:pre-wrap}"
     ".error{color:#c00000;font-weight:bold}";
 
+// Escaped for the page, which stays well-formed whatever a name or a source line holds: control
+// characters XML does not allow become their visible pictures (U+241B for ESC).
 QString Esc(const QString& text)
 {
-    return text.toHtmlEscaped();
+    QString html = text.toHtmlEscaped();
+    for (QChar& c : html) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n') || u == 0x7F)
+            c = QChar(u == 0x7F ? char16_t(0x2421) : char16_t(0x2400 + u));
+        else if ((u >= 0x80 && u <= 0x9F) || u == 0xFFFE || u == 0xFFFF)
+            c = QChar(0xFFFD);
+    }
+    return html;
 }
 
 QString Rgb(const ChartColor& color)
@@ -119,7 +129,7 @@ QString SummaryTable(const FileReport& report, SettingsTexts& texts)
     return html + QStringLiteral("</table>\n");
 }
 
-QString Findings(const FileReport& report, SettingsTexts& texts, InputEncoding encoding)
+QString Findings(const FileReport& report, SettingsTexts& texts)
 {
     QStringList source;
     bool sourceRead = false;
@@ -128,15 +138,13 @@ QString Findings(const FileReport& report, SettingsTexts& texts, InputEncoding e
         if (item.findings.isEmpty())
             continue;
         if (!sourceRead) {
-            QFile file(report.file.absolute);
-            if (file.open(QIODevice::ReadOnly))
-                source = SourceLines(file.readAll(), encoding);
+            source = SourceLines(report.source);
             sourceRead = true;
         }
         html += QStringLiteral("<h3>【 解析番号: %1 】 %2</h3>\n<ul class=\"findings\">\n")
                     .arg(item.number)
                     .arg(Esc(texts.DisplayName(item.number)));
-        for (const Finding& finding : item.findings) {
+        for (const ResultFinding& finding : item.findings) {
             if (finding.line > 0) {
                 html += QStringLiteral("<li><span class=\"line\">%1 行</span>: %2")
                             .arg(finding.line)
@@ -155,7 +163,7 @@ QString Findings(const FileReport& report, SettingsTexts& texts, InputEncoding e
     return html;
 }
 
-QString FileSection(const FileReport& report, int index, SettingsTexts& texts, InputEncoding encoding)
+QString FileSection(const FileReport& report, int index, SettingsTexts& texts)
 {
     QString html = QStringLiteral("<section class=\"file\" id=\"file-%1\">\n<h2>%2</h2>\n")
                        .arg(index + 1)
@@ -173,13 +181,13 @@ QString FileSection(const FileReport& report, int index, SettingsTexts& texts, I
             Panel(values) +
             QStringLiteral("<div class=\"assessment\">%1</div>\n</div>\n</div>\n")
                 .arg(Esc(QString(report.assessment.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
-    html += Findings(report, texts, encoding);
+    html += Findings(report, texts);
     return html + QStringLiteral("</section>\n");
 }
 
 } // namespace
 
-QByteArray HtmlReport(const QList<FileReport>& reports, SettingsTexts& texts, InputEncoding encoding)
+QByteArray HtmlReport(const QList<FileReport>& reports, SettingsTexts& texts)
 {
     QString html = QStringLiteral("<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"ja\">\n<head>\n<meta charset=\"utf-8\"/>\n"
                                   "<title>Veltro 解析結果</title>\n<style>") +
@@ -208,7 +216,7 @@ QByteArray HtmlReport(const QList<FileReport>& reports, SettingsTexts& texts, In
         html += QStringLiteral("</table>\n");
     }
     for (int i = 0; i < reports.size(); ++i)
-        html += FileSection(reports[i], i, texts, encoding);
+        html += FileSection(reports[i], i, texts);
     html += QStringLiteral("</body>\n</html>\n");
     return html.toUtf8();
 }

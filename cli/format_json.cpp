@@ -29,10 +29,12 @@ QJsonObject FileObject(const FileReport& report, SettingsTexts& texts)
     file.insert(QStringLiteral("path"), report.file.display);
     file.insert(QStringLiteral("status"), report.statusName);
     file.insert(QStringLiteral("message"), report.message);
+    file.insert(QStringLiteral("encoding"), report.encoding.isEmpty() ? QJsonValue(QJsonValue::Null) : report.encoding);
+    file.insert(QStringLiteral("notices"), QJsonArray::fromStringList(report.notices));
     QJsonArray items;
     for (const ItemReport& item : report.items) {
         QJsonArray findings;
-        for (const Finding& finding : item.findings)
+        for (const ResultFinding& finding : item.findings)
             findings.append(QJsonObject{{QStringLiteral("line"), LineValue(finding.line)},
                                         {QStringLiteral("message"), finding.message}});
         items.append(QJsonObject{{QStringLiteral("number"), item.number},
@@ -59,10 +61,21 @@ QJsonObject FileObject(const FileReport& report, SettingsTexts& texts)
     return file;
 }
 
+const QString kSourceRoot = QStringLiteral("%SRCROOT%");
+
+// Inside the current folder: relative to %SRCROOT%, so that a report made in a checkout
+// reads the same wherever the checkout lies. Outside it: the file's absolute URI.
+QJsonObject ArtifactLocation(const QString& absolutePath)
+{
+    const QString uri = ArtifactUri(absolutePath);
+    if (uri.startsWith(QLatin1String("../")) || uri == QLatin1String(".."))
+        return QJsonObject{{QStringLiteral("uri"), QUrl::fromLocalFile(absolutePath).toString(QUrl::FullyEncoded)}};
+    return QJsonObject{{QStringLiteral("uri"), uri}, {QStringLiteral("uriBaseId"), kSourceRoot}};
+}
+
 QJsonObject Location(const QString& absolutePath, int line)
 {
-    QJsonObject physical{{QStringLiteral("artifactLocation"),
-                          QJsonObject{{QStringLiteral("uri"), ArtifactUri(absolutePath)}}}};
+    QJsonObject physical{{QStringLiteral("artifactLocation"), ArtifactLocation(absolutePath)}};
     if (line > 0)
         physical.insert(QStringLiteral("region"), QJsonObject{{QStringLiteral("startLine"), line}});
     return QJsonObject{{QStringLiteral("physicalLocation"), physical}};
@@ -121,8 +134,15 @@ QByteArray SarifReport(const QList<FileReport>& reports, SettingsTexts& texts, c
 
     QJsonArray results;
     QJsonArray notifications;
+    bool failed = false;
     for (const FileReport& report : reports) {
+        for (const QString& notice : report.notices)
+            notifications.append(QJsonObject{
+                {QStringLiteral("level"), QStringLiteral("warning")},
+                {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), notice}}},
+                {QStringLiteral("locations"), QJsonArray{Location(report.file.absolute, 0)}}});
         if (!report.ok) {
+            failed = true;
             notifications.append(QJsonObject{
                 {QStringLiteral("level"), QStringLiteral("error")},
                 {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), report.message}}},
@@ -130,7 +150,7 @@ QByteArray SarifReport(const QList<FileReport>& reports, SettingsTexts& texts, c
             continue;
         }
         for (const ItemReport& item : report.items) {
-            for (const Finding& finding : item.findings) {
+            for (const ResultFinding& finding : item.findings) {
                 QJsonObject result{
                     {QStringLiteral("ruleId"), QStringLiteral("V%1").arg(item.number)},
                     {QStringLiteral("level"), QStringLiteral("warning")},
@@ -143,13 +163,16 @@ QByteArray SarifReport(const QList<FileReport>& reports, SettingsTexts& texts, c
         }
     }
 
-    QJsonObject invocation{{QStringLiteral("executionSuccessful"), notifications.isEmpty()}};
+    QJsonObject invocation{{QStringLiteral("executionSuccessful"), !failed}};
     if (!notifications.isEmpty())
         invocation.insert(QStringLiteral("toolExecutionNotifications"), notifications);
     QJsonObject driver{{QStringLiteral("name"), QStringLiteral("Veltro")},
                        {QStringLiteral("version"), QStringLiteral(VELTRO_VERSION)},
                        {QStringLiteral("rules"), rules}};
+    const QString here = QUrl::fromLocalFile(QDir::currentPath() + QLatin1Char('/')).toString(QUrl::FullyEncoded);
     QJsonObject run{{QStringLiteral("tool"), QJsonObject{{QStringLiteral("driver"), driver}}},
+                    {QStringLiteral("originalUriBaseIds"),
+                     QJsonObject{{kSourceRoot, QJsonObject{{QStringLiteral("uri"), here}}}}},
                     {QStringLiteral("invocations"), QJsonArray{invocation}},
                     {QStringLiteral("results"), results}};
     QJsonObject root{{QStringLiteral("$schema"), QStringLiteral("https://json.schemastore.org/sarif-2.1.0.json")},

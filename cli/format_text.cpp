@@ -1,33 +1,88 @@
 #include "formats.h"
 
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+bool IsControl(char16_t c, bool keepLineFeeds)
+{
+    if (c == u'\t' || (c == u'\n' && keepLineFeeds))
+        return false;
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+} // namespace
+
+QString EscapeControls(const QString& text, bool keepLineFeeds)
+{
+    const auto found = std::find_if(text.cbegin(), text.cend(),
+                                    [keepLineFeeds](QChar c) { return IsControl(c.unicode(), keepLineFeeds); });
+    if (found == text.cend())
+        return text;
+    QString out;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!IsControl(u, keepLineFeeds))
+            out += c;
+        else if (u == u'\n')
+            out += QLatin1String("\\n");
+        else if (u == u'\r')
+            out += QLatin1String("\\r");
+        else
+            out += (u < 0x80 ? QLatin1String("\\x") : QLatin1String("\\u")) +
+                   QString::number(u, 16).toUpper().rightJustified(u < 0x80 ? 2 : 4, QLatin1Char('0'));
+    }
+    return out;
+}
+
+QByteArray EscapeControlsUtf8(const QByteArray& utf8, bool keepLineFeeds)
+{
+    // Most result texts hold no control character at all: look before decoding.
+    bool any = false;
+    for (qsizetype i = 0; i < utf8.size() && !any; ++i) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        any = (b < 0x20 && b != '\t' && !(b == '\n' && keepLineFeeds)) || b == 0x7F ||
+              (b == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) <= 0x9F);
+    }
+    return any ? EscapeControls(QString::fromUtf8(utf8), keepLineFeeds).toUtf8() : utf8;
+}
+
 void WriteTextReport(std::FILE* file, const FileReport& report, bool ngOnly, bool nameFile)
 {
     const auto put = [file](const QByteArray& bytes) {
         std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), file);
     };
     QString out;
-    const QString path = report.file.display;
+    const QString path = EscapeControls(report.file.display);
+    const QString error = path + QStringLiteral(": error: ") + EscapeControls(report.message) + QLatin1Char('\n');
     if (ngOnly) {
-        // The "path:line:" form that editors and CI logs turn into links.
+        // The "path:line: " form that editors and CI logs turn into links, in the order of the
+        // file's lines: a reader fixing them goes down the file once.
+        struct Line {
+            int line;
+            int item;
+            const QString* message;
+        };
+        std::vector<Line> lines;
         for (const ItemReport& item : report.items)
-            for (const Finding& finding : item.findings)
-                out += path + (finding.line > 0 ? QStringLiteral(":%1: ").arg(finding.line) : QStringLiteral(": ")) +
-                       QStringLiteral("[item %1] %2\n").arg(item.number).arg(finding.message);
-        if (report.ok)
-            out += path + QStringLiteral(": score: %1\n").arg(report.score.score);
-        else
-            out += path + QStringLiteral(": error: ") + report.message + QLatin1Char('\n');
+            for (const ResultFinding& finding : item.findings)
+                lines.push_back({finding.line, item.number, &finding.message});
+        std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+            return a.line != b.line ? a.line < b.line : a.item < b.item;
+        });
+        for (const Line& line : lines)
+            out += path + (line.line > 0 ? QStringLiteral(":%1: ").arg(line.line) : QStringLiteral(": ")) +
+                   QStringLiteral("[item %1] %2\n").arg(line.item).arg(EscapeControls(*line.message));
+        out += report.ok ? path + QStringLiteral(": score: %1\n").arg(report.score.score) : error;
         put(out.toUtf8());
         return;
     }
     // One file prints exactly its result file and score; several need to say whose they are.
     if (nameFile)
         out += QStringLiteral("file: ") + path + QLatin1Char('\n');
-    // The result text, most of the bytes, goes out as it is, without a copy.
     put(out.toUtf8());
-    put(report.resultText);
-    if (report.ok)
-        put(QStringLiteral("score: %1\n").arg(report.score.score).toUtf8());
-    else
-        put((QStringLiteral("error: ") + report.message + QLatin1Char('\n')).toUtf8());
+    // The result text, most of the bytes, goes out as it is, without a copy.
+    put(EscapeControlsUtf8(report.resultText, true));
+    put(report.ok ? QStringLiteral("score: %1\n").arg(report.score.score).toUtf8() : error.toUtf8());
 }

@@ -9,6 +9,13 @@
 #include <QList>
 #include <cstdio>
 
+// Text bound for a terminal or a log with its control characters written out ("\x1B",
+// "\r", "\u009B"), so that no escape sequence reaches the terminal; line feeds too unless
+// kept, so that a name cannot split a record. Tabs stay.
+QString EscapeControls(const QString& text, bool keepLineFeeds = false);
+// The same over UTF-8 bytes, returned unchanged (no copy) when there is nothing to escape.
+QByteArray EscapeControlsUtf8(const QByteArray& utf8, bool keepLineFeeds);
+
 // Writes one file's part of the text report (UTF-8, LF).
 void WriteTextReport(std::FILE* file, const FileReport& report, bool ngOnly, bool nameFile);
 
@@ -17,9 +24,11 @@ QByteArray JsonReport(const QList<FileReport>& reports, SettingsTexts& texts);
 // `request` is the run's request template: its item list names the rules.
 QByteArray SarifReport(const QList<FileReport>& reports, SettingsTexts& texts, const AnalysisRequest& request);
 
-QByteArray HtmlReport(const QList<FileReport>& reports, SettingsTexts& texts, InputEncoding encoding);
+// Quotes each finding's line from the analysed copy (FileReport::source).
+QByteArray HtmlReport(const QList<FileReport>& reports, SettingsTexts& texts);
 
-// The artifact URI of a path: relative to the current folder, percent-encoded.
+// The artifact URI of a path: relative to the current folder, percent-encoded. SARIF gives
+// it with the base %SRCROOT% (the current folder), or the absolute URI outside that folder.
 QString ArtifactUri(const QString& absolutePath);
 
 #endif

@@ -1,83 +1,182 @@
 #include "inputs.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "sjis.h"
+
 #include <QSet>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-bool HasCExtension(const QString& name)
+bool HasCExtension(const QByteArray& name)
 {
-    return name.size() > 2 && name.endsWith(QLatin1String(".c"), Qt::CaseInsensitive);
+    return name.size() > 2 && (name.endsWith(".c") || name.endsWith(".C"));
 }
 
-QString Join(const QString& folder, const QString& name)
+QByteArray Join(const QByteArray& folder, const QByteArray& name)
 {
-    return folder == QLatin1String(".") ? name : QDir::cleanPath(folder + QLatin1Char('/') + name);
+    if (folder == ".")
+        return name;
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
 }
 
-void Walk(const QString& folder, const QStringList& excludes, QList<InputFile>* out, QSet<QString>* seen)
+// "a//b/./c/" -> "a/b/c"; ".." is left alone, as links make it mean something else.
+QByteArray CleanPath(const QByteArray& path)
 {
-    // Byte order of the names, so every machine lists a folder the same way.
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        const QString path = Join(folder, entry.fileName());
-        if (IsExcluded(path, excludes))
-            continue;
-        if (entry.isDir()) {
-            if (!entry.isSymLink())
-                Walk(path, excludes, out, seen);
-        } else if (HasCExtension(entry.fileName()) && entry.isFile()) {
-            const QString canonical = entry.canonicalFilePath();
-            if (seen->contains(canonical))
+    QList<QByteArray> parts;
+    for (const QByteArray& part : path.split('/'))
+        if (!part.isEmpty() && part != ".")
+            parts.append(part);
+    QByteArray joined = parts.join('/');
+    if (path.startsWith('/'))
+        return '/' + joined;
+    return joined.isEmpty() ? QByteArray(".") : joined;
+}
+
+QByteArray RealPath(const QByteArray& path)
+{
+    char* resolved = realpath(path.constData(), nullptr);
+    if (!resolved)
+        return QByteArray();
+    QByteArray result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+QByteArray Absolute(const QByteArray& path)
+{
+    if (path.startsWith('/'))
+        return path;
+    char here[PATH_MAX];
+    return getcwd(here, sizeof here) ? CleanPath(QByteArray(here) + '/' + path) : path;
+}
+
+bool Inside(const QByteArray& path, const QByteArray& root)
+{
+    return path == root || path.startsWith(root.endsWith('/') ? root : root + '/');
+}
+
+class Walker {
+public:
+    Walker(const QStringList& excludes, CollectedInputs* out) : excludes_(excludes), out_(out) {}
+
+    void Add(const QByteArray& display, const QByteArray& path)
+    {
+        const QByteArray real = RealPath(path);
+        const QByteArray key = real.isEmpty() ? Absolute(path) : real;
+        if (seen_.contains(key))
+            return;
+        seen_.insert(key);
+        const QByteArray absolute = Absolute(path);
+        out_->files.append({DisplayName(display), DisplayName(absolute), absolute});
+    }
+
+    void Walk(const QByteArray& folder, const QByteArray& root)
+    {
+        DIR* dir = opendir(folder.constData());
+        if (!dir) {
+            Error(folder, errno);
+            return;
+        }
+        QList<QByteArray> names;
+        errno = 0;
+        while (dirent* entry = readdir(dir)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.append(QByteArray(entry->d_name));
+            errno = 0;
+        }
+        const int listError = errno;
+        closedir(dir);
+        if (listError != 0) {
+            Error(folder, listError);
+            return;
+        }
+        // Byte order of the names, so every machine lists a folder the same way.
+        std::sort(names.begin(), names.end());
+        for (const QByteArray& name : names) {
+            const QByteArray path = Join(folder, name);
+            if (IsExcluded(path, excludes_))
                 continue;
-            seen->insert(canonical);
-            out->append({path, entry.absoluteFilePath()});
+            struct stat info;
+            if (lstat(path.constData(), &info) != 0) {
+                if (errno != ENOENT)  // gone since the listing is no error; a path too long is
+                    Error(path, errno);
+                continue;
+            }
+            if (S_ISDIR(info.st_mode)) {
+                Walk(path, root);
+            } else if (S_ISREG(info.st_mode) && HasCExtension(name)) {
+                Add(path, path);
+            } else if (S_ISLNK(info.st_mode) && HasCExtension(name) && stat(path.constData(), &info) == 0 &&
+                       S_ISREG(info.st_mode)) {
+                if (Inside(RealPath(path), root))
+                    Add(path, path);
+                else
+                    out_->skipped.append(DisplayName(path));
+            }
         }
     }
-}
+
+private:
+    void Error(const QByteArray& folder, int error)
+    {
+        out_->errors.append(DisplayName(folder) + QStringLiteral(": フォルダの中を読めません: ") +
+                            QString::fromLocal8Bit(std::strerror(error)));
+    }
+
+    const QStringList& excludes_;
+    CollectedInputs* out_;
+    QSet<QByteArray> seen_;
+};
 
 } // namespace
 
-bool IsExcluded(const QString& path, const QStringList& globs)
+QString DisplayName(const QByteArray& bytes)
 {
-    if (globs.isEmpty())
-        return false;
-    const QByteArray bytes = QFile::encodeName(path);
+    QString text;
+    if (!IsUtf8Source(bytes) && FromCp932(bytes, &text))
+        return text;
+    return QString::fromUtf8(bytes);
+}
+
+bool IsExcluded(const QByteArray& path, const QStringList& globs)
+{
     for (const QString& glob : globs) {
-        QByteArray pattern = QFile::encodeName(glob);
+        QByteArray pattern = glob.toUtf8();
         while (pattern.size() > 1 && pattern.endsWith('/'))  // "build/" names the folder "build"
             pattern.chop(1);
-        for (int start = 0; start >= 0 && start < bytes.size();) {
-            if (fnmatch(pattern.constData(), bytes.constData() + start, 0) == 0)
+        for (int start = 0; start >= 0 && start < path.size();) {
+            if (fnmatch(pattern.constData(), path.constData() + start, 0) == 0)
                 return true;
-            const int slash = bytes.indexOf('/', start);
+            const int slash = path.indexOf('/', start);
             start = slash < 0 ? -1 : slash + 1;
         }
     }
     return false;
 }
 
-QList<InputFile> CollectInputs(const QStringList& paths, const QStringList& excludes)
+CollectedInputs CollectInputs(const QList<QByteArray>& paths, const QStringList& excludes)
 {
-    QList<InputFile> files;
-    QSet<QString> seen;
-    for (const QString& given : paths) {
-        const QString path = QDir::cleanPath(given);
-        const QFileInfo info(path);
+    CollectedInputs collected;
+    Walker walker(excludes, &collected);
+    for (const QByteArray& given : paths) {
+        const QByteArray path = CleanPath(given);
         if (IsExcluded(path, excludes))
             continue;
-        if (info.isDir()) {
-            Walk(path, excludes, &files, &seen);
+        struct stat info;
+        if (stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            const QByteArray root = RealPath(path);
+            walker.Walk(path, root.isEmpty() ? Absolute(path) : root);
             continue;
         }
-        const QString canonical = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
-        if (seen.contains(canonical))
-            continue;
-        seen.insert(canonical);
-        files.append({path, info.absoluteFilePath()});
+        walker.Add(path, path);
     }
-    return files;
+    return collected;
 }

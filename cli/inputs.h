@@ -1,23 +1,38 @@
-// The files a run checks: named files as given, folders walked for ".c" files, exclusions applied.
+// The files a run checks: named files as given, folders walked for ".c" files, exclusions
+// applied. Paths are the file system's bytes throughout; only the display is decoded.
 #ifndef VELTRO_CLI_INPUTS_H
 #define VELTRO_CLI_INPUTS_H
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 struct InputFile {
-    QString display;   // the path as the reports show it
-    QString absolute;  // resolved before any worker changes its current folder
+    QString display;   // the path as the reports show it (a readable rendering of its bytes)
+    QString absolute;  // resolved before any worker changes its current folder, for reports
+    QByteArray bytes;  // the same, as the file system's bytes: what is opened
 };
+
+struct CollectedInputs {
+    QList<InputFile> files;
+    QStringList errors;   // folders that could not be listed: the run fails
+    QStringList skipped;  // links out of their tree, not followed
+};
+
+// A path's bytes for reading: UTF-8 as it is, else CP932 when it decodes, else UTF-8 with
+// each stray byte shown as U+FFFD.
+QString DisplayName(const QByteArray& bytes);
 
 // True when a glob matches the path or the part of it after any "/" (so "gen/*" and
 // "test_*.c" match at any depth); "*" also crosses "/".
-bool IsExcluded(const QString& path, const QStringList& globs);
+bool IsExcluded(const QByteArray& path, const QStringList& globs);
 
-// Named files in argument order; each folder's ".c" files (any case) in name order, without
-// following links to folders. A path named twice is checked once. A named path that is no
-// folder is kept even when missing, so its failure is reported.
-QList<InputFile> CollectInputs(const QStringList& paths, const QStringList& excludes);
+// Named paths in argument order, followed wherever they lead; each folder's ".c" files (any
+// case) and folders in byte order of their names. In a walk, links to folders are not
+// followed, links to files only when the file lies inside the named folder, and special
+// files are passed over. A path named twice is checked once. A named path that is no folder
+// is kept even when missing or special, so that its refusal is reported.
+CollectedInputs CollectInputs(const QList<QByteArray>& paths, const QStringList& excludes);
 
 #endif

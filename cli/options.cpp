@@ -3,6 +3,7 @@
 #include "settings.h"
 #include "tables.h"
 
+#include <QFile>
 #include <algorithm>
 
 const char kUsage[] =
@@ -10,9 +11,19 @@ const char kUsage[] =
     "\n"
     "C のソースファイルを解析し、項目ごとの指摘と点数を報告します。フォルダは中を再帰的にたどり、\n"
     "名前が \".c\" で終わる (大文字小文字を問わない) ファイルをすべて解析します。解析する項目と\n"
-    "上限値は設定ファイル (既定: このプログラムのフォルダの inifile/Veltro.ini) に従います。\n"
+    "上限値は設定ファイルに従います。設定ファイルは --settings で指定したもの、なければ利用者の\n"
+    "設定 ($XDG_CONFIG_HOME/veltro/Veltro.ini、既定 ~/.config/veltro/Veltro.ini)、それもなければ\n"
+    "インストールされた既定値 (share/veltro/inifile/Veltro.ini) の順に探します。利用者の設定に\n"
+    "ない項目は既定値を使います。プログラムのフォルダに書き込める場合 (build/app など) は、その\n"
+    "フォルダの inifile/Veltro.ini を使います。\n"
     "各ファイルは別プロセスの一時フォルダで解析し、元のファイルは変更しません。結果は指定した\n"
     "順 (フォルダの中は名前順) に出力します。\n"
+    "\n"
+    "フォルダをたどるとき: フォルダへのリンクはたどりません。ファイルへのリンクは、指定した\n"
+    "フォルダの中のファイルを指すものだけをたどり、外を指すものは標準エラーに知らせて除きます。\n"
+    "FIFO やデバイスなどの特殊ファイルは除きます。中を読めないフォルダはエラーです (終了コード 2)。\n"
+    "直接指定したパスはリンクでもたどりますが、通常のファイルでなければ読まずにエラーとします。\n"
+    "ファイル名は UTF-8 でなくても (Shift_JIS の名前でも) そのまま扱います。\n"
     "\n"
     "出力 (--format):\n"
     "  text   ファイルごとに \"file: パス\"、結果ファイルの内容 (UTF-8)、\"score: N\" (既定)\n"
@@ -23,7 +34,9 @@ const char kUsage[] =
     "\n"
     "オプション:\n"
     "  --format text|json|sarif|html  出力の形式\n"
-    "  -o, --output FILE       結果を FILE に書きます (既定: 標準出力)\n"
+    "  -o, --output FILE       結果を FILE に書きます (既定: 標準出力)。一時ファイルに書いて\n"
+    "                          書き終えてから置き換えます。入力や設定ファイルと同じファイルは\n"
+    "                          何も読む前に拒否します\n"
     "  --ng-only               text で指摘の行だけを出力します\n"
     "  --settings FILE         設定ファイルを指定します\n"
     "  --items 1,7,62          設定に代えて、これらの解析番号だけを解析します\n"
@@ -35,10 +48,16 @@ const char kUsage[] =
     "  -j, --jobs N            同時に動かす解析プロセスの数 (既定: CPU コア数)\n"
     "  --timeout SEC           1 ファイルの解析の制限時間 (秒、既定 60、0 で無制限)\n"
     "  --input-encoding auto|cp932|utf-8\n"
-    "                          入力の文字コード。auto (既定) は UTF-8 として正しく非 ASCII を\n"
-    "                          含むファイルを UTF-8、それ以外を CP932 とみなします。UTF-8 の\n"
-    "                          ファイルは行番号を保ったまま Shift_JIS (CP932) に変換して解析し、\n"
-    "                          変換できない文字があればそのファイルをエラーとします\n"
+    "                          入力の文字コード。auto (既定) は BOM があればそれに従い、次に\n"
+    "                          ASCII を NUL で埋めた並びから UTF-16/UTF-32 を見分けます。UTF-8\n"
+    "                          として正しくないファイルは CP932、どちらとも読めるファイルは\n"
+    "                          中身で決めます。CP932 以外は行番号を保ったまま Shift_JIS (CP932)\n"
+    "                          に変換して解析します\n"
+    "  --unmappable replace|error\n"
+    "                          Shift_JIS (CP932) にない文字を「〓」に置き換えて解析し、その数と\n"
+    "                          最初の位置を知らせます (replace、既定)。error ではそのファイルを\n"
+    "                          エラーとします\n"
+    "  -v, --verbose           ファイルごとに、みなした文字コードを標準エラーに出します\n"
     "  -q, --quiet             端末での進捗表示を出しません\n"
     "  --stats                 解析後、ファイル数、時間、解析プロセスの最大メモリを標準エラーに出します\n"
     "  --version               版を表示します\n"
@@ -47,8 +66,10 @@ const char kUsage[] =
     "終了コード:\n"
     "  0  どのファイルにも指摘がなかった\n"
     "  1  いずれかのファイルに指摘があった (エラーはなかった)\n"
-    "  2  使い方の誤り、またはいずれかのファイルの解析エラー (コピーや変換の失敗、解析の失敗、\n"
-    "     解析プロセスの異常終了や時間切れ。理由は標準エラーと報告に出ます)\n";
+    "  2  使い方の誤り、解析する .c ファイルがない、またはいずれかのファイルの解析エラー\n"
+    "     (コピーや変換の失敗、一時フォルダーへの書き込みの失敗、解析の失敗、解析プロセスの\n"
+    "     異常終了や時間切れ。理由は標準エラーと報告に出ます)\n"
+    "  129, 130, 143  SIGHUP、SIGINT、SIGTERM で中断した\n";
 
 namespace {
 
@@ -75,13 +96,14 @@ bool ParseItems(const QString& text, QList<int>* items)
 
 } // namespace
 
-bool ParseOptions(const QStringList& args, Options* options, QString* error)
+bool ParseOptions(const QStringList& args, Options* options, QString* error, const QList<QByteArray>& raw)
 {
     bool endOfOptions = false;
     for (int i = 0; i < args.size(); ++i) {
         QString arg = args[i];
         if (endOfOptions || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
             options->inputs.append(arg);
+            options->inputBytes.append(i < raw.size() ? raw[i] : QFile::encodeName(arg));
             continue;
         }
         if (arg == QLatin1String("--")) {
@@ -134,6 +156,15 @@ bool ParseOptions(const QStringList& args, Options* options, QString* error)
         } else if (arg == QLatin1String("--ng-only")) {
             if (!flag(&options->ngOnly))
                 return false;
+        } else if (arg == QLatin1String("-v") || arg == QLatin1String("--verbose")) {
+            if (!flag(&options->verbose))
+                return false;
+        } else if (arg == QLatin1String("--unmappable")) {
+            if (!next())
+                return false;
+            if (value != QLatin1String("replace") && value != QLatin1String("error"))
+                return bad();
+            options->strictUnmappable = value == QLatin1String("error");
         } else if (arg == QLatin1String("--stats")) {
             if (!flag(&options->stats))
                 return false;

@@ -2,16 +2,18 @@
 #ifndef VELTRO_CLI_OPTIONS_H
 #define VELTRO_CLI_OPTIONS_H
 
+#include "source_encoding.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 
 enum class OutputFormat { Text, Json, Sarif, Html };
-enum class InputEncoding { Auto, Cp932, Utf8 };
 
 struct Options {
     QStringList inputs;
+    QList<QByteArray> inputBytes;  // the same as the file system's bytes
     QString settingsFile;          // empty: the program folder's inifile/Veltro.ini
     bool haveItems = false;
     QList<int> items;              // with haveItems: the only items enabled
@@ -26,13 +28,17 @@ struct Options {
     bool quiet = false;
     bool stats = false;
     InputEncoding encoding = InputEncoding::Auto;
+    bool strictUnmappable = false;  // --unmappable error: no 〓 stand-ins
+    bool verbose = false;
     bool help = false;
     bool version = false;
 };
 
 // Fills *options from the arguments (without the program name); false with *error set on a
-// usage error.
-bool ParseOptions(const QStringList& args, Options* options, QString* error);
+// usage error. `raw`, when given, holds the same arguments as bytes, so that the paths to check
+// keep names that are not UTF-8.
+bool ParseOptions(const QStringList& args, Options* options, QString* error,
+                  const QList<QByteArray>& raw = QList<QByteArray>());
 
 // Checks --items and --limits against the known items and the settings dialog's bounds.
 bool CheckOverrides(const Options& options, QString* error);

@@ -3,13 +3,36 @@
 #include "analysis_run.h"
 #include "inifile.h"
 #include "resultfile.h"
+#include "scratch_folders.h"
 #include "tables.h"
 
-#include <QRegularExpression>
+#include <QFile>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
 namespace {
+
+SourceCopy CopyOf(const WorkerOutcome& outcome)
+{
+    SourceCopy copy;
+    copy.problem = outcome.state == FileState::NotUtf8         ? CopyProblem::NotUtf8
+                   : outcome.state == FileState::Unconvertible ? CopyProblem::Unconvertible
+                   : outcome.state == FileState::Undecodable   ? CopyProblem::BadUnicode
+                                                               : CopyProblem::None;
+    copy.encoding = outcome.encoding;
+    copy.line = outcome.line;
+    copy.codePoint = outcome.codePoint;
+    copy.replaced = outcome.replaced;
+    copy.replacedLine = outcome.replacedLine;
+    copy.replacedCode = outcome.replacedCode;
+    return copy;
+}
+
+QString SystemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 QString StatusName(const WorkerOutcome& outcome)
 {
@@ -30,17 +53,21 @@ QString StatusName(const WorkerOutcome& outcome)
             return QStringLiteral("unknown-status");
         }
     case FileState::ReadFailed:
-        return QStringLiteral("copy-failed");
+        return outcome.readError == ENOENT ? QStringLiteral("not-found") : QStringLiteral("copy-failed");
     case FileState::NotUtf8:
         return QStringLiteral("not-utf8");
     case FileState::Unconvertible:
         return QStringLiteral("unconvertible");
+    case FileState::Undecodable:
+        return QStringLiteral("undecodable");
     case FileState::LibraryFailed:
         return QStringLiteral("library-failed");
     case FileState::Crashed:
         return QStringLiteral("crashed");
     case FileState::TimedOut:
         return QStringLiteral("timeout");
+    case FileState::TempFolderFailed:
+        return QStringLiteral("temp-folder-failed");
     case FileState::WorkerFailed:
         break;
     }
@@ -53,13 +80,13 @@ QString ErrorMessage(const WorkerOutcome& outcome)
     case FileState::Analysed:
         return outcome.request.Status == VELTRO_STATUS_OK ? QString() : StatusMessage(outcome.request.Status).text;
     case FileState::ReadFailed:
-        return CopyFailedMessage().text;
+        if (outcome.readError != 0)
+            return ReadFailureText(outcome.readError);
+        return CopyFailedMessage(QString::fromLocal8Bit(std::strerror(outcome.copyError))).text;
     case FileState::NotUtf8:
-        return QStringLiteral("%1 行目が UTF-8 として正しくありません。").arg(outcome.line);
     case FileState::Unconvertible:
-        return QStringLiteral("%1 行目の文字 U+%2 は Shift_JIS (CP932) に変換できません。")
-            .arg(outcome.line)
-            .arg(QString::number(outcome.codePoint, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    case FileState::Undecodable:
+        return ProblemText(CopyOf(outcome));
     case FileState::LibraryFailed:
         return QStringLiteral("解析ライブラリを読み込めません。");
     case FileState::Crashed:
@@ -68,68 +95,15 @@ QString ErrorMessage(const WorkerOutcome& outcome)
             .arg(QString::fromLocal8Bit(sigabbrev_np(outcome.signal) ? sigabbrev_np(outcome.signal) : "?"));
     case FileState::TimedOut:
         return QStringLiteral("解析が制限時間を超えたため中止しました。");
+    case FileState::TempFolderFailed:
+        return QStringLiteral("一時フォルダーに書き込めません: %1: %2")
+            .arg(QFile::decodeName(FolderRoot()), SystemReason(outcome.error));
     case FileState::WorkerFailed:
         break;
     }
+    if (outcome.error != 0)
+        return QStringLiteral("解析プロセスを動かせませんでした: ") + SystemReason(outcome.error);
     return QStringLiteral("解析プロセスを動かせませんでした。");
-}
-
-// "  12 行: gets 関数が見つかりました :[NG]" -> "gets 関数が見つかりました".
-QString FindingMessage(const QString& line, bool numbered)
-{
-    QString text = line;
-    if (numbered) {
-        const int mark = text.indexOf(QStringLiteral("行:"));
-        if (mark >= 0)
-            text = text.mid(mark + 2);
-    }
-    text = text.trimmed();
-    if (text.endsWith(QLatin1String("[NG]")))
-        text.chop(4);
-    text = text.trimmed();
-    if (text.endsWith(QLatin1Char(':')))
-        text.chop(1);
-    return text.trimmed();
-}
-
-// Reads each item's findings out of the result text into the items listed from the request.
-void ReadFindings(const QByteArray& resultText, QList<ItemReport>* items)
-{
-    // Blocks come in request order; each header claims the next listed item of its number.
-    // Only header and NG lines are decoded: most lines are neither.
-    static const QRegularExpression header(QStringLiteral("【 解析番号: (\\d+) 】"));
-    static const QByteArray headerMark = QStringLiteral("【").toUtf8();
-    int position = -1;
-    ItemReport* current = nullptr;
-    const QByteArrayView all(resultText);
-    for (qsizetype start = 0, end; start < all.size(); start = end + 1) {
-        end = all.indexOf('\n', start);
-        if (end < 0)
-            end = all.size();
-        const QByteArrayView bytes = all.sliced(start, end - start);
-        const bool isHeader = bytes.contains(headerMark);
-        if (!isHeader && (!current || !bytes.contains("[NG]")))
-            continue;
-        const QString line = QString::fromUtf8(bytes);
-        const QRegularExpressionMatch match = isHeader ? header.match(line) : QRegularExpressionMatch();
-        if (match.hasMatch()) {
-            const int number = match.captured(1).toInt();
-            current = nullptr;
-            for (int p = position + 1; p < items->size(); ++p) {
-                if ((*items)[p].number == number) {
-                    position = p;
-                    current = &(*items)[p];
-                    break;
-                }
-            }
-            continue;
-        }
-        if (!current || !line.contains(QLatin1String("[NG]")))
-            continue;
-        int lineNo = 0;
-        const bool numbered = FindingLineNumber(line, &lineNo);
-        current->findings.append({numbered ? lineNo : 0, FindingMessage(line, numbered)});
-    }
 }
 
 } // namespace
@@ -176,6 +150,14 @@ FileReport MakeReport(const InputFile& file, const WorkerOutcome& outcome, Setti
     report.ok = outcome.state == FileState::Analysed && outcome.request.Status == VELTRO_STATUS_OK;
 
     report.resultText = outcome.resultText;
+    report.source = outcome.source;
+    const bool read = outcome.state == FileState::Analysed || CopyOf(outcome).problem != CopyProblem::None;
+    if (read)
+        report.encoding = QString::fromLatin1(EncodingName(outcome.encoding));
+    if (outcome.replaced > 0)
+        report.notices.append(ReplacedNotice(CopyOf(outcome)));
+    if (outcome.nulLine > 0)
+        report.notices.append(NulNotice(outcome.nulLine));
     if (!report.ok)
         return report;
 
@@ -185,7 +167,8 @@ FileReport MakeReport(const InputFile& file, const WorkerOutcome& outcome, Setti
         report.findings += request.NgCount[i];
     }
     if (findings)
-        ReadFindings(report.resultText, &report.items);
+        for (ResultBlock& block : ReadResultBlocks(report.resultText, RequestedItems(request), ResultEncoding::Utf8))
+            report.items[block.request].findings = std::move(block.findings);
 
     report.score = ComputeScore(request, RaderWeight);
     if (assess)

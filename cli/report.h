@@ -4,6 +4,7 @@
 #define VELTRO_CLI_REPORT_H
 
 #include "inputs.h"
+#include "resultfile.h"
 #include "scoring.h"
 #include "workers.h"
 
@@ -12,15 +13,10 @@
 #include <QString>
 #include <QStringList>
 
-struct Finding {
-    int line;         // 0: the item judges the whole file
-    QString message;  // the result line's text without its line number and verdict
-};
-
 struct ItemReport {
     int number;
     int count;  // as the library returned it
-    QList<Finding> findings;
+    QList<ResultFinding> findings;  // from the result reader
 };
 
 struct FileReport {
@@ -29,6 +25,9 @@ struct FileReport {
     QString statusName;    // "ok", "read-failed", "crashed", ...
     QString message;       // what went wrong, empty when ok
     QByteArray resultText;  // the result file in UTF-8, every line ending in LF
+    QByteArray source;      // the analysed copy (CP932), when the worker kept it
+    QString encoding;       // the encoding assumed ("utf-8", ...), empty when never read
+    QStringList notices;    // what the analysis had to change or could not see; no failure
     QList<ItemReport> items;
     ScoreResult score{};
     Assessment assessment;
@@ -47,7 +46,7 @@ private:
     QHash<QString, QString> cache_;
 };
 
-// findings: read each item's findings out of the result text (the text report without
+// findings: take each item's findings from the result reader (the text report without
 // --ng-only prints that text as it stands and needs only the counts).
 FileReport MakeReport(const InputFile& file, const WorkerOutcome& outcome, SettingsTexts& texts, bool assess,
                       bool findings = true);

@@ -1,13 +1,12 @@
 #include "settings_file.h"
 
+#include "layout.h"
 #include "settings.h"
 #include "tables.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
-bool LoadRunSettings(const QString& settingsFile, std::unique_ptr<QTemporaryDir>* settingsRoot, QString* error)
+bool LoadRunSettings(const QString& settingsFile, QString* error)
 {
     if (!settingsFile.isEmpty()) {
         const QFileInfo info(settingsFile);
@@ -15,22 +14,19 @@ bool LoadRunSettings(const QString& settingsFile, std::unique_ptr<QTemporaryDir>
             *error = QStringLiteral("設定ファイルがありません: ") + settingsFile;
             return false;
         }
-        // The core reads <ProgramFolder>/inifile/Veltro.ini.
-        *settingsRoot = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/veltro-check-settings-XXXXXX"));
-        const QString inifile = (*settingsRoot)->path() + QStringLiteral("/inifile");
-        if (!(*settingsRoot)->isValid() || !QDir().mkdir(inifile) ||
-            !QFile::link(info.absoluteFilePath(), inifile + QStringLiteral("/Veltro.ini"))) {
-            *error = QStringLiteral("設定ファイルを読み込めません: ") + settingsFile;
-            return false;
-        }
-        ProgramFolder = (*settingsRoot)->path();
-    } else if (!QFileInfo(SettingsFilePath()).isFile()) {
+        // Taken as it is: a file named on the command line is never mixed with another.
+        UseSettingsFile(info.absoluteFilePath(), QString());
+    } else if (ActiveLayout().perUser && !QFileInfo(SettingsFilePath()).isFile()) {
+        UseSettingsFile(DefaultSettingsFilePath(), QString());
+    }
+    if (settingsFile.isEmpty() && !QFileInfo(SettingsFilePath()).isFile()) {
         *error = QStringLiteral("設定ファイルがありません: ") + SettingsFilePath();
         return false;
     }
     if (!LoadSettings()) {
         *error = QStringLiteral("設定ファイルを読み込めません: ") +
-                 (settingsFile.isEmpty() ? SettingsFilePath() : settingsFile);
+                 (settingsFile.isEmpty() ? SettingsFilePath() : settingsFile) + QStringLiteral(": ") +
+                 SettingsLoadFailure();
         return false;
     }
     return true;

@@ -1,12 +1,16 @@
-// veltro-check: the analysis for batch use and CI. It uses the program folder's settings and
-// library like the program, analyses the files in worker processes, each inside a private
-// temporary folder, and never takes the program's single-instance lock.
+// veltro-check: the analysis for batch use and CI. It finds its settings and library like the
+// program (layout.h) but never writes or seeds the settings, analyses the files in worker
+// processes, each inside a private temporary folder, and never takes the program's
+// single-instance lock.
 #include "advice.h"
 #include "analysis_run.h"
 #include "formats.h"
 #include "inputs.h"
+#include "layout.h"
 #include "options.h"
+#include "output_file.h"
 #include "report.h"
+#include "scratch_folders.h"
 #include "settings.h"
 #include "settings_file.h"
 #include "tables.h"
@@ -15,24 +19,25 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <dlfcn.h>
-#include <memory>
 #include <optional>
 #include <sched.h>
 #include <sys/resource.h>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
+// One line per error, whatever a path in it holds.
 void PrintError(const QString& text)
 {
-    std::fprintf(stderr, "veltro-check: %s\n", text.toUtf8().constData());
+    std::fprintf(stderr, "veltro-check: %s\n", EscapeControls(text).toUtf8().constData());
 }
 
 int UsageError(const QString& text)
@@ -103,6 +108,16 @@ private:
     bool shown_ = false;
 };
 
+// One function for both programs: the language server finds its settings the same way.
+bool LoadTheSettings(const Options& options)
+{
+    QString error;
+    if (LoadRunSettings(options.settingsFile, &error))
+        return true;
+    PrintError(error);
+    return false;
+}
+
 void ApplyOverrides(const Options& options)
 {
     if (options.haveItems)
@@ -122,11 +137,14 @@ void ApplyOverrides(const Options& options)
 int main(int argc, char** argv)
 {
     QStringList args;
-    for (int i = 1; i < argc; ++i)
+    QList<QByteArray> raw;
+    for (int i = 1; i < argc; ++i) {
         args.append(QFile::decodeName(argv[i]));
+        raw.append(QByteArray(argv[i]));
+    }
     Options options;
     QString error;
-    if (!ParseOptions(args, &options, &error))
+    if (!ParseOptions(args, &options, &error, raw))
         return UsageError(error);
     if (options.help) {
         std::fputs(kUsage, stdout);
@@ -143,23 +161,26 @@ int main(int argc, char** argv)
 
     const QString programFolder = ProgramFolderOfExecutable(argv[0]);
     ProgramFolder = programFolder;
-    SetLibraryPath(programFolder + QStringLiteral("/libveltro.so"));
+    UseLayout(ResolveLayout(programFolder, SessionUserFolders(), getpid()));
+    // A report written over what it reports on would destroy it: refused before anything is read.
+    const QByteArray output = QFile::encodeName(options.output);
+    QList<QByteArray> guarded = options.inputBytes;
+    for (const QString& settings : {options.settingsFile, SettingsFilePath(), DefaultSettingsFilePath()})
+        if (!settings.isEmpty())
+            guarded << QFile::encodeName(settings);
+    if (!options.output.isEmpty() && IsOneOf(output, guarded))
+        return UsageError(QStringLiteral("--output が入力または設定ファイルと同じファイルです: ") + options.output);
     InitAdviceTexts();
 
     const bool assess = options.format == OutputFormat::Json || options.format == OutputFormat::Html;
     // The text report prints the result text as it stands; only --ng-only picks findings out.
     const bool needFindings = options.format != OutputFormat::Text || options.ngOnly;
     SettingsTexts texts;
-    {
-        std::unique_ptr<QTemporaryDir> settingsRoot;
-        if (!LoadRunSettings(options.settingsFile, &settingsRoot, &error)) {
-            PrintError(error);
-            return 2;
-        }
-        ApplyOverrides(options);
-        // Everything the reports read from the settings, read now while the file is at hand.
-        texts.Preload(Request, assess);
-    }
+    if (!LoadTheSettings(options))
+        return 2;
+    ApplyOverrides(options);
+    // Everything the reports read from the settings, read now while the file is at hand.
+    texts.Preload(Request, assess);
 
     // Loaded once here; every worker inherits it.
     if (!dlopen(QFile::encodeName(LibraryPath()).constData(), RTLD_NOW | RTLD_LOCAL)) {
@@ -167,17 +188,34 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    const QList<InputFile> files = CollectInputs(options.inputs, options.excludes);
-    if (files.isEmpty() && !options.quiet)
+    const CollectedInputs collected = CollectInputs(options.inputBytes, options.excludes);
+    const QList<InputFile>& files = collected.files;
+    for (const QString& folderError : collected.errors)
+        PrintError(folderError);
+    if (!options.quiet)
+        for (const QString& link : collected.skipped)
+            PrintError(link + QStringLiteral(": 指定したフォルダの外を指すリンクなのでたどりません。"));
+    // A CI job pointed at the wrong folder must fail, not pass with nothing checked.
+    if (files.isEmpty()) {
+        if (collected.errors.isEmpty())
         PrintError(QStringLiteral("解析する .c ファイルが見つかりません。"));
+        return 2;
+    }
 
     std::FILE* out = stdout;
+    OutputFile outputFile;
     if (!options.output.isEmpty()) {
-        out = std::fopen(QFile::encodeName(options.output).constData(), "wb");
-        if (!out) {
-            PrintError(QStringLiteral("出力ファイルを開けません: ") + options.output);
+        QList<QByteArray> walked;
+        for (const InputFile& file : files)
+            walked.append(file.bytes);
+        if (IsOneOf(output, walked))
+            return UsageError(QStringLiteral("--output が入力と同じファイルです: ") + options.output);
+        if (!outputFile.Open(output)) {
+            PrintError(QStringLiteral("出力ファイルを開けません: ") + options.output + QStringLiteral(": ") +
+                       QString::fromLocal8Bit(std::strerror(errno)));
             return 2;
         }
+        out = outputFile.File();
     }
 
     const double started = Seconds();
@@ -196,6 +234,8 @@ int main(int argc, char** argv)
     settings.jobs = options.jobs > 0 ? options.jobs : CoreCount();
     settings.timeoutSeconds = options.timeoutSeconds;
     settings.encoding = options.encoding;
+    settings.strictUnmappable = options.strictUnmappable;
+    settings.keepSource = options.format == OutputFormat::Html;
     WorkerCallbacks callbacks;
     callbacks.tickMs = 250;
     callbacks.tick = [&] { progress.Draw(); };
@@ -203,6 +243,10 @@ int main(int argc, char** argv)
         peakKb = std::max(peakKb, outcome.peakKb);
         FileReport report = MakeReport(files[index], outcome, texts, assess, needFindings);
         progress.Clear();
+        if (options.verbose && !report.encoding.isEmpty())
+            PrintError(report.file.display + QStringLiteral(": 文字コード ") + report.encoding);
+        for (const QString& notice : report.notices)
+            PrintError(report.file.display + QStringLiteral(": ") + notice);
         if (!report.ok) {
             ++errors;
             PrintError(report.file.display + QStringLiteral(": ") + report.message);
@@ -226,8 +270,7 @@ int main(int argc, char** argv)
     progress.Clear();
     if (!finished) {
         PrintError(QStringLiteral("中断しました。"));
-        if (out != stdout)
-            std::fclose(out);
+        outputFile.Discard();
         return 128 + interruptSignal;
     }
 
@@ -240,9 +283,10 @@ int main(int argc, char** argv)
         else if (options.format == OutputFormat::Sarif)
             write(SarifReport(ordered, texts, Request));
         else
-            write(HtmlReport(ordered, texts, options.encoding));
+            write(HtmlReport(ordered, texts));
     }
-    const bool written = std::fflush(out) == 0 && !std::ferror(out) && (out == stdout || std::fclose(out) == 0);
+    const bool written =
+        out == stdout ? std::fflush(out) == 0 && !std::ferror(out) : outputFile.Commit();
     if (options.stats) {
         rusage self, children;
         getrusage(RUSAGE_SELF, &self);
@@ -260,7 +304,7 @@ int main(int argc, char** argv)
         PrintError(QStringLiteral("出力を書き込めません。"));
         return 2;
     }
-    if (errors > 0)
+    if (errors > 0 || !collected.errors.isEmpty())
         return 2;
     return findings > 0 ? 1 : 0;
 }

@@ -1,60 +1,32 @@
 #include "workers.h"
 
-#include "analysis_run.h"
-#include "sjis.h"
-#include "source_text.h"
-#include "tables.h"
+#include "scratch_folders.h"
+#include "worker_side.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <deque>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <linux/magic.h>
 #include <sys/signalfd.h>
-#include <sys/statfs.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-const char kCopyFolder[] = "src";  // the copy lies apart from the result file's name space
-const char kResultName[] = "AnalysisResult.txt";
-
 // The scheduler's end of the pipe to the runner and its signal descriptor; a worker closes
 // them, so that only the scheduler keeps the runner waiting.
 int SchedulerPipe = -1;
 int SchedulerSignals = -1;
-
-// Removing files can block for long on some file systems (a discard per freed block), so the
-// scheduler hands its workers' folders to a cleaner process and goes on.
-int CleanerPipe = -1;
-pid_t Cleaner = -1;
-
-// One outcome on a pipe (worker to scheduler, scheduler to runner); the result file follows.
-struct FrameHeader {
-    int32_t index;
-    int32_t state;
-    int32_t line;
-    uint32_t codePoint;
-    int32_t signal;
-    int64_t peakKb;
-    int64_t resultSize;
-    AnalysisRequest request;
-};
 
 // A long-lived worker: it analyses the files whose indexes arrive on `tasks`, one at a time,
 // in its own folder, and answers each with a frame on `outcomes`. It is handed its next file
@@ -70,6 +42,7 @@ struct Worker {
     double started = 0;     // of the first
     bool timedOut = false;
     bool killed = false;  // by the scheduler: a SIGKILL it sent is no crash
+    bool startFailed = false;  // could not be started in this round of handing out
 };
 
 double Now()
@@ -90,280 +63,6 @@ sigset_t WaitedSignals()
     return set;
 }
 
-bool WriteAll(int fd, const void* data, size_t size)
-{
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = write(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool ReadAll(int fd, void* data, size_t size)
-{
-    char* p = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t n = read(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-void CloseFd(int* fd)
-{
-    if (*fd >= 0)
-        close(*fd);
-    *fd = -1;
-}
-
-bool SendOutcome(int fd, int index, const WorkerOutcome& outcome)
-{
-    static FrameHeader header;
-    std::memset(&header, 0, sizeof header);
-    header.index = index;
-    header.state = static_cast<int32_t>(outcome.state);
-    header.line = outcome.line;
-    header.codePoint = outcome.codePoint;
-    header.signal = outcome.signal;
-    header.peakKb = outcome.peakKb;
-    header.resultSize = outcome.resultText.size();
-    header.request = outcome.request;
-    // One call for both parts: the reader wakes once for the whole frame when it fits the pipe.
-    const char* head = reinterpret_cast<const char*>(&header);
-    const char* text = outcome.resultText.constData();
-    const size_t textSize = static_cast<size_t>(outcome.resultText.size());
-    iovec parts[2] = {{const_cast<char*>(head), sizeof header}, {const_cast<char*>(text), textSize}};
-    ssize_t n;
-    do {
-        n = writev(fd, parts, 2);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0)
-        return false;
-    // A pipe may take part of a large frame: the rest goes the plain way.
-    const size_t written = static_cast<size_t>(n);
-    if (written < sizeof header)
-        return WriteAll(fd, head + written, sizeof header - written) && WriteAll(fd, text, textSize);
-    return WriteAll(fd, text + (written - sizeof header), textSize - (written - sizeof header));
-}
-
-bool ReceiveOutcome(int fd, int* index, WorkerOutcome* outcome)
-{
-    static FrameHeader header;
-    if (!ReadAll(fd, &header, sizeof header) || header.resultSize < 0 || header.resultSize > (int64_t{1} << 31) ||
-        header.state < 0 || header.state > static_cast<int32_t>(FileState::WorkerFailed))
-        return false;
-    *index = header.index;
-    outcome->state = static_cast<FileState>(header.state);
-    outcome->line = header.line;
-    outcome->codePoint = header.codePoint;
-    outcome->signal = header.signal;
-    outcome->peakKb = static_cast<long>(header.peakKb);
-    outcome->request = header.request;
-    outcome->resultText.resize(static_cast<qsizetype>(header.resultSize));
-    return ReadAll(fd, outcome->resultText.data(), static_cast<size_t>(header.resultSize));
-}
-
-// The whole file, or nothing when it cannot be read.
-QByteArray ReadWhole(const char* path)
-{
-    QByteArray bytes;
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return bytes;
-    struct stat info;
-    if (fstat(fd, &info) == 0 && info.st_size > 0) {
-        bytes.resize(static_cast<qsizetype>(info.st_size));
-        if (!ReadAll(fd, bytes.data(), static_cast<size_t>(bytes.size())))
-            bytes.clear();
-    }
-    close(fd);
-    return bytes;
-}
-
-// The result file as the reports read it, decoded here so that the work is spread over the
-// workers rather than left to the runner.
-QByteArray ResultText(const QByteArray& cp932)
-{
-    QByteArray text = DecodeCp932Lossy(cp932).toUtf8();
-    text.replace("\r\n", "\n");
-    if (!text.isEmpty() && !text.endsWith('\n'))
-        text += '\n';
-    return text;
-}
-
-// The copy keeps the user's file name, unless that would not fit the request's path field.
-QByteArray CopyPath(const QString& absolute)
-{
-    QByteArray name = QFile::encodeName(QFileInfo(absolute).fileName());
-    if (name.size() + sizeof kCopyFolder + 1 > VELTRO_PATH_SIZE - 1)
-        name = "source.c";
-    return QByteArray(kCopyFolder) + '/' + name;
-}
-
-FileState AnalyseHere(const InputFile& file, InputEncoding encoding, const QByteArray& copyPath,
-                      WorkerOutcome* outcome)
-{
-    QFile source(file.absolute);
-    if (!source.open(QIODevice::ReadOnly))
-        return FileState::ReadFailed;
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError)
-        return FileState::ReadFailed;
-    source.close();
-    const PreparedSource prepared = PrepareSource(bytes, encoding);
-    outcome->line = prepared.line;
-    outcome->codePoint = prepared.codePoint;
-    if (prepared.problem == SourceProblem::NotUtf8)
-        return FileState::NotUtf8;
-    if (prepared.problem == SourceProblem::Unconvertible)
-        return FileState::Unconvertible;
-
-    // Relative to the worker's folder: short, and the library resolves it there.
-    const int fd = open(copyPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return FileState::ReadFailed;
-    const bool copied = WriteAll(fd, prepared.bytes.constData(), static_cast<size_t>(prepared.bytes.size()));
-    if (close(fd) != 0 || !copied)
-        return FileState::ReadFailed;
-
-    SetRequestPath(&Request, QFile::decodeName(copyPath));
-    if (!CallLibrary(&Request))
-        return FileState::LibraryFailed;
-    outcome->request = Request;
-    return FileState::Analysed;
-}
-
-// Whatever one analysis left in the folder, so that the next one starts clean: the copy, the
-// library's files beside it, and its result and log files.
-void ClearFolder(const QByteArray& copyPath)
-{
-    for (const char* suffix : {"", "_tmp", "_token"})
-        unlink((copyPath + suffix).constData());
-    unlink(kResultName);
-    unlink("AnalysisLog.txt");
-}
-
-[[noreturn]] void WorkerMain(const QList<InputFile>& files, InputEncoding encoding, int tasks, int outcomes)
-{
-    if (mkdir(kCopyFolder, 0700) != 0)
-        _exit(3);
-    // Every call starts from the request as the runner built it, whatever the last one left.
-    static AnalysisRequest built;
-    built = Request;
-    int32_t index;
-    while (ReadAll(tasks, &index, sizeof index)) {
-        if (index < 0 || index >= files.size())
-            _exit(3);
-        Request = built;
-        const QByteArray copyPath = CopyPath(files[index].absolute);
-        WorkerOutcome outcome;
-        outcome.state = AnalyseHere(files[index], encoding, copyPath, &outcome);
-        if (outcome.state == FileState::Analysed)
-            outcome.resultText = ResultText(ReadWhole(kResultName));
-        rusage usage;
-        getrusage(RUSAGE_SELF, &usage);
-        outcome.peakKb = usage.ru_maxrss;
-        if (!SendOutcome(outcomes, index, outcome))
-            _exit(3);
-        // While the scheduler passes the outcome on.
-        ClearFolder(copyPath);
-    }
-    _exit(0);
-}
-
-bool IsRoomyMemoryFolder(const char* path)
-{
-    struct statfs info;
-    if (!path || !*path || statfs(path, &info) != 0 || info.f_type != TMPFS_MAGIC || access(path, W_OK | X_OK) != 0)
-        return false;
-    return static_cast<uint64_t>(info.f_bavail) * info.f_bsize >= (uint64_t{256} << 20);
-}
-
-// Where the workers' folders go: TMPDIR when the user sets it; otherwise a memory file system
-// with room, as every analysis writes and removes several files (on a disk file system that
-// costs about a quarter of the run); otherwise the system's temporary folder.
-QByteArray FolderRoot()
-{
-    if (qEnvironmentVariableIsEmpty("TMPDIR")) {
-        for (const char* candidate : {static_cast<const char*>(getenv("XDG_RUNTIME_DIR")), "/dev/shm"})
-            if (IsRoomyMemoryFolder(candidate))
-                return candidate;
-    }
-    return QFile::encodeName(QDir::tempPath());
-}
-
-void RemoveNow(const QByteArray& folder)
-{
-    QDir(QFile::decodeName(folder)).removeRecursively();
-}
-
-void RemoveFolder(const QByteArray& folder)
-{
-    const QByteArray line = folder + '\n';
-    if (CleanerPipe >= 0 && WriteAll(CleanerPipe, line.constData(), static_cast<size_t>(line.size())))
-        return;
-    CloseFd(&CleanerPipe);  // the cleaner is gone: folders are removed here from now on
-    RemoveNow(folder);
-}
-
-// Removes the folders named on its standard pipe, one a line, until the pipe closes.
-void StartCleaner()
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[1]);
-        CloseFd(&SchedulerPipe);
-        CloseFd(&SchedulerSignals);
-        QByteArray pending;
-        char buffer[4096];
-        ssize_t n;
-        while ((n = read(fds[0], buffer, sizeof buffer)) != 0) {
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                break;
-            }
-            pending.append(buffer, n);
-            qsizetype end;
-            while ((end = pending.indexOf('\n')) >= 0) {
-                RemoveNow(pending.left(end));
-                pending.remove(0, end + 1);
-            }
-        }
-        _exit(0);
-    }
-    close(fds[0]);
-    if (pid < 0) {
-        close(fds[1]);
-        return;
-    }
-    CleanerPipe = fds[1];
-    Cleaner = pid;
-}
-
-// Closes the cleaner's pipe and waits until it has removed everything it was given.
-void StopCleaner()
-{
-    CloseFd(&CleanerPipe);
-    if (Cleaner > 0)
-        while (waitpid(Cleaner, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    Cleaner = -1;
-}
 
 // The scheduler's state and its dealings with the workers. Runs with the waited signals
 // blocked; `originalMask` is the workers' mask.
@@ -372,7 +71,7 @@ public:
     Scheduler(const QList<InputFile>& files, const WorkerSettings& settings, const sigset_t& originalMask,
               const std::function<bool(int, WorkerOutcome&)>& done)
         : files_(files), settings_(settings), originalMask_(originalMask), done_(done),
-          folderTemplate_(FolderRoot() + "/veltro-check-XXXXXX"),
+          root_(FolderRoot()), folderTemplate_(FolderTemplate(root_)),
           workers_(static_cast<size_t>(std::max(1, std::min<int>(settings.jobs, static_cast<int>(files.size())))))
     {
     }
@@ -384,7 +83,11 @@ public:
         sigset_t stopping = WaitedSignals();
         sigdelset(&stopping, SIGCHLD);  // a worker's end shows on its pipe
         SchedulerSignals = signalfd(-1, &stopping, SFD_CLOEXEC);
-        StartCleaner();
+        StartCleaner({SchedulerPipe, SchedulerSignals});
+        // What runs killed outright left behind (their settings folder lies in the system's).
+        SweepLeftFolders(root_);
+        if (QFile::encodeName(QDir::tempPath()) != root_)
+            SweepLeftFolders(QFile::encodeName(QDir::tempPath()));
         std::vector<pollfd> fds;
         while (interrupt_ == 0) {
             HandOutFiles();
@@ -462,25 +165,22 @@ private:
 
     // Fills every worker's queue, a file at a time round the workers so that each has one
     // before any gets a second; a worker that died is replaced first. The last files wait for
-    // whichever worker is free first instead of queueing behind another file.
+    // whichever worker is free first instead of queueing behind another file. A worker that
+    // cannot be started (process or descriptor limits) leaves its files to those that run;
+    // only when none runs do the files fail, with the reason.
     void HandOutFiles()
     {
+        for (Worker& worker : workers_)
+            worker.startFailed = false;
         for (size_t depth = 1; depth <= kFilesAhead; ++depth) {
             for (Worker& worker : workers_) {
-                while (interrupt_ == 0 && worker.files.size() < depth &&
+                while (interrupt_ == 0 && !worker.startFailed && worker.files.size() < depth &&
                        Waiting() > (depth == 1 ? 0 : workers_.size())) {
-                    int index = next_;
-                    if (returned_.empty()) {
-                        ++next_;
-                    } else {
-                        index = returned_.front();
-                        returned_.pop_front();
-                    }
                     if (worker.pid < 0 && !Start(worker)) {
-                        WorkerOutcome outcome;
-                        Report(index, outcome);
-                        continue;
+                        worker.startFailed = true;
+                        break;
                     }
+                    const int index = TakeFile();
                     worker.files.push_back(index);
                     if (worker.files.size() == 1)
                         worker.started = Now();
@@ -490,24 +190,52 @@ private:
                 }
             }
         }
+        if (std::any_of(workers_.begin(), workers_.end(), [](const Worker& worker) { return worker.pid >= 0; }))
+            return;
+        while (interrupt_ == 0 && Waiting() > 0) {
+            const int index = TakeFile();
+            WorkerOutcome outcome;
+            outcome.state = startFolderError_ ? FileState::TempFolderFailed : FileState::WorkerFailed;
+            outcome.error = startError_;
+            Report(index, outcome);
+        }
+    }
+
+    int TakeFile()
+    {
+        if (returned_.empty())
+            return next_++;
+        const int index = returned_.front();
+        returned_.pop_front();
+        return index;
+    }
+
+    bool StartFailed(bool folder, const QByteArray& made = QByteArray())
+    {
+        startError_ = errno;
+        startFolderError_ = folder;
+        if (!made.isEmpty())
+            RemoveFolder(made);
+        return false;
     }
 
     bool Start(Worker& worker)
     {
         QByteArray folder = folderTemplate_;
         if (mkdtemp(folder.data()) == nullptr)
-            return false;
+            return StartFailed(true);
+        if (mkdir((folder + '/' + kCopyFolder).constData(), 0700) != 0)
+            return StartFailed(true, folder);
         int tasks[2];
         int outcomes[2];
-        if (pipe(tasks) != 0) {
-            RemoveFolder(folder);
-            return false;
-        }
+        if (pipe(tasks) != 0)
+            return StartFailed(false, folder);
         if (pipe(outcomes) != 0) {
+            const int error = errno;
             close(tasks[0]);
             close(tasks[1]);
-            RemoveFolder(folder);
-            return false;
+            errno = error;
+            return StartFailed(false, folder);
         }
         std::fflush(nullptr);  // nothing buffered is written twice
         const pid_t scheduler = getpid();
@@ -520,7 +248,7 @@ private:
             }
             CloseFd(&SchedulerPipe);
             CloseFd(&SchedulerSignals);
-            CloseFd(&CleanerPipe);
+            CloseCleanerPipe();
             close(tasks[1]);
             close(outcomes[0]);
             // A worker never outlives its scheduler.
@@ -531,15 +259,16 @@ private:
             sigprocmask(SIG_SETMASK, &originalMask_, nullptr);
             if (chdir(folder.constData()) != 0)
                 _exit(3);
-            WorkerMain(files_, settings_.encoding, tasks[0], outcomes[1]);
+            WorkerMain(files_, settings_, tasks[0], outcomes[1]);
         }
+        const int forkError = errno;
         close(tasks[0]);
         close(outcomes[1]);
         if (pid < 0) {
             close(tasks[1]);
             close(outcomes[0]);
-            RemoveFolder(folder);
-            return false;
+            errno = forkError;
+            return StartFailed(false, folder);
         }
         worker.pid = pid;
         worker.tasks = tasks[1];
@@ -623,11 +352,14 @@ private:
     const WorkerSettings& settings_;
     const sigset_t& originalMask_;
     const std::function<bool(int, WorkerOutcome&)>& done_;
+    const QByteArray root_;
     const QByteArray folderTemplate_;
     std::vector<Worker> workers_;
     int next_ = 0;
     std::deque<int> returned_;  // queued behind a worker that died; before next_
     int interrupt_ = 0;
+    int startError_ = 0;             // errno of the last worker that could not be started
+    bool startFolderError_ = false;  // it was its folder that could not be made
 };
 
 } // namespace
@@ -639,6 +371,9 @@ bool RunWorkers(const QList<InputFile>& files, const WorkerSettings& settings, c
     const sigset_t waited = WaitedSignals();
     sigset_t originalMask;
     sigprocmask(SIG_BLOCK, &waited, &originalMask);
+
+    // The scheduler's folders and the runner's messages about them name the same place.
+    FolderRoot();
 
     // Workers are forked by a scheduler forked now, while this process is still small: what the
     // reports gather here later never weighs on a worker's memory or on its start.
@@ -705,10 +440,11 @@ bool RunWorkers(const QList<InputFile>& files, const WorkerSettings& settings, c
         int status = 0;
         while (waitpid(scheduler, &status, 0) < 0 && errno == EINTR) {
         }
-        if (WIFEXITED(status) && WEXITSTATUS(status) > 128)
-            *interruptSignal = WEXITSTATUS(status) - 128;
-        else if (forwarded)
+        // The signal the runner got, not the SIGTERM it stopped the scheduler with.
+        if (forwarded)
             *interruptSignal = forwarded;
+        else if (WIFEXITED(status) && WEXITSTATUS(status) > 128)
+            *interruptSignal = WEXITSTATUS(status) - 128;
     }
     // Drop what is still pending of the blocked signalFd before the mask is restored.
     if (*interruptSignal == 0) {

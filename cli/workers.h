@@ -18,18 +18,29 @@ enum class FileState {
     Analysed,       // the library ran; request.Status tells how it went
     ReadFailed,     // the file could not be read or copied
     NotUtf8,        // --input-encoding utf-8 on bytes that are not UTF-8
-    Unconvertible,  // a character without a Shift_JIS (CP932) form
+    Unconvertible,  // --unmappable error: a character without a Shift_JIS (CP932) form
+    Undecodable,    // a UTF-16 or UTF-32 file that does not decode
     LibraryFailed,  // the library or its entry could not be loaded
     Crashed,        // the worker died on a signal
     TimedOut,       // the worker ran past --timeout and was killed
-    WorkerFailed    // the worker could not be started or said nothing
+    TempFolderFailed,  // the temporary folder could not be made or written (error)
+    WorkerFailed    // the worker could not be started (error) or said nothing
 };
 
 struct WorkerOutcome {
     FileState state = FileState::WorkerFailed;
-    int line = 0;            // NotUtf8, Unconvertible
+    int line = 0;            // NotUtf8, Unconvertible, Undecodable
     uint32_t codePoint = 0;  // Unconvertible
+    int readError = 0;       // ReadFailed: errno of the read, or kNotRegularFile
+    int copyError = 0;       // ReadFailed: errno of writing the copy
+    SourceEncoding encoding = SourceEncoding::Ascii;
+    int replaced = 0;        // characters that became 〓, and where the first was
+    int replacedLine = 0;
+    uint32_t replacedCode = 0;
+    int nulLine = 0;         // the first line of code holding a NUL
+    QByteArray source;       // with WorkerSettings::keepSource: the bytes analysed (CP932)
     int signal = 0;          // Crashed
+    int error = 0;           // TempFolderFailed, WorkerFailed: the system's errno, 0 when unknown
     AnalysisRequest request{};  // Analysed: as the library left it
     QByteArray resultText;   // the result file, when one was written, in UTF-8; every line ends in LF
     long peakKb = 0;         // the worker's peak resident memory so far
@@ -39,6 +50,8 @@ struct WorkerSettings {
     int jobs = 1;
     double timeoutSeconds = 0;  // 0: none
     InputEncoding encoding = InputEncoding::Auto;
+    bool strictUnmappable = false;
+    bool keepSource = false;  // for reports that quote the analysed lines
 };
 
 struct WorkerCallbacks {

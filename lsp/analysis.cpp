@@ -18,7 +18,7 @@ namespace {
     WorkerCallbacks callbacks;
     callbacks.done = [&](int, WorkerOutcome& outcome) { text = describe(outcome); };
     int interruptSignal = 0;
-    const QList<InputFile> files{{path, path}};
+    const QList<InputFile> files{{path, path, QFile::encodeName(path)}};
     if (!RunWorkers(files, settings, callbacks, &interruptSignal))
         _exit(1);  // cancelled: the workers are gone and nothing is sent
     QFile out;

@@ -1,6 +1,7 @@
 #include "findings.h"
 
 #include "report.h"
+#include "resultfile.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -39,7 +40,8 @@ json DiagnosticsFor(const WorkerOutcome& outcome, const std::string& text, const
 {
     const QList<int> lengths = LineLengths(text);
     SettingsTexts texts;
-    const FileReport report = MakeReport(InputFile{}, outcome, texts, false);
+    // Only the status and its message: the findings come from the result reader below.
+    const FileReport report = MakeReport(InputFile{}, outcome, texts, false, false);
     json diagnostics = json::array();
     if (!report.ok) {
         diagnostics.push_back({{"range", LineRange(0, lengths)},
@@ -48,13 +50,15 @@ json DiagnosticsFor(const WorkerOutcome& outcome, const std::string& text, const
                                {"message", report.message.toStdString()}});
         return diagnostics;
     }
-    for (const ItemReport& item : report.items) {
-        const std::string href = (helpPage + QStringLiteral("#item-%1").arg(item.number)).toStdString();
-        for (const Finding& finding : item.findings)
+    const QList<ResultBlock> blocks =
+        ReadResultBlocks(outcome.resultText, RequestedItems(outcome.request), ResultEncoding::Utf8);
+    for (const ResultBlock& block : blocks) {
+        const std::string href = (helpPage + QStringLiteral("#item-%1").arg(block.item)).toStdString();
+        for (const ResultFinding& finding : block.findings)
             diagnostics.push_back({{"range", LineRange(finding.line, lengths)},
                                    {"severity", kWarning},
                                    {"source", "veltro"},
-                                   {"code", item.number},
+                                   {"code", block.item},
                                    {"codeDescription", {{"href", href}}},
                                    {"message", finding.message.toStdString()}});
     }

@@ -3,6 +3,7 @@
 // worker processes, with the settings the runner would use.
 #include "analysis_run.h"
 #include "framing.h"
+#include "layout.h"
 #include "server.h"
 #include "settings_file.h"
 #include "tables.h"
@@ -25,7 +26,7 @@ namespace {
 const char kServerUsage[] =
     "使い方: veltro-lsp [オプション]\n"
     "標準入出力で Language Server Protocol を話し、開いている C ファイルの指摘を返します。\n"
-    "  --settings FILE   設定ファイル (既定: プログラムフォルダの inifile/Veltro.ini)\n"
+    "  --settings FILE   設定ファイル (既定: veltro-check と同じ順に探します)\n"
     "  --timeout SEC     1 ファイルの解析の制限時間 (既定: 60、0 で無制限)\n"
     "  --delay MS        入力が止まってから解析するまでの時間 (既定: 300)\n"
     "  --stdio           標準入出力を使います (既定。クライアントとの互換のため)\n"
@@ -88,15 +89,14 @@ int main(int argc, char** argv)
 
     const QString programFolder = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
     ProgramFolder = programFolder;
-    SetLibraryPath(programFolder + QStringLiteral("/libveltro.so"));
-    settings.helpPage = QUrl::fromLocalFile(programFolder + QStringLiteral("/help/index.html")).toString(QUrl::FullyEncoded);
+    // Installed or beside the program, its parts are where the runner finds them.
+    UseLayout(ResolveLayout(programFolder, SessionUserFolders(), getpid()));
+    settings.helpPage = QUrl::fromLocalFile(HelpFolder() + QStringLiteral("/index.html")).toString(QUrl::FullyEncoded);
     {
-        std::unique_ptr<QTemporaryDir> settingsRoot;
         QString error;
-        if (!LoadRunSettings(settingsFile, &settingsRoot, &error))
+        if (!LoadRunSettings(settingsFile, &error))
             return Fail(error);
     }
-    ProgramFolder = programFolder;
     // Loaded once here; every worker inherits it.
     if (!dlopen(QFile::encodeName(LibraryPath()).constData(), RTLD_NOW | RTLD_LOCAL))
         return Fail(QStringLiteral("解析ライブラリを読み込めません: ") + QString::fromLocal8Bit(dlerror()));

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh fonts-ipafont-gothic
+bash scripts/install-deps.sh fonts-ipafont-gothic qt6-translations-l10n
 build="${1:-build}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRO_GUI=ON
 cmake --build "$build" -j "$(nproc)" --target veltro_program veltro veltro_app_files veltro-check

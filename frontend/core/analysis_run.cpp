@@ -1,5 +1,6 @@
 #include "analysis_run.h"
 
+#include "layout.h"
 #include "settings.h"
 #include "sjis.h"
 #include "tables.h"
@@ -8,8 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +35,23 @@ LoadedLibrary& Loaded()
     return library;
 }
 
+CopyReport& LastCopy()
+{
+    static CopyReport report;
+    return report;
+}
+
+QString Fail(const QString& reason)
+{
+    LastCopy().failure = reason;
+    return QString();
+}
+
+QString SystemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 RunMessage Message(const char* text, MessageIcon icon)
 {
     return RunMessage{QString::fromUtf8(text), QStringLiteral("メッセージ"), icon};
@@ -46,28 +68,77 @@ QString LibraryPath()
 {
     if (!ConfiguredLibraryPath().isEmpty())
         return ConfiguredLibraryPath();
-    return QDir(ProgramFolder).filePath(QStringLiteral("libveltro.so"));
+    const QString& folder = ActiveLayout().libraryFolder;
+    return QDir(folder.isEmpty() ? ProgramFolder : folder).filePath(QStringLiteral("libveltro.so"));
+}
+
+int ReadSourceFile(const QByteArray& path, QByteArray* bytes)
+{
+    // Without O_NONBLOCK, opening a FIFO waits for a writer.
+    const int fd = open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    struct stat info;
+    int error = fstat(fd, &info) != 0 ? errno : (S_ISREG(info.st_mode) ? 0 : kNotRegularFile);
+    QByteArray read;
+    if (error == 0) {
+        read.resize(static_cast<qsizetype>(info.st_size));
+        qsizetype used = 0;
+        // A file that grows while read is taken as far as it had come.
+        while (used < read.size()) {
+            const ssize_t n = ::read(fd, read.data() + used, static_cast<size_t>(read.size() - used));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                error = errno;
+            if (n <= 0)
+                break;
+            used += n;
+        }
+        read.resize(used);
+    }
+    close(fd);
+    if (error == 0)
+        *bytes = read;
+    return error;
+}
+
+QString ReadFailureText(int error)
+{
+    if (error == ENOENT)
+        return QStringLiteral("ファイルが存在しません。");
+    if (error == kNotRegularFile)
+        return QStringLiteral("通常のファイルではないため読み込みません (FIFO、デバイス、フォルダなど)。");
+    return QStringLiteral("ファイルを読み込めません: ") + SystemReason(error);
+}
+
+const CopyReport& LastCopyReport()
+{
+    return LastCopy();
 }
 
 QString CopyIntoFolder(const QString& sourcePath, const QString& folder)
 {
-    QFile source(sourcePath);
-    if (!source.open(QIODevice::ReadOnly))
-        return QString();
-    QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError)
-        return QString();
-    QByteArray converted;
-    if (!SourceBytesForAnalysis(bytes, &converted))
-        return QString();
+    LastCopy() = CopyReport();
+    QByteArray bytes;
+    const int error = ReadSourceFile(QFile::encodeName(sourcePath), &bytes);
+    if (error != 0)
+        return Fail(ReadFailureText(error));
+    const SourceCopy converted = MakeSourceCopy(bytes, InputEncoding::Auto, false);
+    LastCopy().encoding = converted.encoding;
+    if (converted.problem != CopyProblem::None)
+        return Fail(ProblemText(converted));
+    if (converted.replaced > 0)
+        LastCopy().notices.append(ReplacedNotice(converted));
+    if (converted.nulLine > 0)
+        LastCopy().notices.append(NulNotice(converted.nulLine));
     if (!QFileInfo(folder).isDir())
-        return QString();
+        return Fail(QStringLiteral("作業フォルダがありません: ") + folder);
     QString copyPath = QDir(folder).filePath(QFileInfo(sourcePath).fileName());
     QFile copy(copyPath);
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return QString();
-    if (copy.write(converted) != converted.size() || !copy.flush())
-        return QString();
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        copy.write(converted.bytes) != converted.bytes.size() || !copy.flush())
+        return Fail(QStringLiteral("作業用のコピーを書き込めません: ") + copy.errorString());
     return copyPath;
 }
 
@@ -76,7 +147,8 @@ void SetRequestPath(AnalysisRequest* request, const QString& path)
     QByteArray bytes = QFile::encodeName(path);
     std::memset(request->Path, ' ', sizeof request->Path);
     std::memcpy(request->Path, bytes.constData(), std::min<size_t>(bytes.size(), sizeof request->Path));
-    // Twice the characters as described; UTF-8 names can be longer in bytes than that.
+    // The length of the path as a UTF-16 string (twice its characters), but never less than
+    // its bytes: the library copies that many, and a UTF-8 name may be longer in bytes.
     request->PathLength = static_cast<uint32_t>(std::max<qsizetype>(2 * path.size(), bytes.size()));
 }
 
@@ -87,10 +159,13 @@ bool CallLibrary(AnalysisRequest* request)
     if (!loaded.proc || loaded.path != path) {
         // Kept loaded for the life of the process, as the program binds it once.
         void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
+        if (!handle) {
+            Fail(QStringLiteral("解析ライブラリを読み込めません: ") + QString::fromLocal8Bit(dlerror()));
             return false;
+        }
         auto proc = reinterpret_cast<VeltroProcFn>(dlsym(handle, "VeltroProc"));
         if (!proc) {
+            Fail(QStringLiteral("解析ライブラリに VeltroProc がありません: ") + path);
             dlclose(handle);
             return false;
         }
@@ -128,9 +203,12 @@ RunMessage StatusMessage(uint32_t status)
     }
 }
 
-RunMessage CopyFailedMessage()
+RunMessage CopyFailedMessage(const QString& reason)
 {
-    return Message("ファイルのコピーに失敗しました。", MessageIcon::Critical);
+    RunMessage message = Message("ファイルのコピーに失敗しました。", MessageIcon::Critical);
+    if (!reason.isEmpty())
+        message.text += QLatin1Char('\n') + reason;
+    return message;
 }
 
 RunMessage CleanupFailedMessage()

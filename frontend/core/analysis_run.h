@@ -4,17 +4,38 @@
 #define VELTRO_ANALYSIS_RUN_H
 
 #include "message.h"
+#include "source_encoding.h"
 #include "veltro.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The library file; empty (the default) means <ProgramFolder>/libveltro.so.
 void SetLibraryPath(const QString& path);
 QString LibraryPath();
 
-// Copies `sourcePath` into `folder` under its own name, replacing an older copy; UTF-8 files
-// are converted to CP932 (see sjis.h). Returns the copy's path, or the empty text on failure.
+// A read that failed on a path that is no regular file (a FIFO, a device, a folder).
+const int kNotRegularFile = -1;
+
+// Reads a regular file whole, without waiting on a FIFO or reading a device; 0, or the
+// system's error number (kNotRegularFile) on failure.
+int ReadSourceFile(const QByteArray& path, QByteArray* bytes);
+// Why ReadSourceFile failed, in Japanese, with the system's reason.
+QString ReadFailureText(int error);
+
+// What the last copy found: the encoding it assumed, why it failed, what it says anyway
+// (characters replaced, a NUL in the code).
+struct CopyReport {
+    SourceEncoding encoding = SourceEncoding::Ascii;
+    QString failure;
+    QStringList notices;
+};
+const CopyReport& LastCopyReport();
+
+// Copies `sourcePath` into `folder` under its own name, replacing an older copy; other
+// encodings are converted to CP932 (see source_encoding.h). Returns the copy's path, or the
+// empty text on failure; LastCopyReport() tells more.
 QString CopyIntoFolder(const QString& sourcePath, const QString& folder);
 
 // Path = the path's bytes (UTF-8 file-system names), blank padded and cut at 255;
@@ -26,7 +47,7 @@ void SetRequestPath(AnalysisRequest* request, const QString& path);
 // the current folder.
 bool CallLibrary(AnalysisRequest* request);
 
-// The copy phase of a run, as the main window does it (steps 5.1 to 5.5): sets
+// The copy phase of a run, as the main window does it: sets
 // SourceFilePath = folder + "/" + fileName, copies into `workFolder` (default WorkFolder()),
 // BuildRequest, sets Path and calls the library on Request. False on any copy-phase failure.
 bool RunAnalysis(const QString& folder, const QString& fileName, const QString& workFolder = QString());
@@ -40,8 +61,9 @@ struct RunMessage {
 // Message of a non-zero status ("字句解析に失敗しました。" ..., "予想外のエラーが見つかりました。"
 // for any unknown one); title "メッセージ".
 RunMessage StatusMessage(uint32_t status);
-// "ファイルのコピーに失敗しました。", critical: any failure of the copy phase.
-RunMessage CopyFailedMessage();
+// "ファイルのコピーに失敗しました。", critical: any failure of the copy phase; a reason goes on
+// the next line.
+RunMessage CopyFailedMessage(const QString& reason = QString());
 // "テンポラリファイルの削除に失敗しました。", critical: any failure of the cleanup phase.
 RunMessage CleanupFailedMessage();
 

@@ -270,6 +270,9 @@ QString GetIniString(const QString& section, const QString& key)
     QByteArray value;
     bool read = ToCp932(section, &sectionBytes) && ToCp932(key, &keyBytes) &&
                 ReadProfileString(SettingsFilePath(), sectionBytes, keyBytes, &value);
+    // A user's copy from an older version lacks the keys added since: the defaults answer.
+    if (!read && !keyBytes.isEmpty() && !DefaultSettingsFilePath().isEmpty())
+        read = ReadProfileString(DefaultSettingsFilePath(), sectionBytes, keyBytes, &value);
     value = CutToIniBuffer(value);
     if (!read || value.isEmpty()) {
         ShowMessage(QStringLiteral("GetIniString Error"), QStringLiteral("警告メッセージ"), MessageIcon::None,

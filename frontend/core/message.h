@@ -7,8 +7,9 @@
 #include <functional>
 
 enum class MessageIcon { None, Information, Warning, Critical, Question };
-enum class MessageButtons { Ok, OkCancel };
-enum class MessageAnswer { Ok, Cancel };
+// SaveDiscardCancel: "保存" / "保存しない" / "キャンセル", before unsaved edits would be lost.
+enum class MessageButtons { Ok, OkCancel, SaveDiscardCancel };
+enum class MessageAnswer { Ok, Cancel, Save, Discard };
 
 using MessageBoxFunction =
     std::function<MessageAnswer(const QString& text, const QString& title, MessageIcon icon, MessageButtons buttons)>;

@@ -1,9 +1,13 @@
 #include "settings.h"
 
 #include "inifile.h"
+#include "message.h"
+#include "source_encoding.h"
 #include "tables.h"
 
+#include <QFile>
 #include <QLocale>
+#include <climits>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -32,13 +36,49 @@ bool IsDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-bool ReadInt(const QString& section, const QString& key, int32_t* target)
+QString& LoadFailure()
 {
+    static QString failure;
+    return failure;
+}
+
+bool Refuse(const QString& section, const QString& key, const QString& text, const QString& why)
+{
+    LoadFailure() = QStringLiteral("[%1] %2=%3: %4").arg(section, key, text, why);
+    return false;
+}
+
+// A value the settings dialog would not accept is refused like one that is no number.
+bool ReadInt(const QString& section, const QString& key, int32_t* target, int32_t low = INT32_MIN,
+             int32_t high = INT32_MAX)
+{
+    const QString text = GetIniString(section, key);
     int32_t value;
-    if (!ToInt32(GetIniString(section, key), &value))
-        return false;
+    if (!ToInt32(text, &value))
+        return Refuse(section, key, text, QStringLiteral("数値ではありません。"));
+    if (value < low || value > high)
+        return Refuse(section, key, text, QStringLiteral("%1 から %2 の範囲にありません。").arg(low).arg(high));
     *target = value;
     return true;
+}
+
+// A weight is taken off an axis of 100 at most once.
+bool ReadWeight(const QString& section, const QString& key, float* target)
+{
+    const QString text = GetIniString(section, key);
+    float value;
+    if (!ToFloat(text, &value))
+        return Refuse(section, key, text, QStringLiteral("数値ではありません。"));
+    if (!(value >= 0 && value <= 100))
+        return Refuse(section, key, text, QStringLiteral("0 から 100 の範囲にありません。"));
+    *target = value;
+    return true;
+}
+
+bool IsUtf8File(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && DetectSourceEncoding(file.readAll()) == SourceEncoding::Utf8;
 }
 
 } // namespace
@@ -105,8 +145,21 @@ bool ToFloat(const QString& text, float* value)
     return true;
 }
 
+QString SettingsLoadFailure()
+{
+    return LoadFailure();
+}
+
 bool LoadSettings()
 {
+    LoadFailure().clear();
+    // Read as CP932, a UTF-8 file would garble every name: it is refused before any key is read.
+    if (IsUtf8File(SettingsFilePath())) {
+        LoadFailure() = QStringLiteral("設定ファイルが UTF-8 で保存されています。Shift_JIS (CP932) で保存してください。");
+        ShowMessage(LoadFailure() + QLatin1Char('\n') + SettingsFilePath(), QStringLiteral("警告メッセージ"),
+                    MessageIcon::None);
+        return false;
+    }
     const QString config = QStringLiteral("CONFIG");
     const QString limits = QStringLiteral("ANALYSISNO");
     const QString rader = QStringLiteral("RADER");
@@ -116,18 +169,16 @@ bool LoadSettings()
             if (!ReadInt(config, ItemKey('C', item), &ItemEnabled[item]))
                 return false;
         if (firstGroup) {
-            if (!ReadInt(limits, ItemKey('A', 1), &FunctionLineLimit) ||
-                !ReadInt(limits, ItemKey('A', 7), &CommentRateLimit) ||
-                !ReadInt(limits, ItemKey('A', 99), &LineLengthLimit))
+            if (!ReadInt(limits, ItemKey('A', 1), &FunctionLineLimit, 30, 300) ||
+                !ReadInt(limits, ItemKey('A', 7), &CommentRateLimit, 0, 100) ||
+                !ReadInt(limits, ItemKey('A', 99), &LineLengthLimit, 1, 1000))
                 return false;
             firstGroup = false;
         }
         for (int item : group) {
             for (int axis = 0; axis < RADER_AXIS_COUNT; ++axis) {
-                float weight;
-                if (!ToFloat(GetIniString(rader, ItemKey(RaderAxisLetters[axis], item)), &weight))
+                if (!ReadWeight(rader, ItemKey(RaderAxisLetters[axis], item), &RaderWeight[item][axis]))
                     return false;
-                RaderWeight[item][axis] = weight;
             }
         }
     }

@@ -15,9 +15,14 @@ bool ToInt32(const QString& text, int32_t* value);
 bool ToFloat(const QString& text, float* value);
 
 // Fills the item tables from the settings file in the load order (item 158 with group 2),
-// then runs BuildRequest. Stops at the first value that does not convert, keeping what was
-// read and skipping BuildRequest; returns false then.
+// then runs BuildRequest. Stops at the first value that does not convert or lies outside what
+// the settings dialog accepts (limits 30-300, 0-100 and 1-1000; weights 0-100), keeping what
+// was read and skipping BuildRequest; returns false then. A file saved as UTF-8 is refused
+// with a warning box before any key is read.
 bool LoadSettings();
+// Why the last LoadSettings failed ("[ANALYSISNO] A00001=5: 30 から 300 の範囲にありません。"),
+// empty after a success.
+QString SettingsLoadFailure();
 
 // Fills Request's item list from ItemEnabled in ItemOrder (only 1 enables), copies the limit
 // of items 1, 7 and 99 when enabled, ends the list with 0; nothing else is touched.

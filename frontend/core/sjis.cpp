@@ -7,57 +7,15 @@ namespace {
 
 const char kReplacementUtf8[] = "\xEF\xBF\xBD";
 
-// One iconv pass. With `lossy`, an input byte that does not convert becomes U+FFFD (only
-// meaningful towards UTF-8) and conversion goes on; otherwise it fails the whole call.
-bool Convert(const char* to, const char* from, const QByteArray& in, QByteArray* out, bool lossy)
+// One lossy step: the undecodable byte becomes U+FFFD (only meaningful towards UTF-8).
+qsizetype MarkOneByte(qsizetype, QByteArray* out)
 {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return false;
-    QByteArray result;
-    result.resize(in.size() * 2 + 16);
-    char* inPtr = const_cast<char*>(in.constData());
-    size_t inLeft = static_cast<size_t>(in.size());
-    size_t used = 0;
-    bool ok = true;
-    while (true) {
-        char* outPtr = result.data() + used;
-        size_t outLeft = static_cast<size_t>(result.size()) - used;
-        size_t rc = inLeft == 0 ? iconv(cd, nullptr, nullptr, &outPtr, &outLeft)
-                                : iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-        used = static_cast<size_t>(outPtr - result.data());
-        if (rc != static_cast<size_t>(-1)) {
-            if (inLeft == 0)
-                break;
-            continue;
-        }
-        if (errno == E2BIG) {
-            result.resize(result.size() * 2);
-            continue;
-        }
-        if (!lossy) {
-            ok = false;
-            break;
-        }
-        // EILSEQ or a truncated sequence at the end: mark the byte and step over it.
-        if (static_cast<size_t>(result.size()) - used < sizeof kReplacementUtf8)
-            result.resize(result.size() * 2);
-        for (int i = 0; i < 3; ++i)
-            result[static_cast<int>(used++)] = kReplacementUtf8[i];
-        ++inPtr;
-        --inLeft;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-    iconv_close(cd);
-    if (!ok)
-        return false;
-    result.resize(static_cast<int>(used));
-    *out = result;
-    return true;
+    out->append(kReplacementUtf8);
+    return 1;
 }
 
-// Length of the valid UTF-8 sequence starting at p (strict: no overlongs, no surrogates,
-// nothing above U+10FFFF), 0 when invalid.
+} // namespace
+
 int Utf8SequenceLength(const unsigned char* p, const unsigned char* end)
 {
     unsigned char c = p[0];
@@ -93,17 +51,62 @@ int Utf8SequenceLength(const unsigned char* p, const unsigned char* end)
     return length;
 }
 
-} // namespace
+bool ConvertWith(const char* to, const char* from, const QByteArray& in, QByteArray* out, const BadSequence& onBad)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    QByteArray result;
+    result.resize(in.size() * 2 + 16);
+    char* inPtr = const_cast<char*>(in.constData());
+    size_t inLeft = static_cast<size_t>(in.size());
+    size_t used = 0;
+    bool ok = true;
+    while (true) {
+        char* outPtr = result.data() + used;
+        size_t outLeft = static_cast<size_t>(result.size()) - used;
+        size_t rc = inLeft == 0 ? iconv(cd, nullptr, nullptr, &outPtr, &outLeft)
+                                : iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        used = static_cast<size_t>(outPtr - result.data());
+        if (rc != static_cast<size_t>(-1)) {
+            if (inLeft == 0)
+                break;
+            continue;
+        }
+        if (errno == E2BIG) {
+            result.resize(result.size() * 2);
+            continue;
+        }
+        // EILSEQ, or a truncated sequence at the end: the handler's stand-in, or the end.
+        result.resize(static_cast<qsizetype>(used));
+        const qsizetype skip = onBad ? onBad(inPtr - in.constData(), &result) : 0;
+        if (skip <= 0 || static_cast<size_t>(skip) > inLeft) {
+            ok = false;
+            break;
+        }
+        used = static_cast<size_t>(result.size());
+        result.resize(result.size() * 2 + 16);
+        inPtr += skip;
+        inLeft -= static_cast<size_t>(skip);
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    iconv_close(cd);
+    if (!ok)
+        return false;
+    result.resize(static_cast<qsizetype>(used));
+    *out = result;
+    return true;
+}
 
 bool ToCp932(const QString& text, QByteArray* out)
 {
-    return Convert("CP932", "UTF-8", text.toUtf8(), out, false);
+    return ConvertWith("CP932", "UTF-8", text.toUtf8(), out);
 }
 
 bool FromCp932(const QByteArray& bytes, QString* out)
 {
     QByteArray utf8;
-    if (!Convert("UTF-8", "CP932", bytes, &utf8, false))
+    if (!ConvertWith("UTF-8", "CP932", bytes, &utf8))
         return false;
     *out = QString::fromUtf8(utf8);
     return true;
@@ -112,7 +115,7 @@ bool FromCp932(const QByteArray& bytes, QString* out)
 QString DecodeCp932Lossy(const QByteArray& bytes)
 {
     QByteArray utf8;
-    Convert("UTF-8", "CP932", bytes, &utf8, true);
+    ConvertWith("UTF-8", "CP932", bytes, &utf8, MarkOneByte);
     return QString::fromUtf8(utf8);
 }
 
@@ -134,15 +137,4 @@ bool IsUtf8Source(const QByteArray& bytes)
         p += length;
     }
     return multiByte;
-}
-
-bool SourceBytesForAnalysis(const QByteArray& fileBytes, QByteArray* out)
-{
-    if (!IsUtf8Source(fileBytes)) {
-        *out = fileBytes;
-        return true;
-    }
-    // A byte-order mark has no CP932 form and is no part of the program text.
-    QByteArray text = fileBytes.startsWith("\xEF\xBB\xBF") ? fileBytes.mid(3) : fileBytes;
-    return Convert("CP932", "UTF-8", text, out, false);
 }

@@ -1,5 +1,7 @@
 #include "tables.h"
 
+#include "layout.h"
+
 #include <cstring>
 
 // ORDER: the groups are the settings dialog's pages; LoadSettings keeps its own order.
@@ -39,34 +41,51 @@ QString ProgramFolder;
 
 namespace {
 
-QString UnderProgramFolder(const char* name)
+QString Under(const QString& base, const char* name)
 {
-    QString folder = ProgramFolder;
+    QString folder = base;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder + QLatin1String(name);
+}
+
+// A folder of the active layout, or the program folder where it names none.
+QString Or(const QString& folder)
+{
+    return folder.isEmpty() ? ProgramFolder : folder;
 }
 
 } // namespace
 
 QString SettingsFilePath()
 {
-    return UnderProgramFolder("inifile/Veltro.ini");
+    const QString& file = ActiveLayout().settingsFile;
+    return file.isEmpty() ? Under(ProgramFolder, "inifile/Veltro.ini") : file;
+}
+
+QString DefaultSettingsFilePath()
+{
+    return ActiveLayout().defaultsFile;
+}
+
+QString RunFolder()
+{
+    return Or(ActiveLayout().runFolder);
 }
 
 QString WorkFolder()
 {
-    return UnderProgramFolder("work");
+    return Under(RunFolder(), "work");
 }
 
 QString ResultFilePath()
 {
-    return UnderProgramFolder("AnalysisResult.txt");
+    return Under(RunFolder(), "AnalysisResult.txt");
 }
 
 QString HelpFolder()
 {
-    return UnderProgramFolder("help");
+    return Under(Or(ActiveLayout().dataFolder), "help");
 }
 
 void ResetTables()

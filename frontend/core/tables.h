@@ -44,11 +44,13 @@ extern QString SourceFilePath;
 // The program's folder (no trailing "/"); tests point it at their own temporary folder.
 extern QString ProgramFolder;
 
-// Paths under ProgramFolder.
-QString SettingsFilePath();  // <ProgramFolder>/inifile/Veltro.ini
-QString WorkFolder();        // <ProgramFolder>/work
-QString ResultFilePath();    // <ProgramFolder>/AnalysisResult.txt
-QString HelpFolder();        // <ProgramFolder>/help (start page index.html)
+// Paths under ProgramFolder, or where the active layout (layout.h) puts them when installed.
+QString SettingsFilePath();         // <ProgramFolder>/inifile/Veltro.ini, or the user's copy
+QString DefaultSettingsFilePath();  // answers for keys the settings file lacks; empty beside the program
+QString RunFolder();                // the current folder: <ProgramFolder>, or one per running program
+QString WorkFolder();               // <RunFolder>/work
+QString ResultFilePath();           // <RunFolder>/AnalysisResult.txt
+QString HelpFolder();               // <ProgramFolder>/help, or the installed one (start page index.html)
 
 // Back to the state before any load (tables, record and the other shared values zeroed);
 // ProgramFolder is left alone. For tests.

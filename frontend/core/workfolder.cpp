@@ -1,5 +1,6 @@
 #include "workfolder.h"
 
+#include "layout.h"
 #include "tables.h"
 
 #include <QCryptographicHash>
@@ -64,8 +65,42 @@ bool DeleteAnalysisCopies(const QString& folder)
     return true;
 }
 
+namespace {
+
+// The exit cleanup of one run folder (the program folder, or installed one per program).
+void CleanRunFolder(const QString& runFolder)
+{
+    QFile::remove(QDir(runFolder).filePath(QStringLiteral("AnalysisResult.txt")));
+    const QString work = QDir(runFolder).filePath(QStringLiteral("work"));
+    for (const char* extension : kCleanupExtensions)
+        DeletePattern(work, QLatin1String(extension));
+    // Only an empty folder goes: a user's own file left there is never deleted.
+    QDir().rmdir(work);
+    if (ActiveLayout().perUser)
+        QDir().rmdir(runFolder);
+}
+
+// Installed, a program that died left its run folder behind, where no later start would
+// empty it. Holding the user's lock, no other program of this user runs: clean them all.
+void CleanRunFoldersLeftBehind()
+{
+    if (!ActiveLayout().perUser || lockDescriptor < 0)
+        return;
+    const QString mine = QDir(RunFolder()).dirName();
+    const QDir state(ActiveLayout().lockFolder);
+    for (const QString& name : state.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        bool number = false;
+        name.toLongLong(&number);
+        if (number && name != mine)
+            CleanRunFolder(state.filePath(name));
+    }
+}
+
+} // namespace
+
 void PrepareWorkFolder()
 {
+    CleanRunFoldersLeftBehind();
     QDir().mkdir(WorkFolder());
     for (const char* extension : kCleanupExtensions)
         DeletePattern(WorkFolder(), QLatin1String(extension));
@@ -73,19 +108,22 @@ void PrepareWorkFolder()
 
 void ExitCleanup()
 {
-    QFile::remove(ResultFilePath());
-    for (const char* extension : kCleanupExtensions)
-        DeletePattern(WorkFolder(), QLatin1String(extension));
-    // Only an empty folder goes: a user's own file left there is never deleted.
-    QDir().rmdir(WorkFolder());
+    CleanRunFolder(RunFolder());
 }
 
 bool AcquireSingleInstanceLock(const QString& folder)
 {
     if (lockDescriptor >= 0)
         return true;
-    const QString base = folder.isEmpty() ? ProgramFolder : folder;
     bool heldElsewhere = false;
+    // Installed, one program serves every user of the machine: the lock is the user's own.
+    if (folder.isEmpty() && ActiveLayout().perUser) {
+        const QString lockFolder = ActiveLayout().lockFolder;
+        QDir().mkpath(lockFolder);
+        lockDescriptor = OpenAndLock(QDir(lockFolder).filePath(QStringLiteral("veltro.lock")), &heldElsewhere);
+        return lockDescriptor >= 0 || !heldElsewhere;
+    }
+    const QString base = folder.isEmpty() ? ProgramFolder : folder;
     lockDescriptor = OpenAndLock(QDir(base).filePath(QStringLiteral(".veltro.lock")), &heldElsewhere);
     if (lockDescriptor >= 0)
         return true;

@@ -18,15 +18,17 @@ bool DeletePattern(const QString& folder, const QString& extension, int* deleted
 bool DeleteAnalysisCopies(const QString& folder);
 
 // Start-up: create WorkFolder() and empty it of the three patterns; failures skipped silently.
+// Installed, with the user's lock held, the run folders of this user's programs that died are
+// cleaned up as their exit would have done.
 void PrepareWorkFolder();
 
-// Exit: delete ResultFilePath(), the three patterns in WorkFolder(), then the folder itself;
-// every failure is ignored.
+// Exit: delete ResultFilePath(), the three patterns in WorkFolder(), then the folder itself
+// (and, installed, the run folder that held it); every failure is ignored.
 void ExitCleanup();
 
 // Takes the program's single-instance lock: an advisory lock on a file in `folder` (default
-// ProgramFolder), held until the process ends; the kernel drops it when the process dies, so
-// a crash never leaves it stuck. False when another process holds it.
+// ProgramFolder, or the user's lock folder when installed), held until the process ends; the
+// kernel drops it when the process dies, so a crash never leaves it stuck. False when another process holds it.
 bool AcquireSingleInstanceLock(const QString& folder = QString());
 // Gives the lock up (for tests).
 void ReleaseSingleInstanceLock();

@@ -5,12 +5,15 @@
 #include "settings.h"
 #include "window_help.h"
 #include "window_twips.h"
+#include "window_layout.h"
 #include "window_widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -112,15 +115,20 @@ F_AnalysisConfig::F_AnalysisConfig(QWidget* parent) : QDialog(parent)
         auto* page = new QWidget;
         page->setObjectName(QStringLiteral("Page%1").arg(group + 1));
         sstab1_->addTab(page, ItemGroupCaption(group));
+        // The room its panels are placed in; the tab control gives it a little more, and more as it grows.
+        page->resize(TwipsToPixels(8640), TwipsToPixels(5940));
 
         // Two decorative panels per page, Picture3 and Picture4 on the first.
-        AddFrame(page, QStringLiteral("Picture%1").arg(3 + 2 * group), TwipRect(120, 120, 8400, 4920));
+        FillRoom(AddFrame(page, QStringLiteral("Picture%1").arg(3 + 2 * group), TwipRect(120, 120, 8400, 4920)));
         QFrame* buttonPanel = AddFrame(page, QStringLiteral("Picture%1").arg(4 + 2 * group), TwipRect(120, 5160, 8400, 660));
+        Follow(buttonPanel, 0, 1, 1, 0);
 
         const int boxWidth = group == 0 ? 4680 : 8160;
         for (int i = ItemGroupStart[group]; i < ItemGroupStart[group + 1]; ++i) {
             check_[i] = Place(new QCheckBox(QString::fromUtf8(kBuiltInCaptions[i]), page),
                               QStringLiteral("Check_%1").arg(ItemOrder[i]), BoxRect(i - ItemGroupStart[group], boxWidth));
+            if (group != 0)  // page 1's limit fields stand beside its boxes
+                Follow(check_[i], 0, 1, 0, 0);
         }
 
         for (int k = 0; k < 2; ++k) {
@@ -142,14 +150,19 @@ F_AnalysisConfig::F_AnalysisConfig(QWidget* parent) : QDialog(parent)
         }
     }
 
-    AddFrame(client, "Picture1", TwipRect(120, 6840, 5400, 540));
+    FillRoom(sstab1_);
+    Follow(AddFrame(client, "Picture1", TwipRect(120, 6840, 5400, 540)), 0, 1, 1, 0);
     QFrame* picture2 = AddFrame(client, "Picture2", TwipRect(5640, 6840, 3240, 540));
+    Follow(picture2, 1, 0, 1, 0);
     AddButton(picture2, "Command17", QStringLiteral("　設　定"), TwipRect(90, 60, 1440, 420), this,
               &F_AnalysisConfig::Command17_Click);
     AddButton(picture2, "Command18", QStringLiteral("閉じる"), TwipRect(1680, 60, 1440, 420), this,
               &F_AnalysisConfig::Command18_Click);
 
     StackDialog(this, menuBar, client, AddDialogStatusBar(this));
+    // Return in a limit field would otherwise press the page's tick button (Qt's auto-default).
+    DisableAutoDefault(this);
+    MakeResizable(this, "F_AnalysisConfig");
 
     Form_Load();
 }
@@ -183,9 +196,21 @@ void F_AnalysisConfig::Command17_Click()
 {
     const QString problem = CheckLimitTexts(text1_->text(), text99_->text());
     if (!problem.isEmpty()) {
-        ShowMessage(problem, QStringLiteral("エラーメッセージ"), MessageIcon::Critical);
+        // Which field failed: the first one alone, with a valid second, tells.
+        const bool first = !CheckLimitTexts(text1_->text(), QStringLiteral("0")).isEmpty();
+        const QString range = first ? QStringLiteral("関数の行数は 30～300 の数字で指定してください。")
+                                    : QStringLiteral("1行の文字数は 1000 以下の数字で指定してください。");
+        ShowMessage(problem + QLatin1Char('\n') + range, QStringLiteral("エラーメッセージ"), MessageIcon::Critical);
+        QLineEdit* field = first ? text1_ : text99_;
+        sstab1_->setCurrentIndex(0);
+        field->setFocus();
+        field->selectAll();
         return;
     }
+    if (std::none_of(std::begin(check_), std::end(check_), [](const QCheckBox* box) { return box->isChecked(); }) &&
+        ShowMessage(QStringLiteral("解析項目がひとつも選択されていません。このままでは何も解析されません。\n保存してよろしいですか？"),
+                    QStringLiteral("確認メッセージ"), MessageIcon::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok)
+        return;
     for (int group = 0; group < ITEM_GROUP_COUNT; ++group) {
         bool ticked[ITEM_COUNT];
         const int begin = ItemGroupStart[group];

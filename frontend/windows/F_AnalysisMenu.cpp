@@ -1,13 +1,16 @@
 #include "F_AnalysisMenu.h"
 
 #include "F_AnalysisResult2.h"
+#include "F_Source.h"
 #include "analysis_run.h"
 #include "message.h"
 #include "tables.h"
 #include "window_help.h"
 #include "window_hooks.h"
 #include "window_modal.h"
+#include "window_rerun.h"
 #include "window_twips.h"
+#include "window_layout.h"
 #include "window_widgets.h"
 #include "workfolder.h"
 
@@ -15,7 +18,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileSystemModel>
+#include <QFileSystemWatcher>
+#include <QMimeData>
 #include <QFrame>
 #include <QHeaderView>
 #include <QListWidget>
@@ -67,6 +74,11 @@ F_AnalysisMenu::F_AnalysisMenu(QWidget* parent) : QMainWindow(parent)
 
     File1 = Place(new QListWidget(canvas), "File1", TwipRect(3360, 780, 3000, 3420));
     File1->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(File1, &QListWidget::itemDoubleClicked, this, &F_AnalysisMenu::File1_DblClick);
+    // The list follows files appearing in or vanishing from its folder.
+    watcher = new QFileSystemWatcher(this);
+    connect(watcher, &QFileSystemWatcher::directoryChanged, this, &F_AnalysisMenu::FillFiles);
+    setAcceptDrops(true);
 
     Picture2 = AddFrame(canvas, "Picture2", TwipRect(0, 4380, 6600, 900), QFrame::StyledPanel, QFrame::Sunken);
     Command1 = AddButton(Picture2, "Command1", QStringLiteral("ソース解析"), TwipRect(3360, 180, 1455, 495), this,
@@ -77,6 +89,16 @@ F_AnalysisMenu::F_AnalysisMenu(QWidget* parent) : QMainWindow(parent)
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     setStatusBar(StatusBar1);
+
+    // The folder tree and the file list share the room.
+    Follow(Picture1, 0, 1, 0, 0);
+    Follow(Drive1, 0, 0.5, 0, 0);
+    Follow(Dir1, 0, 0.5, 0, 1);
+    Follow(File1, 0.5, 0.5, 0, 1);
+    Follow(Picture2, 0, 1, 1, 0);
+    Follow(Command1, 0.5, 0, 0, 0);
+    Follow(Command3, 0.5, 0, 0, 0);
+    MakeResizable(this, "F_AnalysisMenu");
 
     connect(Drive1, &QComboBox::currentIndexChanged, this, [this] {
         if (!changingDrive)
@@ -95,7 +117,9 @@ F_AnalysisMenu::F_AnalysisMenu(QWidget* parent) : QMainWindow(parent)
     connect(dirModel, &QFileSystemModel::directoryLoaded, scrollLater, qOverload<>(&QTimer::start));
 
     FillDrives();
-    ShowFolder(QDir::currentPath());
+    // The folder of the last session, where there was one and it is still there.
+    const QString last = WindowState(QStringLiteral("lastFolder")).toString();
+    ShowFolder(!last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::currentPath());
 }
 
 void F_AnalysisMenu::FillDrives()
@@ -168,18 +192,79 @@ void F_AnalysisMenu::Dir1_Change()
     const QString folder = index.isValid() ? dirModel->filePath(index) : QString();
     if (folder.isEmpty())
         return;
+    if (!watcher->directories().isEmpty())
+        watcher->removePaths(watcher->directories());
     fileFolder = folder;
+    watcher->addPath(folder);
+    SetWindowState(QStringLiteral("lastFolder"), folder);
+    File1->clear();
     FillFiles();
 }
 
 void F_AnalysisMenu::FillFiles()
 {
+    // A refresh keeps the selected file selected while it is there.
+    const QString selected = SelectedFileName();
     File1->clear();
     const QStringList names = QDir(fileFolder).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QString& name : names) {
         if (MatchesCleanupPattern(name, QStringLiteral("c")))
             File1->addItem(name);
     }
+    const QList<QListWidgetItem*> same = File1->findItems(selected, Qt::MatchExactly);
+    if (!selected.isEmpty() && !same.isEmpty())
+        File1->setCurrentItem(same.first());
+}
+
+void F_AnalysisMenu::AnalyseFile(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.isFile() || !MatchesCleanupPattern(file.fileName(), QStringLiteral("c"))) {
+        ShowMessage(QStringLiteral("解析できるのは .c ファイルです。\n%1").arg(path), QStringLiteral("メッセージ"),
+                    MessageIcon::Information);
+        return;
+    }
+    ShowFolder(file.absolutePath());
+    const QList<QListWidgetItem*> items = File1->findItems(file.fileName(), Qt::MatchExactly);
+    if (items.isEmpty())
+        return;
+    File1->setCurrentItem(items.first());
+    Command1_Click();
+}
+
+void F_AnalysisMenu::File1_DblClick()
+{
+    Command1_Click();
+}
+
+namespace {
+
+// The first local .c file of a drag, or the empty text.
+QString DroppedCFile(const QMimeData* data)
+{
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile() && MatchesCleanupPattern(QFileInfo(url.toLocalFile()).fileName(), QStringLiteral("c")))
+            return url.toLocalFile();
+    }
+    return QString();
+}
+
+} // namespace
+
+void F_AnalysisMenu::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedCFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void F_AnalysisMenu::dropEvent(QDropEvent* event)
+{
+    const QString path = DroppedCFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // After the drop has returned: the run's question must not hold the dragging program.
+    QTimer::singleShot(0, this, [this, path] { AnalyseFile(path); });
 }
 
 QString F_AnalysisMenu::SelectedFileName() const
@@ -205,28 +290,13 @@ void F_AnalysisMenu::Command1_Click()
         return;
     }
 
-    bool called = false;
     try {
-        called = RunAnalysis(fileFolder, fileName);
-    } catch (...) {
-        called = false;
-    }
-    busy.Restore();
-    if (!called) {
-        Show(CopyFailedMessage());
-        return;
-    }
-    if (Request.Status != VELTRO_STATUS_OK) {
-        Show(StatusMessage(Request.Status));
-        return;
-    }
-
-    try {
-        if (!DeleteAnalysisCopies(WorkFolder())) {
-            Show(CleanupFailedMessage());
+        if (!AnalyseAndReport(fileFolder, fileName, busy))
             return;
-        }
         F_AnalysisResult2 summary(fileName, this);
+        // What the copy had to change or could not show the items is said, not failed.
+        if (auto* line = summary.findChild<QStatusBar*>(QStringLiteral("StatusBar1")))
+            line->showMessage(LastCopyReport().notices.join(QLatin1Char(' ')));
         RunModal(&summary);
     } catch (...) {
         Show(CleanupFailedMessage());
@@ -265,6 +335,11 @@ void F_AnalysisMenu::Form_QueryUnload()
 
 void F_AnalysisMenu::closeEvent(QCloseEvent* event)
 {
+    // Closing is refused only to keep unsaved edits of a source the user chose to keep.
+    if (!F_Source::AllMayClose()) {
+        event->ignore();
+        return;
+    }
     Form_QueryUnload();
     event->accept();  // closing is never refused
 }

@@ -7,6 +7,7 @@
 class QAction;
 class QComboBox;
 class QFileSystemModel;
+class QFileSystemWatcher;
 class QFrame;
 class QListWidget;
 class QPushButton;
@@ -23,11 +24,16 @@ public:
     // The folder File1 lists, and its selected file name (empty when none is selected).
     QString FileFolder() const { return fileFolder; }
     QString SelectedFileName() const;
+    // A file from outside (drop, command line, a second start): its folder is shown, the
+    // file selected and the run started with its question. A path that is not an existing
+    // .c file gets a message instead.
+    void AnalyseFile(const QString& path);
 
 public slots:
     void Drive1_Change();
     void Dir1_Change();
     void Command1_Click();
+    void File1_DblClick();
     void Command3_Click();
     void ANALYSIS_CONFIG_Click();
     void SYUURYOU_Click();
@@ -36,6 +42,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void FillDrives();
@@ -53,6 +61,7 @@ private:
     QStatusBar* StatusBar1;
     QFrame* Picture1;
     QFrame* Picture2;
+    QFileSystemWatcher* watcher;
     QString fileFolder;
     bool changingDrive = false;
 };

@@ -4,11 +4,15 @@
 #include "message.h"
 #include "resultfile.h"
 #include "tables.h"
+#include "window_findings.h"
 #include "window_help.h"
 #include "window_twips.h"
 #include "window_modal.h"
+#include "window_layout.h"
+#include "window_rerun.h"
 #include "window_widgets.h"
 
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -36,7 +40,18 @@ F_AnalysisResult::F_AnalysisResult(QWidget* parent) : QDialog(parent)
     AddButton(picture2, "Command1", QStringLiteral("閉じる"), TwipRect(8460, 60, 1380, 420), this,
               &F_AnalysisResult::Command1_Click);
 
+    // Off at first, so the list opens as it always has.
+    ngOnly_ = Place(new QCheckBox(QStringLiteral("NGの項目だけ表示"), picture2), "CheckNgOnly", TwipRect(120, 105, 3600, 330));
+    connect(ngOnly_, &QCheckBox::toggled, this, &F_AnalysisResult::FillList);
+    connect(ResultNotifier::Instance(), &ResultNotifier::ResultChanged, this, &F_AnalysisResult::FillList);
+
     StackDialog(this, menuBar, client, AddDialogStatusBar(this));
+    FollowFileNameStrip(label2_);
+    FillRoom(list1_);
+    Follow(picture2, 0, 1, 1, 0);
+    for (QPushButton* button : picture2->findChildren<QPushButton*>())
+        Follow(button, 1, 0, 0, 0);
+    MakeResizable(this, "F_AnalysisResult");
 
     Form_Load();
 }
@@ -45,9 +60,17 @@ void F_AnalysisResult::Form_Load()
 {
     // The main window's selected file is the one the run analysed.
     label2_->setText(QLatin1Char(' ') + QFileInfo(SourceFilePath).fileName());
-    QStringList lines;
-    const bool read = ReadResultLines(ResultFilePath(), DetailItemNo, &lines);
-    list1_->addItems(lines);
+    FillList();
+}
+
+void F_AnalysisResult::FillList()
+{
+    ResultView view;
+    const bool read =
+        ReadResultView(ResultFilePath(), RequestedItems(Request), DetailItemNo, &view, ngOnly_->isChecked());
+    list1_->clear();
+    list1_->addItems(view.lines);
+    lineNumbers_ = view.lineNumbers;
     if (!read)
         ShowMessage(QStringLiteral("解析結果ファイルの読み込みに失敗しました。"), QStringLiteral("Veltro"),
                     MessageIcon::Critical);
@@ -60,12 +83,12 @@ void F_AnalysisResult::Command1_Click()
 
 void F_AnalysisResult::Command2_Click()
 {
-    JumpToSource();
+    JumpToSource(true);
 }
 
 void F_AnalysisResult::List1_DblClick()
 {
-    JumpToSource();
+    JumpToSource(false);
 }
 
 void F_AnalysisResult::HELPTOOL_Click()
@@ -73,14 +96,22 @@ void F_AnalysisResult::HELPTOOL_Click()
     ShowHelp();
 }
 
-void F_AnalysisResult::JumpToSource()
+void F_AnalysisResult::JumpToSource(bool explain)
 {
     QListWidgetItem* selected = list1_->currentItem();
     if (selected && !selected->isSelected())
         selected = nullptr;
-    int lineNo;
-    if (!FindingLineNumber(selected ? selected->text() : QString(), &lineNo))
+    // Only a finding the result reader found jumps; its line keeps every digit.
+    const int lineNo = selected ? lineNumbers_.value(list1_->row(selected)) : 0;
+    if (lineNo <= 0) {
+        // A double-click on a header stays quiet; the button says why nothing opens.
+        if (explain)
+            ShowMessage(selected ? QStringLiteral("選択した行には行番号がないため、ソースファイルを開けません。\n"
+                                                  "行番号のある指摘の行を選んでください。")
+                                 : QStringLiteral("ソースファイルを開く指摘の行を選んでください。"),
+                        QStringLiteral("メッセージ"), MessageIcon::Information);
         return;
+    }
 
     BusyPointer busy;
     F_Source viewer(this);
@@ -91,6 +122,7 @@ void F_AnalysisResult::JumpToSource()
                     MessageIcon::Critical);
         return;
     }
+    viewer.ShowFindings();
     viewer.HighlightLine(lineNo);
     busy.Restore();
     RunModal(&viewer);

@@ -4,7 +4,9 @@
 #define VELTRO_F_ANALYSISRESULT_H
 
 #include <QDialog>
+#include <QList>
 
+class QCheckBox;
 class QLabel;
 class QListWidget;
 
@@ -21,10 +23,15 @@ public slots:
 
 private:
     void Form_Load();
-    void JumpToSource();
+    // The list from the result file, only the NG items' blocks while the box is ticked.
+    void FillList();
+    // False with the reason shown when `explain` and the entry names no line.
+    void JumpToSource(bool explain);
 
     QLabel* label2_;
     QListWidget* list1_;
+    QCheckBox* ngOnly_;
+    QList<int> lineNumbers_;  // per entry of List1: the source line of its finding, 0 for none
 };
 
 #endif

@@ -8,6 +8,8 @@
 #include "window_hooks.h"
 #include "window_modal.h"
 #include "window_twips.h"
+#include "window_layout.h"
+#include "window_rerun.h"
 #include "window_widgets.h"
 
 #include <QFrame>
@@ -106,6 +108,16 @@ F_AnalysisResult2::F_AnalysisResult2(const QString& fileName, QWidget* parent) :
 
     StatusBar1 = AddDialogStatusBar(this);
     StackDialog(this, menuBar, canvas, StatusBar1);
+    // The grid takes the room: more rows, and the names' column the width.
+    Follow(Picture1, 0, 1, 0, 0);
+    Follow(Label2, 0, 1, 0, 0);
+    FillRoom(MSHFlexGrid1);
+    StretchColumn(MSHFlexGrid1, 2);
+    Follow(Picture2, 0, 0, 1, 0);
+    Follow(Picture3, 0, 1, 1, 0);
+    for (QPushButton* button : {Command2, Command3, Command1})
+        Follow(button, 1, 0, 0, 0);
+    MakeResizable(this, "F_AnalysisResult2");
 
     Form_Load(fileName);
 }
@@ -113,17 +125,26 @@ F_AnalysisResult2::F_AnalysisResult2(const QString& fileName, QWidget* parent) :
 void F_AnalysisResult2::Form_Load(const QString& fileName)
 {
     Label2->setText(QLatin1Char(' ') + fileName);
+    FillGridAndScore();
+    connect(ResultNotifier::Instance(), &ResultNotifier::ResultChanged, this, &F_AnalysisResult2::FillGridAndScore);
+}
+
+void F_AnalysisResult2::FillGridAndScore()
+{
+    MSHFlexGrid1->clearContents();
 
     int count = 0;
     while (count < VELTRO_MAX_ITEMS && Request.ItemNo[count] != 0)
         ++count;
+    const bool first = MSHFlexGrid1->columnCount() == 0;  // widths once: the window may have widened the names
     MSHFlexGrid1->setColumnCount(kColumnCount);
     MSHFlexGrid1->setRowCount(count);  // the header row is the grid's fixed header
     for (int column = 0; column < kColumnCount; ++column) {
         auto* header = new QTableWidgetItem(QString::fromUtf8(kColumns[column].header));
         header->setTextAlignment(Qt::AlignCenter);
         MSHFlexGrid1->setHorizontalHeaderItem(column, header);
-        MSHFlexGrid1->setColumnWidth(column, TwipsToPixels(kColumns[column].widthTwips));
+        if (first)
+            MSHFlexGrid1->setColumnWidth(column, TwipsToPixels(kColumns[column].widthTwips));
     }
 
     for (int j = 0; j < count; ++j) {

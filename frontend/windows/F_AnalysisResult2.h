@@ -33,6 +33,8 @@ public slots:
 
 private:
     void Form_Load(const QString& fileName);
+    // Grid and score from the request as the last run left it (again after a re-analysis).
+    void FillGridAndScore();
     void OpenChart();
 
     QLabel* Label1;

@@ -4,6 +4,7 @@
 #include "tables.h"
 #include "window_help.h"
 #include "window_twips.h"
+#include "window_layout.h"
 #include "window_widgets.h"
 
 #include <QEvent>
@@ -23,6 +24,13 @@ QColor ToQColor(const ChartColor& color)
 
 // Lefts of the ten indicators of a row, in twips.
 const int kIndicatorLefts[INDICATOR_COUNT] = {1440, 1635, 1845, 2040, 2235, 2445, 2640, 2835, 3045, 3240};
+
+// A caption wider than its place runs on to the right, up to `room` pixels, rather than be cut.
+void WidenToText(QLabel* caption, int room)
+{
+    if (caption->sizeHint().width() > caption->width())
+        caption->resize(std::min(caption->sizeHint().width(), room), caption->height());
+}
 
 } // namespace
 
@@ -134,9 +142,7 @@ F_Chart::F_Chart(QWidget* parent) : QDialog(parent)
         QLabel* caption = AddLabel(Picture3, "Label1", AxisPanelCaption(axis), TwipRect(120, top, 1095, 195));
         caption->setProperty("index", axis);
         // A long caption ("わかりやすさ：") may run on up to the indicators rather than be cut.
-        const int room = TwipsToPixels(kIndicatorLefts[0] - 120) - 2;
-        if (caption->sizeHint().width() > caption->width())
-            caption->resize(std::min(caption->sizeHint().width(), room), caption->height());
+        WidenToText(caption, TwipsToPixels(kIndicatorLefts[0] - 120) - 2);
         for (int position = 0; position < INDICATOR_COUNT; ++position) {
             IndicatorLamp* lamp = Place(new IndicatorLamp(Picture3), QStringLiteral("Shape%1").arg(axis + 1),
                                         TwipRect(kIndicatorLefts[position], top, 195, 195));
@@ -157,6 +163,7 @@ F_Chart::F_Chart(QWidget* parent) : QDialog(parent)
     }
     QLabel* totalCaption = AddLabel(Picture3, "Label1", QStringLiteral("合計："), TwipRect(3240, 1680, 495, 195));
     totalCaption->setProperty("index", AXIS_COUNT);
+    WidenToText(totalCaption, TwipsToPixels(3840 - 3240) - 2);  // up to the total
     QLabel* total = AddLabel(Picture3, "PointLbl", QString(), TwipRect(3840, 1650, 495, 195));
     total->setProperty("index", AXIS_COUNT);
     total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -170,6 +177,18 @@ F_Chart::F_Chart(QWidget* parent) : QDialog(parent)
     Command2->setAutoDefault(false);
 
     StackDialog(this, menuBar, canvas);
+    // The chart takes the room; the panel keeps its size, the assessment grows downwards.
+    FillRoom(Picture1);
+    Follow(Picture3, 1, 0, 0, 0);
+    Follow(Text1, 1, 0, 0, 1);
+    Follow(Command2, 1, 0, 1, 0);
+    connect(Picture1, &ChartSurface::Resized, this, [this] {
+        if (isVisible()) {
+            Picture1->Clear();
+            Form_Activate();
+        }
+    });
+    MakeResizable(this, "F_Chart");
 }
 
 void F_Chart::showEvent(QShowEvent* event)

@@ -33,9 +33,15 @@ public:
     // Clears transient drawing; everything here is drawn into the persistent image, so the image stays.
     void Cls() {}
     const QImage& Image() { return Canvas(); }
+    // A blank image: what was drawn at another size is dropped.
+    void Clear() { image = QImage(); update(); }
+
+signals:
+    void Resized();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent*) override { emit Resized(); }
 
 private:
     QImage& Canvas();

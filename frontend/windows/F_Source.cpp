@@ -3,8 +3,12 @@
 #include "message.h"
 #include "sjis.h"
 #include "tables.h"
+#include "window_findings.h"
 #include "window_help.h"
 #include "window_twips.h"
+#include "window_layout.h"
+#include "window_rerun.h"
+#include "window_sourceedit.h"
 #include "window_widgets.h"
 
 #include <QFile>
@@ -13,6 +17,9 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QSaveFile>
+#include <QApplication>
+#include <QLineEdit>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -73,16 +80,41 @@ F_Source::F_Source(QWidget* parent) : QDialog(parent)
     label2_ = AddFileNameStrip(client);
 
     QFrame* picture2 = AddFrame(client, "Picture2", TwipRect(120, 720, 9960, 5880));
-    richTextBox1_ = Place(new QTextEdit(picture2), "RichTextBox1", TwipRect(60, 60, 9840, 5760));
+    richTextBox1_ = Place(new SourceEdit(picture2), "RichTextBox1", TwipRect(60, 60, 9840, 5760));
     richTextBox1_->setAcceptRichText(false);
     richTextBox1_->setLineWrapMode(QTextEdit::NoWrap);
     richTextBox1_->setFont(SourceFont());
 
     QFrame* picture3 = AddFrame(client, "Picture3", TwipRect(120, 6720, 9960, 540));
+    encodingLabel_ = AddLabel(picture3, "EncodingLabel", QString(), TwipRect(120, 120, 6600, 300));
     AddButton(picture3, "Command2", QStringLiteral("保存"), TwipRect(6960, 60, 1380, 420), this, &F_Source::Command2_Click);
     AddButton(picture3, "Command1", QStringLiteral("閉じる"), TwipRect(8460, 60, 1380, 420), this, &F_Source::Command1_Click);
+    // Ctrl+F's field: Return finds the next, Shift+Return the previous occurrence.
+    AddLabel(picture3, "FindLabel", QStringLiteral("検索(Ctrl+F)"), TwipRect(120, 105, 1320, 330));
+    find_ = Place(new QLineEdit(picture3), "FindText", TwipRect(1440, 75, 2880, 390));
+    findNote_ = AddLabel(picture3, "FindNote", QString(), TwipRect(4440, 105, 2400, 330));
+    connect(find_, &QLineEdit::returnPressed, this,
+            [this] { FindText(!(QApplication::keyboardModifiers() & Qt::ShiftModifier)); });
+    auto* findKey = new QShortcut(QKeySequence::Find, this);
+    connect(findKey, &QShortcut::activated, this, [this] {
+        find_->setFocus();
+        find_->selectAll();
+    });
+    connect(new QShortcut(QKeySequence(Qt::Key_F8), this), &QShortcut::activated, this, [this] { GoToFinding(true); });
+    connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8), this), &QShortcut::activated, this,
+            [this] { GoToFinding(false); });
+    connect(ResultNotifier::Instance(), &ResultNotifier::ResultChanged, this, &F_Source::ShowFindings);
+    // Return in the find field must not press 保存.
+    DisableAutoDefault(this);
 
     StackDialog(this, menuBar, client);
+    FollowFileNameStrip(label2_);
+    FillRoom(picture2);
+    FillRoom(richTextBox1_);
+    Follow(picture3, 0, 1, 1, 0);
+    for (QPushButton* button : picture3->findChildren<QPushButton*>())
+        Follow(button, 1, 0, 0, 0);
+    MakeResizable(this, "F_Source");
 
     // Form_Load
     label2_->setText(SourceFilePath);
@@ -97,12 +129,17 @@ bool F_Source::LoadSourceFile(const QString& path)
     if (file.error() != QFileDevice::NoError)
         return false;
 
-    utf8_ = IsUtf8Source(bytes);
-    utf8Bom_ = utf8_ && bytes.startsWith("\xEF\xBB\xBF");
+    encoding_ = DetectSourceEncoding(bytes);
+    encodingLabel_->setText(QStringLiteral("文字コード: ") + EncodingLabel(encoding_));
+    QString text = DecodeSource(bytes, encoding_);
+    QByteArray lineBreak;
+    EncodeSource(QStringLiteral("\r\n"), encoding_, &lineBreak);
+    bom_.clear();
+    if (EncodeSource(QString(QChar(0xFEFF)), encoding_, &bom_) && !bytes.startsWith(bom_))
+        bom_.clear();
     // A file whose breaks are all bare LF keeps LF; anything else is written with CR LF.
-    crLf_ = bytes.contains("\r\n") || !bytes.contains('\n');
+    crLf_ = bytes.contains(lineBreak) || !text.contains(QLatin1Char('\n'));
 
-    QString text = utf8_ ? QString::fromUtf8(utf8Bom_ ? bytes.mid(3) : bytes) : DecodeCp932Lossy(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     // The box would break a line at a lone CR, which the analysis does not: it is shown as a
     // symbol and written back as the CR it was.
@@ -124,6 +161,7 @@ bool F_Source::LoadSourceFile(const QString& path)
     richTextBox1_->setTextCursor(QTextCursor(richTextBox1_->document()));
     // The user's first undo is his own edit, not the setup.
     richTextBox1_->document()->clearUndoRedoStacks();
+    richTextBox1_->document()->setModified(false);
     return true;
 }
 
@@ -146,11 +184,7 @@ void F_Source::HighlightLine(int32_t n)
     QTextCursor cursor(richTextBox1_->document());
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
-    QTextCharFormat format;
-    format.setForeground(QColor(0, 0, 255));
-    format.setFontWeight(QFont::Bold);
-    cursor.mergeCharFormat(format);
-    richTextBox1_->document()->clearUndoRedoStacks();
+    richTextBox1_->SetLineBackground(n);
     richTextBox1_->setTextCursor(cursor);
     richTextBox1_->ensureCursorVisible();
 }
@@ -160,16 +194,100 @@ void F_Source::Command1_Click()
     close();
 }
 
+void F_Source::reject()
+{
+    // The button, Esc and the close box all end here.
+    if (MayClose())
+        QDialog::reject();
+}
+
+bool F_Source::MayClose(bool exiting)
+{
+    if (!richTextBox1_->document()->isModified())
+        return true;
+    switch (ShowMessage(QStringLiteral("ファイルは変更されています。保存しますか？\n%1").arg(SourceFilePath),
+                        QStringLiteral("確認メッセージ"), MessageIcon::Question, MessageButtons::SaveDiscardCancel)) {
+    case MessageAnswer::Save:
+        if (!SaveNow())
+            return false;  // the edits stay in the window
+        if (!exiting)
+            OfferReanalysis();
+        return true;
+    case MessageAnswer::Discard:
+        richTextBox1_->document()->setModified(false);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool F_Source::AllMayClose()
+{
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* viewer = qobject_cast<F_Source*>(widget);
+        if (viewer && viewer->isVisible() && !viewer->MayClose(true))
+            return false;
+    }
+    return true;
+}
+
 void F_Source::Command2_Click()
 {
     BusyPointer busy;
     if (ShowMessage(QStringLiteral("ファイルを上書きしてよろしいですか？"), QStringLiteral("確認メッセージ"),
                     MessageIcon::Question, MessageButtons::OkCancel) != MessageAnswer::Ok)
         return;
+    busy.Restore();
+    if (SaveNow())
+        OfferReanalysis();
+}
+
+bool F_Source::SaveNow()
+{
+    BusyPointer busy;
     const QString failure = WriteBack(SourceFilePath);
     busy.Restore();
-    if (!failure.isEmpty())
+    if (!failure.isEmpty()) {
         ShowMessage(failure, QStringLiteral("エラーメッセージ"), MessageIcon::Critical);
+        return false;
+    }
+    richTextBox1_->document()->setModified(false);
+    return true;
+}
+
+void F_Source::ShowFindings()
+{
+    QMap<int, QStringList> marks;
+    for (const SourceFinding& finding : ResultFindings())
+        marks[finding.line].append(QStringLiteral("[%1] %2").arg(finding.item).arg(finding.text));
+    richTextBox1_->SetMarks(marks);
+}
+
+void F_Source::GoToFinding(bool forward)
+{
+    const int line = richTextBox1_->NextMark(forward);
+    if (line == 0)
+        return;
+    richTextBox1_->GoToLine(line);
+    richTextBox1_->SetLineBackground(line);
+}
+
+bool F_Source::FindText(bool forward)
+{
+    const QString text = find_->text();
+    if (text.isEmpty())
+        return false;
+    const QTextDocument::FindFlags flags = forward ? QTextDocument::FindFlags() : QTextDocument::FindBackward;
+    bool found = richTextBox1_->find(text, flags);
+    if (!found) {  // round the end
+        const QTextCursor keep = richTextBox1_->textCursor();
+        richTextBox1_->moveCursor(forward ? QTextCursor::Start : QTextCursor::End);
+        found = richTextBox1_->find(text, flags);
+        if (!found)
+            richTextBox1_->setTextCursor(keep);
+    }
+    findNote_->setText(found ? QString() : QStringLiteral("見つかりません"));
+    return found;
 }
 
 QString F_Source::WriteBack(const QString& path)
@@ -180,14 +298,12 @@ QString F_Source::WriteBack(const QString& path)
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     if (loneCr_)
         text.replace(kCrSymbol, QLatin1Char('\r'));
-    QByteArray bytes;
-    if (utf8_) {
-        bytes = (utf8Bom_ ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
-    } else if (!ToCp932(text, &bytes)) {
-        return saveFailed + QStringLiteral("\n%1は Shift_JIS で保存できない文字です。").arg(FirstUnencodable(text));
-    }
     if (crLf_)
-        bytes.replace("\n", "\r\n");
+        text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    QByteArray bytes;
+    if (!EncodeSource(text, encoding_, &bytes))
+        return saveFailed + QStringLiteral("\n%1は Shift_JIS で保存できない文字です。").arg(FirstUnencodable(text));
+    bytes.prepend(bom_);
 
     // A file nobody may write stays untouched, even for a user the system would let through.
     QFileInfo info(path);

@@ -3,33 +3,53 @@
 #ifndef VELTRO_F_SOURCE_H
 #define VELTRO_F_SOURCE_H
 
+#include "source_encoding.h"
+
+#include <QByteArray>
 #include <QDialog>
 #include <QString>
 #include <cstdint>
 
 class QLabel;
-class QTextEdit;
+class QLineEdit;
 class QPushButton;
+class SourceEdit;
 
 class F_Source : public QDialog {
     Q_OBJECT
 public:
     explicit F_Source(QWidget* parent = nullptr);
 
-    // The opener's part of a jump: loads the file as plain text (UTF-8 when it is a UTF-8
-    // source, else CP932), remembers its line ends and gives the whole text ten tab stops
+    // The opener's part of a jump: loads the file as plain text in the encoding the analysis
+    // assumed (shown beside the buttons), remembers its line ends and gives the whole text ten tab stops
     // 360 twips apart; the caret is left at the start. False when the file cannot be read.
     bool LoadSourceFile(const QString& path);
 
-    // Selects line n (from 1) without its line break and makes it blue and bold. Nothing
-    // for 0, for a last line without a line break, or for a line beyond the end.
+    // Selects line n (from 1) without its line break and gives it a line background drawn
+    // over the text (text typed there stays plain). Nothing for 0, for a last line without a
+    // line break, or for a line beyond the end.
     void HighlightLine(int32_t n);
 
+    // Marks the lines that have a finding in the result file, with their messages.
+    void ShowFindings();
+    // F8 / Shift+F8: the caret and the line background to the next / previous marked line.
+    void GoToFinding(bool forward);
+    // Ctrl+F's field: finds its text after (or before) the caret, wrapping round; false when absent.
+    bool FindText(bool forward);
+
+    // Closing with unsaved edits asks 保存 / 保存しない / キャンセル first; true when the
+    // window may go (saved, discarded, or nothing to lose).
+    bool MayClose(bool exiting = false);
+    // Every source viewer open in the program agrees to close (the program's exit).
+    static bool AllMayClose();
+
     // How the file is written back: as it was loaded.
-    bool SavesAsUtf8() const { return utf8_; }
+    bool SavesAsUtf8() const { return encoding_ == SourceEncoding::Utf8; }
+    SourceEncoding Encoding() const { return encoding_; }
     bool SavesWithCrLf() const { return crLf_; }
 
 public slots:
+    void reject() override;
     void Command1_Click();
     void Command2_Click();
     void HELPTOOL_Click();
@@ -37,11 +57,16 @@ public slots:
 private:
     // The save itself; the failure message's text, or the empty text on success.
     QString WriteBack(const QString& path);
+    // The save after the question: writes, reports a failure; true when written.
+    bool SaveNow();
 
     QLabel* label2_;
-    QTextEdit* richTextBox1_;
-    bool utf8_ = false;
-    bool utf8Bom_ = false;
+    QLabel* encodingLabel_;
+    SourceEdit* richTextBox1_;
+    QLineEdit* find_;
+    QLabel* findNote_;
+    SourceEncoding encoding_ = SourceEncoding::Cp932;
+    QByteArray bom_;  // written back as the file had it
     bool crLf_ = true;
     bool loneCr_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "message.h"
 #include "window_twips.h"
+#include "window_layout.h"
 #include "window_widgets.h"
 
 #include <QLabel>
@@ -37,7 +38,8 @@ F_Version::F_Version(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_Version"));
     setWindowTitle(QStringLiteral("Veltro/バージョン"));
-    setFixedSize(TwipsToPixels(5760), TwipsToPixels(3000));
+    setMinimumSize(TwipsToPixels(5760), TwipsToPixels(3000));
+    resize(minimumSize());
 
     QLabel* picture1 = AddLabel(this, "Picture1", QString(), TwipRect(240, 240, 540, 540));
     picture1->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(TwipsToPixels(480), TwipsToPixels(480)));
@@ -58,6 +60,14 @@ F_Version::F_Version(QWidget* parent) : QDialog(parent)
     cmdOK->setDefault(true);
     AddButton(this, "cmdSysInfo", QStringLiteral("ｼｽﾃﾑ情報(&S)..."), TwipRect(4020, 2280, 1500, 375), this,
               &F_Version::cmdSysInfo_Click);
+
+    for (QWidget* title : {static_cast<QWidget*>(label1), findChild<QWidget*>(QStringLiteral("Label2"))})
+        Follow(title, 0, 1, 0, 0);
+    for (QFrame* line : findChildren<QFrame*>(QStringLiteral("Line1")))
+        Follow(line, 0, 1, 0, 0);
+    for (QPushButton* button : findChildren<QPushButton*>())
+        Follow(button, 1, 0, 1, 0);
+    MakeResizable(this, "F_Version");
 }
 
 QStringList F_Version::SysInfoPrograms()

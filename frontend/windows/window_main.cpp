@@ -1,7 +1,10 @@
 #include "window_main.h"
 
 #include "F_AnalysisMenu.h"
+#include "F_Source.h"
+#include "window_instance.h"
 #include "advice.h"
+#include "layout.h"
 #include "message.h"
 #include "settings.h"
 #include "tables.h"
@@ -9,21 +12,57 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QSessionManager>
+#include <QLibraryInfo>
+#include <QTimer>
+#include <QTranslator>
 
-F_AnalysisMenu* Main()
+bool UseJapaneseLook()
 {
+    QFont font = QGuiApplication::font();
+    // The usual Japanese desktop fonts first, then what Debian installs.
+    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"), QStringLiteral("MS UI Gothic"),
+                      QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP"),
+                      font.family()});
+    QGuiApplication::setFont(font);
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    auto* translator = new QTranslator(qApp);
+    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
+
+F_AnalysisMenu* Main(const QString& file)
+{
+    // Relative to the folder the program was started in, which changes below.
+    const QString path = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
     if (!AcquireSingleInstanceLock()) {
+        if (!path.isEmpty() && HandOffFile(path))
+            return nullptr;
         ShowMessage(QStringLiteral("Veltroは既に起動されています。"), QStringLiteral("Veltro"), MessageIcon::Information);
         return nullptr;
     }
+    PrepareUserFolders();  // installed: the user's settings and run folder
     // The library writes its result file into the current folder; the windows read it here.
-    if (QFileInfo(QDir::currentPath()).canonicalFilePath() != QFileInfo(ProgramFolder).canonicalFilePath())
-        QDir::setCurrent(ProgramFolder);
+    if (QFileInfo(QDir::currentPath()).canonicalFilePath() != QFileInfo(RunFolder()).canonicalFilePath())
+        QDir::setCurrent(RunFolder());
     PrepareWorkFolder();
     LoadSettings();
     InitAdviceTexts();
     auto* window = new F_AnalysisMenu;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
+    ListenForFiles(window);
+    if (!path.isEmpty())
+        QTimer::singleShot(0, window, [window, path] { window->AnalyseFile(path); });
+    // The session's end asks about unsaved edits as the window's close does.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, window, [](QSessionManager& manager) {
+        if (!F_Source::AllMayClose())
+            manager.cancel();
+    });
     return window;
 }

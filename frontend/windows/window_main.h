@@ -2,12 +2,21 @@
 #ifndef VELTRO_WINDOW_MAIN_H
 #define VELTRO_WINDOW_MAIN_H
 
+#include <QString>
+
 class F_AnalysisMenu;
 
 // Refuses a second instance (its message, then nullptr); otherwise makes ProgramFolder the
 // current folder, prepares the working folder, loads the settings and the advice texts and
 // returns the main window, shown and not modal. The application object must exist and
 // ProgramFolder be set.
-F_AnalysisMenu* Main();
+// `file` (from the command line): analysed at once in the new window; when another instance
+// runs, handed to it instead, and nullptr comes back without a message.
+F_AnalysisMenu* Main(const QString& file = QString());
+
+// Qt's own texts (standard buttons, file dialogs, the text boxes' menus) in Japanese,
+// whatever the system's language, and the windows' font with Japanese fallbacks. True when
+// Qt's Japanese translations were found. Call once the application object exists.
+bool UseJapaneseLook();
 
 #endif

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -64,6 +65,19 @@ MessageAnswer ShowMessageBox(const QString& text, const QString& title, MessageI
     case MessageIcon::Question:
         boxIcon = QMessageBox::Question;
         break;
+    }
+    if (buttons == MessageButtons::SaveDiscardCancel) {
+        QMessageBox box(boxIcon, title, text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                        QApplication::activeWindow());
+        box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
+        box.button(QMessageBox::Discard)->setText(QStringLiteral("保存しない"));
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+        box.setDefaultButton(QMessageBox::Save);
+        box.setEscapeButton(QMessageBox::Cancel);
+        box.exec();
+        if (box.clickedButton() == box.button(QMessageBox::Save))
+            return MessageAnswer::Save;
+        return box.clickedButton() == box.button(QMessageBox::Discard) ? MessageAnswer::Discard : MessageAnswer::Cancel;
     }
     QMessageBox box(boxIcon, title, text,
                     buttons == MessageButtons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,

@@ -1,5 +1,6 @@
 #include "window_widgets.h"
 
+#include "window_layout.h"
 #include "window_twips.h"
 
 #include <QApplication>
@@ -36,6 +37,12 @@ QLabel* AddFileNameStrip(QWidget* client)
     return AddValueBox(strip, QStringLiteral("Label2"), TwipRect(1680, 90, 8160, 300));
 }
 
+void FollowFileNameStrip(QLabel* label2)
+{
+    Follow(label2->parentWidget(), 0, 1, 0, 0);
+    Follow(label2, 0, 1, 0, 0);
+}
+
 QPushButton* AddButton(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry)
 {
     return Place(new QPushButton(caption, parent), name, geometry);
@@ -51,7 +58,9 @@ QMenu* AddMenu(QMenuBar* bar, const QString& name, const QString& title)
 QWidget* AddClientArea(QWidget* parent, int widthTwips, int heightTwips)
 {
     auto* client = new QWidget(parent);
-    client->setFixedSize(TwipsToPixels(widthTwips), TwipsToPixels(heightTwips));
+    // The laid-out size is the smallest; windows may grow beyond it.
+    client->setMinimumSize(TwipsToPixels(widthTwips), TwipsToPixels(heightTwips));
+    client->resize(client->minimumSize());  // the size its controls are placed in (see Follow)
     return client;
 }
 
@@ -69,10 +78,10 @@ void StackDialog(QDialog* dialog, QMenuBar* menuBar, QWidget* client, QStatusBar
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->setMenuBar(menuBar);
-    layout->addWidget(client);
+    layout->addWidget(client, 1);  // the room goes to the controls, not the status bar
     if (statusBar)
         layout->addWidget(statusBar);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
 }
 
 BusyPointer::BusyPointer()

@@ -44,6 +44,8 @@ QPushButton* AddButton(QWidget* parent, const QString& name, const QString& capt
 // The strip atop the detail window and the source viewer: Picture1 holding the caption
 // Label1 "解析ファイル名" and the value box Label2, which is returned.
 QLabel* AddFileNameStrip(QWidget* client);
+// The strip and its value box widen with the window.
+void FollowFileNameStrip(QLabel* label2);
 
 QMenu* AddMenu(QMenuBar* bar, const QString& name, const QString& title);
 
@@ -65,12 +67,12 @@ QMenu* AddHelpMenu(QMenuBar* bar, Window* window, void (Window::*helpTool)())
     return help;
 }
 
-// The fixed-size area that holds a window's controls, sized in twips.
+// The area that holds a window's controls, sized in twips: its smallest size.
 QWidget* AddClientArea(QWidget* parent, int widthTwips, int heightTwips);
-// A dialog's StatusBar1; dialogs have a fixed size, so no size grip.
+// A dialog's StatusBar1; MakeResizable gives it its size grip.
 QStatusBar* AddDialogStatusBar(QDialog* dialog);
-// Stacks menu bar, client area and (when given) status bar without gaps, and fixes the
-// dialog's size to theirs.
+// Stacks menu bar, client area and (when given) status bar without gaps; the dialog's size
+// starts at theirs and does not go below it.
 void StackDialog(QDialog* dialog, QMenuBar* menuBar, QWidget* client, QStatusBar* statusBar = nullptr);
 
 // The busy pointer while it lives; Restore() ends it early, before a message that ends the work.

@@ -62,8 +62,8 @@ TEST_F(RunnerEncodingTest, UnconvertibleOrInvalidTextIsAClearPerFileError)
         QString status;
         QString message;
     } cases[] = {
-        {QStringList{"emoji.c", "good.c"}, "emoji.c", "unconvertible", "3 行目の文字 U+1F600 は Shift_JIS (CP932) に変換できません。"},
-        {QStringList{"accent.c", "good.c"}, "accent.c", "unconvertible", "1 行目の文字 U+00E9 は Shift_JIS (CP932) に変換できません。"},
+        {QStringList{"--unmappable", "error", "emoji.c", "good.c"}, "emoji.c", "unconvertible", "3 行目の文字 U+1F600「😀」は Shift_JIS (CP932) に変換できません。"},
+        {QStringList{"--unmappable=error", "accent.c", "good.c"}, "accent.c", "unconvertible", "1 行目の文字 U+00E9「é」は Shift_JIS (CP932) に変換できません。"},
         {QStringList{"--input-encoding", "utf-8", "sjis.c", "good.c"}, "sjis.c", "not-utf8", "3 行目が UTF-8 として正しくありません。"},
     };
     for (const Case& c : cases) {
@@ -79,6 +79,69 @@ TEST_F(RunnerEncodingTest, UnconvertibleOrInvalidTextIsAClearPerFileError)
     }
     // In auto mode, bytes that are not UTF-8 are taken as CP932 and analysed.
     EXPECT_EQ("ok", Get(RunJson(QStringList{"sjis.c"}, 0), "files/0/status").toString());
+}
+
+TEST_F(RunnerEncodingTest, TheAssumedEncodingAndWhatWasReplacedAreSaid)
+{
+    Write("kana.c", "/* \xC3\xBD */\nint a;\n");                    // ﾃｽ in CP932, ý in UTF-8
+    Write("sign.c", "/* \xC2\xA9 2024 */\nint a;\n/* \xE2\x88\x86 */\n");  // ©, then ∆ on line 3
+    Write("u16.c", QStringLiteral("/* x */\nint main(void) { char s[4]; gets(s); return 0; }\n/* e */\n")
+                       .toUtf8()
+                       .prepend("\xEF\xBB\xBF"));
+    {
+        // UTF-16LE with a mark, made from the UTF-8 text above.
+        const QString text = QString::fromUtf8(Read("u16.c").mid(3));
+        QByteArray utf16("\xFF\xFE");
+        for (QChar c : text)
+            utf16 += QByteArray(1, static_cast<char>(c.unicode() & 0xFF)) + QByteArray(1, static_cast<char>(c.unicode() >> 8));
+        Write("u16.c", utf16);
+    }
+    const char nul[] = "/* n */\nint a; \0 char s[4]; gets(s);\n/* e */\n";
+    Write("nul.c", QByteArray(nul, sizeof nul - 1));
+
+    const QJsonArray files = RunJson({"kana.c", "sign.c", "u16.c", "nul.c"}, 1)["files"].toArray();
+    ASSERT_EQ(4, files.size());
+    const struct {
+        const char* encoding;
+        QStringList notices;
+    } expected[] = {
+        {"cp932", {}},
+        {"utf-8", {"Shift_JIS (CP932) にない文字 2 個を「〓」に置き換えて解析しました (最初は 1 行目の U+00A9「©」)。"}},
+        {"utf-16le", {}},
+        {"ascii", {"2 行目に NUL 文字があります。その行の NUL より後ろはどの解析項目からも見えません。"}},
+    };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ("ok", files[i]["status"].toString()) << i;
+        EXPECT_EQ(expected[i].encoding, files[i]["encoding"].toString()) << i;
+        QStringList notices;
+        for (const QJsonValue& notice : files[i]["notices"].toArray())
+            notices << notice.toString();
+        EXPECT_EQ(expected[i].notices, notices) << i;
+    }
+    // The UTF-16 file's gets is found on its line; the one behind the NUL is not.
+    auto getsLines = [](const QJsonValue& file) {
+        QList<int> lines;
+        for (const QJsonValue& item : file["items"].toArray())
+            if (item["number"].toInt() == 164)
+                for (const QJsonValue& finding : item["findings"].toArray())
+                    lines << finding["line"].toInt();
+        return lines;
+    };
+    EXPECT_EQ(QList<int>{2}, getsLines(files[2]));
+    EXPECT_EQ(QList<int>{}, getsLines(files[3]));
+
+    // Standard error says the same, with -v the encoding of each file.
+    const Outcome verbose = Run({"-v", "--ng-only", "kana.c", "sign.c"});
+    EXPECT_TRUE(verbose.err.contains("kana.c: 文字コード cp932\n")) << verbose.err.toStdString();
+    EXPECT_TRUE(verbose.err.contains("sign.c: 文字コード utf-8\n"));
+    EXPECT_TRUE(verbose.err.contains("sign.c: Shift_JIS (CP932) にない文字 2 個")) << verbose.err.toStdString();
+
+    // SARIF: a warning notification that leaves the run successful.
+    const Outcome sarif = Run({"--format", "sarif", "sign.c"});
+    const QJsonObject invocation = Get(QJsonDocument::fromJson(sarif.out).object(), "runs/0/invocations/0").toObject();
+    EXPECT_TRUE(invocation["executionSuccessful"].toBool());
+    EXPECT_EQ("warning", Get(invocation, "toolExecutionNotifications/0/level").toString());
+    EXPECT_TRUE(Get(invocation, "toolExecutionNotifications/0/message/text").toString().contains("「〓」"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QThread>
+#include <csignal>
 
 namespace {
 
@@ -119,16 +120,18 @@ TEST_F(RunnerFaultTest, ASlowFirstFileIsStillReportedFirst)
     EXPECT_TRUE(lines.first().startsWith("a.c:2: [item ")) << o.out.toStdString();
 }
 
-// SIGTERM to the runner alone, or SIGKILL, which the runner cannot see: either way its scheduler
-// stops the hanging workers and removes their folders.
+// A signal to the runner alone ends it with 128 + that signal; SIGKILL, which the runner
+// cannot see, too. Either way its scheduler stops the hanging workers and removes their
+// folders, which carry the scheduler's pid.
 TEST_F(RunnerFaultTest, AnInterruptedOrKilledRunStopsItsWorkersAndLeavesNothing)
 {
     Write("a.c", CleanSource());
     Write("b.c", "/* VELTRO_TEST_HANG */\nint x;\n");
     Write("c.c", "/* VELTRO_TEST_HANG */\nint y;\n");
     QDir temporary(tmp.path());
-    auto folders = [&] { return temporary.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
-    for (bool killed : {false, true}) {
+    auto folders = [&] { return temporary.entryList(QDir::Dirs | QDir::NoDotAndDotDot); };
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
+        SCOPED_TRACE(signal);
         QProcess process;
         process.setWorkingDirectory(folder.path());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -136,23 +139,62 @@ TEST_F(RunnerFaultTest, AnInterruptedOrKilledRunStopsItsWorkersAndLeavesNothing)
         process.setProcessEnvironment(env);
         process.start(program.filePath("veltro-check"), {"--timeout", "0", "-j", "2", "a.c", "b.c", "c.c"});
         ASSERT_TRUE(process.waitForStarted());
-        for (int i = 0; i < 600 && folders() < 2; ++i)
+        for (int i = 0; i < 600 && folders().size() < 2; ++i)
             QThread::msleep(50);
-        ASSERT_EQ(2, folders());
-        if (killed)
-            process.kill();
-        else
-            process.terminate();
+        ASSERT_EQ(2, folders().size());
+        static const QRegularExpression owned("^veltro-check-(\\d+)-");
+        for (const QString& name : folders()) {
+            const QRegularExpressionMatch match = owned.match(name);
+            ASSERT_TRUE(match.hasMatch()) << name.toStdString();
+            EXPECT_EQ(0, ::kill(match.captured(1).toInt(), 0)) << "the owner runs";
+        }
+        ::kill(static_cast<pid_t>(process.processId()), signal);
         ASSERT_TRUE(process.waitForFinished(30000));
-        if (!killed) {
-            EXPECT_EQ(128 + 15, process.exitCode());
+        if (signal != SIGKILL) {
+            EXPECT_EQ(QProcess::NormalExit, process.exitStatus());
+            EXPECT_EQ(128 + signal, process.exitCode());
             EXPECT_TRUE(process.readAllStandardError().contains("中断しました。"));
         }
         // The runner's own exit does not wait for the cleanup after a SIGKILL.
-        for (int i = 0; i < 200 && folders() > 0; ++i)
+        for (int i = 0; i < 200 && !folders().isEmpty(); ++i)
             QThread::msleep(50);
         ExpectNoTemporaryFolders();
     }
+}
+
+// SIGKILL of the runner and its scheduler together: nothing is left to clean up, so the
+// worker's folder stays until the next run sweeps it.
+TEST_F(RunnerFaultTest, TheNextRunSweepsTheFolderOfARunKilledWithItsScheduler)
+{
+    Write("a.c", CleanSource());
+    Write("b.c", "/* VELTRO_TEST_HANG */\nint x;\n");
+    QDir temporary(tmp.path());
+    auto folders = [&] { return temporary.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    QProcess process;
+    process.setWorkingDirectory(folder.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", tmp.path());
+    process.setProcessEnvironment(env);
+    process.start(program.filePath("veltro-check"), {"--timeout", "0", "-j", "1", "b.c"});
+    ASSERT_TRUE(process.waitForStarted());
+    for (int i = 0; i < 600 && folders() < 1; ++i)
+        QThread::msleep(50);
+    ASSERT_EQ(1, folders());
+    const QString runner = QString::number(process.processId());
+    QFile children("/proc/" + runner + "/task/" + runner + "/children");
+    ASSERT_TRUE(children.open(QIODevice::ReadOnly));
+    const QList<QByteArray> pids = children.readAll().simplified().split(' ');
+    ASSERT_FALSE(pids.isEmpty());
+    ::kill(pids.first().toInt(), SIGKILL);  // the scheduler, forked first
+    process.kill();
+    ASSERT_TRUE(process.waitForFinished(30000));
+    QThread::msleep(200);
+    EXPECT_EQ(1, folders()) << "left behind";
+
+    EXPECT_EQ(0, RunFaulty({"a.c"}).exitCode);
+    for (int i = 0; i < 200 && folders() > 0; ++i)
+        QThread::msleep(50);
+    ExpectNoTemporaryFolders();
 }
 
 } // namespace

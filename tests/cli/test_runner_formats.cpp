@@ -53,8 +53,8 @@ TEST_F(RunnerFormatTest, JsonHoldsItemsFindingsAxesScoreAndAssessment)
     EXPECT_FALSE(bad["assessment"].toString().contains('\r'));
 
     const QJsonObject missing = files[1].toObject();
-    EXPECT_EQ("copy-failed", missing["status"].toString());
-    EXPECT_EQ("ファイルのコピーに失敗しました。", missing["message"].toString());
+    EXPECT_EQ("not-found", missing["status"].toString());
+    EXPECT_EQ("ファイルが存在しません。", missing["message"].toString());
     EXPECT_TRUE(missing["score"].isNull());
     EXPECT_EQ(QJsonObject({{"files", 2}, {"errors", 1}, {"findings", total}}), root["summary"].toObject());
 }
@@ -155,7 +155,7 @@ TEST_F(RunnerFormatTest, HtmlIndexHasOneRowPerFileAndEachFileItsSection)
     const Page page = ParsePage(o.out);
     EXPECT_EQ((QStringList{"#file-1", "#file-2", "#file-3"}), page.indexLinks);
     EXPECT_EQ(2, page.polygons.size());
-    EXPECT_TRUE(page.text.contains("ファイルのコピーに失敗しました。"));
+    EXPECT_TRUE(page.text.contains("ファイルが存在しません。"));
     EXPECT_TRUE(page.quotedSource.contains("    char b[8]; gets(b);"));
     EXPECT_TRUE(page.text.contains("指摘はありません。"));
 }

@@ -1,6 +1,11 @@
 // Which files a run checks and in which order.
 #include "runner_harness.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
 namespace {
 
 using RunnerInputsTest = RunnerTest;
@@ -76,6 +81,132 @@ TEST_F(RunnerInputsTest, ReportsKeepInputOrderWhateverOrderWorkersFinish)
     const Outcome text = Run({"-j", "2", "f08.c", "f00.c"});
     EXPECT_TRUE(text.out.startsWith("file: f08.c\n\n【 解析番号: ")) << text.out.left(80).toStdString();
     EXPECT_LT(text.out.indexOf("file: f08.c"), text.out.indexOf("file: f00.c"));
+}
+
+// A chain of folders whose path is longer than the system takes, removed by its parts.
+class DeepFolder {
+public:
+    explicit DeepFolder(const QString& top)
+    {
+        QDir().mkpath(top);
+        fds_.push_back(open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY));
+        const QByteArray part(200, 'd');
+        for (int level = 0; level < 25 && fds_.back() >= 0; ++level) {
+            mkdirat(fds_.back(), part.constData(), 0700);
+            fds_.push_back(openat(fds_.back(), part.constData(), O_RDONLY | O_DIRECTORY));
+        }
+        const int file = openat(fds_.back(), "x.c", O_WRONLY | O_CREAT, 0600);
+        if (file >= 0)
+            close(file);
+    }
+    ~DeepFolder()
+    {
+        const QByteArray part(200, 'd');
+        unlinkat(fds_.back(), "x.c", 0);
+        for (size_t i = fds_.size() - 1; i > 0; --i) {
+            close(fds_[i]);
+            unlinkat(fds_[i - 1], part.constData(), AT_REMOVEDIR);
+        }
+        close(fds_[0]);
+    }
+
+private:
+    std::vector<int> fds_;
+};
+
+TEST_F(RunnerInputsTest, WalksTakeEveryRealFileAndTouchNothingOutsideTheTree)
+{
+    const QByteArray sjisName = "\x83\x65\x83\x58\x83\x67.c";  // テスト.c in Shift_JIS
+    const QByteArray sjisFolder = "\x8A\xBF\x8E\x9A";           // 漢字
+    Write("src/a.c", CleanSource());
+    Write("outside/secret.c", "SECRET\n");
+    Write("g.c", BadSource());
+    Write("settings.ini", "[CONFIG]\n");
+    const QByteArray root = QFile::encodeName(folder.path());
+    auto writeBytes = [&](const QByteArray& relative, const QByteArray& bytes) {
+        const int fd = open((root + '/' + relative).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0) << relative.constData();
+        ASSERT_EQ(bytes.size(), write(fd, bytes.constData(), bytes.size()));
+        close(fd);
+    };
+    // Qt cannot remove names that are not UTF-8: they go by their bytes.
+    struct Remover {
+        std::vector<QByteArray> paths;
+        ~Remover()
+        {
+            for (auto it = paths.rbegin(); it != paths.rend(); ++it)
+                remove(it->constData());
+        }
+    } remover{{root + "/src/" + sjisName, root + "/src/" + sjisFolder, root + "/src/" + sjisFolder + "/b.c"}};
+    writeBytes("src/" + sjisName, BadSource());
+    ASSERT_EQ(0, mkdir((root + "/src/" + sjisFolder).constData(), 0700));
+    writeBytes("src/" + sjisFolder + "/b.c", CleanSource());
+    ASSERT_EQ(0, symlink("../outside/secret.c", (root + "/src/secret.c").constData()));
+    ASSERT_EQ(0, symlink("/proc/self/environ", (root + "/src/environ.c").constData()));
+    ASSERT_EQ(0, symlink("a.c", (root + "/src/inner.c").constData()));  // inside: followed, checked once
+    ASSERT_EQ(0, mkfifo((root + "/src/pipe.c").constData(), 0600));    // special: passed over
+    ASSERT_EQ(0, mkfifo((root + "/fifo.c").constData(), 0600));
+    const DeepFolder deep(Path("deep"));
+    const QByteArray secretBefore = Read("outside/secret.c");
+    const QByteArray inputBefore = Read("g.c");
+
+    const QString sjisShown = "src/テスト.c";
+    struct Case {
+        QStringList args;
+        int exitCode;
+        QStringList reported;
+        QString err;  // a part of standard error
+    } cases[] = {
+        {{"src"}, 1, {"src/a.c", sjisShown, "src/漢字/b.c"}, "src/secret.c: 指定したフォルダの外を指すリンクなのでたどりません。"},
+        {{"src"}, 1, {"src/a.c", sjisShown, "src/漢字/b.c"}, "src/environ.c: 指定したフォルダの外"},
+        {{"fifo.c", "g.c"}, 2, {"fifo.c", "g.c"}, "fifo.c: 通常のファイルではないため読み込みません"},
+        {{"/dev/zero"}, 2, {"/dev/zero"}, "/dev/zero: 通常のファイルではない"},
+        {{"missing.c"}, 2, {"missing.c"}, "missing.c: ファイルが存在しません。"},
+        {{"deep", "g.c"}, 2, {"g.c"}, "フォルダの中を読めません: "},
+        {{"-o", "g.c", "g.c"}, 2, {}, "--output が入力または設定ファイルと同じファイルです: g.c"},
+        {{"-o", "./src/../g.c", "g.c"}, 2, {}, "--output が入力または設定ファイルと同じファイルです"},
+        {{"-o", "src/a.c", "src"}, 2, {}, "--output が入力と同じファイルです: src/a.c"},
+        {{"-o", "settings.ini", "--settings", "settings.ini", "g.c"}, 2, {}, "--output が入力または設定ファイルと同じファイルです"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = Run(QStringList{"--ng-only", "--timeout", "30"} + c.args);
+        const std::string what = c.args.join(' ').toStdString() + "\n" + o.err.toStdString();
+        EXPECT_EQ(c.exitCode, o.exitCode) << what;
+        EXPECT_EQ(c.reported, Reported(o.out)) << what;
+        EXPECT_TRUE(QString::fromUtf8(o.err).contains(c.err)) << what;
+        EXPECT_FALSE(o.out.contains("SECRET") || o.out.contains("PATH=")) << what;
+    }
+    // Permissions hold back everyone but root.
+    if (geteuid() != 0) {
+        ASSERT_TRUE(QDir(folder.path()).mkdir("locked"));
+        chmod((root + "/locked").constData(), 0);
+        const Outcome o = Run({"--ng-only", "locked"});
+        chmod((root + "/locked").constData(), 0700);
+        EXPECT_EQ(2, o.exitCode);
+        EXPECT_TRUE(o.err.contains("locked: フォルダの中を読めません: ")) << o.err.toStdString();
+    }
+    // Reports quote what was analysed, never a file reached through a link out of the tree.
+    const Outcome html = Run({"--format", "html", "src"});
+    EXPECT_FALSE(html.out.contains("SECRET"));
+    EXPECT_EQ(secretBefore, Read("outside/secret.c"));
+    EXPECT_EQ(inputBefore, Read("g.c"));
+    EXPECT_EQ(CleanSource(), Read("src/a.c"));
+    ExpectNoTemporaryFolders();
+}
+
+TEST_F(RunnerInputsTest, TheReportReplacesTheOutputOnlyWhenComplete)
+{
+    Write("a.c", BadSource());
+    Write("out.json", "old report\n");
+    const Outcome o = Run({"--format", "json", "-o", "out.json", "a.c"});
+    EXPECT_EQ(1, o.exitCode) << o.err.toStdString();
+    EXPECT_TRUE(Read("out.json").startsWith("{")) << Read("out.json").toStdString();
+    // Nothing beside it: the temporary file was renamed into place.
+    EXPECT_EQ(QStringList({"a.c", "out.json"}), QDir(folder.path()).entryList(QDir::Files));
+    // A run that cannot start leaves the old report as it was.
+    Write("broken.ini", "[CONFIG]\nC00001=x\n");
+    EXPECT_EQ(2, Run({"--settings", "broken.ini", "-o", "out.json", "a.c"}).exitCode);
+    EXPECT_TRUE(Read("out.json").startsWith("{"));
 }
 
 } // namespace

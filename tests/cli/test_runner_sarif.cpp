@@ -4,6 +4,8 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -17,6 +19,10 @@ struct Hit {
     bool operator==(const Hit& o) const
     {
         return uri == o.uri && line == o.line && rule == o.rule && message == o.message;
+    }
+    bool operator<(const Hit& o) const
+    {
+        return std::tie(uri, line, rule, message) < std::tie(o.uri, o.line, o.rule, o.message);
     }
 };
 
@@ -75,10 +81,15 @@ TEST_F(SarifReport, ValidAgainstTheSchemaAndMatchingTheTextFindings)
                           Get(location, "region/startLine").toInt(), rule, Get(result, "message/text").toString()});
     }
     EXPECT_TRUE(Get(run, "results/0/locations/0/physicalLocation/artifactLocation/uri").toString().startsWith("code/"));
+    // Paths are relative to the folder the run was started in, which the report names.
+    EXPECT_EQ("%SRCROOT%", Get(run, "results/0/locations/0/physicalLocation/artifactLocation/uriBaseId").toString());
+    EXPECT_EQ(QUrl::fromLocalFile(folder.path() + "/"), QUrl(Get(run, "originalUriBaseIds/%SRCROOT%/uri").toString()));
     const Outcome text = Run({"--ng-only", "code"});
-    const QList<Hit> fromText = FromNgOnly(text.out);
+    QList<Hit> fromText = FromNgOnly(text.out);
     EXPECT_GT(fromText.size(), 6);
-    EXPECT_EQ(fromText.size(), fromSarif.size());
+    // --ng-only goes down each file by line; SARIF keeps the items' order.
+    std::sort(fromText.begin(), fromText.end());
+    std::sort(fromSarif.begin(), fromSarif.end());
     EXPECT_TRUE(fromText == fromSarif);
     EXPECT_TRUE(Read("out.sarif").contains("%E3%83%95%E3%82%A1%E3%82%A4%E3%83%AB%E5%90%8D%20"));
 }

@@ -49,9 +49,9 @@ TEST_F(VeltroCheckTest, ErrorsAreReportedPerFileAndExitTwo)
         QStringList args;
         const char* message;
     } cases[] = {
-        {{"missing.c"}, "ファイルのコピーに失敗しました。"},
+        {{"missing.c"}, "ファイルが存在しません。"},
         {{"literal.c"}, "字句解析に失敗しました。"},
-        {{"bad.c", "missing.c"}, "ファイルのコピーに失敗しました。"},  // errors outrank findings
+        {{"bad.c", "missing.c"}, "ファイルが存在しません。"},  // errors outrank findings
     };
     for (const Case& c : cases) {
         const Outcome o = Run(c.args);
@@ -67,6 +67,8 @@ TEST_F(VeltroCheckTest, ExitCodes)
     Write("ok.c", CleanSource());
     Write("empty/readme.txt", "no sources here\n");
     Write("broken.ini", "[CONFIG]\nC00001=x\n");
+    Write("range.ini", "[CONFIG]\nC00001=1\nC00007=1\nC00085=1\nC00067=1\nC00095=1\nC00099=1\n[ANALYSISNO]\nA00001=5\n");
+    Write("utf8.ini", "; \xE8\xA8\xAD\xE5\xAE\x9A\n[CONFIG]\nC00001=1\n");
     struct Case {
         QStringList args;
         int exitCode;
@@ -76,7 +78,8 @@ TEST_F(VeltroCheckTest, ExitCodes)
         {{"ok.c", "bad.c"}, 1, nullptr},
         {{"--items", "62", "bad.c"}, 1, nullptr},
         {{"--items", "164", "ok.c"}, 0, nullptr},
-        {{"empty"}, 0, "見つかりません"},
+        {{"empty"}, 2, "見つかりません"},
+        {{"-q", "--format", "json", "empty"}, 2, "見つかりません"},
         {{}, 2, "指定してください"},
         {{"--bogus", "ok.c"}, 2, "不明なオプション"},
         {{"--format", "xml", "ok.c"}, 2, "--format"},
@@ -87,7 +90,10 @@ TEST_F(VeltroCheckTest, ExitCodes)
         {{"--limits", "10,30,80", "ok.c"}, 2, "入力された数値は無効です。"},
         {{"--limits", "100,30", "ok.c"}, 2, "--limits"},
         {{"--settings", "none.ini", "ok.c"}, 2, "設定ファイルがありません"},
-        {{"--settings", "broken.ini", "ok.c"}, 2, "設定ファイルを読み込めません"},
+        {{"--settings", "broken.ini", "ok.c"}, 2, "設定ファイルを読み込めません: broken.ini: [CONFIG] C00001=x: 数値ではありません。"},
+        {{"--settings", "range.ini", "ok.c"}, 2, "range.ini: [ANALYSISNO] A00001=5: 30 から 300 の範囲にありません。"},
+        {{"--settings", "utf8.ini", "ok.c"}, 2, "utf8.ini: 設定ファイルが UTF-8 で保存されています。"},
+        {{"--unmappable", "strict", "ok.c"}, 2, "--unmappable"},
         {{"--format", "json", "--ng-only", "ok.c"}, 2, "--ng-only"},
         {{"-o", "no/such/folder/out.txt", "ok.c"}, 2, "出力ファイル"},
     };

@@ -18,10 +18,12 @@ using nlohmann::json;
 class LspClient {
 public:
     // TMPDIR is the test's own, so what the analyses leave behind can be checked.
-    LspClient(const QString& program, const QStringList& args, const QString& tmp)
+    LspClient(const QString& program, const QStringList& args, const QString& tmp, const QString& configHome = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TMPDIR"), tmp);
+        if (!configHome.isEmpty())
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
         process_.setProcessEnvironment(env);
         process_.start(program, args);
         EXPECT_TRUE(process_.waitForStarted());

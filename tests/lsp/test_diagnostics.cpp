@@ -34,10 +34,16 @@ WorkerOutcome GoldenOutcome(int* ngLines, int* itemsWithFindings)
     QRegularExpressionMatchIterator headers = QRegularExpression(QStringLiteral("【 解析番号: (\\d+) 】")).globalMatch(result);
     while (headers.hasNext())
         outcome.request.ItemNo[slot++] = headers.next().captured(1).toInt();
-    *ngLines = static_cast<int>(result.count(QStringLiteral("[NG]")));
+    // Item 120 writes its findings without a verdict marker.
+    const QRegularExpression numbered(QStringLiteral("^ +\\d+ 行: "), QRegularExpression::MultilineOption);
+    *ngLines = 0;
     *itemsWithFindings = 0;
-    for (const QString& block : result.split(QStringLiteral("【")))
-        *itemsWithFindings += block.contains(QStringLiteral("[NG]")) ? 1 : 0;
+    for (const QString& block : result.split(QStringLiteral("【"))) {
+        const int found = static_cast<int>(block.startsWith(QStringLiteral(" 解析番号: 120 】")) ? block.count(numbered)
+                                                                                          : block.count(QStringLiteral("[NG]")));
+        *ngLines += found;
+        *itemsWithFindings += found > 0 ? 1 : 0;
+    }
     return outcome;
 }
 
@@ -83,6 +89,7 @@ TEST(Diagnostics, EveryFindingOfTheGoldenFixtureOnItsLine)
     const json longMain = find(1, "main 関数の行数は 113 行でした");
     EXPECT_EQ(409, longMain["range"]["start"]["line"]);
     EXPECT_EQ(QString(lines[409]).remove(QLatin1Char('\r')).size(), longMain["range"]["end"]["character"]);
+    EXPECT_EQ(133, find(120, "default の綴りが誤っています")["range"]["start"]["line"]);
     // A judgement on the whole file sits on the first line.
     EXPECT_EQ(0, find(7, "コメント率は  13 パーセントでした")["range"]["start"]["line"]);
 }
@@ -119,7 +126,9 @@ TEST(Diagnostics, ALinePastTheEndStaysOnTheLastLine)
     WorkerOutcome outcome;
     outcome.state = FileState::Analysed;
     outcome.request.ItemNo[0] = 99;
-    outcome.resultText = "【 解析番号: 99 】\n     9 行:  1行の文字(バイト)数が 100 を超えています :[NG]\n";
+    outcome.request.Status = VELTRO_STATUS_OK;
+    outcome.resultText = "\n【 解析番号: 99 】\n     9 行:  1行の文字(バイト)数が 100 を超えています :[NG]\n" +
+                         QByteArray(107, '-') + "\n";
     const json diagnostics = DiagnosticsFor(outcome, "a\r\nbcd\r\n", kHelp);
     ASSERT_EQ(1u, diagnostics.size());
     EXPECT_EQ(2, diagnostics[0]["range"]["start"]["line"]);  // the empty line after the last break

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QUrl>
 #include <set>
 
 namespace {
@@ -238,6 +239,39 @@ TEST_F(LspServerTest, SettingsAreFoundAsTheRunnerFindsThem)
     ASSERT_TRUE(missing.Process().waitForFinished(60000));
     EXPECT_EQ(2, missing.Process().exitCode());
     EXPECT_TRUE(missing.Process().readAllStandardError().contains("設定ファイルがありません"));
+}
+
+TEST_F(LspServerTest, InstalledItFindsItsPartsAndTheUsersSettingsAsTheRunnerDoes)
+{
+    const QString prefix = app.path();
+    for (const char* sub : {"usr/bin", "usr/lib/veltro", "usr/share/veltro/inifile", "config/veltro"})
+        ASSERT_TRUE(QDir(prefix).mkpath(QLatin1String(sub)));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRO_LSP), prefix + QStringLiteral("/usr/bin/veltro-lsp")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRO_APP_DIR "/libveltro.so"), prefix + QStringLiteral("/usr/lib/veltro/libveltro.so")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRO_APP_DIR "/inifile/Veltro.ini"),
+                            prefix + QStringLiteral("/usr/share/veltro/inifile/Veltro.ini")));
+    // An older copy of the user's: the keys it lacks come from the installed defaults.
+    QFile user(prefix + QStringLiteral("/config/veltro/Veltro.ini"));
+    ASSERT_TRUE(user.open(QIODevice::WriteOnly));
+    user.write("[CONFIG]\r\nC00062=0\r\n");
+    user.close();
+
+    LspClient client(prefix + QStringLiteral("/usr/bin/veltro-lsp"), {}, tmp.path(), prefix + QStringLiteral("/config"));
+    client.Initialize();
+    client.Notify("textDocument/didOpen", Open(kUri, 1, BadSource()));
+    const json diagnostics = client.Diagnostics(kUri, 1);
+    const auto found = ItemsAndLines(diagnostics);
+    EXPECT_TRUE(found.count({164, 3}));
+    EXPECT_FALSE(found.count({62, 4}));
+    const std::string help = QUrl::fromLocalFile(prefix + QStringLiteral("/usr/share/veltro/help/index.html#item-164"))
+                                 .toString(QUrl::FullyEncoded)
+                                 .replace(QStringLiteral("%23"), QStringLiteral("#"))
+                                 .toStdString();
+    for (const json& d : diagnostics)
+        if (d.value("code", 0) == 164)
+            EXPECT_EQ(help, d["codeDescription"]["href"]);
+    EXPECT_EQ(0, client.Finish());
+    ExpectNoTemporaryFolders();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "core_test_support.h"
 #include "inifile.h"
+#include "source_encoding.h"
 
 namespace {
 
@@ -198,10 +199,9 @@ TEST(Cp932Test, TakesOnlyValidMultiByteUtf8AsUtf8)
     EXPECT_FALSE(IsUtf8Source("int a;"));                  // plain ASCII: taken as CP932
     EXPECT_FALSE(IsUtf8Source("// \x82\xA0"));              // CP932 あ
     EXPECT_FALSE(IsUtf8Source("\xED\xA0\x80"));             // a UTF-8 encoded surrogate
-    QByteArray out;
-    ASSERT_TRUE(SourceBytesForAnalysis("\xEF\xBB\xBF// \xE3\x81\x82\r\nx\n", &out));
-    EXPECT_EQ(QByteArray("// \x82\xA0\r\nx\n"), out);  // mark dropped, line ends kept
-    EXPECT_FALSE(SourceBytesForAnalysis("// \xF0\x9F\x98\x80\n", &out));
+    const SourceCopy copy = MakeSourceCopy("\xEF\xBB\xBF// \xE3\x81\x82\r\nx\n", InputEncoding::Auto, true);
+    EXPECT_EQ(QByteArray("// \x82\xA0\r\nx\n"), copy.bytes);  // mark dropped, line ends kept
+    EXPECT_EQ(CopyProblem::Unconvertible, MakeSourceCopy("// \xF0\x9F\x98\x80\n", InputEncoding::Auto, true).problem);
 }
 
 } // namespace

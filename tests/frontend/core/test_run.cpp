@@ -5,6 +5,7 @@
 #include "workfolder.h"
 
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -55,12 +56,9 @@ TEST_F(RunTest, FindsAFindingAndCleansUpAfterStatusZero)
     EXPECT_EQ(1, Request.NgCount[1]);
     EXPECT_EQ(QStringList({"a.c", "a.c_tmp", "a.c_token"}), WorkFiles());
 
-    QStringList lines;
-    ASSERT_TRUE(ReadResultLines(ResultFilePath(), 164, &lines));
-    ASSERT_EQ(3, lines.size());
-    int lineNo = 0;
-    EXPECT_TRUE(FindingLineNumber(lines[2], &lineNo)) << lines[2].toStdString();
-    EXPECT_EQ(4, lineNo);
+    ResultView view;
+    ASSERT_TRUE(ReadResultView(ResultFilePath(), RequestedItems(Request), 164, &view));
+    EXPECT_EQ(QList<int>({0, 0, 4}), view.lineNumbers);
 
     EXPECT_TRUE(DeleteAnalysisCopies(WorkFolder()));
     EXPECT_TRUE(WorkFiles().isEmpty());
@@ -75,11 +73,9 @@ TEST_F(RunTest, ConvertsAUtf8SourceForTheCopyOnly)
     ASSERT_TRUE(RunAnalysis(folder, "u.c"));
     EXPECT_EQ(0u, Request.Status);
     EXPECT_EQ(1, Request.NgCount[0]);
-    QStringList lines;
-    ASSERT_TRUE(ReadResultLines(ResultFilePath(), 164, &lines));
-    int lineNo = 0;
-    ASSERT_TRUE(FindingLineNumber(lines.value(2), &lineNo));
-    EXPECT_EQ(4, lineNo);
+    ResultView view;
+    ASSERT_TRUE(ReadResultView(ResultFilePath(), RequestedItems(Request), 164, &view));
+    EXPECT_EQ(4, view.lineNumbers.value(2));
     EXPECT_EQ(utf8, ReadBytes(folder + "/u.c"));
 }
 
@@ -102,6 +98,11 @@ TEST_F(RunTest, CopyPhaseFailures)
     Request.Status = 77;
 
     EXPECT_FALSE(RunAnalysis(folder, "missing.c"));
+    EXPECT_EQ(QStringLiteral("ファイルが存在しません。"), LastCopyReport().failure);
+    // A FIFO is refused at once rather than waited on.
+    ASSERT_EQ(0, mkfifo(QFile::encodeName(folder + "/fifo.c").constData(), 0600));
+    EXPECT_FALSE(RunAnalysis(folder, "fifo.c"));
+    EXPECT_TRUE(LastCopyReport().failure.startsWith(QStringLiteral("通常のファイルではない")));
     SetLibraryPath(ProgramFolder + "/no-such-library.so");
     EXPECT_FALSE(RunAnalysis(folder, "a.c"));
     WriteBytes(ProgramFolder + "/not-a-library.so", "junk");
@@ -116,9 +117,10 @@ TEST_F(RunTest, CopyPhaseFailures)
     EXPECT_EQ(QStringLiteral("ファイルのコピーに失敗しました。"), m.text);
     EXPECT_EQ(QStringLiteral("メッセージ"), m.title);
     EXPECT_EQ(MessageIcon::Critical, m.icon);
+    EXPECT_EQ(QStringLiteral("ファイルのコピーに失敗しました。\n理由"), CopyFailedMessage("理由").text);
 }
 
-TEST_F(RunTest, TheCopyReplacesAnOlderOneAndRefusesWhatShiftJisCannotHold)
+TEST_F(RunTest, TheCopyReplacesAnOlderOneAndStandsInForWhatShiftJisCannotHold)
 {
     const QString folder = Source("a.c", "new\n");
     WriteBytes(WorkFolder() + "/a.c", "older and longer\n");
@@ -126,8 +128,11 @@ TEST_F(RunTest, TheCopyReplacesAnOlderOneAndRefusesWhatShiftJisCannotHold)
     EXPECT_EQ(QByteArray("new\n"), ReadBytes(WorkFolder() + "/a.c"));
 
     Source("e.c", "// \xF0\x9F\x98\x80\n");
-    EXPECT_EQ(QString(), CopyIntoFolder(folder + "/e.c", WorkFolder()));
-    EXPECT_FALSE(QFile::exists(WorkFolder() + "/e.c"));
+    EXPECT_EQ(WorkFolder() + "/e.c", CopyIntoFolder(folder + "/e.c", WorkFolder()));
+    EXPECT_EQ(QByteArray("// \x81\xAC\n"), ReadBytes(WorkFolder() + "/e.c"));
+    EXPECT_EQ(SourceEncoding::Utf8, LastCopyReport().encoding);
+    EXPECT_EQ(QStringList{"Shift_JIS (CP932) にない文字 1 個を「〓」に置き換えて解析しました (最初は 1 行目の U+1F600「😀」)。"},
+              LastCopyReport().notices);
 
     const QByteArray cp932 = "// \x82\xA0\x81\x60\r\n";  // taken as it is
     Source("s.c", cp932);

@@ -14,7 +14,7 @@ struct Key {
     QString key;
 };
 
-// The load order written out as described: CONFIG of a group, the three limits after group 1,
+// The order in which a load reads the keys: CONFIG of a group, the three limits after group 1,
 // then the group's weights item by item; 158 belongs to group 2 for the load.
 std::vector<Key> ExpectedLoadOrder()
 {
@@ -59,7 +59,7 @@ QString ValueFor(const Key& k)
         return "1";
     if (k.section == "ANALYSISNO")
         return k.key == "A00001" ? "100" : k.key == "A00007" ? "30" : "120";
-    return QString::number(ItemOf(k) + AxisOf(k) / 8.0);
+    return QString::number(ItemOf(k) / 2.0 + AxisOf(k) / 16.0);
 }
 
 double TableValue(const Key& k)
@@ -113,10 +113,12 @@ class LoadStopTest : public CoreTest, public ::testing::WithParamInterface<const
 
 TEST_P(LoadStopTest, StopsAtTheFirstBadValue)
 {
+    // "-KEY": the key is missing; "KEY=V": the value V (out of range); else the value "x1".
     const QString bad = GetParam();
     const bool missing = bad.startsWith("-");
-    const QString which = missing ? bad.mid(1) : bad;
-    WriteSettings(SettingsText({{which, missing ? QString() : QString("x1")}}));
+    const QString which = (missing ? bad.mid(1) : bad).section('=', 0, 0);
+    const QString value = bad.contains('=') ? bad.section('=', 1) : QString("x1");
+    WriteSettings(SettingsText({{which, missing ? QString() : value}}));
     Request.ItemNo[0] = 777;
 
     EXPECT_FALSE(LoadSettings());
@@ -129,13 +131,36 @@ TEST_P(LoadStopTest, StopsAtTheFirstBadValue)
     }
     EXPECT_EQ(777u, Request.ItemNo[0]);
     EXPECT_EQ(missing ? 1u : 0u, recorder.messages.size());
+    // The failure names its key and value.
+    EXPECT_TRUE(SettingsLoadFailure().startsWith("[" + which.section('/', 0, 0) + "] " + which.section('/', 1) + "=" +
+                                                 (missing ? QString() : value) + ": "))
+        << SettingsLoadFailure().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, LoadStopTest,
                          ::testing::Values("CONFIG/C00001", "CONFIG/C00099", "ANALYSISNO/A00007",
                                            "RADER/S00001", "RADER/K00099", "CONFIG/C00158",
                                            "RADER/S00158", "RADER/S00120", "CONFIG/C00033",
-                                           "-RADER/D00164", "RADER/K00111"));
+                                           "-RADER/D00164", "RADER/K00111", "ANALYSISNO/A00001=29",
+                                           "ANALYSISNO/A00001=301", "ANALYSISNO/A00007=101",
+                                           "ANALYSISNO/A00099=0", "ANALYSISNO/A00099=1001",
+                                           "RADER/D00164=-1000", "RADER/D00164=100.5"));
+
+TEST_F(LoadSettingsTest, AUtf8FileIsRefusedBeforeAnyKeyIsRead)
+{
+    const QString text = SettingsText() + "[ANALYSISNAME]\r\nN00164=gets関数\r\n";
+    QFile file(SettingsFilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+    file.close();
+    Request.ItemNo[0] = 777;
+    EXPECT_FALSE(LoadSettings());
+    EXPECT_EQ(0, ItemEnabled[1]);
+    EXPECT_EQ(777u, Request.ItemNo[0]);
+    ASSERT_EQ(1u, recorder.messages.size());
+    EXPECT_TRUE(recorder.messages[0].text.startsWith("設定ファイルが UTF-8 で保存されています。"));
+    EXPECT_EQ(QStringLiteral("警告メッセージ"), recorder.messages[0].title);
+}
 
 TEST_F(LoadSettingsTest, MissingFileGivesOneWarningAndLeavesEverythingDisabled)
 {
@@ -156,7 +181,7 @@ TEST_F(LoadSettingsTest, ConvertsValuesByRoundingHalfToEven)
                                 {"ANALYSISNO/A00001", "100.5"},
                                 {"ANALYSISNO/A00007", "30.5"},
                                 {"RADER/S00001", "1.5"},
-                                {"RADER/C00001", "-0.25"}}));
+                                {"RADER/C00001", "0.25"}}));
     ASSERT_TRUE(LoadSettings());
     EXPECT_EQ(1, ItemEnabled[1]);
     EXPECT_EQ(2, ItemEnabled[7]);
@@ -166,7 +191,7 @@ TEST_F(LoadSettingsTest, ConvertsValuesByRoundingHalfToEven)
     EXPECT_EQ(100, FunctionLineLimit);
     EXPECT_EQ(30, CommentRateLimit);
     EXPECT_EQ(1.5f, RaderWeight[1][0]);
-    EXPECT_EQ(-0.25f, RaderWeight[1][1]);
+    EXPECT_EQ(0.25f, RaderWeight[1][1]);
     EXPECT_EQ(1u, Request.ItemNo[0]);
     EXPECT_EQ(95u, Request.ItemNo[1]);  // 2 and 0 do not enable
 }

@@ -11,6 +11,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTextBrowser>
 #include <QTableWidget>
 
 Q_DECLARE_METATYPE(MessageIcon)
@@ -206,17 +208,22 @@ private slots:
     void CopyPhaseFailuresShowTheCopyMessage_data()
     {
         QTest::addColumn<QString>("failure");
-        QTest::newRow("library cannot be loaded") << "junk library";
-        QTest::newRow("library missing") << "no library";
-        QTest::newRow("entry missing") << "no entry";
-        QTest::newRow("working folder missing") << "no work folder";
+        QTest::addColumn<QString>("reason");  // the start of the message's second line
+        QTest::newRow("library cannot be loaded") << "junk library" << "解析ライブラリを読み込めません: ";
+        QTest::newRow("library missing") << "no library" << "解析ライブラリを読み込めません: ";
+        QTest::newRow("entry missing") << "no entry" << "解析ライブラリに VeltroProc がありません: ";
+        QTest::newRow("working folder missing") << "no work folder" << "作業フォルダがありません: ";
+        QTest::newRow("file vanished") << "vanished" << "ファイルが存在しません。";
+        QTest::newRow("text not convertible") << "bad utf-16" << "2 行目が UTF-16LE として正しくありません。";
     }
 
     void CopyPhaseFailuresShowTheCopyMessage()
     {
         QFETCH(QString, failure);
+        QFETCH(QString, reason);
         ItemEnabled[13] = 1;
         Request.Status = 77;
+        QByteArray source = "int x;\n";
         if (failure == "junk library") {
             WriteBytes(ProgramFolder + "/libveltro.so", "not a shared library");
             SetLibraryPath(QString());  // <ProgramFolder>/libveltro.so
@@ -224,14 +231,37 @@ private slots:
             SetLibraryPath(QString());
         } else if (failure == "no entry") {
             SetLibraryPath(VELTRO_NO_ENTRY_LIBRARY);
-        } else {
+        } else if (failure == "no work folder") {
             QDir(WorkFolder()).removeRecursively();
+        } else if (failure == "bad utf-16") {
+            source = QByteArray("\xFF\xFEx\0\n\0\x00\xD8y\0", 10);  // a lone surrogate on line 2
         }
-        auto window = WindowWith("a.c", "int x;\n");
+        auto window = WindowWith("a.c", source);
+        if (failure == "vanished")
+            QFile::remove(ProgramFolder + "/src/a.c");
         Child<QPushButton>(window.get(), "Command1")->click();
-        ExpectOneMessageAfterTheQuestion(QStringLiteral("ファイルのコピーに失敗しました。"), MessageIcon::Critical);
+        QCOMPARE(env.messages.size(), size_t(2));
+        const QString base = QStringLiteral("ファイルのコピーに失敗しました。\n");
+        QVERIFY2(env.messages[1].text.startsWith(base + reason), qPrintable(env.messages[1].text));
+        QCOMPARE(env.messages[1].title, QStringLiteral("メッセージ"));
+        QCOMPARE(env.messages[1].icon, MessageIcon::Critical);
         QCOMPARE(Request.Status, 77u);  // the library was never called
         QVERIFY(env.dialogs.empty());
+    }
+
+    void ReplacedCharactersAndNulAreSaidOnTheSummarysStatusLine()
+    {
+        ItemEnabled[13] = 1;
+        QString line;
+        env.onModal = [&line](QDialog* dialog) { line = dialog->findChild<QStatusBar*>("StatusBar1")->currentMessage(); };
+        const char source[] = "/* \xC2\xA9 J\xC3\xB6rg */\nint x; \0 gets(b);\n";
+        auto window = WindowWith("a.c", QByteArray(source, sizeof source - 1));
+        Child<QPushButton>(window.get(), "Command1")->click();
+        QCOMPARE(env.dialogs, std::vector<QString>{"F_AnalysisResult2"});
+        QCOMPARE(env.messages.size(), size_t(1));  // only the question: nothing failed
+        QVERIFY2(line.startsWith("Shift_JIS (CP932) にない文字 2 個を「〓」に置き換えて解析しました (最初は 1 行目の U+00A9「©」)。"),
+                 qPrintable(line));
+        QVERIFY2(line.contains("2 行目に NUL 文字があります。"), qPrintable(line));
     }
 
     void ACleanupFailureAfterStatusZeroShowsItsMessage()
@@ -283,6 +313,31 @@ private slots:
         Child<QAction>(&window, "HELPTOOL")->trigger();
         QCOMPARE(env.helpPages, std::vector<QString>({ProgramFolder + "/help/index.html"}));
         QVERIFY(env.messages.empty());
+    }
+
+    // No browser, or one that will not run as root: the page shows in the program's own
+    // window; a page that shows nothing there is named in a message.
+    void HelpTheDesktopCannotTakeShowsInTheProgramOrNamesThePage()
+    {
+        F_AnalysisMenu window;
+        env.desktopTakesHelp = false;
+        env.WriteHelpPage();
+        QVERIFY(WriteBytes(ProgramFolder + "/help/index.html", "<html><body><h1>Veltro \xE3\x83\x98\xE3\x83\xAB"
+                                                                "\xE3\x83\x97</h1></body></html>"));
+        QString shown;
+        env.onModal = [&shown](QDialog* dialog) {
+            shown = dialog->objectName() + ":" + Child<QTextBrowser>(dialog, "HelpBrowser")->toPlainText();
+        };
+        Child<QAction>(&window, "HELPTOOL")->trigger();
+        QCOMPARE(shown, QStringLiteral("HelpWindow:Veltro ヘルプ"));
+        QVERIFY(env.messages.empty());
+
+        QVERIFY(WriteBytes(ProgramFolder + "/help/index.html", ""));
+        Child<QAction>(&window, "HELPTOOL")->trigger();
+        QCOMPARE(env.dialogs.size(), size_t(1));
+        QCOMPARE(env.messages.size(), size_t(1));
+        QVERIFY(env.messages[0].text.startsWith(QStringLiteral("ヘルプを表示できません。")));
+        QVERIFY(env.messages[0].text.endsWith(ProgramFolder + "/help/index.html"));
     }
 
     void ADriveThatCannotBeReadFallsBackToTheRoot()

@@ -119,26 +119,30 @@ private slots:
         QTest::addColumn<QString>("text1");
         QTest::addColumn<QString>("text99");
         QTest::addColumn<QString>("message");  // empty: accepted and saved
+        QTest::addColumn<QString>("range");    // the line after it, naming the field and its range
         const QString bounds = "入力された数値は無効です。";
         const QString notNumber = "数字を入力してください。";
-        QTest::newRow("29") << "29" << "100" << bounds;
-        QTest::newRow("30") << "30" << "100" << "";
-        QTest::newRow("300") << "300" << "100" << "";
-        QTest::newRow("301") << "301" << "100" << bounds;
-        QTest::newRow("letters") << "abc" << "100" << notNumber;
-        QTest::newRow("both empty") << "" << "" << "関数の行数を指定してください。";
-        QTest::newRow("Text_99 empty") << "100" << "" << "1行の文字数を指定してください。";
-        QTest::newRow("Text_99 letters") << "100" << "x1" << notNumber;
-        QTest::newRow("Text_99 0") << "100" << "0" << "";
-        QTest::newRow("Text_99 1000") << "100" << "1000" << "";
-        QTest::newRow("Text_99 1001") << "100" << "1001" << bounds;
-        QTest::newRow("blanks, fraction, exponent") << " 150.5 " << "1e2" << "";
+        const QString lines = "関数の行数は 30～300 の数字で指定してください。";
+        const QString length = "1行の文字数は 1000 以下の数字で指定してください。";
+        QTest::newRow("29") << "29" << "100" << bounds << lines;
+        QTest::newRow("30") << "30" << "100" << "" << "";
+        QTest::newRow("300") << "300" << "100" << "" << "";
+        QTest::newRow("301") << "301" << "100" << bounds << lines;
+        QTest::newRow("letters") << "abc" << "100" << notNumber << lines;
+        QTest::newRow("both empty") << "" << "" << "関数の行数を指定してください。" << lines;
+        QTest::newRow("Text_99 empty") << "100" << "" << "1行の文字数を指定してください。" << length;
+        QTest::newRow("Text_99 letters") << "100" << "x1" << notNumber << length;
+        QTest::newRow("Text_99 0") << "100" << "0" << "" << "";
+        QTest::newRow("Text_99 1000") << "100" << "1000" << "" << "";
+        QTest::newRow("Text_99 1001") << "100" << "1001" << bounds << length;
+        QTest::newRow("blanks, fraction, exponent") << " 150.5 " << "1e2" << "" << "";
     }
     void ValidatesInOrderWithItsMessages()
     {
         QFETCH(QString, text1);
         QFETCH(QString, text99);
         QFETCH(QString, message);
+        QFETCH(QString, range);
         const QByteArray before = ReadBytes(SettingsFilePath());
         F_AnalysisConfig dialog;
         dialog.show();
@@ -157,7 +161,7 @@ private slots:
             QCOMPARE(Ini("ANALYSISNO", "A00099"), QString::number(lineLength));
         } else {
             QCOMPARE(env.messages.size(), size_t(1));
-            QCOMPARE(env.messages[0].text, message);
+            QCOMPARE(env.messages[0].text, message + "\n" + range);
             QCOMPARE(env.messages[0].title, QStringLiteral("エラーメッセージ"));
             QCOMPARE(env.messages[0].icon, MessageIcon::Critical);
             QVERIFY(dialog.isVisible());
@@ -188,6 +192,61 @@ private slots:
         for (int item : ItemOrder)
             QCOMPARE(ItemEnabled[item], 1);
         QCOMPARE(ReadBytes(SettingsFilePath()), before);
+        QVERIFY(env.messages.empty());
+    }
+
+    // Return in a limit field once pressed page 1's "　全選択" (Qt's auto-default).
+    void ReturnInALimitFieldPressesNoButton_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("Text_1") << "Text_1";
+        QTest::newRow("Combo_7_Data") << "Combo_7_Data";
+        QTest::newRow("Text_99") << "Text_99";
+    }
+    void ReturnInALimitFieldPressesNoButton()
+    {
+        QFETCH(QString, field);
+        const QByteArray before = ReadBytes(SettingsFilePath());
+        F_AnalysisConfig dialog;
+        env.ShowPlainly(&dialog);
+        Child<QPushButton>(&dialog, "Command2")->click();  // page 1 cleared
+        auto* target = Child<QWidget>(&dialog, field);
+        QWidget* edit = qobject_cast<QComboBox*>(target) ? static_cast<QComboBox*>(target)->lineEdit() : target;
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClick(edit, Qt::Key_Enter);
+        for (int i = ItemGroupStart[0]; i < ItemGroupStart[1]; ++i)
+            QVERIFY2(!Box(dialog, ItemOrder[i])->isChecked(), qPrintable(QString::number(ItemOrder[i])));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(env.messages.empty());
+        QCOMPARE(ReadBytes(SettingsFilePath()), before);
+    }
+
+    void SavingWithEveryItemClearedWarnsFirst()
+    {
+        const QByteArray before = ReadBytes(SettingsFilePath());
+        F_AnalysisConfig dialog;
+        dialog.show();
+        for (int clear = 2; clear <= 16; clear += 2)
+            Child<QPushButton>(&dialog, QStringLiteral("Command%1").arg(clear))->click();
+        env.answers.push_back(MessageAnswer::Cancel);
+        Child<QPushButton>(&dialog, "Command17")->click();
+        QCOMPARE(env.messages.size(), size_t(1));
+        QVERIFY2(env.messages[0].text.contains(QStringLiteral("何も解析されません")), qPrintable(env.messages[0].text));
+        QCOMPARE(env.messages[0].buttons, MessageButtons::OkCancel);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(ReadBytes(SettingsFilePath()), before);
+
+        Child<QPushButton>(&dialog, "Command17")->click();  // OK: saved as asked
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(Ini("CONFIG", "C00062"), QStringLiteral("0"));
+        QCOMPARE(ItemEnabled[1], 0);
+
+        // One box ticked: no warning.
+        env.messages.clear();
+        F_AnalysisConfig again;
+        Box(again, 62)->setChecked(true);
+        Child<QPushButton>(&again, "Command17")->click();
         QVERIFY(env.messages.empty());
     }
 
@@ -251,12 +310,12 @@ private slots:
             QVERIFY(std::find(listed.begin(), listed.end(), item) == listed.end());
         QCOMPARE(Request.LineLengthLimit, 80);
         QCOMPARE(Request.CommentRateLimit, 50);
-        QStringList block;
-        QVERIFY(ReadResultLines(ResultFilePath(), 63, &block));
-        QVERIFY(!block.isEmpty());
-        block.clear();
-        QVERIFY(ReadResultLines(ResultFilePath(), 62, &block));
-        QVERIFY(block.isEmpty());
+        ResultView block;
+        QVERIFY(ReadResultView(ResultFilePath(), RequestedItems(Request), 63, &block));
+        QVERIFY(!block.lines.isEmpty());
+        block = ResultView();
+        QVERIFY(ReadResultView(ResultFilePath(), RequestedItems(Request), 62, &block));
+        QVERIFY(block.lines.isEmpty());
     }
 
     void VersionBoxStartsAViewerOrSaysThereIsNone()

@@ -3,8 +3,10 @@
 #include "F_AnalysisResult.h"
 #include "F_Source.h"
 #include "analysis_run.h"
+#include "resultfile.h"
 #include "window_test_support.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -33,17 +35,19 @@ QStringList ResultLines()
     };
 }
 
-// What HighlightLine coloured: the text of every fragment that is blue and bold.
-QString BlueBoldText(QTextEdit* box)
+// What HighlightLine picked out: the line under a line background, which lies over the text
+// and never in it (no fragment of the document carries a colour).
+QString HighlightedText(QTextEdit* box)
 {
-    QString coloured;
     for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next())
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat format = it.fragment().charFormat();
-            if (format.foreground().color() == QColor(0, 0, 255) && format.fontWeight() == QFont::Bold)
-                coloured += it.fragment().text();
-        }
-    return coloured;
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().hasProperty(QTextFormat::ForegroundBrush))
+                return QStringLiteral("(coloured in the text)");
+    QString highlighted;
+    for (const QTextEdit::ExtraSelection& selection : box->extraSelections())
+        if (selection.format.property(QTextFormat::FullWidthSelection).toBool())
+            highlighted += selection.cursor.block().text();
+    return highlighted;
 }
 
 QStringList Entries(F_AnalysisResult& window)
@@ -78,7 +82,7 @@ class DetailSourceTest : public QObject {
         QVERIFY(shown);
         auto* box = shown->findChild<QTextEdit*>("RichTextBox1");
         selectedInViewer = box->textCursor().selectedText();
-        colouredInViewer = BlueBoldText(box);
+        colouredInViewer = HighlightedText(box);
         viewerLabel = shown->findChild<QLabel*>("Label2")->text();
         busyWhileShown = QApplication::overrideCursor() != nullptr;
     }
@@ -100,6 +104,10 @@ private slots:
     {
         env.Begin();
         WriteBytes(ResultFilePath(), Cp932(ResultLines().join("\r\n") + "\r\n"));
+        // The run that wrote the file asked for these, in this order.
+        Request.ItemNo[0] = 1;
+        Request.ItemNo[1] = 62;
+        Request.ItemNo[2] = 63;
         QByteArray source;
         for (int i = 1; i <= 130; ++i)
             source += "line " + QByteArray::number(i) + "\r\n";
@@ -143,6 +151,35 @@ private slots:
         QVERIFY(env.messages.empty());
     }
 
+    // Off at first: the described list; ticked: only the blocks of items that found something.
+    void TheNgOnlyBoxKeepsTheBlocksOfNgItems_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList ng62 = ResultLines().mid(4, 4);
+        QTest::newRow("all items") << 0 << ng62;
+        QTest::newRow("an NG item") << 62 << QStringList{"", "【 解析番号: 62 】", "    123 行: switch文にdefaultがありません:[NG]"};
+        QTest::newRow("an OK item") << 63 << QStringList();
+    }
+    void TheNgOnlyBoxKeepsTheBlocksOfNgItems()
+    {
+        QFETCH(int, item);
+        QFETCH(QStringList, expected);
+        DetailItemNo = static_cast<int16_t>(item);
+        F_AnalysisResult window;
+        auto* box = Child<QCheckBox>(&window, "CheckNgOnly");
+        QVERIFY(!box->isChecked());
+        ResultView view;
+        ReadResultView(ResultFilePath(), RequestedItems(Request), item, &view);
+        const QStringList all = view.lines;
+        QCOMPARE(Entries(window), all);
+        box->setChecked(true);
+        QCOMPARE(Entries(window), expected);
+        box->setChecked(false);
+        QCOMPARE(Entries(window), all);
+        QVERIFY(env.messages.empty());
+    }
+
     void MissingResultFileShowsTheReadFailure()
     {
         QFile::remove(ResultFilePath());
@@ -178,7 +215,8 @@ private slots:
         QCOMPARE(selectedInViewer, QStringLiteral("line 123"));
     }
 
-    void HeaderOkSeparatorEmptyAndNoSelectionDoNothing()
+    // A double-click there stays quiet; "編集" says why nothing opens.
+    void HeaderOkSeparatorEmptyAndNoSelectionOpenNothing()
     {
         DetailItemNo = 0;
         F_AnalysisResult window;
@@ -186,13 +224,21 @@ private slots:
         for (int row : {0, 1, 2, 3}) {  // empty entry, header, OK line, separator
             list->setCurrentRow(row);
             window.List1_DblClick();
+            QVERIFY(env.messages.empty());
             window.Command2_Click();
+            QCOMPARE(env.messages.size(), size_t(1));
+            QVERIFY2(env.messages[0].text.startsWith(QStringLiteral("選択した行には行番号がないため")),
+                     qPrintable(env.messages[0].text));
+            QCOMPARE(env.messages[0].icon, MessageIcon::Information);
+            env.messages.clear();
         }
         list->setCurrentRow(6);  // a finding, then nothing selected
         list->clearSelection();
+        window.List1_DblClick();
         window.Command2_Click();
+        QCOMPARE(env.messages.size(), size_t(1));
+        QCOMPARE(env.messages[0].text, QStringLiteral("ソースファイルを開く指摘の行を選んでください。"));
         QVERIFY(env.dialogs.empty());
-        QVERIFY(env.messages.empty());
         QVERIFY(!QApplication::overrideCursor());
     }
 
@@ -260,7 +306,7 @@ private slots:
         QTextEdit* box = LoadViewer(file);
         const QString loaded = box->toPlainText();
         viewer->HighlightLine(line);
-        QCOMPARE(BlueBoldText(box), coloured);
+        QCOMPARE(HighlightedText(box), coloured);
         QCOMPARE(box->toPlainText(), loaded);
         QCOMPARE(box->textCursor().selectedText(), coloured);
     }
@@ -286,27 +332,37 @@ private slots:
     {
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("after");  // "// 済" typed as a new first line, line 2 highlighted
+        QTest::addColumn<QString>("shown");     // the encoding the viewer names
         QTest::newRow("CP932, CR LF") << QByteArray("int a;\r\nint b;\r\n")
-                                      << QByteArray("// \x8D\xCF\r\nint a;\r\nint b;\r\n");
-        QTest::newRow("CP932, LF kept") << QByteArray("int a;\nint b;\n") << QByteArray("// \x8D\xCF\nint a;\nint b;\n");
+                                      << QByteArray("// \x8D\xCF\r\nint a;\r\nint b;\r\n") << "ASCII";
+        QTest::newRow("CP932, LF kept") << QByteArray("int a;\nint b;\n") << QByteArray("// \x8D\xCF\nint a;\nint b;\n")
+                                        << "ASCII";
+        QTest::newRow("half-width katakana stay CP932") << QByteArray("// \xC3\xBD\n") << QByteArray("// \x8D\xCF\n// \xC3\xBD\n")
+                                                        << "Shift_JIS (CP932)";
         QTest::newRow("UTF-8 stays UTF-8") << QByteArray("// \xE3\x81\x82\nint b;\n")
-                                           << QByteArray("// \xE6\xB8\x88\n// \xE3\x81\x82\nint b;\n");
+                                           << QByteArray("// \xE6\xB8\x88\n// \xE3\x81\x82\nint b;\n") << "UTF-8";
         QTest::newRow("UTF-8 keeps its mark") << QByteArray("\xEF\xBB\xBF// \xE3\x81\x82\r\n")
-                                              << QByteArray("\xEF\xBB\xBF// \xE6\xB8\x88\r\n// \xE3\x81\x82\r\n");
+                                              << QByteArray("\xEF\xBB\xBF// \xE6\xB8\x88\r\n// \xE3\x81\x82\r\n") << "UTF-8";
+        QTest::newRow("UTF-16LE keeps its mark") << QByteArray("\xFF\xFEx\0\r\0\n\0", 8)
+                                                 << QByteArray("\xFF\xFE/\0/\0 \0\x08\x6E\r\0\n\0x\0\r\0\n\0", 20) << "UTF-16LE";
         QTest::newRow("no-break space kept") << QByteArray("a\xC2\xA0=\xE3\x81\x82;\n")
-                                             << QByteArray("// \xE6\xB8\x88\na\xC2\xA0=\xE3\x81\x82;\n");
-        QTest::newRow("a lone CR stays one") << QByteArray("a\rb\r\n") << QByteArray("// \x8D\xCF\r\na\rb\r\n");
+                                             << QByteArray("// \xE6\xB8\x88\na\xC2\xA0=\xE3\x81\x82;\n") << "UTF-8";
+        QTest::newRow("a lone CR stays one") << QByteArray("a\rb\r\n") << QByteArray("// \x8D\xCF\r\na\rb\r\n") << "ASCII";
     }
     void OkWritesTheEditInTheFilesOwnEncodingAndLineEnds()
     {
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, after);
+        QFETCH(QString, shown);
         QTextEdit* box = LoadViewer(before);
+        QCOMPARE(viewer->findChild<QLabel*>("EncodingLabel")->text(), QStringLiteral("文字コード: ") + shown);
         QFile::setPermissions(SourceFilePath, kOwnerWriteGroupRead);
         QTextCursor(box->document()).insertText(QStringLiteral("// 済\n"));
         viewer->HighlightLine(2);
+        env.answers = {MessageAnswer::Ok, MessageAnswer::Cancel};  // overwrite, then no new analysis
         Save();
-        QCOMPARE(env.messages.size(), size_t(1));  // the question only
+        QCOMPARE(env.messages.size(), size_t(2));  // the question and the offer only
+        QCOMPARE(env.messages[1].text, QStringLiteral("保存したファイルをもう一度解析しますか？"));
         QCOMPARE(ReadBytes(SourceFilePath), after);
         QCOMPARE(QFile::permissions(SourceFilePath) & kPermissionBits, kOwnerWriteGroupRead);
         QCOMPARE(QDir(ProgramFolder + "/src").entryList(QDir::Files), QStringList({"sample.c", "user.c"}));  // no temporary left

@@ -1,11 +1,15 @@
 // Start-up: the working folder, the settings, the main window, and a second start refused.
+#include "F_AnalysisConfig.h"
 #include "F_AnalysisMenu.h"
 #include "advice.h"
+#include "layout.h"
 #include "window_main.h"
 #include "window_test_support.h"
 #include "workfolder.h"
 
+#include <QCheckBox>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QPointer>
 #include <QProcess>
 #include <algorithm>
@@ -19,6 +23,7 @@ private slots:
     void cleanup()
     {
         ReleaseSingleInstanceLock();
+        UseLayout(Layout{});
         env.End();
     }
 
@@ -59,31 +64,53 @@ private slots:
         QVERIFY(!QDir(WorkFolder()).exists());
     }
 
+    void InstalledTheUsersCopyIsSeededAndTheDialogSavesThere()
+    {
+        const QString root = ProgramFolder;
+        QVERIFY(QDir(root).mkpath("usr/bin") && QDir(root).mkpath("usr/share/veltro/inifile") &&
+                QDir(root).mkpath("usr/lib/veltro"));
+        const QString defaults = root + "/usr/share/veltro/inifile/Veltro.ini";
+        QVERIFY(QFile::copy(VELTRO_APP_DIR "/inifile/Veltro.ini", defaults));
+        QVERIFY(QFile::copy(VELTRO_APP_DIR "/libveltro.so", root + "/usr/lib/veltro/libveltro.so"));
+        const QByteArray installed = ReadBytes(defaults);
+        UseLayout(ResolveLayout(root + "/usr/bin", {root + "/home/config", QString(), root + "/home/cache"}, 99));
+        const QString runFolder = root + "/home/cache/veltro/99";
+        const QString userCopy = root + "/home/config/veltro/Veltro.ini";
+
+        QPointer<F_AnalysisMenu> window = Main();
+        QVERIFY(window);
+        QCOMPARE(ReadBytes(userCopy), installed);
+        QCOMPARE(QDir::currentPath(), QDir(runFolder).canonicalPath());  // where the library writes its result
+        QVERIFY(QDir(runFolder + "/work").exists());
+        QVERIFY(env.messages.empty());
+        QCOMPARE(ItemEnabled[62], 1);
+
+        // A run: the library from lib/veltro writes its result where the windows read it.
+        window->ShowFolder(env.Source("a.c", "int main(void)\r\n{\r\n    char b[8];\r\n    gets(b);\r\n}\r\n"));
+        auto* files = Child<QListWidget>(window, "File1");
+        files->setCurrentItem(files->findItems("a.c", Qt::MatchExactly).value(0));
+        Child<QPushButton>(window, "Command1")->click();
+        QCOMPARE(env.dialogs, std::vector<QString>({"F_AnalysisResult2"}));
+        QVERIFY(QFile::exists(runFolder + "/AnalysisResult.txt"));
+        QVERIFY(env.WorkFiles().isEmpty());
+        {
+            F_AnalysisConfig dialog;
+            Child<QCheckBox>(&dialog, "Check_62")->setChecked(false);
+            Child<QPushButton>(&dialog, "Command17")->click();
+        }
+        QVERIFY(ReadBytes(userCopy).contains("\r\nC00062=0\r\n"));
+        QCOMPARE(ReadBytes(defaults), installed);
+
+        window->close();
+        QTRY_VERIFY(!window);
+        QVERIFY(!QDir(runFolder).exists());
+        QVERIFY(QDir(root + "/usr/bin").isEmpty());  // nothing written beside the program
+    }
+
     void ASecondStartOfTheProgramIsRefused()
     {
-        // The first instance is the real program, started from a copy in this test's folder.
-        const QString program = ProgramFolder + "/veltro";
-        QVERIFY(QFile::copy(VELTRO_PROGRAM, program));
         QProcess first;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        first.setProcessEnvironment(environment);
-        first.setWorkingDirectory(ProgramFolder);
-        first.start(program, {});
-        QVERIFY(first.waitForStarted());
-        // Wait until it holds its lock (no timing is asserted; the limit only ends a hung start).
-        bool held = false;
-        QElapsedTimer waited;
-        waited.start();
-        while (!held && waited.elapsed() < 60000 && first.state() == QProcess::Running) {
-            if (AcquireSingleInstanceLock(ProgramFolder)) {
-                ReleaseSingleInstanceLock();
-                QTest::qWait(20);
-            } else {
-                held = true;
-            }
-        }
-        QVERIFY(held);
+        QVERIFY(env.StartRunningProgram(&first));
 
         const QString elsewhere = ProgramFolder + "/src";
         QDir::setCurrent(elsewhere);

@@ -9,11 +9,15 @@
 #include "sjis.h"
 #include "tables.h"
 #include "window_help.h"
+#include "window_layout.h"
 #include "window_modal.h"
+#include "workfolder.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QFile>
 #include <QListWidget>
 #include <QPointer>
@@ -140,7 +144,12 @@ public:
                 onModal(dialog);
         });
         SetWindowHookInterceptor([this](const QString& name, QWidget*) { hooks.push_back(name); });
-        SetHelpOpener([this](const QString& page) { helpPages.push_back(page); });
+        desktopTakesHelp = true;
+        SetHelpOpener([this](const QString& page) {
+            helpPages.push_back(page);
+            return desktopTakesHelp;
+        });
+        SetWindowStateFile(ProgramFolder + "/windows.ini");
         qApp->installEventFilter(&guard);
         guard.opened = 0;
         guard.allowed.clear();
@@ -162,6 +171,7 @@ public:
         SetModalRunner({});
         SetWindowHookInterceptor({});
         SetHelpOpener({});
+        SetWindowStateFile(QString());
         SetLibraryPath(QString());
         onModal = nullptr;
         QDir::setCurrent(previousFolder);
@@ -184,6 +194,31 @@ public:
     }
     QStringList WorkFiles() const { return QDir(WorkFolder()).entryList(QDir::Files, QDir::Name); }
 
+    // Starts the real program from a copy in this test's folder, offscreen, and waits until
+    // it holds its single-instance lock (no timing is asserted; the limit only ends a hung start).
+    bool StartRunningProgram(QProcess* process)
+    {
+        const QString program = ProgramFolder + "/veltro";
+        if (!QFile::exists(program) && !QFile::copy(VELTRO_PROGRAM, program))
+            return false;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        process->setProcessEnvironment(environment);
+        process->setWorkingDirectory(ProgramFolder);
+        process->start(program, {});
+        if (!process->waitForStarted())
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 60000 && process->state() == QProcess::Running) {
+            if (!AcquireSingleInstanceLock(ProgramFolder))
+                return true;
+            ReleaseSingleInstanceLock();
+            QTest::qWait(20);
+        }
+        return false;
+    }
+
     std::unique_ptr<QTemporaryDir> folder;
     QString previousFolder;
     std::vector<RecordedMessage> messages;
@@ -192,6 +227,7 @@ public:
     std::function<void(QDialog*)> onModal;        // inspects a modal window while it is "open"
     std::vector<QString> hooks;                   // hooks called ("OpenDetailWindow", ...)
     std::vector<QString> helpPages;
+    bool desktopTakesHelp = true;  // what the stand-in for the desktop's "open" answers
     RealDialogGuard guard;
 };
 

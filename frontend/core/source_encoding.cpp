@@ -1,0 +1,334 @@
+#include "source_encoding.h"
+
+#include "sjis.h"
+
+#include <QList>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <algorithm>
+
+namespace {
+
+const char kSubstitute[] = "\x81\xAC";  // 〓, the customary stand-in of Shift_JIS text
+
+struct Bom {
+    SourceEncoding encoding;
+    QByteArrayView bytes;
+};
+
+// ORDER: UTF-32LE's mark begins with UTF-16LE's.
+const Bom kBoms[] = {
+    {SourceEncoding::Utf8, QByteArrayView("\xEF\xBB\xBF", 3)},
+    {SourceEncoding::Utf32Le, QByteArrayView("\xFF\xFE\x00\x00", 4)},
+    {SourceEncoding::Utf32Be, QByteArrayView("\x00\x00\xFE\xFF", 4)},
+    {SourceEncoding::Utf16Le, QByteArrayView("\xFF\xFE", 2)},
+    {SourceEncoding::Utf16Be, QByteArrayView("\xFE\xFF", 2)},
+};
+
+qsizetype BomLength(const QByteArray& bytes, SourceEncoding encoding)
+{
+    for (const Bom& bom : kBoms)
+        if (bom.encoding == encoding && bytes.startsWith(bom.bytes))
+            return bom.bytes.size();
+    return 0;
+}
+
+const unsigned char* Bytes(const QByteArray& bytes)
+{
+    return reinterpret_cast<const unsigned char*>(bytes.constData());
+}
+
+// C text is mostly ASCII: in UTF-16 or UTF-32 without a mark, at least half of the code units
+// of the file's start are an ASCII byte padded with NULs, which no CP932 file shows.
+bool HasNulPattern(const QByteArray& bytes, int unit, int asciiAt)
+{
+    const qsizetype n = std::min<qsizetype>(bytes.size(), 4096) / unit * unit;
+    if (n == 0 || bytes.size() % unit != 0)
+        return false;
+    const unsigned char* p = Bytes(bytes);
+    qsizetype padded = 0;
+    for (qsizetype i = 0; i < n; i += unit) {
+        bool match = p[i + asciiAt] != 0 && p[i + asciiAt] < 0x80;
+        for (int k = 0; k < unit && match; ++k)
+            match = k == asciiAt || p[i + k] == 0;
+        padded += match ? 1 : 0;
+    }
+    return padded * 2 >= n / unit;
+}
+
+bool IsAscii(const QByteArray& bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool IsAsciiLetter(uint c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Valid UTF-8 whose every non-ASCII character takes two bytes could as well be pairs of
+// half-width katakana in CP932 (ﾃｽ = C3 BD = ý). Each character votes: a Latin-1 sign (© ° ½)
+// or a Latin letter inside a word of ASCII letters (Jörg) reads as UTF-8; anything else (ý
+// alone, Greek-looking pairs, Arabic) reads as katakana. Ties stay with CP932.
+bool ReadsAsUtf8(const QByteArray& bytes)
+{
+    QString ignored;
+    if (!FromCp932(bytes, &ignored))
+        return true;
+    const QList<uint> codes = QString::fromUtf8(bytes).toUcs4();
+    int utf8 = 0;
+    int cp932 = 0;
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        const uint c = codes[i];
+        if (c < 0x80)
+            continue;
+        const bool sign = (c >= 0xA0 && c <= 0xBF) || c == 0xD7 || c == 0xF7;
+        const bool inWord = c >= 0xC0 && c <= 0x24F &&
+                            ((i > 0 && IsAsciiLetter(codes[i - 1])) || (i + 1 < codes.size() && IsAsciiLetter(codes[i + 1])));
+        (sign || inWord ? utf8 : cp932) += 1;
+    }
+    return utf8 > cp932;
+}
+
+int LineAt(const QByteArray& bytes, qsizetype offset)
+{
+    return static_cast<int>(QByteArrayView(bytes).first(offset).count('\n')) + 1;
+}
+
+int FirstInvalidUtf8Line(const QByteArray& bytes)
+{
+    const unsigned char* p = Bytes(bytes);
+    const unsigned char* end = p + bytes.size();
+    for (const unsigned char* q = p; q < end;) {
+        const int length = Utf8SequenceLength(q, end);
+        if (length == 0)
+            return LineAt(bytes, q - p);
+        q += length;
+    }
+    return 1;
+}
+
+// UTF-8 text into CP932; a character CP932 cannot hold becomes 〓, or with `strict` stops it.
+void Utf8ToCp932(const QByteArray& text, bool strict, SourceCopy* copy)
+{
+    const unsigned char* end = Bytes(text) + text.size();
+    const BadSequence substitute = [&](qsizetype offset, QByteArray* out) -> qsizetype {
+        const unsigned char* p = Bytes(text) + offset;
+        const int length = Utf8SequenceLength(p, end);
+        if (length == 0)
+            return 0;
+        const uint32_t code = QString::fromUtf8(reinterpret_cast<const char*>(p), length).toUcs4().value(0);
+        const int line = LineAt(text, offset);
+        if (strict) {
+            copy->line = line;
+            copy->codePoint = code;
+            return 0;
+        }
+        if (copy->replaced++ == 0) {
+            copy->replacedLine = line;
+            copy->replacedCode = code;
+        }
+        out->append(kSubstitute);
+        return length;
+    };
+    if (!ConvertWith("CP932", "UTF-8", text, &copy->bytes, substitute)) {
+        copy->problem = CopyProblem::Unconvertible;
+        copy->bytes.clear();
+    }
+}
+
+const char* IconvName(SourceEncoding encoding)
+{
+    switch (encoding) {
+    case SourceEncoding::Utf16Le:
+        return "UTF-16LE";
+    case SourceEncoding::Utf16Be:
+        return "UTF-16BE";
+    case SourceEncoding::Utf32Le:
+        return "UTF-32LE";
+    case SourceEncoding::Utf32Be:
+        return "UTF-32BE";
+    default:
+        return "UTF-8";
+    }
+}
+
+QString CodeText(uint32_t code)
+{
+    return QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+}
+
+QString CharacterText(uint32_t code)
+{
+    const char32_t c = code;
+    return QString::fromUcs4(&c, 1);
+}
+
+} // namespace
+
+SourceEncoding DetectSourceEncoding(const QByteArray& bytes)
+{
+    for (const Bom& bom : kBoms)
+        if (bytes.startsWith(bom.bytes))
+            return bom.encoding;
+    if (HasNulPattern(bytes, 4, 0))
+        return SourceEncoding::Utf32Le;
+    if (HasNulPattern(bytes, 4, 3))
+        return SourceEncoding::Utf32Be;
+    if (HasNulPattern(bytes, 2, 0))
+        return SourceEncoding::Utf16Le;
+    if (HasNulPattern(bytes, 2, 1))
+        return SourceEncoding::Utf16Be;
+    if (IsAscii(bytes))
+        return SourceEncoding::Ascii;
+    if (!IsUtf8Source(bytes))
+        return SourceEncoding::Cp932;
+    // Japanese UTF-8 takes three bytes a character, which CP932 text almost never forms.
+    const unsigned char* p = Bytes(bytes);
+    const unsigned char* end = p + bytes.size();
+    for (; p < end; p += Utf8SequenceLength(p, end))
+        if (*p >= 0xE0)
+            return SourceEncoding::Utf8;
+    return ReadsAsUtf8(bytes) ? SourceEncoding::Utf8 : SourceEncoding::Cp932;
+}
+
+const char* EncodingName(SourceEncoding encoding)
+{
+    switch (encoding) {
+    case SourceEncoding::Ascii:
+        return "ascii";
+    case SourceEncoding::Cp932:
+        return "cp932";
+    case SourceEncoding::Utf8:
+        return "utf-8";
+    case SourceEncoding::Utf16Le:
+        return "utf-16le";
+    case SourceEncoding::Utf16Be:
+        return "utf-16be";
+    case SourceEncoding::Utf32Le:
+        return "utf-32le";
+    case SourceEncoding::Utf32Be:
+        break;
+    }
+    return "utf-32be";
+}
+
+QString EncodingLabel(SourceEncoding encoding)
+{
+    if (encoding == SourceEncoding::Cp932)
+        return QStringLiteral("Shift_JIS (CP932)");
+    return QString::fromLatin1(EncodingName(encoding)).toUpper();
+}
+
+SourceCopy MakeSourceCopy(const QByteArray& fileBytes, InputEncoding choice, bool strict)
+{
+    SourceCopy copy;
+    switch (choice) {
+    case InputEncoding::Auto:
+        copy.encoding = DetectSourceEncoding(fileBytes);
+        break;
+    case InputEncoding::Cp932:
+        copy.encoding = SourceEncoding::Cp932;
+        break;
+    case InputEncoding::Utf8:
+        copy.encoding = SourceEncoding::Utf8;
+        break;
+    }
+    const QByteArray text = fileBytes.mid(BomLength(fileBytes, copy.encoding));
+    switch (copy.encoding) {
+    case SourceEncoding::Ascii:
+    case SourceEncoding::Cp932:
+        copy.bytes = fileBytes;
+        break;
+    case SourceEncoding::Utf8:
+        if (!IsAscii(text) && !IsUtf8Source(text)) {
+            copy.problem = CopyProblem::NotUtf8;
+            copy.line = FirstInvalidUtf8Line(fileBytes);
+            return copy;
+        }
+        Utf8ToCp932(text, strict, &copy);
+        break;
+    default: {
+        QByteArray utf8;
+        const BadSequence stop = [&copy](qsizetype, QByteArray* out) -> qsizetype {
+            copy.line = static_cast<int>(out->count('\n')) + 1;
+            return 0;
+        };
+        if (!ConvertWith("UTF-8", IconvName(copy.encoding), text, &utf8, stop)) {
+            copy.problem = CopyProblem::BadUnicode;
+            return copy;
+        }
+        Utf8ToCp932(utf8, strict, &copy);
+        break;
+    }
+    }
+    const qsizetype nul = copy.bytes.indexOf('\0');
+    if (nul >= 0)
+        copy.nulLine = LineAt(copy.bytes, nul);
+    return copy;
+}
+
+QString DecodeSource(const QByteArray& bytes, SourceEncoding encoding)
+{
+    const QByteArray text = bytes.mid(BomLength(bytes, encoding));
+    switch (encoding) {
+    case SourceEncoding::Ascii:
+    case SourceEncoding::Cp932:
+        return DecodeCp932Lossy(text);
+    case SourceEncoding::Utf8:
+        return QString::fromUtf8(text);
+    default:
+        break;
+    }
+    QStringDecoder decoder(IconvName(encoding));
+    return decoder.decode(text);
+}
+
+bool EncodeSource(const QString& text, SourceEncoding encoding, QByteArray* out)
+{
+    switch (encoding) {
+    case SourceEncoding::Ascii:
+    case SourceEncoding::Cp932:
+        return ToCp932(text, out);
+    case SourceEncoding::Utf8:
+        *out = text.toUtf8();
+        return true;
+    default:
+        break;
+    }
+    QStringEncoder encoder(IconvName(encoding));
+    *out = encoder.encode(text);
+    return !encoder.hasError();
+}
+
+QString ReplacedNotice(const SourceCopy& copy)
+{
+    if (copy.replaced == 0)
+        return QString();
+    return QStringLiteral("Shift_JIS (CP932) にない文字 %1 個を「〓」に置き換えて解析しました (最初は %2 行目の U+%3「%4」)。")
+        .arg(copy.replaced)
+        .arg(copy.replacedLine)
+        .arg(CodeText(copy.replacedCode), CharacterText(copy.replacedCode));
+}
+
+QString NulNotice(int line)
+{
+    return QStringLiteral("%1 行目に NUL 文字があります。その行の NUL より後ろはどの解析項目からも見えません。").arg(line);
+}
+
+QString ProblemText(const SourceCopy& copy)
+{
+    switch (copy.problem) {
+    case CopyProblem::None:
+        break;
+    case CopyProblem::NotUtf8:
+        return QStringLiteral("%1 行目が UTF-8 として正しくありません。").arg(copy.line);
+    case CopyProblem::BadUnicode:
+        return QStringLiteral("%1 行目が %2 として正しくありません。").arg(copy.line).arg(EncodingLabel(copy.encoding));
+    case CopyProblem::Unconvertible:
+        return QStringLiteral("%1 行目の文字 U+%2「%3」は Shift_JIS (CP932) に変換できません。")
+            .arg(copy.line)
+            .arg(CodeText(copy.codePoint), CharacterText(copy.codePoint));
+    }
+    return QString();
+}

@@ -1,0 +1,179 @@
+#include "window_layout.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QVector>
+#include <QWidget>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Repositions a parent's followers on every resize, against the size they were placed in.
+class Anchors : public QObject {
+public:
+    struct Follower {
+        QPointer<QWidget> control;
+        QRect placed;
+        double moveX, growX, moveY, growY;
+    };
+
+    explicit Anchors(QWidget* parent) : QObject(parent)
+    {
+        setObjectName(QStringLiteral("veltro_anchors"));
+        // A parent not sized yet (a tab page) takes its first size as the placed one.
+        if (parent->testAttribute(Qt::WA_Resized))
+            base = parent->size();
+        parent->installEventFilter(this);
+    }
+
+    QVector<Follower> followers;
+    QSize base;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() != QEvent::Resize)
+            return false;
+        const QSize size = static_cast<QWidget*>(object)->size();
+        if (base.isEmpty()) {  // a layout may pass through an empty size first
+            base = size;
+            return false;
+        }
+        const int dx = size.width() - base.width();
+        const int dy = size.height() - base.height();
+        for (const Follower& f : followers) {
+            if (!f.control)
+                continue;
+            const QRect& r = f.placed;
+            f.control->setGeometry(r.x() + int(std::lround(dx * f.moveX)), r.y() + int(std::lround(dy * f.moveY)),
+                                   r.width() + int(std::lround(dx * f.growX)), r.height() + int(std::lround(dy * f.growY)));
+        }
+        return false;
+    }
+};
+
+// Widens one column by the grid's growth.
+class ColumnStretch : public QObject {
+public:
+    ColumnStretch(QTableWidget* grid, int column) : QObject(grid), column(column), placed(grid->width())
+    {
+        grid->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            auto* grid = static_cast<QTableWidget*>(object);
+            if (baseWidth < 0)
+                baseWidth = grid->columnWidth(column);
+            grid->setColumnWidth(column, baseWidth + std::max(0, grid->width() - placed));
+        }
+        return false;
+    }
+
+private:
+    int column;
+    int placed;
+    int baseWidth = -1;
+};
+
+// Restores the remembered geometry when the window is first shown (its children are laid
+// out by then and the window is not yet on screen), and remembers it whenever it hides.
+class GeometryKeeper : public QObject {
+public:
+    GeometryKeeper(QWidget* window, const char* key) : QObject(window), key(QStringLiteral("geometry/") + key)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* window = static_cast<QWidget*>(object);
+        if (event->type() == QEvent::Show && !restored) {
+            restored = true;
+            const QByteArray saved = WindowState(key).toByteArray();
+            if (!saved.isEmpty())
+                window->restoreGeometry(saved);
+        } else if (event->type() == QEvent::Hide && restored) {
+            SetWindowState(key, window->saveGeometry());
+        }
+        return false;
+    }
+
+private:
+    QString key;
+    bool restored = false;
+};
+
+QString& StateFile()
+{
+    static QString file;
+    return file;
+}
+
+std::unique_ptr<QSettings> OpenState()
+{
+    if (!StateFile().isEmpty())
+        return std::make_unique<QSettings>(StateFile(), QSettings::IniFormat);
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("veltro"),
+                                       QStringLiteral("windows"));
+}
+
+} // namespace
+
+void Follow(QWidget* control, double moveX, double growX, double moveY, double growY)
+{
+    QWidget* parent = control->parentWidget();
+    auto* anchors = parent->findChild<Anchors*>(QStringLiteral("veltro_anchors"), Qt::FindDirectChildrenOnly);
+    if (!anchors)
+        anchors = new Anchors(parent);
+    anchors->followers.push_back({control, control->geometry(), moveX, growX, moveY, growY});
+}
+
+void StretchColumn(QTableWidget* grid, int column)
+{
+    new ColumnStretch(grid, column);
+}
+
+void DisableAutoDefault(QWidget* window)
+{
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        button->setAutoDefault(false);
+}
+
+void MakeResizable(QWidget* window, const char* key)
+{
+    if (QLayout* layout = window->layout())
+        layout->setSizeConstraint(QLayout::SetMinimumSize);
+    // The corner grip: the status bar's where there is one.
+    if (auto* statusBar = window->findChild<QStatusBar*>())
+        statusBar->setSizeGripEnabled(true);
+    else if (auto* dialog = qobject_cast<QDialog*>(window))
+        dialog->setSizeGripEnabled(true);
+    new GeometryKeeper(window, key);
+}
+
+void SetWindowStateFile(const QString& path)
+{
+    StateFile() = path;
+}
+
+QVariant WindowState(const QString& key)
+{
+    return OpenState()->value(key);
+}
+
+void SetWindowState(const QString& key, const QVariant& value)
+{
+    OpenState()->setValue(key, value);
+}

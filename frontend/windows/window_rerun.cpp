@@ -1,0 +1,59 @@
+#include "window_rerun.h"
+
+#include "analysis_run.h"
+#include "message.h"
+#include "tables.h"
+#include "window_widgets.h"
+#include "workfolder.h"
+
+#include <QFileInfo>
+
+namespace {
+
+void Show(const RunMessage& message)
+{
+    ShowMessage(message.text, message.title, message.icon);
+}
+
+} // namespace
+
+bool AnalyseAndReport(const QString& folder, const QString& fileName, BusyPointer& busy)
+{
+    bool called = false;
+    try {
+        called = RunAnalysis(folder, fileName);
+    } catch (...) {
+        called = false;
+    }
+    busy.Restore();
+    if (!called) {
+        Show(CopyFailedMessage(LastCopyReport().failure));
+        return false;
+    }
+    if (Request.Status != VELTRO_STATUS_OK) {
+        Show(StatusMessage(Request.Status));
+        return false;
+    }
+    if (!DeleteAnalysisCopies(WorkFolder())) {
+        Show(CleanupFailedMessage());
+        return false;
+    }
+    return true;
+}
+
+void OfferReanalysis()
+{
+    const QFileInfo source(SourceFilePath);
+    if (ShowMessage(QStringLiteral("保存したファイルをもう一度解析しますか？"), QStringLiteral("確認メッセージ"),
+                    MessageIcon::Question, MessageButtons::OkCancel) != MessageAnswer::Ok)
+        return;
+    BusyPointer busy;
+    if (AnalyseAndReport(source.path(), source.fileName(), busy))
+        emit ResultNotifier::Instance()->ResultChanged();
+}
+
+ResultNotifier* ResultNotifier::Instance()
+{
+    static ResultNotifier notifier;
+    return &notifier;
+}

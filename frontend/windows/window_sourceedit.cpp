@@ -1,0 +1,153 @@
+#include "window_sourceedit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QToolTip>
+
+namespace {
+
+const QColor kMarkColor(220, 40, 40);
+const QColor kLineBackground(200, 220, 255);
+
+class MarginArea : public QWidget {
+public:
+    explicit MarginArea(SourceEdit* edit) : QWidget(edit), edit(edit) { setObjectName(QStringLiteral("LineNumbers")); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override { edit->PaintMargin(event); }
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            const QString tip = edit->MarkTip(edit->LineAt(help->pos().y()));
+            if (tip.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), tip, this);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonPress) {
+            const int line = edit->LineAt(static_cast<QMouseEvent*>(event)->pos().y());
+            if (line > 0)
+                edit->GoToLine(line);
+            return true;
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    SourceEdit* edit;
+};
+
+} // namespace
+
+SourceEdit::SourceEdit(QWidget* parent) : QTextEdit(parent), margin_(new MarginArea(this))
+{
+    connect(document(), &QTextDocument::blockCountChanged, this, &SourceEdit::UpdateMargin);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, margin_, qOverload<>(&QWidget::update));
+    connect(this, &QTextEdit::textChanged, margin_, qOverload<>(&QWidget::update));
+    connect(this, &QTextEdit::cursorPositionChanged, margin_, qOverload<>(&QWidget::update));
+    UpdateMargin();
+}
+
+int SourceEdit::MarginWidth() const
+{
+    const int digits = QString::number(std::max(1, document()->blockCount())).size();
+    const int mark = fontMetrics().height();
+    return mark + 6 + fontMetrics().horizontalAdvance(QLatin1Char('9')) * std::max(3, digits);
+}
+
+void SourceEdit::UpdateMargin()
+{
+    setViewportMargins(MarginWidth(), 0, 0, 0);
+    const QRect area = contentsRect();
+    margin_->setGeometry(area.left(), area.top(), MarginWidth(), area.height());
+    margin_->update();
+}
+
+void SourceEdit::resizeEvent(QResizeEvent* event)
+{
+    QTextEdit::resizeEvent(event);
+    UpdateMargin();
+}
+
+int SourceEdit::LineAt(int y) const
+{
+    const QTextCursor cursor = cursorForPosition(QPoint(0, y));
+    const QRectF rect = document()->documentLayout()->blockBoundingRect(cursor.block());
+    const int top = int(rect.top()) - verticalScrollBar()->value();
+    return y >= top && y < top + int(rect.height()) ? cursor.blockNumber() + 1 : 0;
+}
+
+void SourceEdit::PaintMargin(QPaintEvent* event)
+{
+    QPainter painter(margin_);
+    painter.fillRect(event->rect(), palette().color(QPalette::Window));
+    painter.setFont(font());
+    const int offset = verticalScrollBar()->value();
+    const int markSize = fontMetrics().height() * 2 / 3;
+    for (QTextBlock block = cursorForPosition(QPoint(0, 0)).block(); block.isValid(); block = block.next()) {
+        const QRectF rect = document()->documentLayout()->blockBoundingRect(block);
+        const int top = int(rect.top()) - offset;
+        if (top > event->rect().bottom())
+            break;
+        const int line = block.blockNumber() + 1;
+        const int height = fontMetrics().height();
+        if (marks_.contains(line)) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(kMarkColor);
+            painter.drawEllipse(QRectF(3, top + (height - markSize) / 2.0, markSize, markSize));
+        }
+        painter.setPen(line == CurrentLine() ? palette().color(QPalette::WindowText) : QColor(128, 128, 128));
+        painter.drawText(QRect(0, top, margin_->width() - 4, height), Qt::AlignRight | Qt::AlignVCenter,
+                         QString::number(line));
+    }
+}
+
+void SourceEdit::SetMarks(const QMap<int, QStringList>& marks)
+{
+    marks_ = marks;
+    margin_->update();
+}
+
+void SourceEdit::SetLineBackground(int line)
+{
+    backgroundLine_ = line;
+    QList<ExtraSelection> selections;
+    const QTextBlock block = document()->findBlockByNumber(line - 1);
+    if (line > 0 && block.isValid()) {
+        ExtraSelection selection;
+        selection.cursor = QTextCursor(block);
+        selection.format.setBackground(kLineBackground);
+        selection.format.setProperty(QTextFormat::FullWidthSelection, true);
+        selections.append(selection);
+    }
+    setExtraSelections(selections);
+}
+
+int SourceEdit::NextMark(bool forward) const
+{
+    if (marks_.isEmpty())
+        return 0;
+    const int current = CurrentLine();
+    if (forward) {
+        auto next = marks_.upperBound(current);
+        return next != marks_.end() ? next.key() : marks_.firstKey();
+    }
+    auto at = marks_.lowerBound(current);
+    return at != marks_.begin() ? std::prev(at).key() : marks_.lastKey();
+}
+
+void SourceEdit::GoToLine(int line)
+{
+    const QTextBlock block = document()->findBlockByNumber(line - 1);
+    if (!block.isValid())
+        return;
+    setTextCursor(QTextCursor(block));
+    ensureCursorVisible();
+    margin_->update();
+}

@@ -1,0 +1,238 @@
+// The ways into a run besides the button: a double-click and a drop on the main window, the
+// file named on the command line, and that file handed to the program already running; the
+// file list that follows its folder and the folder remembered for the next session.
+#include "F_AnalysisMenu.h"
+#include "window_instance.h"
+#include "window_main.h"
+#include "window_test_support.h"
+#include "workfolder.h"
+
+#include <QDropEvent>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPointer>
+#include <QUrl>
+
+Q_DECLARE_METATYPE(MessageAnswer)
+
+namespace {
+
+const char kSource[] = "int main(void)\r\n{\r\n    char b[8];\r\n    gets(b);\r\n    return 0;\r\n}\r\n";
+
+// Drags `path` onto `window` and drops it there; whether the window took the drag.
+bool Drop(QWidget* window, const QString& path)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint centre = window->rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drop);
+    return true;
+}
+
+// Whether a program takes files on this program folder's socket.
+bool Listening()
+{
+    QLocalSocket probe;
+    probe.connectToServer(InstanceServerName());
+    return probe.waitForConnected(100);
+}
+
+} // namespace
+
+class WaysInTest : public QObject {
+    Q_OBJECT
+    WindowTestEnvironment env;
+    QString folder;
+
+    void ExpectRunOf(const QString& name)
+    {
+        QTRY_COMPARE(env.dialogs, std::vector<QString>({"F_AnalysisResult2"}));
+        QCOMPARE(env.messages.size(), size_t(1));  // the question only
+        QCOMPARE(env.messages[0].text, name + QStringLiteral("ファイルの解析をおこないます。よろしいですか？"));
+        QCOMPARE(SourceFilePath, folder + "/" + name);
+    }
+
+    // Main() loads the settings itself: the shipped file, so that no name is missing.
+    void UseShippedSettings()
+    {
+        QFile::remove(ProgramFolder + "/inifile/Veltro.ini");
+        QVERIFY(QFile::copy(VELTRO_APP_DIR "/inifile/Veltro.ini", ProgramFolder + "/inifile/Veltro.ini"));
+    }
+
+private slots:
+    void init()
+    {
+        env.Begin();
+        SetLibraryPath(VELTRO_APP_DIR "/libveltro.so");
+        env.WriteSettings("[CONFIG]\r\nC00164=1\r\n[ANALYSISNAME]\r\nN00164=gets関数の使用\r\n");
+        ItemEnabled[164] = 1;
+        folder = env.Source("a.c", kSource);
+    }
+    void cleanup()
+    {
+        ReleaseSingleInstanceLock();
+        env.End();
+    }
+
+    void DoubleClickAndDropRunAfterTheQuestion_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<MessageAnswer>("answer");
+        for (const char* way : {"double-click", "drop"}) {
+            QTest::addRow("%s, OK", way) << way << MessageAnswer::Ok;
+            QTest::addRow("%s, cancel", way) << way << MessageAnswer::Cancel;
+        }
+    }
+    void DoubleClickAndDropRunAfterTheQuestion()
+    {
+        QFETCH(QString, way);
+        QFETCH(MessageAnswer, answer);
+        F_AnalysisMenu window;
+        env.ShowPlainly(&window);
+        env.answers.push_back(answer);
+        if (way == "double-click") {
+            window.ShowFolder(folder);
+            auto* list = Child<QListWidget>(&window, "File1");
+            const QPoint at = list->visualItemRect(list->item(0)).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        } else {
+            QVERIFY(Drop(&window, folder + "/a.c"));
+            QTRY_COMPARE(window.FileFolder(), folder);
+            QCOMPARE(window.SelectedFileName(), QStringLiteral("a.c"));
+        }
+        if (answer == MessageAnswer::Ok) {
+            ExpectRunOf("a.c");
+        } else {
+            QTRY_COMPARE(env.messages.size(), size_t(2));
+            QCOMPARE(env.messages[1].text, QStringLiteral("キャンセルしました。"));
+            QVERIFY(env.dialogs.empty());
+        }
+    }
+
+    void OnlyCFilesMayBeDropped()
+    {
+        env.Source("notes.txt", "x");
+        F_AnalysisMenu window;
+        QVERIFY(!Drop(&window, folder + "/notes.txt"));
+        QVERIFY(env.messages.empty());
+        QVERIFY(Drop(&window, folder + "/gone.c"));  // taken, then found missing
+        QTRY_COMPARE(env.messages.size(), size_t(1));
+        QVERIFY(env.messages[0].text.startsWith(QStringLiteral("解析できるのは .c ファイルです。")));
+        QVERIFY(env.dialogs.empty());
+    }
+
+    void TheFileListFollowsItsFolderAndKeepsTheSelection()
+    {
+        F_AnalysisMenu window;
+        window.ShowFolder(folder);
+        auto* list = Child<QListWidget>(&window, "File1");
+        list->setCurrentRow(0);
+        env.Source("b.c", "int b;\n");
+        QTRY_COMPARE(ItemTexts(list), QStringList({"a.c", "b.c"}));
+        QCOMPARE(window.SelectedFileName(), QStringLiteral("a.c"));
+        QFile::remove(folder + "/a.c");
+        QTRY_COMPARE(ItemTexts(list), QStringList({"b.c"}));
+        QCOMPARE(window.SelectedFileName(), QString());
+    }
+
+    void TheNextSessionOpensInTheLastFolder()
+    {
+        {
+            F_AnalysisMenu first;
+            first.ShowFolder(folder);
+        }
+        F_AnalysisMenu second;
+        QCOMPARE(second.FileFolder(), folder);
+        QDir(folder).removeRecursively();  // gone since: the current folder, as on a first run
+        F_AnalysisMenu third;
+        QCOMPARE(third.FileFolder(), QDir::currentPath());
+    }
+
+    void TheFileOnTheCommandLineIsAnalysedAtOnce()
+    {
+        UseShippedSettings();
+        QDir::setCurrent(folder);  // a relative name is the starting folder's
+        QPointer<F_AnalysisMenu> window = Main("a.c");
+        QVERIFY(window);
+        ExpectRunOf("a.c");
+        window->close();
+        QTRY_VERIFY(!window);
+    }
+
+    void ANameThatIsNoCFileSaysSo()
+    {
+        UseShippedSettings();
+        QPointer<F_AnalysisMenu> window = Main(folder + "/missing.c");
+        QVERIFY(window);
+        QTRY_COMPARE(env.messages.size(), size_t(1));
+        QVERIFY(env.messages[0].text.startsWith(QStringLiteral("解析できるのは .c ファイルです。")));
+        QVERIFY(env.dialogs.empty());
+        window->close();
+        QTRY_VERIFY(!window);
+    }
+
+    void WithTheProgramRunningTheFileGoesToIt()
+    {
+        UseShippedSettings();
+        // The running program holds the lock; its part is played here, where the run can be
+        // watched: this window takes over the program's socket.
+        QProcess running;
+        QVERIFY(env.StartRunningProgram(&running));
+        QTRY_VERIFY(Listening());  // before its socket is taken over
+        F_AnalysisMenu receiver;
+        ListenForFiles(&receiver);
+
+        // A second start with a file: no window, no refusal; the running one runs it.
+        QCOMPARE(Main(folder + "/a.c"), nullptr);
+        ExpectRunOf("a.c");
+
+        // Without a file the refusal stays.
+        env.messages.clear();
+        QCOMPARE(Main(), nullptr);
+        QCOMPARE(env.messages.size(), size_t(1));
+        QCOMPARE(env.messages[0].text, QStringLiteral("Veltroは既に起動されています。"));
+        running.kill();
+        running.waitForFinished();
+    }
+
+    // A run under another open window would stack a second summary on it: the file waits for the user.
+    void AFileHandedOverWhileAnotherWindowIsOpenIsNotRun()
+    {
+        F_AnalysisMenu receiver;
+        ListenForFiles(&receiver);
+        QDialog other;
+        other.setModal(true);
+        env.guard.allowed << &other;
+        other.show();
+        QVERIFY(HandOffFile(folder + "/a.c"));
+        QTRY_COMPARE(env.messages.size(), size_t(1));
+        QVERIFY(env.messages[0].text.startsWith(QStringLiteral("開いている画面を閉じてから")));
+        QVERIFY(env.dialogs.empty());
+    }
+
+    void WithNobodyListeningTheSecondStartRefuses()
+    {
+        UseShippedSettings();
+        QProcess running;
+        QVERIFY(env.StartRunningProgram(&running));
+        QTRY_VERIFY(Listening());
+        QLocalServer::removeServer(InstanceServerName());  // a program that takes no files
+        QVERIFY(!HandOffFile(folder + "/a.c"));
+        QCOMPARE(Main(folder + "/a.c"), nullptr);
+        QCOMPARE(env.messages.size(), size_t(1));
+        QCOMPARE(env.messages[0].text, QStringLiteral("Veltroは既に起動されています。"));
+        running.kill();
+        running.waitForFinished();
+    }
+};
+
+QTEST_MAIN(WaysInTest)
+#include "test_ways_in.moc"
