@@ -1,6 +1,7 @@
 #include "analysis.h"
 
-#include <QDir>
+#include "scratch_folders.h"
+
 #include <QFile>
 #include <cerrno>
 #include <csignal>
@@ -32,7 +33,8 @@ namespace {
 FileState StartAnalysis(const QString& fileName, const QByteArray& bytes, const WorkerSettings& settings,
                    const std::function<std::string(const WorkerOutcome&)>& describe, AnalysisJob* job)
 {
-    job->folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/veltro-lsp-XXXXXX"));
+    // Named like the runner's folders, so a later run sweeps what a killed server left.
+    job->folder = std::make_unique<QTemporaryDir>(QFile::decodeName(FolderTemplate(FolderRoot(), "lsp-")));
     if (!job->folder->isValid())
         return FileState::ReadFailed;
     const QString path = job->folder->filePath(fileName);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <QUrl>
 #include <set>
 
@@ -208,6 +209,44 @@ TEST_F(LspServerTest, ACrashOrHangIsReportedOnTheDocumentAndTheServerGoesOn)
         client.Notify("textDocument/didChange", Change(kUri, ++version, BadSource()));
         EXPECT_TRUE(ItemsAndLines(client.Diagnostics(kUri, version)).count({164, 3})) << c.marker;
     }
+    EXPECT_EQ(0, client.Finish());
+    ExpectNoTemporaryFolders();
+}
+
+// Gone, or a zombie nobody reaps: either way it runs no more.
+bool Ended(int pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2).startsWith('Z');
+}
+
+TEST_F(LspServerTest, WhatAServerKilledOutrightLeftIsSweptByTheNextAnalysis)
+{
+    {
+        LspClient killed(FaultyProgram(), {QStringLiteral("--timeout"), QStringLiteral("0")}, tmp.path());
+        killed.Initialize();
+        killed.Notify("textDocument/didOpen", Open(kUri, 1, BadSource("VELTRO_TEST_HANG")));
+        const int server = static_cast<int>(killed.Process().processId());
+        std::set<int> below;
+        QDeadlineTimer deadline(60000);
+        while ((below = Descendants(server)).size() < 2 && !deadline.hasExpired())  // the job and its workers
+            killed.Process().waitForFinished(50);
+        ASSERT_GE(below.size(), 2u);
+        killed.Process().kill();
+        ASSERT_TRUE(killed.Process().waitForFinished());
+        for (int pid : below)
+            while (!Ended(pid) && !deadline.hasExpired())
+                QThread::msleep(50);
+    }
+    ASSERT_FALSE(QDir(tmp.path()).isEmpty());  // the editor's text, left behind
+
+    LspClient client(QStringLiteral(VELTRO_LSP), {}, tmp.path());
+    client.Initialize();
+    client.Notify("textDocument/didOpen", Open(kUri, 1, BadSource()));
+    EXPECT_TRUE(ItemsAndLines(client.Diagnostics(kUri, 1)).count({164, 3}));
     EXPECT_EQ(0, client.Finish());
     ExpectNoTemporaryFolders();
 }
