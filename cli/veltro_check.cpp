@@ -12,6 +12,7 @@
 #include "report.h"
 #include "scratch_folders.h"
 #include "settings.h"
+#include "settings_file.h"
 #include "tables.h"
 #include "workers.h"
 
@@ -107,31 +108,14 @@ private:
     bool shown_ = false;
 };
 
-// --settings, else the user's copy, else the installed defaults; beside the program, its own file.
+// One function for both programs: the language server finds its settings the same way.
 bool LoadTheSettings(const Options& options)
 {
-    if (!options.settingsFile.isEmpty()) {
-        const QFileInfo info(options.settingsFile);
-        if (!info.isFile()) {
-            PrintError(QStringLiteral("設定ファイルがありません: ") + options.settingsFile);
-            return false;
-        }
-        // Taken as it is: a file named on the command line is never mixed with another.
-        UseSettingsFile(info.absoluteFilePath(), QString());
-    } else if (ActiveLayout().perUser && !QFileInfo(SettingsFilePath()).isFile()) {
-        UseSettingsFile(DefaultSettingsFilePath(), QString());
-    }
-    if (options.settingsFile.isEmpty() && !QFileInfo(SettingsFilePath()).isFile()) {
-        PrintError(QStringLiteral("設定ファイルがありません: ") + SettingsFilePath());
-        return false;
-    }
-    if (!LoadSettings()) {
-        PrintError(QStringLiteral("設定ファイルを読み込めません: ") +
-                   (options.settingsFile.isEmpty() ? SettingsFilePath() : options.settingsFile) +
-                   QStringLiteral(": ") + SettingsLoadFailure());
-        return false;
-    }
-    return true;
+    QString error;
+    if (LoadRunSettings(options.settingsFile, &error))
+        return true;
+    PrintError(error);
+    return false;
 }
 
 void ApplyOverrides(const Options& options)
