@@ -1,5 +1,6 @@
-// File helpers of the drivers that run the library: a private temporary folder made current
-// (the library writes its result file into the current folder), and writing a source there.
+// Helpers of the drivers that run the library: a private temporary folder made current (the
+// library writes its result file into the current folder), reading and writing whole files,
+// and the request the program would make.
 #ifndef VELTRO_BENCH_FILES_H
 #define VELTRO_BENCH_FILES_H
 
@@ -7,8 +8,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "item_order.h"
+#include "veltro.h"
 
 // Creates $TMPDIR/<prefix>-XXXXXX and changes into it; the empty text on failure (reported).
 inline std::string EnterScratchFolder(const char* prefix)
@@ -32,6 +37,37 @@ inline bool WriteAll(const std::string& path, const std::string& bytes)
         return false;
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
     return std::fclose(out) == 0 && ok;
+}
+
+// Reads a whole file; false when it cannot be opened.
+inline bool ReadAll(const std::string& path, std::string* bytes)
+{
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr)
+        return false;
+    char buffer[1 << 16];
+    size_t n;
+    bytes->clear();
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        bytes->append(buffer, n);
+    std::fclose(in);
+    return true;
+}
+
+// A request for source (an absolute path) with the given items, by default all 48 in the
+// program's order, and the default limits.
+inline void FillRequest(AnalysisRequest* request, const std::string& source, const uint32_t* items = ItemOrder,
+                        int count = 48)
+{
+    std::memset(request, 0, sizeof *request);
+    std::memset(request->Path, ' ', sizeof request->Path);
+    std::memcpy(request->Path, source.data(), source.size() < VELTRO_PATH_SIZE ? source.size() : VELTRO_PATH_SIZE);
+    request->PathLength = static_cast<uint32_t>(source.size() * 2);
+    for (int i = 0; i < count; ++i)
+        request->ItemNo[i] = items[i];
+    request->FunctionLineLimit = 100;
+    request->CommentRateLimit = 30;
+    request->LineLengthLimit = 100;
 }
 
 #endif

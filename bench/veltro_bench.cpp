@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "generator.h"
 #include "item_order.h"
 #include "bench_files.h"
 #include "veltro.h"
@@ -98,115 +99,6 @@ FILE* __wrap_fopen(const char* name, const char* mode)
 
 namespace {
 
-// ---- Generated source: functions with declarations, loops, switches, if chains,
-// comments and preprocessor lines, in the proportions of ordinary C.
-class Generator {
-public:
-    explicit Generator(unsigned seed) : random_(seed) {}
-
-    std::string File(int lines)
-    {
-        out_.clear();
-        lines_ = 0;
-        Line("/*");
-        Line(" * Generated for the benchmark: realistic shapes, no meaning.");
-        Line(" */");
-        Line("#include <stdio.h>");
-        Line("#include <stdlib.h>");
-        Line("#include <string.h>");
-        Line("");
-        for (int n = 0; lines_ < lines - 60; ++n)
-            Function(n);
-        while (lines_ < lines)
-            Line("/* end */");
-        return out_;
-    }
-
-private:
-    std::mt19937 random_;
-    std::string out_;
-    int lines_ = 0;
-
-    int Pick(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
-    std::string Var() { static const char* const v[] = {"i", "j", "count", "total", "p->len", "buf[i]", "flags", "n"}; return v[Pick(8)]; }
-    std::string Num() { return std::to_string(Pick(200)); }
-
-    void Line(const std::string& text)
-    {
-        out_ += text;
-        out_ += "\r\n";
-        ++lines_;
-    }
-
-    void Statement(const std::string& indent, int depth)
-    {
-        switch (depth > 2 ? Pick(4) : Pick(10)) {
-        case 0: Line(indent + Var() + " = " + Var() + " + " + Num() + ";"); break;
-        case 1: Line(indent + "printf(\"value %d\\n\", " + Var() + ");"); break;
-        case 2: Line(indent + "// " + (Pick(2) ? "keep the running total in range" : "TODO: check the bounds")); break;
-        case 3: Line(indent + "total += compute_" + std::to_string(Pick(50)) + "(" + Var() + ", " + Num() + ");"); break;
-        case 4:
-            Line(indent + "for (i = 0; i < " + Num() + "; i++) {");
-            Statement(indent + "    ", depth + 1);
-            Statement(indent + "    ", depth + 1);
-            Line(indent + "}");
-            break;
-        case 5:
-            Line(indent + "if (" + Var() + " == " + Num() + ") {");
-            Statement(indent + "    ", depth + 1);
-            Line(indent + "} else if (" + Var() + " > " + Num() + ") {");
-            Statement(indent + "    ", depth + 1);
-            Line(indent + "} else {");
-            Statement(indent + "    ", depth + 1);
-            Line(indent + "}");
-            break;
-        case 6:
-            Line(indent + "switch (" + Var() + ") {");
-            for (int c = 0, cases = 2 + Pick(4); c < cases; ++c) {
-                Line(indent + "case " + std::to_string(c) + ":");
-                Statement(indent + "    ", depth + 1);
-                Line(indent + "    break;");
-            }
-            Line(indent + "default:");
-            Line(indent + "    break;");
-            Line(indent + "}");
-            break;
-        case 7:
-            Line(indent + "while (" + Var() + " < " + Num() + ") {");
-            Statement(indent + "    ", depth + 1);
-            Line(indent + "    " + Var() + "++;");
-            Line(indent + "}");
-            break;
-        case 8:
-            Line(indent + "/* " + (Pick(2) ? "Copy the name; the buffer is large enough." : "Look the entry up in the table.") + " */");
-            Line(indent + "strncpy(name, \"entry\", sizeof name - 1);");
-            break;
-        default:
-            Line(indent + "do {");
-            Statement(indent + "    ", depth + 1);
-            Line(indent + "} while (--" + Var() + " > 0);");
-            break;
-        }
-    }
-
-    void Function(int n)
-    {
-        const std::string name = "compute_" + std::to_string(n);
-        Line("#define LIMIT_" + std::to_string(n) + " " + Num());
-        Line("/* " + name + ": combines the counters of one record. */");
-        Line("static int " + name + "(int count, int flags)");
-        Line("{");
-        Line("    int i, j = 0, n = count, total = 0;");
-        Line("    char name[32], buf[64];");
-        Line("    struct rec *p = NULL;");
-        for (int s = 0, statements = 3 + Pick(8); s < statements; ++s)
-            Statement("    ", 0);
-        Line("    return total;");
-        Line("}");
-        Line("");
-    }
-};
-
 // ---- Measurement helpers.
 double Median(std::vector<double> values)
 {
@@ -266,15 +158,7 @@ AnalysisRequest Request;
 
 void Analyse(const std::string& source)
 {
-    std::memset(&Request, 0, sizeof Request);
-    std::memset(Request.Path, ' ', sizeof Request.Path);
-    std::memcpy(Request.Path, source.data(), source.size());
-    Request.PathLength = static_cast<uint32_t>(source.size() * 2);
-    for (int i = 0; i < 48; ++i)
-        Request.ItemNo[i] = ItemOrder[i];
-    Request.FunctionLineLimit = 100;
-    Request.CommentRateLimit = 30;
-    Request.LineLengthLimit = 100;
+    FillRequest(&Request, source);
     VeltroProc(&Request);
 }
 
@@ -393,6 +277,78 @@ Row Measure(int lines, int runs, bool flawfinder, const std::string& folder, con
     return row;
 }
 
+// ---- Deep nesting: each shape nested DEPTH deep beside a flat file of the same constructs
+// one after another, so that a walk that goes over nested constructs again and again shows.
+enum { DEPTH = 10000 };
+
+struct Shape {
+    const char* name;
+    const char* open;  // one level's head, up to and including its "{"
+    const char* close; // what closes one level
+};
+const Shape Shapes[] = {
+    {"if", "if (a > 1) {", "}"},
+    {"while", "while (a > 1) {", "}"},
+    {"switch", "switch (a) { case 1:", "break; default: break; }"},
+};
+
+std::string Function(const std::string& body)
+{
+    return "int f(int a)\r\n{\r\n" + body + "    return a;\r\n}\r\n";
+}
+
+std::string Nested(const Shape& shape)
+{
+    std::string body;
+    for (int i = 0; i < DEPTH; ++i)
+        body += std::string(shape.open) + "\r\n";
+    body += "a++;\r\n";
+    for (int i = 0; i < DEPTH; ++i)
+        body += std::string(shape.close) + "\r\n";
+    return Function(body);
+}
+
+std::string Flat(const Shape& shape)
+{
+    std::string body;
+    for (int i = 0; i < DEPTH; ++i)
+        body += std::string(shape.open) + "\r\n" + shape.close + "\r\n";
+    return Function(body + "a++;\r\n");
+}
+
+// An if with DEPTH - 1 else-if branches, beside as many separate ifs.
+std::string ElseIfChain(bool chained)
+{
+    std::string body;
+    for (int i = 0; i < DEPTH; ++i)
+        body += std::string(i > 0 && chained ? "else if" : "if") + " (a == " + std::to_string(i) + ") {\r\n}\r\n";
+    return Function(body);
+}
+
+double AnalysisSeconds(const std::string& folder, const std::string& text, int runs)
+{
+    const std::string source = folder + "/bench.c";
+    std::vector<double> times;
+    for (int r = 0; r < runs; ++r) {
+        WriteAll(source, text);
+        times.push_back(Seconds([&] { Analyse(source); }));
+    }
+    return Median(times);
+}
+
+void PrintNestingRows(const std::string& folder, int runs)
+{
+    std::printf("\n| Nested %d deep | Source KB | Analysis | Flat twin | Ratio |\n|---|---|---|---|---|\n", DEPTH);
+    auto row = [&](const char* name, const std::string& nested, const std::string& flat) {
+        const double deep = AnalysisSeconds(folder, nested, runs);
+        const double level = AnalysisSeconds(folder, flat, runs);
+        std::printf("| %s | %.0f | %.3f s | %.3f s | %.2f |\n", name, nested.size() / 1024.0, deep, level, deep / level);
+    };
+    for (const Shape& shape : Shapes)
+        row(shape.name, Nested(shape), Flat(shape));
+    row("else if chain", ElseIfChain(true), ElseIfChain(false));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -433,6 +389,8 @@ int main(int argc, char** argv)
         if (r.status != 0)
             std::fprintf(stderr, "warning: the analysis of %d lines ended with status %u\n", r.lines, r.status);
     }
+
+    PrintNestingRows(folder, runs);
 
     std::printf("\nWhole process: %.1f MB resident at start, %.1f MB at the end (the generated sources included).\n",
                 startKb / 1024.0, StatusKb("VmRSS:") / 1024.0);

@@ -21,20 +21,6 @@
 
 namespace {
 
-bool ReadAll(const char* path, std::string* bytes)
-{
-    FILE* in = std::fopen(path, "rb");
-    if (in == nullptr)
-        return false;
-    char buffer[1 << 16];
-    size_t n;
-    bytes->clear();
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-        bytes->append(buffer, n);
-    std::fclose(in);
-    return true;
-}
-
 // Runs one analysis of bytes with the given items; returns the status and the seconds taken.
 uint32_t Analyse(const std::string& folder, const std::string& bytes, const uint32_t* items, int count,
                  double* seconds)
@@ -42,15 +28,7 @@ uint32_t Analyse(const std::string& folder, const std::string& bytes, const uint
     const std::string source = folder + "/a.c";
     WriteAll(source, bytes);
     static AnalysisRequest request;
-    std::memset(&request, 0, sizeof request);
-    std::memset(request.Path, ' ', sizeof request.Path);
-    std::memcpy(request.Path, source.data(), source.size());
-    request.PathLength = static_cast<uint32_t>(source.size() * 2);
-    for (int i = 0; i < count; ++i)
-        request.ItemNo[i] = items[i];
-    request.FunctionLineLimit = 100;
-    request.CommentRateLimit = 30;
-    request.LineLengthLimit = 100;
+    FillRequest(&request, source, items, count);
     const auto start = std::chrono::steady_clock::now();
     VeltroProc(&request);
     *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -108,7 +86,7 @@ int main(int argc, char** argv)
     std::string bytes;
     for (size_t k = 0; k < paths.size(); ++k) {
         const std::string& path = paths[k];
-        if (!ReadAll(path.c_str(), &bytes)) {
+        if (!ReadAll(path, &bytes)) {
             std::printf("unreadable 0 %s\n", path.c_str());
             ++failures;
             continue;
@@ -122,7 +100,7 @@ int main(int argc, char** argv)
             const char* kept[][2] = {{"AnalysisResult.txt", ".result"}, {"a.c", ".c"}, {"a.c_token", ".token"}};
             for (const auto& pair : kept) {
                 std::string bytes2;
-                if (ReadAll((folder + "/" + pair[0]).c_str(), &bytes2))
+                if (ReadAll(folder + "/" + pair[0], &bytes2))
                     WriteAll(base + pair[1], bytes2);
             }
         }

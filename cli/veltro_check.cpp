@@ -18,6 +18,7 @@
 #include "report_spool.h"
 #include "scratch_folders.h"
 #include "settings.h"
+#include "settings_file.h"
 #include "shard.h"
 #include "tables.h"
 #include "workers.h"
@@ -115,33 +116,16 @@ private:
     bool shown_ = false;
 };
 
-// `file` (--settings or a veltro.ini) taken as it is: a file named for the run is never mixed
-// with another. Without one, the user's copy, else the installed defaults; beside the
-// program, its own file. `base` is the layout's own choice, restored between groups.
+// Each group of files starts from the layout's own choice, so no earlier veltro.ini stays in
+// force; then the language server's and the runner's one lookup.
 bool LoadSettingsFile(const QString& file, const Layout& base)
 {
-    if (!file.isEmpty()) {
-        const QFileInfo info(file);
-        if (!info.isFile()) {
-            PrintError(QStringLiteral("設定ファイルがありません: ") + file);
-            return false;
-        }
-        UseSettingsFile(info.absoluteFilePath(), QString());
-    } else {
-        UseSettingsFile(base.settingsFile, base.defaultsFile);
-        if (base.perUser && !QFileInfo(SettingsFilePath()).isFile())
-            UseSettingsFile(DefaultSettingsFilePath(), QString());
-    }
-    if (file.isEmpty() && !QFileInfo(SettingsFilePath()).isFile()) {
-        PrintError(QStringLiteral("設定ファイルがありません: ") + SettingsFilePath());
-        return false;
-    }
-    if (!LoadSettings()) {
-        PrintError(QStringLiteral("設定ファイルを読み込めません: ") + (file.isEmpty() ? SettingsFilePath() : file) +
-                   QStringLiteral(": ") + SettingsLoadFailure());
-        return false;
-    }
-    return true;
+    UseSettingsFile(base.settingsFile, base.defaultsFile);
+    QString error;
+    if (LoadRunSettings(file, &error))
+        return true;
+    PrintError(error);
+    return false;
 }
 
 void ApplyOverrides(const Options& options)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the two fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 # and runs each for a bounded time. Usage: scripts/fuzz.sh [seconds-per-target] [build-folder]
-# Exits non-zero when a target finds a crash, a hang or a leak; the input is left in
+# Exits non-zero when a target finds a crash, a leak or an input that takes over 5 s (the
+# walks over nested constructs are linear, so a slow input is a fault like a crash); the input is left in
 # <build-folder>/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,7 +46,7 @@ for target in fuzz_all_items fuzz_options; do
   mkdir -p "$corpus"
   echo "== $target: ${seconds}s" >&2
   # The seed corpus stays untouched; new inputs go to the build folder's corpus.
-  if ! "$build/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=16384 \
+  if ! "$build/$target" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len=16384 \
       -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" "$corpus" "$PWD/fuzz/corpus"; then
     echo "== $target FAILED; input kept in $build/artifacts/" >&2
     status=1

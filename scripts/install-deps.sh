@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libgtest-dev qt6-base-dev fonts-ipafont-gothic "$@")
+packages=(cmake ninja-build g++ pkg-config libgtest-dev qt6-base-dev nlohmann-json3-dev fonts-ipafont-gothic "$@")
 
 missing=()
 for package in "${packages[@]}"; do

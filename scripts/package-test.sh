@@ -79,6 +79,15 @@ as_user veltro-check --ng-only "$home/golden.c" > "$scratch/second.txt" || true
 grep -q '\[item 62\]' "$scratch/second.txt" && fail "item 62 still analysed after the user turned it off"
 grep -q '\[item 1\]' "$scratch/second.txt" || fail "the other items went missing"
 
+echo "== veltro-lsp from PATH answers an editor"
+frame() { printf 'Content-Length: %d\r\n\r\n%s' "${#1}" "$1"; }
+{
+  frame '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}}'
+  frame '{"jsonrpc":"2.0","id":2,"method":"shutdown"}'
+  frame '{"jsonrpc":"2.0","method":"exit"}'
+} | as_user veltro-lsp > "$scratch/lsp.txt" || fail "veltro-lsp did not end cleanly"
+grep -q textDocumentSync "$scratch/lsp.txt" || fail "veltro-lsp did not answer initialize"
+
 echo "== removal leaves nothing under /usr"
 apt-get purge -y -q veltro
 find /usr | sort > "$scratch/usr-after"

@@ -78,6 +78,9 @@ F_Source::F_Source(QWidget* parent) : QDialog(parent)
 
     QWidget* client = AddClientArea(this, 10200, 7320);
     label2_ = AddFileNameStrip(client);
+    // The encoding the file was read in shares the name's strip; the bottom row holds the find field.
+    label2_->resize(TwipsToPixels(5160), label2_->height());
+    encodingLabel_ = AddLabel(label2_->parentWidget(), "EncodingLabel", QString(), TwipRect(6960, 120, 2880, 255));
 
     QFrame* picture2 = AddFrame(client, "Picture2", TwipRect(120, 720, 9960, 5880));
     richTextBox1_ = Place(new SourceEdit(picture2), "RichTextBox1", TwipRect(60, 60, 9840, 5760));
@@ -86,7 +89,6 @@ F_Source::F_Source(QWidget* parent) : QDialog(parent)
     richTextBox1_->setFont(SourceFont());
 
     QFrame* picture3 = AddFrame(client, "Picture3", TwipRect(120, 6720, 9960, 540));
-    encodingLabel_ = AddLabel(picture3, "EncodingLabel", QString(), TwipRect(120, 120, 6600, 300));
     AddButton(picture3, "Command2", QStringLiteral("保存"), TwipRect(6960, 60, 1380, 420), this, &F_Source::Command2_Click);
     AddButton(picture3, "Command1", QStringLiteral("閉じる"), TwipRect(8460, 60, 1380, 420), this, &F_Source::Command1_Click);
     // Ctrl+F's field: Return finds the next, Shift+Return the previous occurrence.
@@ -109,6 +111,7 @@ F_Source::F_Source(QWidget* parent) : QDialog(parent)
 
     StackDialog(this, menuBar, client);
     FollowFileNameStrip(label2_);
+    Follow(encodingLabel_, 1, 0, 0, 0);
     FillRoom(picture2);
     FillRoom(richTextBox1_);
     Follow(picture3, 0, 1, 1, 0);

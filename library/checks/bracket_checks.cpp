@@ -5,11 +5,11 @@
 
 namespace {
 
-int32_t RunBracketBalance(uint32_t number, const char* tokenFile, const char* open, const char* close,
+int32_t RunBracketBalance(Analysis* analysis, uint32_t number, const char* tokenFile, const char* open, const char* close,
                           const char* ngLine, const char* okLine)
 {
     TextFile file;
-    if (!BeginItem(number, tokenFile, &file))
+    if (!BeginItem(analysis, number, tokenFile, &file))
         return -1;
     // Both counts in one pass: the same tokens a pass per count would see.
     int32_t opening = 0;
@@ -23,10 +23,10 @@ int32_t RunBracketBalance(uint32_t number, const char* tokenFile, const char* op
     }
     TextClose(&file);
     if (opening != closing) {
-        WriteResult(ngLine);
+        WriteResult(analysis, ngLine);
         return 1;
     }
-    WriteResult(okLine);
+    WriteResult(analysis, okLine);
     return 0;
 }
 
@@ -35,13 +35,13 @@ int32_t RunBracketBalance(uint32_t number, const char* tokenFile, const char* op
 VELTRO_ITEM(26)
 {
     (void)request;
-    return RunBracketBalance(26, tokenFile, "{", "}", "  中カッコ(｛ )の数に異常が見つかりました。[NG]\n",
+    return RunBracketBalance(analysis, 26, tokenFile, "{", "}", "  中カッコ(｛ )の数に異常が見つかりました。[NG]\n",
                              "  中カッコ(｛ )の数に異常は見つかりませんでした。[OK]\n");
 }
 
 VELTRO_ITEM(167)
 {
     (void)request;
-    return RunBracketBalance(167, tokenFile, "(", ")", "  カッコ(（ )の数に異常が見つかりました。[NG]\n",
+    return RunBracketBalance(analysis, 167, tokenFile, "(", ")", "  カッコ(（ )の数に異常が見つかりました。[NG]\n",
                              "  カッコ(（ )の数に異常は見つかりませんでした。[OK]\n");
 }

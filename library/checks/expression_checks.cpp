@@ -24,10 +24,10 @@ const CompoundConstantItem CompoundConstantItems[] = {
 };
 
 // The tokenizer never joins "+=", so the operator and the "=" arrive as two tokens.
-int32_t RunCompoundConstant(const CompoundConstantItem& item, const char* tokenFile)
+int32_t RunCompoundConstant(Analysis* analysis, const CompoundConstantItem& item, const char* tokenFile)
 {
     TextFile file;
-    if (!BeginItem(item.number, tokenFile, &file))
+    if (!BeginItem(analysis, item.number, tokenFile, &file))
         return -1;
     int32_t count = 0;
     int32_t line = 1;
@@ -43,7 +43,7 @@ int32_t RunCompoundConstant(const CompoundConstantItem& item, const char* tokenF
             if (ReadToken(&file, token, &line) != 0)
                 break;
             if (TokenIs(token, item.constant)) {
-                WriteResultF(item.ngFormat, line);
+                WriteResultF(analysis, item.ngFormat, line);
                 ++count;
             }
         } else {
@@ -70,7 +70,7 @@ int32_t ExamineMemset(TextFile* file, int32_t* line, char* token, int32_t* count
             if (ReadToken(file, token, line) != 0)
                 return -1;
             if (TokenIs(token, "0")) {
-                WriteResultF("  %5d 行: 配列の0クリアにmemsetを使用しています :[NG]\n", *line);
+                WriteResultF(file->analysis, "  %5d 行: 配列の0クリアにmemsetを使用しています :[NG]\n", *line);
                 ++*count;
             }
             return 0;
@@ -86,7 +86,7 @@ int32_t ExamineOctal(TextFile* file, int32_t* line, char* token, int32_t* count)
 {
     (void)file;
     if (token[0] == '0' && token[1] >= '0' && token[1] <= '9') {
-        WriteResultF("  %5d 行: 8進数を使用しているところが見つかりました。[NG]\n", *line);
+        WriteResultF(file->analysis, "  %5d 行: 8進数を使用しているところが見つかりました。[NG]\n", *line);
         ++*count;
     }
     return 0;
@@ -97,25 +97,25 @@ int32_t ExamineOctal(TextFile* file, int32_t* line, char* token, int32_t* count)
 VELTRO_ITEM(33)
 {
     (void)request;
-    return RunCompoundConstant(CompoundConstantItems[0], tokenFile);
+    return RunCompoundConstant(analysis, CompoundConstantItems[0], tokenFile);
 }
 
 VELTRO_ITEM(34)
 {
     (void)request;
-    return RunCompoundConstant(CompoundConstantItems[1], tokenFile);
+    return RunCompoundConstant(analysis, CompoundConstantItems[1], tokenFile);
 }
 
 VELTRO_ITEM(124)
 {
     (void)request;
-    return RunCompoundConstant(CompoundConstantItems[2], tokenFile);
+    return RunCompoundConstant(analysis, CompoundConstantItems[2], tokenFile);
 }
 
 VELTRO_ITEM(86)
 {
     (void)request;
-    return ScanTokens(86, tokenFile, "memset", ExamineMemset,
+    return ScanTokens(analysis, 86, tokenFile, "memset", ExamineMemset,
                       "  配列の0クリアにmemsetを使用していません :[OK]\n");
 }
 
@@ -123,7 +123,7 @@ VELTRO_ITEM(102)
 {
     (void)request;
     TextFile file;
-    if (!BeginItem(102, tokenFile, &file))
+    if (!BeginItem(analysis, 102, tokenFile, &file))
         return -1;
     int32_t count = 0;
     int32_t line = 1;
@@ -133,7 +133,7 @@ VELTRO_ITEM(102)
     while (ReadToken(&file, token, &line) == 0) {
         if (TokenIs(token, "sprintf")) {
             if (afterAssign) {
-                WriteResultF("  %5d 行: sprintf 関数で戻り値が使用されています :[NG]\n", line);
+                WriteResultF(analysis, "  %5d 行: sprintf 関数で戻り値が使用されています :[NG]\n", line);
                 ++count;
             }
         } else {
@@ -146,6 +146,6 @@ VELTRO_ITEM(102)
 VELTRO_ITEM(150)
 {
     (void)request;
-    return ScanTokens(150, tokenFile, nullptr, ExamineOctal,
+    return ScanTokens(analysis, 150, tokenFile, nullptr, ExamineOctal,
                       "  8進数を使用しているところは見つかりませんでした。[OK]\n");
 }

@@ -7,6 +7,7 @@
 namespace {
 
 struct FunctionWalk {
+    Analysis* analysis;
     char name[TOKEN_SIZE]; // candidate name: last outer-level token, keywords and "(" aside
     int32_t nameLine;
     int32_t bodyLine;      // line of the body's "{"
@@ -22,12 +23,13 @@ struct FunctionItem {
     const char* okLine;
 };
 
-int32_t WalkFunctions(const FunctionItem& item, const char* tokenFile, int32_t lineLimit)
+int32_t WalkFunctions(Analysis* analysis, const FunctionItem& item, const char* tokenFile, int32_t lineLimit)
 {
     TextFile file;
-    if (!BeginItem(item.number, tokenFile, &file))
+    if (!BeginItem(analysis, item.number, tokenFile, &file))
         return -1;
     FunctionWalk walk;
+    walk.analysis = analysis;
     // Before any name is seen, a body is taken under an empty name on line 0.
     walk.name[0] = '\0';
     walk.nameLine = 0;
@@ -81,7 +83,7 @@ void CheckBodyLength(FunctionWalk* walk, int32_t closeLine)
     // A body of exactly the limit is accepted.
     int32_t length = closeLine - walk->bodyLine + 1;
     if (length > walk->lineLimit) {
-        WriteResultF("  %5d 行:  %s 関数の行数は %d 行でした :[NG]\n", walk->nameLine, walk->name, length);
+        WriteResultF(walk->analysis, "  %5d 行:  %s 関数の行数は %d 行でした :[NG]\n", walk->nameLine, walk->name, length);
         ++walk->count;
     }
 }
@@ -89,7 +91,7 @@ void CheckBodyLength(FunctionWalk* walk, int32_t closeLine)
 void CheckSelfUse(FunctionWalk* walk, const char* token, int32_t line)
 {
     if (TokenIs(token, walk->name)) {
-        WriteResultF("  %5d 行:  %s 関数の再起呼び出しが %5d 行で見つかりました :[NG]\n", walk->nameLine,
+        WriteResultF(walk->analysis, "  %5d 行:  %s 関数の再起呼び出しが %5d 行で見つかりました :[NG]\n", walk->nameLine,
                      walk->name, line);
         ++walk->count;
     }
@@ -104,11 +106,11 @@ const FunctionItem RecursionItem = {42, CheckSelfUse, nullptr,
 
 VELTRO_ITEM(1)
 {
-    return WalkFunctions(LengthItem, tokenFile, request->FunctionLineLimit);
+    return WalkFunctions(analysis, LengthItem, tokenFile, request->FunctionLineLimit);
 }
 
 VELTRO_ITEM(42)
 {
     (void)request;
-    return WalkFunctions(RecursionItem, tokenFile, 0);
+    return WalkFunctions(analysis, RecursionItem, tokenFile, 0);
 }

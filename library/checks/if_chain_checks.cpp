@@ -69,7 +69,7 @@ int32_t ExamineRepeatedConditions(TextFile* file, int32_t* line, char* token, in
         for (int32_t j = 0; j < i; ++j) {
             if (conditions[j][0] == '\0' || std::strcmp(conditions[i], conditions[j]) != 0)
                 continue;
-            WriteResultF("  %5d 行: if～else if 文で同じ比較が見つかりました :[NG]\n", lines[i]);
+            WriteResultF(file->analysis, "  %5d 行: if～else if 文で同じ比較が見つかりました :[NG]\n", lines[i]);
             ++*count;
             // Reported once, and never the match of a later condition.
             conditions[i][0] = '\0';
@@ -123,7 +123,7 @@ int32_t ExamineFinalElse(TextFile* file, int32_t* line, char* token, int32_t* co
     if (missing < 0)
         return -1;
     if (missing == 1) {
-        WriteResultF("  %5d 行: if～else if 文に対してのelse 文が見つかりませんでした :[NG]\n", chainLine);
+        WriteResultF(file->analysis, "  %5d 行: if～else if 文に対してのelse 文が見つかりませんでした :[NG]\n", chainLine);
         ++*count;
     }
     ReturnFromLookAhead(file, mark, line);
@@ -131,11 +131,11 @@ int32_t ExamineFinalElse(TextFile* file, int32_t* line, char* token, int32_t* co
 }
 
 // Examines every if that starts a chain. -1 when the file cannot be read.
-int32_t ScanChains(uint32_t number, const char* tokenFile, TokenExamination examine,
+int32_t ScanChains(Analysis* analysis, uint32_t number, const char* tokenFile, TokenExamination examine,
                    const char* okLine)
 {
     TextFile file;
-    if (!BeginItem(number, tokenFile, &file))
+    if (!BeginItem(analysis, number, tokenFile, &file))
         return -1;
     int32_t count = 0;
     int32_t line = 1;
@@ -156,13 +156,13 @@ int32_t ScanChains(uint32_t number, const char* tokenFile, TokenExamination exam
 VELTRO_ITEM(157)
 {
     (void)request;
-    return ScanChains(157, tokenFile, ExamineRepeatedConditions,
+    return ScanChains(analysis, 157, tokenFile, ExamineRepeatedConditions,
                       "  if～else if 文で同じ比較は見つかりませんでした :[OK]\n");
 }
 
 VELTRO_ITEM(166)
 {
     (void)request;
-    return ScanChains(166, tokenFile, ExamineFinalElse,
+    return ScanChains(analysis, 166, tokenFile, ExamineFinalElse,
                       "if～else if 文でelse 文の未定義は見つかりませんでした :[OK]\n");
 }

@@ -30,7 +30,7 @@ int32_t ExamineConstantComparison(TextFile* file, int32_t* line, char* token, in
         if (TokenIs(token, "(") || TokenIs(token, ")") || TokenIs(token, "=="))
             continue;
         if (IsDecimalDigits(token)) {
-            WriteResultF("  %5d 行: if 文で定数の比較が見つかりました :[NG]\n", *line);
+            WriteResultF(file->analysis, "  %5d 行: if 文で定数の比較が見つかりました :[NG]\n", *line);
             ++*count;
         }
         return 0;
@@ -50,7 +50,7 @@ int32_t ExamineZeroComparison(TextFile* file, int32_t* line, char* token, const 
     while ((state = NextConditionToken(&walk, token)) == 1) {
         if (TokenIs(token, op) || TokenIs(token, "0")) {
             if (half) {
-                WriteResultF(ngFormat, *line);
+                WriteResultF(file->analysis, ngFormat, *line);
                 ++*count;
                 return 0;
             }
@@ -76,7 +76,7 @@ int32_t ExamineNotAfterAssign(TextFile* file, int32_t* line, char* token, int32_
             continue;
         }
         if (TokenIs(token, "!") && assigns == 1) {
-            WriteResultF("  %5d 行: if 文の条件式で =! が見つかりました。[NG]\n", open);
+            WriteResultF(file->analysis, "  %5d 行: if 文の条件式で =! が見つかりました。[NG]\n", open);
             ++*count;
         }
         assigns = 0;
@@ -104,7 +104,7 @@ int32_t ExamineAssignment(TextFile* file, int32_t* line, char* token, int32_t* c
         if (ReadToken(file, token, line) != 0 || ReadToken(file, token, line) != 0)
             return -1;
         if (!TokenIs(token, "(")) {
-            WriteResultF("  %5d 行: if 文の条件式で代入(=) が見つかりました。[NG]\n", open);
+            WriteResultF(file->analysis, "  %5d 行: if 文の条件式で代入(=) が見つかりました。[NG]\n", open);
             ++*count;
         }
         return 0;
@@ -130,41 +130,41 @@ int32_t ExamineTrueTest(TextFile* file, int32_t* line, char* token, int32_t* cou
 VELTRO_ITEM(8)
 {
     (void)request;
-    return ScanTokens(8, tokenFile, "if", ExamineConstantComparison,
+    return ScanTokens(analysis, 8, tokenFile, "if", ExamineConstantComparison,
                       "  if 文で定数との比較は見つかりませんでした :[OK]\n");
 }
 
 VELTRO_ITEM(97)
 {
     (void)request;
-    return ScanTokens(97, tokenFile, "if", ExamineFalseTest,
+    return ScanTokens(analysis, 97, tokenFile, "if", ExamineFalseTest,
                       "  if文の条件式でNOT以外で偽(0)をチェックしていません :[OK]\n");
 }
 
 VELTRO_ITEM(130)
 {
     (void)request;
-    return ScanTokens(130, tokenFile, "if", ExamineNotAfterAssign,
+    return ScanTokens(analysis, 130, tokenFile, "if", ExamineNotAfterAssign,
                       "  if 文の条件式で =! は見つかりませんでした。[OK]\n");
 }
 
 VELTRO_ITEM(139)
 {
     (void)request;
-    return ScanTokens(139, tokenFile, "if", ExamineIfEmptyStatement,
+    return ScanTokens(analysis, 139, tokenFile, "if", ExamineIfEmptyStatement,
                       "  if 文の直後にセミコロン(；) は見つかりませんでした。[OK]\n");
 }
 
 VELTRO_ITEM(161)
 {
     (void)request;
-    return ScanTokens(161, tokenFile, "if", ExamineAssignment,
+    return ScanTokens(analysis, 161, tokenFile, "if", ExamineAssignment,
                       "  if 文の条件式で代入(=) は見つかりませんでした。[OK]\n");
 }
 
 VELTRO_ITEM(173)
 {
     (void)request;
-    return ScanTokens(173, tokenFile, "if", ExamineTrueTest,
+    return ScanTokens(analysis, 173, tokenFile, "if", ExamineTrueTest,
                       "  if文の条件式で真(0以外)をチェックするときに比較文(!=)は使用されていませんでした :[OK]\n");
 }

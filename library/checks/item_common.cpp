@@ -1,30 +1,30 @@
 #include "items.h"
 
-void WriteHeader(uint32_t itemNo)
+void WriteHeader(Analysis* analysis, uint32_t itemNo)
 {
-    WriteResultF("【 解析番号: %u 】\n", itemNo);
+    WriteResultF(analysis, "【 解析番号: %u 】\n", itemNo);
 }
 
-void WriteReadFailure(const char* name)
+void WriteReadFailure(Analysis* analysis, const char* name)
 {
-    WriteResultF("%s ファイルの読み込みに失敗しました\n", name);
+    WriteResultF(analysis, "%s ファイルの読み込みに失敗しました\n", name);
 }
 
-bool BeginItem(uint32_t itemNo, const char* name, TextFile* file)
+bool BeginItem(Analysis* analysis, uint32_t itemNo, const char* name, TextFile* file)
 {
-    WriteHeader(itemNo);
-    if (TextOpen(file, name, "r") != 0) {
-        WriteReadFailure(name);
+    WriteHeader(analysis, itemNo);
+    if (OpenTokenFile(analysis, file, name) != 0) {
+        WriteReadFailure(analysis, name);
         return false;
     }
     return true;
 }
 
-int32_t ScanTokens(uint32_t itemNo, const char* tokenFile, const char* keyword,
+int32_t ScanTokens(Analysis* analysis, uint32_t itemNo, const char* tokenFile, const char* keyword,
                    TokenExamination examine, const char* okLine)
 {
     TextFile file;
-    if (!BeginItem(itemNo, tokenFile, &file))
+    if (!BeginItem(analysis, itemNo, tokenFile, &file))
         return -1;
     int32_t count = 0;
     int32_t line = 1;
@@ -38,23 +38,47 @@ int32_t ScanTokens(uint32_t itemNo, const char* tokenFile, const char* keyword,
     return FinishItem(&file, count, okLine);
 }
 
-int32_t ScanTextLines(uint32_t itemNo, const char* tokenFile, const char* const* patterns,
+bool LineScan::NextLine(bool* found)
+{
+    *found = false;
+    char tail[TAIL_SIZE];
+    int tailLength = 0;
+    for (bool any = false;; any = true) {
+        const int n = TextGetsCount(piece, PIECE_SIZE, file);
+        if (n == 0)
+            return any;
+        for (int i = 0; i < patternCount && !*found; ++i)
+            *found = std::strstr(piece, patterns[i]) != nullptr;
+        if (!*found && tailLength > 0) {
+            // A pattern across the boundary: the tail of the piece before and the head of this one.
+            char joint[2 * TAIL_SIZE];
+            const int head = n < TAIL_SIZE ? n : TAIL_SIZE;
+            std::memcpy(joint, tail, static_cast<size_t>(tailLength));
+            std::memcpy(joint + tailLength, piece, static_cast<size_t>(head));
+            for (int i = 0; i < patternCount && !*found; ++i)
+                *found = memmem(joint, static_cast<size_t>(tailLength + head), patterns[i], std::strlen(patterns[i])) != nullptr;
+        }
+        if (piece[n - 1] == '\n' || n < PIECE_SIZE - 1)
+            return true;
+        tailLength = TAIL_SIZE - 1;
+        std::memcpy(tail, piece + n - tailLength, static_cast<size_t>(tailLength));
+    }
+}
+
+int32_t ScanTextLines(Analysis* analysis, uint32_t itemNo, const char* tokenFile, const char* const* patterns,
                       int patternCount, const char* ngFormat, const char* okLine)
 {
     TextFile file;
-    if (!BeginItem(itemNo, tokenFile, &file))
+    if (!BeginItem(analysis, itemNo, tokenFile, &file))
         return -1;
     int32_t count = 0;
     int32_t line = 0;
-    char text[1000];
-    while (TextGets(text, sizeof text, &file) != nullptr) {
+    LineScan scan{&file, patterns, patternCount, {}};
+    for (bool found; scan.NextLine(&found);) {
         ++line;
-        for (int i = 0; i < patternCount; ++i) {
-            if (std::strstr(text, patterns[i]) != nullptr) {
-                WriteResultF(ngFormat, line);
-                ++count;
-                break;
-            }
+        if (found) {
+            WriteResultF(analysis, ngFormat, line);
+            ++count;
         }
     }
     return FinishItem(&file, count, okLine);

@@ -133,7 +133,13 @@ inline int32_t SkipStatement(TextFile* file, int32_t* line)
     int32_t depth = 0;
     while (ReadToken(file, token, line) == 0) {
         if (TokenIs(token, "{")) {
-            ++depth;
+            // Nothing inside the braces' own pair can end the statement: pass it at one step
+            // where the index knows it, which ends the statement only at depth 0.
+            const int32_t pass = PassPair(file, false, depth, line);
+            if (pass <= 0)
+                return pass;
+            if (pass == PAIR_WALK)
+                ++depth;
         } else if (TokenIs(token, "}")) {
             if (--depth < 1)
                 return 0;
@@ -162,7 +168,7 @@ inline int32_t ExamineEmptyStatement(TextFile* file, int32_t* line, char* token,
     if (empty < 0)
         return -1;
     if (empty == 1) {
-        WriteResultF(ngFormat, open);
+        WriteResultF(file->analysis, ngFormat, open);
         ++*count;
     }
     ReturnFromLookAhead(file, mark, line);

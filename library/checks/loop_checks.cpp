@@ -36,7 +36,7 @@ int32_t ExamineEndlessLoop(TextFile* file, int32_t* line, char* keyword, int32_t
     int32_t open = 0;
     int32_t state = MatchTokens(file, line, isFor ? EndlessFor : EndlessWhile, &open);
     if (state == 1) {
-        WriteResultF(isFor ? "  %5d 行: for 文の無限ループが見つかりました。 [NG]\n"
+        WriteResultF(file->analysis, isFor ? "  %5d 行: for 文の無限ループが見つかりました。 [NG]\n"
                            : "  %5d 行: while 文の無限ループが見つかりました。 [NG]\n",
                      open);
         ++*count;
@@ -84,7 +84,7 @@ int32_t ExamineForCondition(TextFile* file, int32_t* line, char* token, bool wan
         }
     }
     if (finding) {
-        WriteResultF(wantAssignment ? "  %5d 行: for 文の条件式で代入文が見つかりました。[NG]\n"
+        WriteResultF(file->analysis, wantAssignment ? "  %5d 行: for 文の条件式で代入文が見つかりました。[NG]\n"
                                     : "  %5d 行: for 文の条件式が明確になっていません。[NG]\n",
                      forLine);
         ++*count;
@@ -116,7 +116,7 @@ int32_t ExamineDoWhile(TextFile* file, int32_t* line, char* token, int32_t* coun
                   !TokenIs(token, ";");
     }
     if (finding) {
-        WriteResultF("  %5d 行: do ～ while 文の最後にセミコロンが見つかりませんでした :[NG]\n", *line);
+        WriteResultF(file->analysis, "  %5d 行: do ～ while 文の最後にセミコロンが見つかりませんでした :[NG]\n", *line);
         ++*count;
     }
     ReturnFromLookAhead(file, mark, line);
@@ -138,34 +138,34 @@ int32_t ExamineForComparison(TextFile* file, int32_t* line, char* token, int32_t
 VELTRO_ITEM(31)
 {
     (void)request;
-    return ScanTokens(31, tokenFile, nullptr, ExamineEndlessLoop,
+    return ScanTokens(analysis, 31, tokenFile, nullptr, ExamineEndlessLoop,
                       "  while, for 文の無限ループは見つかりませんでした。 [OK]\n");
 }
 
 VELTRO_ITEM(32)
 {
     (void)request;
-    return ScanTokens(32, tokenFile, "for", ExamineEmptyLoop,
+    return ScanTokens(analysis, 32, tokenFile, "for", ExamineEmptyLoop,
                       "  for 文で意味のないループは見つかりませんでした。[OK]\n");
 }
 
 VELTRO_ITEM(76)
 {
     (void)request;
-    return ScanTokens(76, tokenFile, "for", ExamineForAssignment,
+    return ScanTokens(analysis, 76, tokenFile, "for", ExamineForAssignment,
                       "  for 文の条件式で代入文は見つかりませんでした。[OK]\n");
 }
 
 VELTRO_ITEM(81)
 {
     (void)request;
-    return ScanTokens(81, tokenFile, "do", ExamineDoWhile,
+    return ScanTokens(analysis, 81, tokenFile, "do", ExamineDoWhile,
                       "  do ～ while 文の最後にセミコロンが見つかりました :[OK]\n");
 }
 
 VELTRO_ITEM(172)
 {
     (void)request;
-    return ScanTokens(172, tokenFile, "for", ExamineForComparison,
+    return ScanTokens(analysis, 172, tokenFile, "for", ExamineForComparison,
                       "  for 文の条件式で不明確は見つかりませんでした。[OK]\n");
 }

@@ -19,18 +19,13 @@ struct Label {
     char name[NAME_SIZE];
 };
 
-// Item 151 keeps its tables here: single-threaded, and 50 KB is too much for a stack frame
-// of a library called from a GUI thread.
-char GotoTargets[MAX_NAMES][NAME_SIZE];
-Label Labels[MAX_NAMES];
-
 } // namespace
 
 VELTRO_ITEM(16)
 {
     (void)request;
     static const char* const Goto[] = {"(goto)"};
-    return ScanTextLines(16, tokenFile, Goto, 1, "  %5d 行: goto 文が見つかりました : [NG]\n",
+    return ScanTextLines(analysis, 16, tokenFile, Goto, 1, "  %5d 行: goto 文が見つかりました : [NG]\n",
                          "  goto 文は見つかりませんでした : [OK]\n");
 }
 
@@ -38,7 +33,7 @@ VELTRO_ITEM(85)
 {
     (void)request;
     TextFile file;
-    if (!BeginItem(85, tokenFile, &file))
+    if (!BeginItem(analysis, 85, tokenFile, &file))
         return -1;
     int32_t count = 0;
     int32_t line = 1;
@@ -51,7 +46,7 @@ VELTRO_ITEM(85)
                 break;
         } else if (TokenIs(token, ";")) {
             if (line == lastSemicolonLine) {
-                WriteResultF("  %5d 行: 1行に複数の文が記述されています :[NG]\n", line);
+                WriteResultF(analysis, "  %5d 行: 1行に複数の文が記述されています :[NG]\n", line);
                 ++count;
             }
             lastSemicolonLine = line;
@@ -64,8 +59,11 @@ VELTRO_ITEM(151)
 {
     (void)request;
     TextFile file;
-    if (!BeginItem(151, tokenFile, &file))
+    if (!BeginItem(analysis, 151, tokenFile, &file))
         return -1;
+    // 50 KB of tables on the stack: an analysis may run on any thread, beside others.
+    char GotoTargets[MAX_NAMES][NAME_SIZE];
+    Label Labels[MAX_NAMES];
     int targetCount = 0;
     int labelCount = 0;
     int32_t line = 1;
@@ -116,7 +114,7 @@ VELTRO_ITEM(151)
         for (int t = 0; t < targetCount && !named; ++t)
             named = TokenIs(Labels[i].name, GotoTargets[t]);
         if (!named) {
-            WriteResultF("  %5d 行: 使用されていないラベルが見つかりました :[NG]\n", Labels[i].line);
+            WriteResultF(analysis, "  %5d 行: 使用されていないラベルが見つかりました :[NG]\n", Labels[i].line);
             ++count;
         }
     }

@@ -30,7 +30,7 @@ int32_t ExamineFirstStatement(TextFile* file, int32_t* line, char* token, int32_
     if (ReadToken(file, token, line) != 0)
         return -1;
     if (!IsLabelOrClose(token)) {
-        WriteResultF("  %5d 行: switch 文の直後に処理が記述されています :[NG]\n", *line);
+        WriteResultF(file->analysis, "  %5d 行: switch 文の直後に処理が記述されています :[NG]\n", *line);
         ++*count;
     }
     return 0;
@@ -54,7 +54,7 @@ int32_t ExamineAfterBreak(TextFile* file, int32_t* line, char* token, int32_t* c
             if (ReadToken(file, token, line) != 0)
                 return -1;
             if (!IsLabelOrClose(token)) {
-                WriteResultF("  %5d 行: switch 文の break の直後に処理が記述されています :[NG]\n", *line);
+                WriteResultF(file->analysis, "  %5d 行: switch 文の break の直後に処理が記述されています :[NG]\n", *line);
                 ++*count;
             }
             // The token after "break ;" is not examined again, but its brace still counts.
@@ -74,9 +74,6 @@ int32_t ExamineAfterBreak(TextFile* file, int32_t* line, char* token, int32_t* c
 
 enum { LABEL_COUNT = 100, LABEL_SIZE = 100 };
 
-// Cleared once per item run and refilled for every switch.
-char Labels[LABEL_COUNT][LABEL_SIZE];
-
 // Item 158's look at one switch, from just after "switch". -1 at the end of the file.
 int32_t ExamineLabels(TextFile* file, int32_t* line, char* token, int32_t* count)
 {
@@ -85,6 +82,7 @@ int32_t ExamineLabels(TextFile* file, int32_t* line, char* token, int32_t* count
     if (!TokenIs(token, "("))
         return 0;
     int32_t conditionLine = *line;
+    char Labels[LABEL_COUNT][LABEL_SIZE]; // filled anew for every switch before it is read
     int result = SkipToToken(file, "{", line);
     int labels = 0;
     int depth = 1;
@@ -113,7 +111,7 @@ int32_t ExamineLabels(TextFile* file, int32_t* line, char* token, int32_t* count
     for (int i = 0; i < labels; ++i) {
         for (int j = i + 1; j < labels; ++j) {
             if (TokenIs(Labels[i], Labels[j])) {
-                WriteResultF("  %5d 行: switch 文に同じ case 句が見つかりました。[NG]\n", conditionLine);
+                WriteResultF(file->analysis, "  %5d 行: switch 文に同じ case 句が見つかりました。[NG]\n", conditionLine);
                 ++*count;
                 break;
             }
@@ -127,14 +125,14 @@ int32_t ExamineLabels(TextFile* file, int32_t* line, char* token, int32_t* count
 VELTRO_ITEM(111)
 {
     (void)request;
-    return ScanTokens(111, tokenFile, "switch", ExamineFirstStatement,
+    return ScanTokens(analysis, 111, tokenFile, "switch", ExamineFirstStatement,
                       "  switch 文の直後に処理は記述されていません :[OK]\n");
 }
 
 VELTRO_ITEM(112)
 {
     (void)request;
-    return ScanTokens(112, tokenFile, "switch", ExamineAfterBreak,
+    return ScanTokens(analysis, 112, tokenFile, "switch", ExamineAfterBreak,
                       "  switch 文の break の直後に処理は記述されていません :[OK]\n");
 }
 
@@ -142,14 +140,13 @@ VELTRO_ITEM(120)
 {
     (void)request;
     static const char* const Misspellings[] = {"(defalut)", "(defualt)", "(defolt)"};
-    return ScanTextLines(120, tokenFile, Misspellings, 3, "  %5d 行: default の綴りが誤っています\n",
+    return ScanTextLines(analysis, 120, tokenFile, Misspellings, 3, "  %5d 行: default の綴りが誤っています\n",
                          "  switch 文でdefault の綴り間違いは見つかりませんでした。[OK]\n");
 }
 
 VELTRO_ITEM(158)
 {
     (void)request;
-    std::memset(Labels, 0, sizeof Labels);
-    return ScanTokens(158, tokenFile, "switch", ExamineLabels,
+    return ScanTokens(analysis, 158, tokenFile, "switch", ExamineLabels,
                       "  switch 文に同じ case 句は見つかりませんでした。[OK]\n");
 }

@@ -46,10 +46,10 @@ bool BodyLacksDefault(TextFile* file, int32_t* line, bool* sawSwitch)
 
 enum ClauseScan { SCAN_DONE, SCAN_STOP_WALK };
 
-void ReportClause(int32_t clauseLine, const char* last, int32_t* count)
+void ReportClause(TextFile* file, int32_t clauseLine, const char* last, int32_t* count)
 {
     if (!TokenIs(last, "break")) {
-        WriteResultF("  %5d 行: switch 文のcase 句でbreak 文が見つかりません :[NG]\n", clauseLine);
+        WriteResultF(file->analysis, "  %5d 行: switch 文のcase 句でbreak 文が見つかりません :[NG]\n", clauseLine);
         ++*count;
     }
 }
@@ -85,7 +85,7 @@ ClauseScan ScanClauses(TextFile* file, int32_t* line, int32_t* count, bool* sawS
             ++depth;
         } else if (TokenIs(token, "}")) {
             if (--depth == 0) {
-                ReportClause(clauseLine, last, count);
+                ReportClause(file, clauseLine, last, count);
                 return SCAN_DONE;
             }
         } else if (TokenIs(token, "switch")) {
@@ -100,7 +100,7 @@ ClauseScan ScanClauses(TextFile* file, int32_t* line, int32_t* count, bool* sawS
                 return SCAN_STOP_WALK;
             // Labels following one another leave the clause empty: no finding.
             if (last[0] != '\0')
-                ReportClause(clauseLine, last, count);
+                ReportClause(file, clauseLine, last, count);
             clauseLine = *line;
             last[0] = '\0';
         } else if (!TokenIs(token, ";") && !TokenIs(token, ":")) {
@@ -120,7 +120,7 @@ int32_t ExamineDefault(TextFile* file, int32_t* line, char* token, int32_t* coun
     LookAhead body = MarkLookAhead(file, *line);
     bool sawSwitch;
     if (BodyLacksDefault(file, line, &sawSwitch)) {
-        WriteResultF("  %5d 行: switch 文でdefault 文が見つかりません :[NG]\n", switchLine);
+        WriteResultF(file->analysis, "  %5d 行: switch 文でdefault 文が見つかりません :[NG]\n", switchLine);
         ++*count;
     }
     // Reading the tokens again from the body's start finds a switch only where the look
@@ -135,7 +135,7 @@ int32_t ExamineDefault(TextFile* file, int32_t* line, char* token, int32_t* coun
 extern "C" VELTRO_EXPORT VELTRO_ITEM(62)
 {
     (void)request;
-    return ScanTokens(62, tokenFile, "switch", ExamineDefault,
+    return ScanTokens(analysis, 62, tokenFile, "switch", ExamineDefault,
                       "  switch 文のdefault 文検索で異常は見つかりませんでした。[OK]\n");
 }
 
@@ -143,7 +143,7 @@ VELTRO_ITEM(63)
 {
     (void)request;
     TextFile file;
-    if (!BeginItem(63, tokenFile, &file))
+    if (!BeginItem(analysis, 63, tokenFile, &file))
         return -1;
     int32_t count = 0;
     int32_t line = 1;
@@ -171,7 +171,7 @@ VELTRO_ITEM(63)
             ReturnFromLookAhead(&file, body, &line);
     }
     if (verdict && count == 0)
-        WriteResult("  switch 文のcase 句でbreak 文の抜けは見つかりませんでした。[OK]\n");
+        WriteResult(analysis, "  switch 文のcase 句でbreak 文の抜けは見つかりませんでした。[OK]\n");
     TextClose(&file);
     return count;
 }

@@ -2,17 +2,18 @@
 // on the first and last line, full-width spaces and line length. Items 7, 67 and 95 read
 // the token file as raw text, so they see comment tokens and never know string literals;
 // item 99 measures the normalised source copy itself, not the user's file.
+#include <climits>
 #include <cstring>
 
 #include "items.h"
 
 namespace {
 
-// Token file lines are read in pieces of at most 999 bytes, source lines in pieces of at
-// most 1000; every piece counts as a line.
-enum { TOKEN_LINE_READ_SIZE = 1000, SOURCE_LINE_READ_SIZE = 1001 };
+// Source lines are read in pieces of at most 1000 bytes; a line is one line however many
+// pieces it takes.
+enum { SOURCE_LINE_READ_SIZE = 1001 };
 
-// A read of this many bytes is reported whatever the limit.
+// A line of this many bytes is reported whatever the limit.
 enum { FIXED_LINE_LENGTH = 1000 };
 
 // The tabs in [from, stop); memchr looks at whole words at a time.
@@ -50,7 +51,7 @@ int32_t ExamineFullWidthSpace(TextFile* file, int32_t* line, char* token, int32_
     (void)file;
     for (const char* p = token; p[0] != '\0'; ++p) {
         if (static_cast<unsigned char>(p[0]) == 0x81 && p[1] == 0x40) {
-            WriteResultF("  %5d 行: 全角スペースが見つかりました。[NG]\n", *line);
+            WriteResultF(file->analysis, "  %5d 行: 全角スペースが見つかりました。[NG]\n", *line);
             ++*count;
             break;
         }
@@ -63,13 +64,13 @@ int32_t ExamineFullWidthSpace(TextFile* file, int32_t* line, char* token, int32_
 VELTRO_ITEM(7)
 {
     TextFile file;
-    if (!BeginItem(7, tokenFile, &file))
+    if (!BeginItem(analysis, 7, tokenFile, &file))
         return -1;
-    const double lines = static_cast<double>(TextCountGets(&file, TOKEN_LINE_READ_SIZE));
+    const double lines = static_cast<double>(TextCountGets(&file, INT_MAX)); // whole lines
     TextClose(&file);
 
-    if (TextOpen(&file, tokenFile, "r") != 0) {
-        WriteReadFailure(tokenFile);
+    if (OpenTokenFile(analysis, &file, tokenFile) != 0) {
+        WriteReadFailure(analysis, tokenFile);
         return -1;
     }
     double commentLines = 0;
@@ -103,17 +104,17 @@ VELTRO_ITEM(7)
     // limit passes; C / L * 100 can land just below it. An empty file has no rate: 0, NG.
     const double rate = lines > 0 ? commentLines * 100 / lines : 0;
     if (lines == 0 || rate < request->CommentRateLimit) {
-        WriteResultF("  コメント率は %3.0f パーセントでした :[NG]\n", rate);
+        WriteResultF(analysis, "  コメント率は %3.0f パーセントでした :[NG]\n", rate);
         return 1;
     }
-    WriteResultF("  コメント率は %3.0f パーセントでした :[OK]\n", rate);
+    WriteResultF(analysis, "  コメント率は %3.0f パーセントでした :[OK]\n", rate);
     return 0;
 }
 
 VELTRO_ITEM(24)
 {
     (void)request;
-    return ScanTokens(24, tokenFile, nullptr, ExamineFullWidthSpace,
+    return ScanTokens(analysis, 24, tokenFile, nullptr, ExamineFullWidthSpace,
                       "  全角スペースは見つかりませんでした。[OK]\n");
 }
 
@@ -122,7 +123,7 @@ VELTRO_ITEM(67)
 {
     (void)request;
     TextFile file;
-    if (!BeginItem(67, tokenFile, &file))
+    if (!BeginItem(analysis, 67, tokenFile, &file))
         return -1;
     int32_t lineBreaks = 0;
     int state = 0; // 0 nothing yet, 1 one "/" seen
@@ -142,12 +143,12 @@ VELTRO_ITEM(67)
                 break;
             state = 1;
         } else {
-            WriteResultF("  %5d 行:  ファイル先頭行にコメントが見つかりませんでした :[NG]\n", lineBreaks + 1);
+            WriteResultF(analysis, "  %5d 行:  ファイル先頭行にコメントが見つかりませんでした :[NG]\n", lineBreaks + 1);
             TextClose(&file);
             return 1;
         }
     }
-    WriteResult("  ファイル先頭行にコメントが見つかりました :[OK]\n");
+    WriteResult(analysis, "  ファイル先頭行にコメントが見つかりました :[OK]\n");
     TextClose(&file);
     return 0;
 }
@@ -157,23 +158,22 @@ VELTRO_ITEM(95)
 {
     (void)request;
     TextFile file;
-    if (!BeginItem(95, tokenFile, &file))
+    if (!BeginItem(analysis, 95, tokenFile, &file))
         return -1;
-    // A read at the end of the file clears its buffer, so the last line read is kept in
-    // the other one.
-    char buffers[2][TOKEN_LINE_READ_SIZE];
-    int last = -1;
+    static const char* const Comments[] = {"(//)$", "(*/)$"};
+    LineScan scan{&file, Comments, 2, {}};
+    bool commented = true; // of the last line
     int32_t lines = 0;
-    for (int next = 0; TextGets(buffers[next], TOKEN_LINE_READ_SIZE, &file) != nullptr; next = 1 - next) {
-        last = next;
+    for (bool found; scan.NextLine(&found);) {
+        commented = found;
         ++lines;
     }
     TextClose(&file);
-    if (last < 0 || std::strstr(buffers[last], "(//)$") != nullptr || std::strstr(buffers[last], "(*/)$") != nullptr) {
-        WriteResult("  ファイル最終行にコメントが見つかりました。:[OK]\n");
+    if (lines == 0 || commented) {
+        WriteResult(analysis, "  ファイル最終行にコメントが見つかりました。:[OK]\n");
         return 0;
     }
-    WriteResultF("  %5d 行:  ファイル最終行にコメントがありませんでした :[NG]\n", lines);
+    WriteResultF(analysis, "  %5d 行:  ファイル最終行にコメントがありませんでした :[NG]\n", lines);
     return 1;
 }
 
@@ -186,20 +186,35 @@ VELTRO_ITEM(99)
     (void)tokenFile;
 
     TextFile file;
-    if (!BeginItem(99, path, &file))
+    if (!BeginItem(analysis, 99, path, &file))
         return -1;
     const int32_t limit = request->LineLengthLimit;
     int32_t count = 0;
     uint32_t line = 0;
     char buffer[SOURCE_LINE_READ_SIZE];
-    while (TextGets(buffer, sizeof buffer, &file) != nullptr) {
+    int64_t length = 0;      // of the line so far
+    bool continuing = false; // a piece of the line has been read
+    for (bool more = true; more;) {
+        const int n = TextGetsCount(buffer, sizeof buffer, &file);
+        more = n > 0;
+        if (more) {
+            // A piece's length ends at its first NUL, like strlen on what fgets returned; a
+            // tab counts 4.
+            const size_t bytes = std::strlen(buffer);
+            length += static_cast<int64_t>(bytes) + 3 * CountTabs(buffer, buffer + bytes);
+            if (buffer[n - 1] != '\n' && n == SOURCE_LINE_READ_SIZE - 1) {
+                continuing = true;
+                continue; // the line goes on
+            }
+        } else if (!continuing) {
+            break;
+        }
+        continuing = false;
         ++line;
-        // A read's length ends at its first NUL, like strlen on what fgets returned; a tab
-        // counts 4.
-        const size_t bytes = std::strlen(buffer);
-        const int32_t length = static_cast<int32_t>(bytes) + 3 * CountTabs(buffer, buffer + bytes);
-        if (length > limit || length >= FIXED_LINE_LENGTH) {
-            WriteResultF("  %5u 行:  1行の文字(バイト)数が %u を超えています :[NG]\n", line,
+        const bool over = length > limit || length >= FIXED_LINE_LENGTH;
+        length = 0;
+        if (over) {
+            WriteResultF(analysis, "  %5u 行:  1行の文字(バイト)数が %u を超えています :[NG]\n", line,
                          static_cast<uint32_t>(limit));
             ++count;
         }

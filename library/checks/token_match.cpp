@@ -26,7 +26,7 @@ const TokenMatchItem TokenMatchItems[] = {
     {169, "strcmp", "  %5d 行: strcmp 関数が見つかりました :[NG]\n", "  strcmp 関数は見つかりませんでした :[OK]\n"},
 };
 
-int32_t RunTokenMatch(uint32_t number, const char* tokenFile)
+int32_t RunTokenMatch(Analysis* analysis, uint32_t number, const char* tokenFile)
 {
     const TokenMatchItem* item = nullptr;
     for (const TokenMatchItem& candidate : TokenMatchItems)
@@ -34,13 +34,13 @@ int32_t RunTokenMatch(uint32_t number, const char* tokenFile)
             item = &candidate;
 
     TextFile file;
-    if (!BeginItem(item->number, tokenFile, &file))
+    if (!BeginItem(analysis, item->number, tokenFile, &file))
         return -1;
     int32_t count = 0;
     int32_t line = 1;
     char token[TOKEN_SIZE];
     while (FindToken(&file, item->name, token, &line) == 0) {
-        WriteResultF(item->ngFormat, line);
+        WriteResultF(analysis, item->ngFormat, line);
         ++count;
     }
     return FinishItem(&file, count, item->okLine);
@@ -52,7 +52,7 @@ int32_t RunTokenMatch(uint32_t number, const char* tokenFile)
     VELTRO_ITEM(n) \
     { \
         (void)request; \
-        return RunTokenMatch(n, tokenFile); \
+        return RunTokenMatch(analysis, n, tokenFile); \
     }
 
 TOKEN_MATCH_ITEM(13)

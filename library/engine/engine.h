@@ -6,26 +6,27 @@
 #include <cstdint>
 #include <cstring>
 
+#include "analysis.h"
 #include "textio.h"
+#include "token_format.h"
 #include "veltro.h"
 
-// A token never exceeds 1023 bytes: the tokenizer reads through a 1024-byte line buffer.
-enum { TOKEN_SIZE = 1024 };
-
-// Appends text to AnalysisResult.txt in the current folder; a file that cannot be
-// opened drops the text silently.
-void WriteResult(const char* text);
-// Between these two calls (one VeltroProc call) the result file stays open, so that a
-// line costs a copy instead of an open and a close; the file is complete once
-// EndResultWriting returns.
-void BeginResultWriting();
-void EndResultWriting();
+// Appends text to the analysis's result file. Inside a run (between BeginResultWriting and
+// EndResultWriting) the file stays open, so that a line costs a copy instead of an open and
+// a close; outside one (an item run on its own) every text is appended on its own. A file
+// that cannot be opened drops the text.
+void WriteResult(Analysis* analysis, const char* text);
 // Formats completely, then hands the line to WriteResult in one call.
-void WriteResultF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void WriteResultF(Analysis* analysis, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void BeginResultWriting(Analysis* analysis);
+// The file is complete once this returns: 0, or -1 when any text of the run was lost (the
+// file could not be opened, a write or the close failed).
+int EndResultWriting(Analysis* analysis);
+// Whether a text of the current run has been lost so far. Lines wait in the stream's
+// buffer, so a loss may show only at a later line or at EndResultWriting.
+bool ResultWritingFailed(const Analysis* analysis);
 
-// Shift_JIS byte classes: kind 1 EUC-JP byte, 2 lead byte, 3 trail byte.
-int iskanji(int kind, int c);
-// iskanji(2, c) and iskanji(3, c) as tests that per-byte loops can inline.
+// Shift_JIS byte classes, as tests that per-byte loops can inline.
 inline bool IsLeadByte(int c)
 {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
@@ -36,9 +37,9 @@ inline bool IsTrailByte(int c)
 }
 
 // Preparation passes.
-int FileCheckConvert(const char* source, const char* intermediate);
-int FileCheckConvert2(const char* intermediate, const char* source);
-int Token_Analysis(const char* source);
+int FileCheckConvert(Analysis* analysis, const char* source, const char* intermediate);
+int FileCheckConvert2(Analysis* analysis, const char* intermediate, const char* source);
+int Token_Analysis(Analysis* analysis, const char* source);
 
 // Token reader. line may be null; when given it counts every line break consumed.
 // ReadTokenCareful reads any token; ReadToken is the one the items call.
@@ -79,18 +80,40 @@ struct TokenIndexBlock {
     unsigned breaks;
     unsigned words;
 };
-struct TokenIndex {
-    const unsigned* records;
-    unsigned count;
-    const TokenIndexBlock* blocks;
-    unsigned blockCount; // whole blocks only
-};
+enum : unsigned { MATCH_PAREN = 1u << 31, MATCH_UNCLOSED = MATCH_PAREN - 1 };
 // The bit of a word the items search for, or 0 for any other text.
-unsigned IndexedWordBit(const char* text);
-// Builds the index of the mapped token file [map, map + size) into the room given (records
-// for capacity tokens, blocks for capacity / INDEX_BLOCK).
-void BuildTokenIndex(unsigned char* map, long long size, unsigned* records, TokenIndexBlock* blocks,
-                     unsigned capacity, TokenIndex* index);
+unsigned IndexedWordBit(const IndexedWords* words, const char* text);
+// Room for the index of capacity tokens: records and match for capacity, blocks for
+// capacity / INDEX_BLOCK, blockOffset and blockBreaks for one more.
+struct TokenIndexRoom {
+    unsigned capacity;
+    unsigned* records;
+    unsigned* match;
+    TokenIndexBlock* blocks;
+    unsigned long long* blockOffset;
+    unsigned* blockBreaks;
+};
+// Builds the index of the mapped token file [map, map + size) in the room given, noting
+// the words given.
+void BuildTokenIndex(unsigned char* map, long long size, const TokenIndexRoom& room, const IndexedWords* words,
+                     TokenIndex* index);
+// From just after a "{" (or with paren, a "(") read through the index, moves on as a walk
+// counting that kind of bracket would, adding the line breaks passed to *line (when given):
+// 1 just after the bracket that closes it, -1 at the end of the file when none does. 0, with
+// nothing moved, where the index cannot tell: the caller then walks.
+int JumpToMatch(TextFile* file, bool paren, int32_t* line);
+// For a skip that has just read an opening bracket at depth (0 or more; a skip that ends
+// where its depth comes back to 0): -1 when the pair runs to the end of the file (the skip
+// returns -1), 0 when passing the pair ends the skip (it returns 0), PAIR_PASSED when it was
+// passed at one step (depth stays), PAIR_WALK when the skip must count the bracket and walk.
+enum { PAIR_PASSED = 1, PAIR_WALK = 2 };
+inline int32_t PassPair(TextFile* file, bool paren, int32_t depth, int32_t* line)
+{
+    const int jump = JumpToMatch(file, paren, line);
+    if (jump <= 0)
+        return jump < 0 ? -1 : PAIR_WALK;
+    return depth == 0 ? 0 : PAIR_PASSED;
+}
 // Reads the token of a careful record and moves the cursor past it.
 int32_t ReadIndexedCareful(TextFile* file, char* token, int32_t* line);
 
@@ -123,9 +146,14 @@ inline int32_t ReadToken(TextFile* file, char* token, int32_t* line)
 // Reads on to the next token equal to text, as ReadToken until TokenIs would, but passes
 // the others without copying them. 0, or -1 at the end of the file.
 int32_t FindToken(TextFile* file, const char* text, char* token, int32_t* line);
-// The token index of the token file: built and shared for the length of one analysis.
-void BeginTokenIndex(const char* tokenFile);
-void EndTokenIndex();
+// The token file mapped and indexed for the items of one analysis, until EndTokenIndex.
+// Without it (or for another file) the items read the file the plain way, with the same
+// results.
+void BeginTokenIndex(Analysis* analysis, const char* tokenFile);
+void EndTokenIndex(Analysis* analysis);
+// Opens a file for the analysis to read, from its mapping when it is the indexed token
+// file. 0, or -1 when it cannot be opened.
+int OpenTokenFile(Analysis* analysis, TextFile* file, const char* name);
 int32_t KeywordNo(const char* text);
 int32_t SkipConstruct(TextFile* file, const char* start, int32_t* line);
 int32_t SkipToToken(TextFile* file, const char* text, int32_t* line);

@@ -1,10 +1,10 @@
 // The library's entry: prepares the source copy, tokenizes it and runs the requested
 // items in request order, one block of the result file each.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
 #include "engine.h"
-#include "items.h"
 
 namespace {
 
@@ -15,20 +15,18 @@ static_assert(sizeof("----------------------------------------------------------
 
 enum { NAME_SIZE = 512, MAX_LISTED_ITEMS = 1000 };
 
-// Keeps the result file open for the length of the call; closed on every way out.
-struct ResultWriting {
-    ResultWriting() { BeginResultWriting(); }
-    ~ResultWriting() { EndResultWriting(); }
-    ResultWriting(const ResultWriting&) = delete;
-    ResultWriting& operator=(const ResultWriting&) = delete;
-};
-
-// Shares the token file and its index with the items for the rest of the call.
+// Shares the token file and its index with the items for the rest of the run.
 struct TokenIndexing {
-    explicit TokenIndexing(const char* tokenFile) { BeginTokenIndex(tokenFile); }
-    ~TokenIndexing() { EndTokenIndex(); }
+    TokenIndexing(Analysis* analysis, const char* tokenFile) : analysis_(analysis)
+    {
+        BeginTokenIndex(analysis, tokenFile);
+    }
+    ~TokenIndexing() { EndTokenIndex(analysis_); }
     TokenIndexing(const TokenIndexing&) = delete;
     TokenIndexing& operator=(const TokenIndexing&) = delete;
+
+private:
+    Analysis* analysis_;
 };
 
 uint32_t Smaller(uint32_t a, uint32_t b)
@@ -36,14 +34,8 @@ uint32_t Smaller(uint32_t a, uint32_t b)
     return a < b ? a : b;
 }
 
-} // namespace
-
-extern "C" VELTRO_EXPORT void VeltroProc(AnalysisRequest* request)
+void Analyse(Analysis* analysis, AnalysisRequest* request)
 {
-    std::remove("AnalysisResult.txt");
-    std::remove("AnalysisLog.txt");
-    ResultWriting writing;
-
     // The front end pads the path with blanks; from here on it is a C string.
     for (uint32_t i = Smaller(request->PathLength, VELTRO_PATH_SIZE - 1); i >= 1; --i) {
         if (request->Path[i] != ' ')
@@ -60,15 +52,15 @@ extern "C" VELTRO_EXPORT void VeltroProc(AnalysisRequest* request)
     char intermediate[NAME_SIZE + 8];
     std::snprintf(intermediate, sizeof intermediate, "%s_tmp", source);
 
-    if (FileCheckConvert(source, intermediate) != 0) {
+    if (FileCheckConvert(analysis, source, intermediate) != 0) {
         request->Status = VELTRO_STATUS_CONVERT_FAILED;
         return;
     }
-    if (FileCheckConvert2(intermediate, source) != 0) {
+    if (FileCheckConvert2(analysis, intermediate, source) != 0) {
         request->Status = VELTRO_STATUS_CONVERT_FAILED;
         return;
     }
-    if (Token_Analysis(source) != 0) {
+    if (Token_Analysis(analysis, source) != 0) {
         request->Status = VELTRO_STATUS_TOKENIZE_FAILED;
         return;
     }
@@ -78,24 +70,62 @@ extern "C" VELTRO_EXPORT void VeltroProc(AnalysisRequest* request)
 
     char tokenFile[NAME_SIZE + 8];
     std::snprintf(tokenFile, sizeof tokenFile, "%s_token", source);
-    TokenIndexing indexing(tokenFile);
+    TokenIndexing indexing(analysis, tokenFile);
 
+    const ItemCatalogue& items = *analysis->items;
     int i = 0;
     for (; i < MAX_LISTED_ITEMS && request->ItemNo[i] != 0; ++i) {
-        for (int slot = 0; slot < ItemTableSize; ++slot) {
-            if (ItemTable[slot].number != request->ItemNo[i])
+        for (int slot = 0; slot < items.count; ++slot) {
+            if (items.slots[slot].number != request->ItemNo[i])
                 continue;
-            WriteResult("\n");
-            const int32_t count = ItemTable[slot].function(tokenFile, request);
-            if (count == -1) {
-                WriteResultF("解析番号 [%d]の解析に失敗しました。\n", static_cast<int>(request->ItemNo[i]));
+            WriteResult(analysis, "\n");
+            const int32_t count = items.slots[slot].function(analysis, tokenFile, request);
+            if (count != -1)
+                request->NgCount[i] = count;
+            // An item whose lines did not all reach the result file has failed as surely as
+            // one that could not read: its block would show fewer findings than its count.
+            if (count == -1 || ResultWritingFailed(analysis)) {
+                WriteResultF(analysis, "解析番号 [%d]の解析に失敗しました。\n", static_cast<int>(request->ItemNo[i]));
                 request->Status = VELTRO_STATUS_ITEM_FAILED;
                 return;
             }
-            request->NgCount[i] = count;
-            WriteResult(Separator);
+            WriteResult(analysis, Separator);
         }
     }
     if (i == 0)
         request->Status = VELTRO_STATUS_NOTHING_REQUESTED;
+}
+
+} // namespace
+
+bool InitAnalysis(Analysis* analysis, const ItemCatalogue* items, const char* folder)
+{
+    std::memset(static_cast<void*>(analysis), 0, offsetof(Analysis, result));
+    analysis->items = items;
+    const char* const separator = folder != nullptr ? "/" : "";
+    if (folder == nullptr)
+        folder = "";
+    const int result = std::snprintf(analysis->resultName, sizeof analysis->resultName, "%s%sAnalysisResult.txt",
+                                     folder, separator);
+    const int log = std::snprintf(analysis->logName, sizeof analysis->logName, "%s%sAnalysisLog.txt", folder,
+                                  separator);
+    return result > 0 && result < ANALYSIS_NAME_SIZE && log > 0 && log < ANALYSIS_NAME_SIZE;
+}
+
+void RunAnalysis(Analysis* analysis, AnalysisRequest* request)
+{
+    std::remove(analysis->resultName);
+    std::remove(analysis->logName);
+    BeginResultWriting(analysis);
+    Analyse(analysis, request);
+    // The last lines reach the disk at the close: losing them loses findings too.
+    if (EndResultWriting(analysis) != 0 && request->Status == VELTRO_STATUS_OK)
+        request->Status = VELTRO_STATUS_ITEM_FAILED;
+}
+
+int32_t RunItemAlone(ItemFn function, const char* tokenFile, AnalysisRequest* request)
+{
+    Analysis analysis;
+    InitAnalysis(&analysis, nullptr, nullptr);
+    return function(&analysis, tokenFile, request);
 }

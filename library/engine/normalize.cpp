@@ -170,16 +170,16 @@ bool CopyCharLiteral(Reader* in, TextFile* out)
 
 } // namespace
 
-int FileCheckConvert(const char* source, const char* intermediate)
+int FileCheckConvert(Analysis* analysis, const char* source, const char* intermediate)
 {
     TextFile in;
     TextFile out;
     if (TextOpen(&in, source, "r") != 0) {
-        WriteResultF("FileCheckConvert: %s ファイルがオープンできない\n", source);
+        WriteResultF(analysis, "FileCheckConvert: %s ファイルがオープンできない\n", source);
         return -1;
     }
     if (TextOpen(&out, intermediate, "w") != 0) {
-        WriteResultF("FileCheckConvert: %s ファイルがオープンできない\n", intermediate);
+        WriteResultF(analysis, "FileCheckConvert: %s ファイルがオープンできない\n", intermediate);
         TextClose(&in);
         return -1;
     }
@@ -232,20 +232,20 @@ int FileCheckConvert(const char* source, const char* intermediate)
         }
     }
     TextClose(&in);
-    TextClose(&out);
-    return 0;
+    // A copy cut short by a failed write would be analysed as if it were the whole file.
+    return TextClose(&out) == 0 ? 0 : -1;
 }
 
-int FileCheckConvert2(const char* intermediate, const char* source)
+int FileCheckConvert2(Analysis* analysis, const char* intermediate, const char* source)
 {
     TextFile in;
     TextFile out;
     if (TextOpen(&in, intermediate, "r") != 0) {
-        WriteResultF("FileCheckConvert2: %s ファイルがオープンできない\n", intermediate);
+        WriteResultF(analysis, "FileCheckConvert2: %s ファイルがオープンできない\n", intermediate);
         return -1;
     }
     if (TextOpen(&out, source, "w") != 0) {
-        WriteResultF("FileCheckConvert2: %s ファイルがオープンできない\n", source);
+        WriteResultF(analysis, "FileCheckConvert2: %s ファイルがオープンできない\n", source);
         TextClose(&in);
         return -1;
     }
@@ -271,6 +271,6 @@ int FileCheckConvert2(const char* intermediate, const char* source)
             break;
     }
     TextClose(&in);
-    TextClose(&out);
-    return 0;
+    // A copy cut short by a failed write would be analysed as if it were the whole file.
+    return TextClose(&out) == 0 ? 0 : -1;
 }

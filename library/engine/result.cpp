@@ -3,50 +3,48 @@
 
 #include "engine.h"
 
-namespace {
-
-const char* const ResultName = "AnalysisResult.txt";
-
-TextFile ResultFile;
-bool ResultOpen = false;
-bool Writing = false; // inside one VeltroProc call
-
-} // namespace
-
-void BeginResultWriting()
+void BeginResultWriting(Analysis* analysis)
 {
-    Writing = true;
+    analysis->writing = true;
+    analysis->lost = false;
 }
 
-void EndResultWriting()
+int EndResultWriting(Analysis* analysis)
 {
-    if (ResultOpen)
-        TextClose(&ResultFile);
-    ResultOpen = false;
-    Writing = false;
+    if (analysis->resultOpen && TextClose(&analysis->result) != 0)
+        analysis->lost = true;
+    analysis->resultOpen = false;
+    analysis->writing = false;
+    return analysis->lost ? -1 : 0;
 }
 
-void WriteResult(const char* text)
+bool ResultWritingFailed(const Analysis* analysis)
 {
-    if (Writing) {
+    return analysis->lost || (analysis->resultOpen && analysis->result.failed);
+}
+
+void WriteResult(Analysis* analysis, const char* text)
+{
+    TextFile* const file = &analysis->result;
+    if (analysis->writing) {
         // Opened at the first line; a failed open drops this text and is tried again next time.
-        if (!ResultOpen) {
-            if (TextOpen(&ResultFile, ResultName, "a") != 0)
+        if (!analysis->resultOpen) {
+            if (TextOpen(file, analysis->resultName, "a") != 0) {
+                analysis->lost = true;
                 return;
-            ResultOpen = true;
+            }
+            analysis->resultOpen = true;
         }
-        TextPuts(text, &ResultFile);
+        TextPuts(text, file);
         return;
     }
-    // Outside a call (an item run on its own): open, append and close every time.
-    static TextFile file;
-    if (TextOpen(&file, ResultName, "a") != 0)
+    if (TextOpen(file, analysis->resultName, "a") != 0)
         return;
-    TextPuts(text, &file);
-    TextClose(&file);
+    TextPuts(text, file);
+    TextClose(file);
 }
 
-void WriteResultF(const char* format, ...)
+void WriteResultF(Analysis* analysis, const char* format, ...)
 {
     // Paths are at most 255 bytes and lines quote at most one 1023-byte token.
     char line[2048];
@@ -54,5 +52,5 @@ void WriteResultF(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    WriteResult(line);
+    WriteResult(analysis, line);
 }

@@ -8,13 +8,6 @@
 #include <cerrno>
 #include <cstring>
 
-static const TextSharedFile* Shared = nullptr;
-
-void TextShare(const TextSharedFile* shared)
-{
-    Shared = shared;
-}
-
 int TextOpen(TextFile* file, const char* name, const char* mode)
 {
     file->fd = -1;
@@ -24,6 +17,8 @@ int TextOpen(TextFile* file, const char* name, const char* mode)
     file->index = nullptr;
     file->cursor = 0;
     file->indexPos = nullptr;
+    file->failed = false;
+    file->analysis = nullptr;
     file->fp = std::fopen(name, mode);
     if (file->fp == nullptr)
         return -1;
@@ -32,13 +27,6 @@ int TextOpen(TextFile* file, const char* name, const char* mode)
         return 0;
     }
     file->fd = fileno(file->fp);
-    if (Shared != nullptr && std::strcmp(name, Shared->name) == 0) {
-        file->map = Shared->map;
-        file->base = file->pos = file->map;
-        file->end = file->map + Shared->size;
-        file->index = Shared->index;
-        file->indexPos = file->pos;
-    }
     return 0;
 }
 
@@ -63,16 +51,18 @@ void TextUnmapFile(unsigned char* map, long long size)
     munmap(map, static_cast<size_t>(size));
 }
 
-void TextClose(TextFile* file)
+int TextClose(TextFile* file)
 {
-    if (file->fp != nullptr)
-        std::fclose(file->fp);
+    int result = file->failed ? EOF : 0;
+    if (file->fp != nullptr && std::fclose(file->fp) != 0)
+        result = EOF;
     file->fp = nullptr;
     file->fd = -1;
     file->map = nullptr;
     file->index = nullptr;
     file->indexPos = nullptr;
     file->base = file->pos = file->end = file->buffer;
+    return result;
 }
 
 bool TextRefill(TextFile* file)
@@ -89,7 +79,8 @@ bool TextRefill(TextFile* file)
     return n > 0;
 }
 
-int TextPuts(const char* text, TextFile* file)
+// TextPuts's loop; the caller marks the file failed when it returns EOF.
+static int PutText(const char* text, TextFile* file)
 {
     // Short texts (a token, a kana) byte by byte through the inline put, where a library
     // call costs more than the bytes; the runs of a longer line in one write each.
@@ -111,10 +102,21 @@ int TextPuts(const char* text, TextFile* file)
     }
 }
 
+int TextPuts(const char* text, TextFile* file)
+{
+    if (PutText(text, file) == 0)
+        return 0;
+    file->failed = true;
+    return EOF;
+}
+
 int TextWriteRaw(const char* bytes, int n, TextFile* file)
 {
     const size_t size = n > 0 ? static_cast<size_t>(n) : 0;
-    return fwrite_unlocked(bytes, 1, size, file->fp) == size ? 0 : EOF;
+    if (fwrite_unlocked(bytes, 1, size, file->fp) == size)
+        return 0;
+    file->failed = true;
+    return EOF;
 }
 
 // The first c in [from, stop), or stop. memchr scans whole words at a time.
@@ -136,8 +138,13 @@ static inline unsigned char* RunBeforeBreak(TextFile* file, long room, unsigned 
 
 char* TextGets(char* buffer, int size, TextFile* file)
 {
+    return TextGetsCount(buffer, size, file) == 0 ? nullptr : buffer;
+}
+
+int TextGetsCount(char* buffer, int size, TextFile* file)
+{
     if (size <= 0)
-        return nullptr;
+        return 0;
     int n = 0;
     while (n < size - 1) {
         if (file->pos == file->end && !TextRefill(file))
@@ -157,7 +164,7 @@ char* TextGets(char* buffer, int size, TextFile* file)
             break;
     }
     buffer[n] = '\0';
-    return n == 0 ? nullptr : buffer;
+    return n;
 }
 
 int TextTakeRun(TextFile* file, const char** run, const bool* stops)

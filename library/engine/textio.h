@@ -2,9 +2,9 @@
 // CR LF on disk is one line break whatever platform we run on. Reading folds CR LF into
 // LF (a lone CR stays a CR); writing turns LF into CR LF.
 // Reading bypasses stdio: a file is read from its descriptor into the buffer inside
-// TextFile (the token file, which every item reads, from one mapping shared for the length
-// of an analysis), so a character costs a compare and an increment, and no stream buffer
-// is ever allocated. Writing uses stdio with the buffer.
+// TextFile (the token file, which every item reads, from one mapping an analysis makes
+// once), so a character costs a compare and an increment, and no stream buffer is ever
+// allocated. Writing uses stdio with the buffer.
 #ifndef VELTRO_TEXTIO_H
 #define VELTRO_TEXTIO_H
 
@@ -12,7 +12,8 @@
 
 enum { TEXT_BUFFER_SIZE = 32768 };
 
-struct TokenIndex; // the token reader's (engine.h)
+struct TokenIndex; // the token reader's (analysis.h)
+struct Analysis;
 
 // Not copyable in effect: pos and end point into the object's own buffer.
 struct TextFile {
@@ -23,25 +24,20 @@ struct TextFile {
     unsigned char* pos;  // next unread byte
     unsigned char* end;  // end of the bytes at hand
     long long start;     // file offset of base[0]
-    // The token reader's index of the file (see TextShare), and where in it the reader is:
+    // The analysis the file is read for (null for none): an item writes its lines to that
+    // analysis's result file. Kept by TextClose.
+    Analysis* analysis;
+    // The token reader's index of the file (see OpenTokenFile), and where in it the reader is:
     // record `cursor` describes the read starting at `indexPos`. Any other move of pos
     // leaves indexPos behind, so the index is only used where it is known to be right.
     const TokenIndex* index;
     unsigned int cursor;
     const unsigned char* indexPos;
+    // Set by the first put, write or close that fails and kept until the file is opened
+    // again, so a writer learns of a lost byte once, at its close, however it wrote it.
+    bool failed;
     unsigned char buffer[TEXT_BUFFER_SIZE];
 };
-
-// A file mapped once for the length of one analysis: every open of that name for reading
-// reads the same mapping instead of mapping the file again, with the index built over it.
-struct TextSharedFile {
-    const char* name;
-    unsigned char* map;
-    long long size;
-    const TokenIndex* index;
-};
-// shared (or null to end the sharing) must stay valid while it is in use.
-void TextShare(const TextSharedFile* shared);
 
 // Saved reading position (the raw byte offset; never points between CR and LF).
 typedef long long TextPos;
@@ -49,7 +45,9 @@ typedef long long TextPos;
 // mode: "r", "w", "a" or "w+" as for fopen; only "r" files are read. Returns 0, or -1 when
 // the file cannot be opened.
 int TextOpen(TextFile* file, const char* name, const char* mode);
-void TextClose(TextFile* file);
+// Returns 0, or EOF when any write to the file failed or the close itself did (the
+// buffered rest could not be written).
+int TextClose(TextFile* file);
 // Maps a whole file into memory, for one that is read many times over (the token file):
 // its bytes then cost no copy, and a seek anywhere is a pointer move. Null when it cannot
 // be mapped (missing, empty, not a regular file).
@@ -75,9 +73,11 @@ inline int TextGetc(TextFile* file)
 // Writes c ('\n' as CR LF). Returns c, or EOF on a write error.
 inline int TextPutc(int c, TextFile* file)
 {
-    if (c == '\n' && putc_unlocked('\r', file->fp) == EOF)
+    if ((c == '\n' && putc_unlocked('\r', file->fp) == EOF) || putc_unlocked(c, file->fp) == EOF) {
+        file->failed = true;
         return EOF;
-    return putc_unlocked(c, file->fp);
+    }
+    return c;
 }
 
 // Writes the NUL-terminated text; returns 0, or EOF on a write error.
@@ -90,6 +90,8 @@ int TextWriteRaw(const char* bytes, int n, TextFile* file);
 // fgets after folding: at most size-1 bytes, the '\n' kept, NUL-terminated.
 // Returns buffer, or nullptr when nothing was read before the end of the file.
 char* TextGets(char* buffer, int size, TextFile* file);
+// TextGets that tells how many bytes it read (NULs among them count): 0 at the end of the file.
+int TextGetsCount(char* buffer, int size, TextFile* file);
 
 // Consumes the unread bytes up to the first CR, LF or byte b with stops[b] (stops may be
 // null) and points run at them: such bytes need no folding, so a caller may handle them in

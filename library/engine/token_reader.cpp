@@ -1,22 +1,10 @@
-// Reads the token file back one token at a time, counting lines and skipping comments; the
-// token index that spares the items most of that work; and the two skippers the items use
-// to step over constructs.
-#include <sys/mman.h>
-
-#include <cstddef>
+// Reads the token file back one token at a time, counting lines and skipping comments:
+// the plain reader for the usual token, and the careful one for everything else.
 #include <cstring>
 
 #include "engine.h"
 
 namespace {
-
-// ORDER: alphabetical, so that the number is the position and a binary search finds it.
-const char* const KeywordTable[32] = {
-    "auto", "break", "case", "char", "const", "continue", "default", "do",
-    "double", "else", "enum", "extern", "float", "for", "goto", "if",
-    "int", "long", "register", "return", "short", "signed", "sizeof", "static",
-    "struct", "switch", "typedef", "union", "unsigned", "void", "volatile", "while",
-};
 
 // The scans below look at the stream's buffer directly. Raw bytes serve as well as folded
 // characters wherever only line breaks are counted: a CR LF holds exactly one LF.
@@ -38,18 +26,6 @@ __attribute__((noinline)) int SkipLineComment(TextFile* file, int32_t* line)
         }
         file->pos = file->end;
     }
-}
-
-// The number of LF bytes in [from, to).
-int32_t CountBreaks(const unsigned char* from, const unsigned char* to)
-{
-    int32_t breaks = 0;
-    const void* found;
-    while ((found = std::memchr(from, '\n', static_cast<size_t>(to - from))) != nullptr) {
-        ++breaks;
-        from = static_cast<const unsigned char*>(found) + 1;
-    }
-    return breaks;
 }
 
 // Skips to just past the next "*" directly followed by "/". -1 at the end of the file.
@@ -118,17 +94,6 @@ __attribute__((noinline)) int ReadTokenText(TextFile* file, char* token, int32_t
     return 0;
 }
 
-// Bytes the fast token scan must look at: ")" and the two line-break bytes.
-struct StopBytes {
-    bool of[256];
-    StopBytes() : of()
-    {
-        of[static_cast<unsigned char>(')')] = of[static_cast<unsigned char>('\r')] = of[static_cast<unsigned char>('\n')] = true;
-    }
-    bool operator[](unsigned char c) const { return of[c]; }
-};
-const StopBytes Stops;
-
 // Reads one written token "(text)$ ", comments included. -1 at the end of the file.
 int ReadRawToken(TextFile* file, char* token, int32_t* line)
 {
@@ -151,26 +116,13 @@ int ReadRawToken(TextFile* file, char* token, int32_t* line)
             ++*line;
     }
     // The usual token lies whole in the buffer with no CR or LF in it and fits the token
-    // buffer: find its ")$ " there, copying as we go. Anything else goes to the careful
-    // reader, which starts over from the same place.
-    const unsigned char* const p = file->pos;
-    const long room = file->end - p;
-    // p[i + 1] and p[i + 2] must be in the buffer.
-    long limit = room >= 3 ? room - 2 : 0;
-    if (limit > TOKEN_SIZE - 1)
-        limit = TOKEN_SIZE - 1;
-    for (long i = 0; i < limit; ++i) {
-        const unsigned char c = p[i];
-        if (Stops[c]) {
-            if (c != ')')
-                break;
-            if (p[i + 1] == '$' && p[i + 2] == ' ') {
-                token[i] = '\0';
-                file->pos += i + 3;
-                return 0;
-            }
-        }
-        token[i] = static_cast<char>(c);
+    // buffer. Anything else goes to the careful reader, which starts over from the same place.
+    const long length = FramedTextLength(file->pos, file->end);
+    if (length >= 0) {
+        std::memcpy(token, file->pos, static_cast<size_t>(length));
+        token[length] = '\0';
+        file->pos += length + TOKEN_CLOSING_SIZE;
+        return 0;
     }
     return ReadTokenText(file, token, line);
 }
@@ -196,288 +148,6 @@ int32_t ReadTokenCareful(TextFile* file, char* token, int32_t* line)
     }
 }
 
-namespace {
-
-bool IsCommentText(const unsigned char* text, unsigned length, unsigned char second)
-{
-    return length >= 2 && text[0] == '/' && text[1] == second && (length == 2 || text[2] == '\0');
-}
-
-// A reader over the mapped bytes alone, for the index's careful reads.
-void ViewOf(TextFile* view, unsigned char* map, long long size, const unsigned char* at)
-{
-    std::memset(view, 0, offsetof(TextFile, buffer));
-    view->fd = -1;
-    view->map = view->base = map;
-    view->end = map + size;
-    view->pos = const_cast<unsigned char*>(at);
-}
-
-// The texts the items search the whole file for (FindToken): the index notes per block
-// which of them occur, so that a search passes the blocks without them at one step.
-const char* const SearchedWords[] = {
-    "if", "for", "do", "switch", "memset", "malloc", "calloc", "realloc", "float", "strcpy",
-    "mktemp", "vfprintf", "gets", "scanf", "strcat", "strcmp",
-};
-enum { SEARCHED_WORDS = sizeof SearchedWords / sizeof SearchedWords[0] };
-static_assert(SEARCHED_WORDS < 31, "a bit per word below BLOCK_WALK");
-
-// For each first byte, the words that start with it.
-struct WordsByFirstByte {
-    unsigned of[256];
-    unsigned char length[SEARCHED_WORDS];
-    WordsByFirstByte() : of(), length()
-    {
-        for (int i = 0; i < SEARCHED_WORDS; ++i) {
-            of[static_cast<unsigned char>(SearchedWords[i][0])] |= 1u << i;
-            length[i] = static_cast<unsigned char>(std::strlen(SearchedWords[i]));
-        }
-    }
-};
-const WordsByFirstByte Words;
-
-// The bit of the word the text equals as strcmp sees it (a NUL ends the text), else 0.
-unsigned WordBitOf(const unsigned char* text, unsigned length)
-{
-    if (length == 0)
-        return 0;
-    for (unsigned candidates = Words.of[text[0]]; candidates != 0; candidates &= candidates - 1) {
-        const int i = __builtin_ctz(candidates);
-        const unsigned size = Words.length[i];
-        if ((length == size || (length > size && text[size] == '\0')) && std::memcmp(text, SearchedWords[i], size) == 0)
-            return 1u << i;
-    }
-    return 0;
-}
-
-} // namespace
-
-unsigned IndexedWordBit(const char* text)
-{
-    return WordBitOf(reinterpret_cast<const unsigned char*>(text), static_cast<unsigned>(std::strlen(text)));
-}
-
-// Follows ReadTokenCareful's way through the bytes (with lines counted) and records where
-// each read ends up; whatever its fast ways would not take is left to a careful record.
-void BuildTokenIndex(unsigned char* map, long long size, unsigned* records, TokenIndexBlock* blocks,
-                     unsigned capacity, TokenIndex* index)
-{
-    const unsigned char* const end = map + size;
-    const unsigned char* p = map;
-    unsigned count = 0;
-    TokenIndexBlock block = {0, 0, 0};
-    const unsigned char* blockStart = p;
-    index->records = records;
-    index->blocks = blocks;
-    while (count < capacity) {
-        const unsigned char* const start = p;
-        unsigned breaks = 0;
-        const unsigned char* text = nullptr;
-        unsigned length = 0;
-        for (;;) {
-            while (p != end && *p != '(' && *p != '\n')
-                ++p;
-            if (p == end)
-                goto done;
-            if (*p++ == '\n') {
-                ++breaks;
-                continue;
-            }
-            const long room = end - p;
-            long limit = room >= 3 ? room - 2 : 0;
-            if (limit > TOKEN_SIZE - 1)
-                limit = TOKEN_SIZE - 1;
-            long i = 0;
-            for (; i < limit; ++i) {
-                if (Stops[p[i]] && (p[i] != ')' || (p[i + 1] == '$' && p[i + 2] == ' ')))
-                    break;
-            }
-            if (i == limit || p[i] != ')') {
-                text = nullptr; // only the careful reader knows this one
-                break;
-            }
-            text = p;
-            length = static_cast<unsigned>(i);
-            p += i + 3;
-            if (IsCommentText(text, length, '/')) {
-                const void* found = std::memchr(p, '\n', static_cast<size_t>(end - p));
-                if (found == nullptr)
-                    goto done;
-                p = static_cast<const unsigned char*>(found) + 1;
-                ++breaks;
-                continue;
-            }
-            if (IsCommentText(text, length, '*')) {
-                // SkipBlockComment: the first "/" after an "*", not counting the " " before p.
-                const unsigned char* slash = p;
-                for (;;) {
-                    const void* found = std::memchr(slash, '/', static_cast<size_t>(end - slash));
-                    if (found == nullptr)
-                        goto done;
-                    slash = static_cast<const unsigned char*>(found);
-                    if (slash != p && slash[-1] == '*')
-                        break;
-                    ++slash;
-                }
-                breaks += static_cast<unsigned>(CountBreaks(p, slash));
-                p = slash + 1;
-                continue;
-            }
-            break;
-        }
-        const unsigned long gap = text != nullptr ? static_cast<unsigned long>(text - start) : 0;
-        if (text != nullptr && gap < (1u << INDEX_GAP_BITS) && breaks < (1u << INDEX_BREAK_BITS)) {
-            records[count++] = length | static_cast<unsigned>(gap << INDEX_LENGTH_BITS) |
-                               (breaks << (INDEX_LENGTH_BITS + INDEX_GAP_BITS));
-            block.words |= WordBitOf(text, length);
-        } else {
-            // The careful reader from start, with and without lines counted: the index goes
-            // on only where both end at the same place.
-            TextFile view;
-            char token[TOKEN_SIZE];
-            int32_t line = 0;
-            ViewOf(&view, map, size, start);
-            if (ReadTokenCareful(&view, token, &line) != 0)
-                goto done;
-            const unsigned char* const counted = view.pos;
-            ViewOf(&view, map, size, start);
-            if (ReadTokenCareful(&view, token, nullptr) != 0 || view.pos != counted)
-                goto done;
-            records[count++] = INDEX_CAREFUL;
-            breaks = static_cast<unsigned>(line);
-            block.words |= BLOCK_WALK;
-            p = counted;
-        }
-        block.breaks += breaks;
-        if (count % INDEX_BLOCK == 0) {
-            block.bytes = static_cast<unsigned>(p - blockStart);
-            blocks[count / INDEX_BLOCK - 1] = block;
-            block = TokenIndexBlock{0, 0, 0};
-            blockStart = p;
-        }
-    }
-done:
-    index->count = count;
-    index->blockCount = count / INDEX_BLOCK;
-}
-
-int32_t ReadIndexedCareful(TextFile* file, char* token, int32_t* line)
-{
-    const unsigned next = file->cursor + 1;
-    if (ReadTokenCareful(file, token, line) != 0)
-        return -1;
-    file->cursor = next;
-    file->indexPos = file->pos;
-    return 0;
-}
-
-int32_t FindToken(TextFile* file, const char* text, char* token, int32_t* line)
-{
-    const size_t wanted = std::strlen(text);
-    const unsigned char first = static_cast<unsigned char>(text[0]);
-    const unsigned word = IndexedWordBit(text);
-    for (;;) {
-        if (file->pos == file->indexPos && file->cursor < file->index->count) {
-            const TokenIndex& index = *file->index;
-            unsigned cursor = file->cursor;
-            unsigned char* p = file->pos;
-            int32_t breaks = 0;
-            bool found = false;
-            while (cursor < index.count) {
-                if (word != 0 && cursor % INDEX_BLOCK == 0) {
-                    // Pass the blocks without the word at one step each.
-                    unsigned block = cursor / INDEX_BLOCK;
-                    while (block < index.blockCount && (index.blocks[block].words & (word | BLOCK_WALK)) == 0) {
-                        p += index.blocks[block].bytes;
-                        breaks += static_cast<int32_t>(index.blocks[block].breaks);
-                        ++block;
-                    }
-                    cursor = block * INDEX_BLOCK;
-                    if (cursor >= index.count)
-                        break;
-                }
-                const unsigned record = index.records[cursor];
-                if ((record & INDEX_CAREFUL) != 0)
-                    break;
-                const unsigned char* const at = p + IndexGap(record);
-                const unsigned length = IndexLength(record);
-                breaks += static_cast<int32_t>(IndexBreaks(record));
-                p = const_cast<unsigned char*>(at) + length + 3;
-                ++cursor;
-                // strcmp's equality: a NUL inside the text ends it.
-                if (at[0] == first && length >= wanted && std::memcmp(at, text, wanted) == 0 &&
-                    (length == wanted || at[wanted] == '\0')) {
-                    std::memcpy(token, at, length);
-                    token[length] = '\0';
-                    found = true;
-                    break;
-                }
-            }
-            file->pos = p;
-            file->indexPos = p;
-            file->cursor = cursor;
-            if (line != nullptr)
-                *line += breaks;
-            if (found)
-                return 0;
-        }
-        if (ReadToken(file, token, line) != 0)
-            return -1;
-        if (token[0] == text[0] && std::strcmp(token, text) == 0)
-            return 0;
-    }
-}
-
-namespace {
-
-// Room for the tokens of a file of about 1.5 million lines; a larger file is indexed as
-// far as the room goes.
-enum { INDEX_CAPACITY = 1 << 22 };
-alignas(4096) unsigned Records[INDEX_CAPACITY];
-alignas(4096) TokenIndexBlock Blocks[INDEX_CAPACITY / INDEX_BLOCK];
-TokenIndex Index;
-TextSharedFile Sharing;
-char IndexedName[1024];
-
-// Hands pages of a table back to the system: the next analysis may be far smaller.
-void Release(void* table, size_t used)
-{
-    const size_t page = 4096;
-    if (used >= page)
-        madvise(table, used / page * page, MADV_DONTNEED);
-}
-
-} // namespace
-
-void BeginTokenIndex(const char* tokenFile)
-{
-    if (std::strlen(tokenFile) >= sizeof IndexedName)
-        return;
-    long long size = 0;
-    unsigned char* const map = TextMapFile(tokenFile, &size);
-    if (map == nullptr)
-        return;
-    std::strcpy(IndexedName, tokenFile);
-    BuildTokenIndex(map, size, Records, Blocks, INDEX_CAPACITY, &Index);
-    Sharing.name = IndexedName;
-    Sharing.map = map;
-    Sharing.size = size;
-    Sharing.index = &Index;
-    TextShare(&Sharing);
-}
-
-void EndTokenIndex()
-{
-    if (Sharing.name == nullptr)
-        return;
-    TextShare(nullptr);
-    Release(Records, Index.count * sizeof Records[0]);
-    Release(Blocks, Index.blockCount * sizeof Blocks[0]);
-    TextUnmapFile(Sharing.map, Sharing.size);
-    Sharing = TextSharedFile();
-    Index = TokenIndex();
-}
-
 // The usual token is "(text)$ " at hand in the buffer, maybe after one CR LF, with no line
 // break inside and no comment: read it here. Anything else goes to the careful reader,
 // which starts over from the same place.
@@ -489,98 +159,17 @@ int32_t ReadTokenPlain(TextFile* file, char* token, int32_t* line)
         p += 2;
         breaks = 1;
     }
-    // The text starts at p + 1; text[i + 2] must be at hand, and the token buffer holds
-    // TOKEN_SIZE - 1 bytes.
-    long limit = file->end - p - 3;
-    if (limit > 0 && p[0] == '(' && p[1] != '/') {
+    if (file->end - p > 1 && p[0] == '(' && p[1] != '/') {
         unsigned char* const text = p + 1;
-        if (limit > TOKEN_SIZE - 1)
-            limit = TOKEN_SIZE - 1;
-        for (long i = 0; i < limit; ++i) {
-            const unsigned char c = text[i];
-            if (c <= ')') { // the bytes that matter, ')' CR LF, all sort low
-                if (c == ')' && text[i + 1] == '$' && text[i + 2] == ' ') {
-                    token[i] = '\0';
-                    file->pos = text + i + 3;
-                    if (line != nullptr)
-                        *line += breaks;
-                    return 0;
-                }
-                if (c == '\n' || c == '\r')
-                    break;
-            }
-            token[i] = static_cast<char>(c);
+        const long length = FramedTextLength(text, file->end);
+        if (length >= 0) {
+            std::memcpy(token, text, static_cast<size_t>(length));
+            token[length] = '\0';
+            file->pos = text + length + TOKEN_CLOSING_SIZE;
+            if (line != nullptr)
+                *line += breaks;
+            return 0;
         }
     }
     return ReadTokenCareful(file, token, line);
-}
-
-int32_t KeywordNo(const char* text)
-{
-    int low = 0;
-    int high = 31;
-    while (low <= high) {
-        int mid = (low + high) / 2;
-        int order = std::strcmp(text, KeywordTable[mid]);
-        if (order == 0)
-            return mid + 1;
-        if (order < 0)
-            high = mid - 1;
-        else
-            low = mid + 1;
-    }
-    return 0;
-}
-
-// True when token is the one-byte text c.
-static inline bool IsChar(const char* token, char c)
-{
-    return token[0] == c && token[1] == '\0';
-}
-
-int32_t SkipConstruct(TextFile* file, const char* start, int32_t* line)
-{
-    char token[TOKEN_SIZE];
-    char open;
-    char close;
-    int depth;
-    if (std::strcmp(start, "if") == 0 || std::strcmp(start, "switch") == 0) {
-        open = '(';
-        close = ')';
-        depth = 0;
-    } else if (IsChar(start, '(')) {
-        open = '(';
-        close = ')';
-        depth = 1;
-    } else if (IsChar(start, '{')) {
-        open = '{';
-        close = '}';
-        depth = 1;
-    } else if (IsChar(start, ';')) {
-        while (ReadToken(file, token, line) == 0)
-            if (IsChar(token, ';'))
-                return 0;
-        return -1;
-    } else {
-        // Not a construct opener: nothing can end the skip before the end of the file.
-        while (ReadToken(file, token, line) == 0) {
-        }
-        return -1;
-    }
-    while (ReadToken(file, token, line) == 0) {
-        if (IsChar(token, open)) {
-            ++depth;
-        } else if (IsChar(token, close)) {
-            --depth;
-            if (depth == 0)
-                return 0;
-        }
-    }
-    return -1;
-}
-
-int32_t SkipToToken(TextFile* file, const char* text, int32_t* line)
-{
-    char token[TOKEN_SIZE];
-    return FindToken(file, text, token, line);
 }

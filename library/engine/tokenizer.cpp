@@ -1,21 +1,19 @@
 // Splits the normalised source into the token file: one line per source line, each
 // token written as "(text)$ ". It knows identifiers, numbers, quoted literals, runs of
 // double-byte characters and single bytes, and joins a fixed set of operator pairs.
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "engine.h"
 
 namespace {
 
+// The smallest line room; a file's longest line decides the rest (see Tokenizer).
 enum { LINE_SIZE = 1024 };
-
-// The rest of the current source line starts at LineBuffer + LinePos. Reading moves the
-// position instead of moving the bytes, which gives the same words for less work.
-char LineBuffer[LINE_SIZE];
-int LinePos;
-int ErrorFlag;
 
 enum : unsigned char { C_OTHER, C_BLANK, C_LETTER, C_DIGIT, C_QUOTE, C_LEAD, C_END };
 
@@ -40,11 +38,6 @@ struct ByteClasses {
 };
 const ByteClasses Classes;
 
-inline unsigned char At(int pos)
-{
-    return static_cast<unsigned char>(LineBuffer[pos]);
-}
-
 inline bool IsWordByte(unsigned char c)
 {
     unsigned char k = Classes.of[c];
@@ -61,76 +54,8 @@ inline bool IsNumberByte(unsigned char c)
 struct Word {
     int start;
     int length;
+    bool openEscape; // a literal that the buffer's end cut off right after a backslash
 };
-
-// Reads the next basic token (length 0 at the end of the line).
-Word GetWord()
-{
-    int pos = LinePos;
-    while (Classes.of[At(pos)] == C_BLANK)
-        ++pos;
-    const int start = pos;
-    int stop = pos; // one past the token's last byte
-    unsigned char c = At(pos);
-    switch (Classes.of[c]) {
-    case C_END:
-        break;
-    case C_LEAD:
-        // A run of double-byte characters; a lead byte must be followed by a trail byte.
-        while (Classes.of[At(pos)] == C_LEAD) {
-            ++pos;
-            if (!IsTrailByte(At(pos))) {
-                ErrorFlag = 1;
-                break;
-            }
-            ++pos;
-        }
-        stop = pos;
-        break;
-    case C_LETTER:
-        while (IsWordByte(At(pos)))
-            ++pos;
-        stop = pos;
-        break;
-    case C_DIGIT:
-        while (IsNumberByte(At(pos)))
-            ++pos;
-        stop = pos;
-        break;
-    case C_QUOTE: {
-        // The token keeps the opening quote and drops the closing one.
-        const unsigned char quote = c;
-        stop = ++pos;
-        for (;;) {
-            unsigned char b = At(pos);
-            if (b == '\0')
-                break; // the buffer ends inside the literal: the token ends too
-            if (b == quote) {
-                stop = pos++;
-                break;
-            }
-            if (b == '\n') {
-                ErrorFlag = 1; // unterminated literal
-                break;
-            }
-            ++pos;
-            if (b == '\\' || (IsLeadByte(b) && IsTrailByte(At(pos)))) {
-                // An escape, or a double-byte character whose trail byte may be 0x5C:
-                // the next byte comes along unexamined (never past the buffer's end).
-                if (At(pos) != '\0')
-                    ++pos;
-            }
-            stop = pos;
-        }
-        break;
-    }
-    default:
-        stop = ++pos;
-        break;
-    }
-    LinePos = pos;
-    return Word{start, stop - start};
-}
 
 // Operator pairs joined into one token: first byte, and the bytes that may follow it.
 struct OperatorPair {
@@ -160,95 +85,220 @@ bool JoinsWith(char first, char second)
     return seconds != nullptr && second != '\0' && std::strchr(seconds, second) != nullptr;
 }
 
-// The next token of the line with operator pairs joined (length 0 at the end of the line).
-// Only a single byte that starts a pair looks at the word after it. A joined pair may have
-// blanks between its bytes, so it is copied into Pair.
-char Pair[3];
 struct Token {
     const char* text;
     int length;
     bool joined;      // it took the word after it
     bool firstFailed; // its own first word set ErrorFlag
 };
-Token GetToken()
-{
-    const Word first = GetWord();
-    Token token{LineBuffer + first.start, first.length, false, ErrorFlag != 0};
-    if (first.length != 1 || ErrorFlag || Pairs.seconds[At(first.start)] == nullptr)
-        return token;
-    const int secondStart = LinePos;
-    const Word second = GetWord();
-    if (second.length == 0 || ErrorFlag)
-        return token;
-    if (JoinsWith(LineBuffer[first.start], LineBuffer[second.start])) {
-        // Both words of a pair are single operator bytes.
-        Pair[0] = LineBuffer[first.start];
-        Pair[1] = LineBuffer[second.start];
-        return Token{Pair, 2, true, false};
+
+// The token file's bytes are gathered in OutBlock, line breaks already as CR LF, and
+// written a block at a time. A token is at most a line long; each of its bytes takes at
+// most two there (a '\n' after a backslash), plus 4 framing bytes.
+enum { OUT_SLACK = 8 * LINE_SIZE };
+
+// The tokenizer's state for one file.
+struct Tokenizer {
+    // The rest of the current source line starts at LineBuffer + LinePos. Reading moves the
+    // position instead of moving the bytes, which gives the same words for less work. A
+    // line is read whole, however long: the buffer has room for the file's longest line
+    // (lineSize - 1 bytes), and the byte past it is room for a restored quote (see GetToken).
+    char* LineBuffer;
+    int lineSize;
+    int LinePos;
+    int ErrorFlag;
+    char Pair[3];
+    int OutLength;
+    int outSize;
+    char* OutBlock;
+
+    unsigned char At(int pos) const { return static_cast<unsigned char>(LineBuffer[pos]); }
+
+    // Reads the next basic token (length 0 at the end of the line).
+    Word GetWord()
+    {
+        int pos = LinePos;
+        while (Classes.of[At(pos)] == C_BLANK)
+            ++pos;
+        const int start = pos;
+        int stop = pos; // one past the token's last byte
+        bool openEscape = false;
+        unsigned char c = At(pos);
+        switch (Classes.of[c]) {
+        case C_END:
+            break;
+        case C_LEAD:
+            // A run of double-byte characters; a lead byte must be followed by a trail byte.
+            while (Classes.of[At(pos)] == C_LEAD) {
+                ++pos;
+                if (!IsTrailByte(At(pos))) {
+                    ErrorFlag = 1;
+                    break;
+                }
+                ++pos;
+            }
+            stop = pos;
+            break;
+        case C_LETTER:
+            while (IsWordByte(At(pos)))
+                ++pos;
+            stop = pos;
+            break;
+        case C_DIGIT:
+            while (IsNumberByte(At(pos)))
+                ++pos;
+            stop = pos;
+            break;
+        case C_QUOTE: {
+            // The token keeps the opening quote and drops the closing one.
+            const unsigned char quote = c;
+            stop = ++pos;
+            for (;;) {
+                unsigned char b = At(pos);
+                if (b == '\0')
+                    break; // the buffer ends inside the literal: the token ends too
+                if (b == quote) {
+                    stop = pos++;
+                    break;
+                }
+                if (b == '\n') {
+                    ErrorFlag = 1; // unterminated literal
+                    break;
+                }
+                ++pos;
+                if (b == '\\' || (IsLeadByte(b) && IsTrailByte(At(pos)))) {
+                    // An escape, or a double-byte character whose trail byte may be 0x5C:
+                    // the next byte comes along unexamined (never past the buffer's end).
+                    if (At(pos) != '\0')
+                        ++pos;
+                    else
+                        openEscape = b == '\\';
+                }
+                stop = pos;
+            }
+            break;
+        }
+        default:
+            stop = ++pos;
+            break;
+        }
+        LinePos = pos;
+        return Word{start, stop - start, openEscape};
     }
-    LinePos = secondStart; // the second word is read again as the next token's first
-    return token;
-}
 
-// The token file's bytes are gathered here, line breaks already as CR LF, and written a
-// block at a time. A token is at most LINE_SIZE bytes; each of its bytes takes at most two
-// here (a '\n' after a backslash), plus 4 framing bytes.
-enum { OUT_SIZE = 8 * LINE_SIZE };
-char OutBlock[OUT_SIZE];
-int OutLength;
-
-void Flush(TextFile* out)
-{
-    TextWriteRaw(OutBlock, OutLength, out);
-    OutLength = 0;
-}
-
-// Returns where in OutBlock the token starts.
-int PutToken(Token token, TextFile* out)
-{
-    if (OutLength > OUT_SIZE - (2 * token.length + 4))
-        Flush(out);
-    const int start = OutLength;
-    char* p = OutBlock + start;
-    *p++ = '(';
-    for (int i = 0; i < token.length; ++i) {
-        if (token.text[i] == '\n')
-            *p++ = '\r';
-        *p++ = token.text[i];
+    // The next token of the line with operator pairs joined (length 0 at the end of the line).
+    // Only a single byte that starts a pair looks at the word after it. A joined pair may have
+    // blanks between its bytes, so it is copied into Pair.
+    Token GetToken()
+    {
+        const Word first = GetWord();
+        Token token{LineBuffer + first.start, first.length, false, ErrorFlag != 0};
+        if (first.length != 1 || ErrorFlag || Pairs.seconds[At(first.start)] == nullptr)
+            return token;
+        const int secondStart = LinePos;
+        const Word second = GetWord();
+        if (second.length == 0 || ErrorFlag)
+            return token;
+        if (JoinsWith(LineBuffer[first.start], LineBuffer[second.start])) {
+            // Both words of a pair are single operator bytes.
+            Pair[0] = LineBuffer[first.start];
+            Pair[1] = LineBuffer[second.start];
+            return Token{Pair, 2, true, false};
+        }
+        // The second word is put back and read again as the next token's first. Put back, a
+        // literal has its closing quote again; where the buffer's end had cut it off after a
+        // backslash, that backslash escapes the restored quote, which so joins the re-read token.
+        LinePos = secondStart;
+        if (second.openEscape) {
+            const int end = second.start + second.length;
+            LineBuffer[end] = LineBuffer[second.start];
+            LineBuffer[end + 1] = '\0';
+        }
+        return token;
     }
-    *p++ = ')';
-    *p++ = '$';
-    *p++ = ' ';
-    OutLength = static_cast<int>(p - OutBlock);
-    return start;
-}
 
-void PutLineBreak(TextFile* out)
-{
-    if (OutLength > OUT_SIZE - 2)
-        Flush(out);
-    OutBlock[OutLength++] = '\r';
-    OutBlock[OutLength++] = '\n';
-}
+    void Flush(TextFile* out)
+    {
+        TextWriteRaw(OutBlock, OutLength, out);
+        OutLength = 0;
+    }
 
+    // Returns where in OutBlock the token starts.
+    int PutToken(Token token, TextFile* out)
+    {
+        // Written out every OUT_SLACK bytes as ever; only a token longer than that needs the
+        // rest of the room.
+        if (OutLength > OUT_SLACK - (2 * token.length + 4))
+            Flush(out);
+        const int start = OutLength;
+        char* p = OutBlock + start;
+        *p++ = '(';
+        for (int i = 0; i < token.length; ++i) {
+            if (token.text[i] == '\n')
+                *p++ = '\r';
+            *p++ = token.text[i];
+        }
+        *p++ = ')';
+        *p++ = '$';
+        *p++ = ' ';
+        OutLength = static_cast<int>(p - OutBlock);
+        return start;
+    }
+
+    void PutLineBreak(TextFile* out)
+    {
+        if (OutLength > OUT_SLACK - 2)
+            Flush(out);
+        OutBlock[OutLength++] = '\r';
+        OutBlock[OutLength++] = '\n';
+    }
+
+    // Writes the tokens of every line of in to out; the error flag.
+    int Run(TextFile* in, TextFile* out)
+    {
+        ErrorFlag = 0;
+        LinePos = 0;
+        OutLength = 0;
+        // A token stands only once the word after it on its line has been read without error.
+        // A token that starts no pair is written before that word is read, so an error in it
+        // takes that token back: where it starts in OutBlock, or -1 when there is none.
+        int unconfirmed = -1;
+        // A literal continued by a backslash takes its line's break along, and that break in
+        // the token ends the line in the token file: so every line keeps its number there.
+        bool brokenInToken = false;
+        if (TextGets(LineBuffer, lineSize, in) != nullptr) {
+            for (;;) {
+                const Token token = GetToken();
+                if (ErrorFlag) {
+                    if (token.firstFailed && unconfirmed >= 0)
+                        OutLength = unconfirmed;
+                    break;
+                }
+                unconfirmed = -1;
+                if (token.length == 0) {
+                    if (!brokenInToken)
+                        PutLineBreak(out);
+                    brokenInToken = false;
+                    LinePos = 0;
+                    if (TextGets(LineBuffer, lineSize, in) == nullptr)
+                        break;
+                    continue;
+                }
+                if (token.length == 1 && token.text[0] == '\n')
+                    continue; // the line's own break is written with the empty token
+                const int start = PutToken(token, out);
+                brokenInToken = token.text[token.length - 1] == '\n';
+                if (!token.joined)
+                    unconfirmed = start;
+            }
+        }
+        Flush(out); // what is left, the tokens before an error too
+        return ErrorFlag;
+    }
+};
 } // namespace
 
-int iskanji(int kind, int c)
-{
-    switch (kind) {
-    case 1:
-        return (c >= 0xA1 && c <= 0xFE) ? c : 0;
-    case 2:
-        return IsLeadByte(c) ? c : 0;
-    case 3:
-        return IsTrailByte(c) ? c : 0;
-    default:
-        std::printf("iskanji:unknown Kanji code type.\n");
-        std::exit(1);
-    }
-}
-
-int Token_Analysis(const char* source)
+int Token_Analysis(Analysis* analysis, const char* source)
 {
     char tokenName[512 + 8];
     std::snprintf(tokenName, sizeof tokenName, "%s_token", source);
@@ -256,47 +306,36 @@ int Token_Analysis(const char* source)
     TextFile in;
     TextFile out;
     if (TextOpen(&in, source, "r") != 0) {
-        WriteResultF("Token_Analysis: %s ファイルがオープンできない\n", source);
+        WriteResultF(analysis, "Token_Analysis: %s ファイルがオープンできない\n", source);
         return -1;
     }
     if (TextOpen(&out, tokenName, "w+") != 0) {
-        WriteResultF("Token_Analysis: %s ファイルがオープンできない\n", tokenName);
+        WriteResultF(analysis, "Token_Analysis: %s ファイルがオープンできない\n", tokenName);
         TextClose(&in);
         return -1;
     }
 
-    ErrorFlag = 0;
-    LinePos = 0;
-    OutLength = 0;
-    // A token stands only once the word after it on its line has been read without error.
-    // A token that starts no pair is written before that word is read, so an error in it
-    // takes that token back: where it starts in OutBlock, or -1 when there is none.
-    int unconfirmed = -1;
-    if (TextGets(LineBuffer, LINE_SIZE, &in) != nullptr) {
-        for (;;) {
-            const Token token = GetToken();
-            if (ErrorFlag) {
-                if (token.firstFailed && unconfirmed >= 0)
-                    OutLength = unconfirmed;
-                break;
-            }
-            unconfirmed = -1;
-            if (token.length == 0) {
-                PutLineBreak(&out);
-                LinePos = 0;
-                if (TextGets(LineBuffer, LINE_SIZE, &in) == nullptr)
-                    break;
-                continue;
-            }
-            if (token.length == 1 && token.text[0] == '\n')
-                continue; // the line's own break is written with the empty token
-            const int start = PutToken(token, &out);
-            if (!token.joined)
-                unconfirmed = start;
-        }
+    // Room for the longest line there can be, the whole file, and for its tokens written
+    // out; mapped, so only the pages a file's lines reach are ever touched.
+    struct stat info;
+    const long long fileSize = fstat(in.fd, &info) == 0 && S_ISREG(info.st_mode) ? info.st_size : 0;
+    const long long largest = (INT_MAX - OUT_SLACK) / 3 - 16;
+    Tokenizer tokenizer;
+    tokenizer.lineSize = static_cast<int>(fileSize + 2 < LINE_SIZE ? static_cast<long long>(LINE_SIZE) : fileSize + 2 < largest ? fileSize + 2 : largest);
+    tokenizer.outSize = OUT_SLACK + 2 * tokenizer.lineSize + 8;
+    const size_t room = static_cast<size_t>(tokenizer.lineSize) + 1 + static_cast<size_t>(tokenizer.outSize);
+    void* const buffers = mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (buffers == MAP_FAILED) {
+        TextClose(&in);
+        TextClose(&out);
+        return -1;
     }
-    Flush(&out); // what is left, the tokens before an error too
+    tokenizer.LineBuffer = static_cast<char*>(buffers);
+    tokenizer.OutBlock = tokenizer.LineBuffer + tokenizer.lineSize + 1;
+    const int error = tokenizer.Run(&in, &out);
+    munmap(buffers, room);
     TextClose(&in);
-    TextClose(&out);
-    return ErrorFlag;
+    // A token file cut short by a failed write would hide the findings of its lost lines.
+    const int written = TextClose(&out);
+    return error != 0 ? error : (written == 0 ? 0 : -1);
 }

@@ -1,10 +1,15 @@
 // The entry: path handling, the item loop and every status with its result file.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "../../bench/bench_files.h"
 #include "analysis_runner.h"
 
 // File-open failures are injected by wrapping fopen at link time (see CMakeLists.txt).
@@ -144,6 +149,7 @@ TEST(Entry, FilesThatCannotBeOpenedGiveTheirStatus)
         {"source not recreated", "a.c", "w", 0, 4, "FileCheckConvert2: {dir}/a.c ファイルがオープンできない\n"},
         {"source not read by the tokenizer", "a.c", "r", 1, 1, "Token_Analysis: {dir}/a.c ファイルがオープンできない\n"},
         {"token file not created", "a.c_token", "w+", 0, 1, "Token_Analysis: {dir}/a.c_token ファイルがオープンできない\n"},
+        {"result file not opened", "AnalysisResult.txt", "a", 0, 3, ""},
         {"second item cannot read", "a.c_token", "r", 1, 3,
          "\n" + ItemHeader(164) + GetsOk + std::string(107, '-') + "\n\n" + ItemHeader(13) +
              "{dir}/a.c_token ファイルの読み込みに失敗しました\n解析番号 [13]の解析に失敗しました。\n"},
@@ -161,5 +167,49 @@ TEST(Entry, FilesThatCannotBeOpenedGiveTheirStatus)
         for (size_t at; (at = expected.find("{dir}")) != std::string::npos;)
             expected.replace(at, 5, dir);
         EXPECT_EQ(run.result, WithCrLf(expected));
+    }
+}
+
+TEST(Entry, WritesCutShortByAFileSizeLimitFailTheirStep)
+{
+    // 100 findings; the copy is 1.5 KB, the token file 3.5 KB, item 164's block 4 KB.
+    const std::string source = Repeat("gets(buffer);\n", 100);
+    struct Case {
+        const char* label;
+        rlim_t limit;
+        int blocks; // item 164 listed this many times
+        uint32_t status;
+    } cases[] = {
+        {"normalised copy", 1000, 1, 4},
+        {"token file", 2000, 1, 1},
+        {"result file at its close", 6000, 3, 3},
+        {"result file while items run", 20000, 10, 3},
+        {"no limit", RLIM_INFINITY, 10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScratchFolder folder;
+        const std::string path = folder.path() + "/a.c";
+        WriteFileBytes(path, source);
+        AnalysisRequest request;
+        const std::vector<uint32_t> items(static_cast<size_t>(c.blocks), 164);
+        FillRequest(&request, path, items.data(), c.blocks);
+        // The limit is set in a child so that it binds the analysis and nothing else.
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead of killing
+            const rlimit limit{c.limit, c.limit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            VeltroProc(&request);
+            const bool allCounted = request.NgCount[c.blocks - 1] == 100;
+            _exit(static_cast<int>(request.Status) * 2 + (allCounted ? 1 : 0));
+        }
+        int wait = 0;
+        ASSERT_EQ(waitpid(child, &wait, 0), child);
+        ASSERT_TRUE(WIFEXITED(wait));
+        EXPECT_EQ(static_cast<uint32_t>(WEXITSTATUS(wait) / 2), c.status);
+        if (c.status == 0)
+            EXPECT_EQ(WEXITSTATUS(wait) % 2, 1);
     }
 }

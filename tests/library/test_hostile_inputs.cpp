@@ -26,7 +26,7 @@ std::vector<uint32_t> AllItems()
 
 bool Known(uint32_t item)
 {
-    for (int slot = 0; slot < ItemTableSize; ++slot)
+    for (int slot = 0; slot < ITEM_TABLE_SIZE; ++slot)
         if (ItemTable[slot].number == item)
             return true;
     return false;

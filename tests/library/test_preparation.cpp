@@ -96,6 +96,12 @@ TEST(Tokenizer, TokenForms)
         {"literal with a 0x5C trail byte", "\"能\"\n", Written({"\"能"})},
         {"a NUL ends the line's tokens", std::string("a\0b\nc\n", 6), Written({"a"}) + Written({"c"})},
         {"no final line break", "int a;", Written({"int", "a", ";"})},
+        // A word put back after a one-byte operator gets its quote back; after a dangling
+        // backslash that quote is escaped and stays in the token read again.
+        {"put-back literal ending in a backslash", "s = \"abc\\", Written({"s", "=", "\"abc\\\""})},
+        {"literal ending in a backslash, not put back", "s \"abc\\", Written({"s", "\"abc\\"})},
+        {"put-back literal ending in an escaped backslash", "s = \"abc\\\\", Written({"s", "=", "\"abc\\\\"})},
+        {"put-back literal cut off plainly", "s = \"abc", Written({"s", "=", "\"abc"})},
         {"empty source", "", ""},
         {"tabs are blanks", "\tint\tb;\n", Written({"int", "b", ";"})},
     };
@@ -107,22 +113,24 @@ TEST(Tokenizer, TokenForms)
     }
 }
 
-TEST(Tokenizer, LongLinesAndContinuedLiteralsShiftLineNumbers)
+TEST(Tokenizer, LongLinesAndContinuedLiteralsKeepLineNumbers)
 {
-    // 1500 bytes are read as two lines, so gets on the next source line reports line 3.
+    // 1500 bytes are one line, however the reads cut it.
     AnalysisRun longLine = RunAnalysis(std::string(1500, 'a') + "\ngets(x);\n", {164});
     EXPECT_EQ(longLine.status, 0u);
+    EXPECT_EQ(longLine.tokens, "(" + std::string(1500, 'a') + ")$ \r\n(gets)$ (()$ (x)$ ())$ (;)$ \r\n");
     EXPECT_EQ(longLine.result,
-              Block(ItemHeader(164) + "      3 行: gets 関数が見つかりました :[NG]\n"));
+              Block(ItemHeader(164) + "      2 行: gets 関数が見つかりました :[NG]\n"));
 
-    // A backslash at the end of a line inside a literal takes the line break along.
+    // A backslash at the end of a line inside a literal takes the line break along, and
+    // that break ends the line in the token file.
     AnalysisRun continued = RunAnalysis("s = \"ab\\\ncd\";\n", {164});
     EXPECT_EQ(continued.status, 1u); // the continued line reopens a literal that never ends
     AnalysisRun continuedOk = RunAnalysis("s = \"ab\\\n\"\";\ngets(x);\n", {164});
     EXPECT_EQ(continuedOk.status, 0u);
-    EXPECT_EQ(continuedOk.tokens, "(s)$ (=)$ (\"ab\\\r\n)$ \r\n(\")$ (;)$ \r\n(gets)$ (()$ (x)$ ())$ (;)$ \r\n");
+    EXPECT_EQ(continuedOk.tokens, "(s)$ (=)$ (\"ab\\\r\n)$ (\")$ (;)$ \r\n(gets)$ (()$ (x)$ ())$ (;)$ \r\n");
     EXPECT_EQ(continuedOk.result,
-              Block(ItemHeader(164) + "      4 行: gets 関数が見つかりました :[NG]\n"));
+              Block(ItemHeader(164) + "      3 行: gets 関数が見つかりました :[NG]\n"));
 }
 
 TEST(Tokenizer, BadInputGivesStatusOne)

@@ -27,9 +27,9 @@ TEST(StatementChecks, GotoLines)
          "      1 " + Goto + "      2 " + Goto, 2},
         {"identifier and literal", 16, "gotoX = 1;\nputs(\"goto\");\n", GotoOk, 0},
         {"a literal holding (goto) itself", 16, "puts(\"(goto)\");\n", "      1 " + Goto, 1},
-        // The first source line becomes a token file line of 1008 bytes: two reads.
-        {"a long token line shifts later numbers", 16, "int " + Repeat("a,", 100) + "\ngoto x;\n",
-         "      3 " + Goto, 1},
+        // The first source line becomes a token file line of 1008 bytes: still one line.
+        {"a long token line keeps later numbers", 16, "int " + Repeat("a,", 100) + "\ngoto x;\n",
+         "      2 " + Goto, 1},
     });
 }
 

@@ -86,8 +86,8 @@ TEST(SwitchBody, MisspelledDefault)
         {"only whole tokens, case sensitive", 120, "defolt_1 = 0;\nDefolt = 1;\nx = defaults;\n", {}},
         {"inside a comment too", 120, "int x;\n/* defualt */\n", {2}},
         {"each line on its own", 120, "defolt:\ndefalut:\ndefualt:\n", {1, 2, 3}},
-        // 300 tokens make a token line of 1500 bytes: read as two lines.
-        {"a token line over 999 bytes counts as two", 120, Repeat("a ", 300) + "\ndefolt:\n", {3}},
+        // 300 tokens make a token line of 1500 bytes: still one line.
+        {"a token line over 999 bytes counts as one", 120, Repeat("a ", 300) + "\ndefolt:\n", {2}},
         {"empty file", 120, "", {}},
     });
 }

@@ -151,8 +151,9 @@ TEST(TextChecks, CommentOnTheLastLine)
         {"blank line at the end", 95, "x; // c\n\n", "      2 " + ng, 1, Limits()},
         {"*/ inside a literal", 95, "s = \"*/\";\n", "      1 " + ng, 1, Limits()},
         {"empty file", 95, "", ok, 0, Limits()},
-        // 1506 bytes of tokens: the comment is in the first read, the last read has none.
-        {"a long last line is read in pieces", 95, longLast + "\n", "      2 " + ng, 1, Limits()},
+        // 1506 bytes of tokens, the comment in the first 999: the whole line is the last line.
+        {"a long last line is one line", 95, longLast + "\n", ok, 0, Limits()},
+        {"a long line before the last", 95, longLast + "\nx;\n", "      2 " + ng, 1, Limits()},
     });
 }
 
@@ -166,8 +167,8 @@ TEST(TextChecks, BytesPerLine)
          x75 + "xxxx\n" + x75 + "xxxxx\n\t" + x75 + "\n\t" + x75 + "x\n" + x75 + "xxxxx",
          LengthLine(2, 80) + LengthLine(4, 80), 2, Length(80)},
         {"CR LF is one byte", 99, WithCrLf(x75 + "xxxxx\n" + x75 + "xxxx\n"), LengthLine(1, 80), 1, Length(80)},
-        {"1000 bytes whatever the limit, later lines shifted", 99, line1200 + line999 + "x;\n",
-         LengthLine(1, 2000) + LengthLine(3, 2000), 2, Length(2000)},
+        {"1000 bytes whatever the limit, one finding a line", 99, line1200 + line999 + "x;\n",
+         LengthLine(1, 2000) + LengthLine(2, 2000), 2, Length(2000)},
         {"998 bytes and a line break pass", 99, "//" + std::string(996, 'z') + "\n", LengthOk, 0, Length(2000)},
         // "#define X 1" gains "//", and six half-width kana in a comment become twelve bytes.
         {"measured after normalisation", 99, "#define X 1\n// \xB1\xB2\xB3\xB4\xB5\xB6\nint x;\n",

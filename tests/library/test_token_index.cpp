@@ -1,6 +1,7 @@
 // The token index must never change what a read gives: every walk the items make (reads
-// with and without a line counter, searches for one text, look-aheads that come back) is
-// replayed over the same token file with and without the index, and the traces compared.
+// with and without a line counter, searches for one text, look-aheads that come back, skips
+// over bracket pairs) is replayed over the same token file with and without the index, and
+// the traces compared.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,11 +10,14 @@
 
 #include "analysis_runner.h"
 #include "engine.h"
+#include "items.h"
 #include "lookahead.h"
 
 namespace {
 
 const char* const Words[] = {"if", "for", "(", ")", "{", "}", ";", "x", "gets", "/", "*", "calloc", "vfprintf", "do"};
+// Skips that may pass a bracket pair at one step through the index.
+const char* const SkipStarts[] = {"{", "(", "if", "switch", ";"};
 
 // One walk over the file, driven by seed, written down step by step.
 std::vector<std::string> Walk(TextFile* file, unsigned seed)
@@ -24,9 +28,12 @@ std::vector<std::string> Walk(TextFile* file, unsigned seed)
     char token[TOKEN_SIZE];
     int32_t line = 1;
     for (int step = 0; step < 4000; ++step) {
-        const unsigned choice = random() % 16;
+        const unsigned choice = random() % 20;
         int32_t result;
-        if (choice < 9) {
+        if (choice >= 16) {
+            result = choice < 18 ? SkipConstruct(file, SkipStarts[random() % 5], &line) : SkipStatement(file, &line);
+            token[0] = '\0';
+        } else if (choice < 9) {
             result = ReadToken(file, token, choice < 6 ? &line : nullptr);
         } else if (choice < 12) {
             result = FindToken(file, Words[random() % (sizeof Words / sizeof Words[0])], token, &line);
@@ -56,12 +63,14 @@ void ExpectSameWalks(const std::string& bytes, unsigned seed)
     const std::vector<std::string> plain = Walk(&file, seed);
     TextClose(&file);
 
-    BeginTokenIndex("t_token");
-    ASSERT_EQ(TextOpen(&file, "t_token", "r"), 0);
+    Analysis analysis;
+    InitAnalysis(&analysis, &Items, nullptr);
+    BeginTokenIndex(&analysis, "t_token");
+    ASSERT_EQ(OpenTokenFile(&analysis, &file, "t_token"), 0);
     const bool indexed = bytes.empty() || file.index != nullptr;
     const std::vector<std::string> fast = Walk(&file, seed);
     TextClose(&file);
-    EndTokenIndex();
+    EndTokenIndex(&analysis);
 
     EXPECT_TRUE(indexed);
     ASSERT_EQ(plain.size(), fast.size());
@@ -110,6 +119,10 @@ TEST(TokenIndex, ReadsAsThePlainReaderOnHandMadeFiles)
         {"\")$\" before a line break", "(ab)$\n(c)$ (d)$\r\n(e)$ "},
         {"empty texts and NULs", Bytes("()$ (\0)$ (x\0y)$ (gets\0)$ \r\n")},
         {"empty file", ""},
+        {"brackets never closed, blank lines after them",
+         WithCrLf(Tokens({"f", "(", "{", "{"}) + "\n" + Tokens({"(", "x", "}", "{"}) + "\n" + Tokens({"(", "y"}) + "\n\n\n")},
+        {"brackets never closed, a comment after them",
+         WithCrLf(Tokens({"{", "(", "{", "if"}) + "\n" + Tokens({"}", "("}) + "(//)$ (z)$ \n\n")},
         {"searched words behind a careful read, in whole blocks",
          WithCrLf(Tokens(std::vector<std::string>(70, "x")) + "(/*)$ " + std::string(1100, '\n') + "*/(if)$ (x)$ \n" +
                   Tokens(std::vector<std::string>(130, "y")) + "(/*)$ (" + longText + ")$ */(gets)$ (do)$ \n")},

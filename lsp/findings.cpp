@@ -1,0 +1,66 @@
+#include "findings.h"
+
+#include "report.h"
+#include "resultfile.h"
+
+#include <QStringList>
+#include <algorithm>
+
+namespace {
+
+using nlohmann::json;
+
+enum Severity { kError = 1, kWarning = 2 };
+
+// Line lengths in UTF-16 units, the protocol's default position encoding.
+QList<int> LineLengths(const std::string& text)
+{
+    QList<int> lengths;
+    for (QString line : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        lengths.append(static_cast<int>(line.size()));
+    }
+    return lengths;
+}
+
+// A finding's line (1-based, 0: the whole file) as a range over that whole line; a line past
+// the end (the library counts lines its own way after over-long ones) stays on the last.
+json LineRange(int line, const QList<int>& lengths)
+{
+    const int last = static_cast<int>(lengths.size()) - 1;
+    const int index = std::clamp(line - 1, 0, std::max(0, last));
+    const int length = lengths.isEmpty() ? 0 : lengths[index];
+    return {{"start", {{"line", index}, {"character", 0}}}, {"end", {{"line", index}, {"character", length}}}};
+}
+
+} // namespace
+
+json DiagnosticsFor(const WorkerOutcome& outcome, const std::string& text, const QString& helpPage)
+{
+    const QList<int> lengths = LineLengths(text);
+    SettingsTexts texts;
+    // Only the status and its message: the findings come from the result reader below.
+    const FileReport report = MakeReport(InputFile{}, outcome, texts, false, false);
+    json diagnostics = json::array();
+    if (!report.ok) {
+        diagnostics.push_back({{"range", LineRange(0, lengths)},
+                               {"severity", kError},
+                               {"source", "veltro"},
+                               {"message", report.message.toStdString()}});
+        return diagnostics;
+    }
+    const QList<ResultBlock> blocks =
+        ReadResultBlocks(outcome.resultText, RequestedItems(outcome.request), ResultEncoding::Utf8);
+    for (const ResultBlock& block : blocks) {
+        const std::string href = (helpPage + QStringLiteral("#item-%1").arg(block.item)).toStdString();
+        for (const ResultFinding& finding : block.findings)
+            diagnostics.push_back({{"range", LineRange(finding.line, lengths)},
+                                   {"severity", kWarning},
+                                   {"source", "veltro"},
+                                   {"code", block.item},
+                                   {"codeDescription", {{"href", href}}},
+                                   {"message", finding.message.toStdString()}});
+    }
+    return diagnostics;
+}

@@ -1,0 +1,71 @@
+// The protocol's side of the language server: requests and notifications in, responses and
+// diagnostics out, and the analyses that open documents are waiting for. The process's loop
+// (main.cpp) feeds it messages, the time and its jobs' pipes.
+#ifndef VELTRO_LSP_SERVER_H
+#define VELTRO_LSP_SERVER_H
+
+#include "analysis.h"
+#include "framing.h"
+
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+struct ServerSettings {
+    QString helpPage;           // file URI of the help page
+    int delayMs = 300;          // the pause in typing before an edit is analysed
+    int maxJobs = 1;            // analyses at once
+    WorkerSettings workers;
+};
+
+class Server {
+public:
+    // `send` writes one message body (the caller frames it).
+    Server(const ServerSettings& settings, std::function<void(const std::string&)> send);
+    ~Server();
+
+    void Receive(const FramedMessage& message, double now);
+
+    // Starts the analyses that are due; the milliseconds until the next one falls due (-1: none).
+    int StartDue(double now);
+    // The pipes of running analyses, and what to do when one of them is readable.
+    std::vector<int> JobFds() const;
+    void JobReadable(int fd);
+
+    bool Exited() const { return exited_; }
+    int ExitCode() const { return shutdown_ ? 0 : 1; }
+
+private:
+    struct Document {
+        std::string text;
+        int64_t version = 0;
+        double due = -1;  // when to analyse; -1: nothing waiting
+        std::unique_ptr<AnalysisJob> job;
+        int64_t jobVersion = 0;
+    };
+
+    void Request(const nlohmann::json& id, const std::string& method);
+    void Notification(const std::string& method, const nlohmann::json& params, double now);
+    void Respond(const nlohmann::json& id, const nlohmann::json& result);
+    void RespondError(const nlohmann::json& id, int code, const std::string& message);
+    void Publish(const std::string& uri, const nlohmann::json& diagnostics, const int64_t* version);
+    void Change(const std::string& uri, double due);
+    void Close(const std::string& uri);
+    void Start(const std::string& uri, Document& document);
+    void Finish(const std::string& uri, Document& document, bool exited);
+    int Running() const;
+
+    ServerSettings settings_;
+    std::function<void(const std::string&)> send_;
+    std::map<std::string, Document> documents_;
+    std::vector<std::unique_ptr<AnalysisJob>> dropped_;  // cancelled, still ending
+    bool initialized_ = false;
+    bool shutdown_ = false;
+    bool exited_ = false;
+};
+
+#endif

@@ -1,0 +1,155 @@
+// The editor's side of a finding: the golden fixture's result as diagnostics, failures as one
+// error, and the editor's text as the analysis reads it.
+#include "findings.h"
+#include "sjis.h"
+#include "text_encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <set>
+
+namespace {
+
+using nlohmann::json;
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QString kHelp = QStringLiteral("file:///opt/veltro/help/index.html");
+
+// The golden fixture as the library left it: its result text, and its items in result order.
+WorkerOutcome GoldenOutcome(int* ngLines, int* itemsWithFindings)
+{
+    const QString result = DecodeCp932Lossy(ReadFile(QStringLiteral(VELTRO_FIXTURES "/golden/expected_AnalysisResult.txt")));
+    WorkerOutcome outcome;
+    outcome.state = FileState::Analysed;
+    outcome.request.Status = VELTRO_STATUS_OK;
+    outcome.resultText = QString(result).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toUtf8();
+    int slot = 0;
+    QRegularExpressionMatchIterator headers = QRegularExpression(QStringLiteral("【 解析番号: (\\d+) 】")).globalMatch(result);
+    while (headers.hasNext())
+        outcome.request.ItemNo[slot++] = headers.next().captured(1).toInt();
+    // Item 120 writes its findings without a verdict marker.
+    const QRegularExpression numbered(QStringLiteral("^ +\\d+ 行: "), QRegularExpression::MultilineOption);
+    *ngLines = 0;
+    *itemsWithFindings = 0;
+    for (const QString& block : result.split(QStringLiteral("【"))) {
+        const int found = static_cast<int>(block.startsWith(QStringLiteral(" 解析番号: 120 】")) ? block.count(numbered)
+                                                                                          : block.count(QStringLiteral("[NG]")));
+        *ngLines += found;
+        *itemsWithFindings += found > 0 ? 1 : 0;
+    }
+    return outcome;
+}
+
+std::string GoldenText()
+{
+    return DecodeCp932Lossy(ReadFile(QStringLiteral(VELTRO_FIXTURES "/golden/golden.c"))).toStdString();
+}
+
+TEST(Diagnostics, EveryFindingOfTheGoldenFixtureOnItsLine)
+{
+    int ngLines = 0;
+    int itemsWithFindings = 0;
+    const WorkerOutcome outcome = GoldenOutcome(&ngLines, &itemsWithFindings);
+    const std::string text = GoldenText();
+    const json diagnostics = DiagnosticsFor(outcome, text, kHelp);
+    ASSERT_EQ(static_cast<size_t>(ngLines), diagnostics.size());
+    ASSERT_GT(ngLines, 48);
+
+    // Every link lands on a paragraph the delivered help page has.
+    const QString help = QString::fromUtf8(ReadFile(QStringLiteral(VELTRO_HELP_PAGE)));
+    std::set<int> items;
+    for (const json& d : diagnostics) {
+        EXPECT_EQ(2, d["severity"]);
+        EXPECT_EQ("veltro", d["source"]);
+        const int item = d["code"];
+        items.insert(item);
+        EXPECT_EQ(QStringLiteral("%1#item-%2").arg(kHelp).arg(item).toStdString(), d["codeDescription"]["href"]);
+        EXPECT_TRUE(help.contains(QStringLiteral("id=\"item-%1\"").arg(item))) << item;
+        EXPECT_EQ(d["range"]["start"]["line"], d["range"]["end"]["line"]);
+        EXPECT_EQ(0, d["range"]["start"]["character"]);
+    }
+    EXPECT_EQ(static_cast<size_t>(itemsWithFindings), items.size());
+
+    const QStringList lines = QString::fromStdString(text).split(QLatin1Char('\n'));
+    auto find = [&](int item, const char* message) {
+        for (const json& d : diagnostics)
+            if (d["code"] == item && d["message"] == message)
+                return d;
+        ADD_FAILURE() << item << " " << message;
+        return json();
+    };
+    // "410 行:  main 関数の行数は 113 行でした :[NG]": the line number and verdict go, the text stays.
+    const json longMain = find(1, "main 関数の行数は 113 行でした");
+    EXPECT_EQ(409, longMain["range"]["start"]["line"]);
+    EXPECT_EQ(QString(lines[409]).remove(QLatin1Char('\r')).size(), longMain["range"]["end"]["character"]);
+    EXPECT_EQ(133, find(120, "default の綴りが誤っています")["range"]["start"]["line"]);
+    // A judgement on the whole file sits on the first line.
+    EXPECT_EQ(0, find(7, "コメント率は  13 パーセントでした")["range"]["start"]["line"]);
+}
+
+TEST(Diagnostics, AFailedAnalysisIsOneErrorSayingWhy)
+{
+    struct Case {
+        FileState state;
+        uint32_t status;
+        const char* says;
+    } cases[] = {
+        {FileState::Crashed, 0, "異常終了"},
+        {FileState::TimedOut, 0, "制限時間"},
+        {FileState::WorkerFailed, 0, "解析プロセス"},
+        {FileState::LibraryFailed, 0, "ライブラリ"},
+        {FileState::Analysed, VELTRO_STATUS_TOKENIZE_FAILED, "字句解析"},
+    };
+    for (const Case& c : cases) {
+        WorkerOutcome outcome;
+        outcome.state = c.state;
+        outcome.signal = SIGSEGV;
+        outcome.request.Status = c.status;
+        const json diagnostics = DiagnosticsFor(outcome, "int x;\nint y;\n", kHelp);
+        ASSERT_EQ(1u, diagnostics.size());
+        EXPECT_EQ(1, diagnostics[0]["severity"]);
+        EXPECT_FALSE(diagnostics[0].contains("code"));
+        EXPECT_EQ(0, diagnostics[0]["range"]["start"]["line"]);
+        EXPECT_NE(std::string::npos, diagnostics[0]["message"].get<std::string>().find(c.says)) << c.says;
+    }
+}
+
+TEST(Diagnostics, ALinePastTheEndStaysOnTheLastLine)
+{
+    WorkerOutcome outcome;
+    outcome.state = FileState::Analysed;
+    outcome.request.ItemNo[0] = 99;
+    outcome.request.Status = VELTRO_STATUS_OK;
+    outcome.resultText = "\n【 解析番号: 99 】\n     9 行:  1行の文字(バイト)数が 100 を超えています :[NG]\n" +
+                         QByteArray(107, '-') + "\n";
+    const json diagnostics = DiagnosticsFor(outcome, "a\r\nbcd\r\n", kHelp);
+    ASSERT_EQ(1u, diagnostics.size());
+    EXPECT_EQ(2, diagnostics[0]["range"]["start"]["line"]);  // the empty line after the last break
+    EXPECT_EQ(0, diagnostics[0]["range"]["end"]["character"]);
+}
+
+TEST(TextEncoding, CharactersWithoutACp932FormBecomeGetaMarksOnTheirLines)
+{
+    const struct {
+        const char* utf8;
+        QByteArray cp932;
+    } cases[] = {
+        {"int x;\r\n", "int x;\r\n"},
+        {"/* 解析 */\n", "/* \x89\xf0\x90\xcd */\n"},
+        {"\xEF\xBB\xBFint x;\n", "int x;\n"},                      // the byte-order mark goes
+        {"/* \xEF\xBD\x9E */", QByteArray("/* \x81\x60 */")},        // ～ as Microsoft's table has it
+        {"a\n/* \xF0\x9F\x98\x80 \xC3\xA9 */\r\nb", "a\n/* \x81\xAC \x81\xAC */\r\nb"},  // emoji, é
+        {"x\xFFy\n", "x\x81\xACy\n"},                                // a byte that is not UTF-8
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.cp932, AnalysisBytes(c.utf8)) << c.utf8;
+}
+
+} // namespace
