@@ -28,6 +28,7 @@ const char kStyle[] =
     "border:1px solid #606060;margin-right:1px}"
     ".assessment{white-space:pre-wrap;border:1px solid #808080;padding:8px;max-width:560px}"
     "ul.findings{list-style:none;padding-left:8px}ul.findings li{margin:4px 0}"
+    "li.suppressed{color:#808080}"
     "pre.src{background:#f4f4f4;border-left:3px solid #ff80ff;margin:2px 0 0 0;padding:2px 6px;white-space:pre-wrap}"
     ".error{color:#c00000;font-weight:bold}";
 
@@ -144,16 +145,22 @@ QString Findings(const FileReport& report, SettingsTexts& texts)
         html += QStringLiteral("<h3>【 解析番号: %1 】 %2</h3>\n<ul class=\"findings\">\n")
                     .arg(item.number)
                     .arg(Esc(texts.DisplayName(item.number)));
-        for (const ResultFinding& finding : item.findings) {
+        for (const Finding& finding : item.findings) {
+            // Accepted findings stay in the page, greyed and named as such.
+            const QString open = finding.hidden == Hidden::No ? QStringLiteral("<li>")
+                                                              : QStringLiteral("<li class=\"suppressed\">");
+            const QString mark = finding.hidden == Hidden::No         ? QString()
+                                 : finding.hidden == Hidden::InSource ? QStringLiteral(" (抑止)")
+                                                                      : QStringLiteral(" (ベースライン)");
             if (finding.line > 0) {
-                html += QStringLiteral("<li><span class=\"line\">%1 行</span>: %2")
-                            .arg(finding.line)
-                            .arg(Esc(finding.message));
+                html += open + QStringLiteral("<span class=\"line\">%1 行</span>: %2%3")
+                                   .arg(finding.line)
+                                   .arg(Esc(finding.message), mark);
                 if (finding.line <= source.size())
                     html += QStringLiteral("<pre class=\"src\">%1</pre>").arg(Esc(source[finding.line - 1]));
                 html += QStringLiteral("</li>\n");
             } else {
-                html += QStringLiteral("<li>%1</li>\n").arg(Esc(finding.message));
+                html += open + Esc(finding.message) + mark + QStringLiteral("</li>\n");
             }
         }
         html += QStringLiteral("</ul>\n");
@@ -187,34 +194,44 @@ QString FileSection(const FileReport& report, int index, SettingsTexts& texts)
 
 } // namespace
 
+QString HtmlFileSection(const FileReport& report, int index, SettingsTexts& texts)
+{
+    return FileSection(report, index, texts);
+}
+
+QString HtmlIndex(const QList<FileReport>& reports)
+{
+    if (reports.size() <= 1)
+        return QString();
+    QString html = QStringLiteral("<table class=\"index\">\n<tr><th>No</th><th>ファイル</th><th>判定</th><th>NG数</th>"
+                                  "<th>点数</th></tr>\n");
+    for (int i = 0; i < reports.size(); ++i) {
+        const FileReport& report = reports[i];
+        QString verdict, cls, count, score;
+        if (!report.ok) {
+            verdict = QStringLiteral("エラー");
+            cls = QStringLiteral("c error");
+        } else {
+            const bool ng = report.findings != 0;
+            verdict = ng ? QStringLiteral("NG") : QStringLiteral("OK");
+            cls = ng ? QStringLiteral("ng") : QStringLiteral("ok");
+            count = ng ? QString::number(report.findings) : QString();
+            score = QString::number(report.score.score);
+        }
+        html += QStringLiteral("<tr><td class=\"c\">%1</td><td><a href=\"#file-%1\">%2</a></td>"
+                               "<td class=\"%3\">%4</td><td class=\"%3\">%5</td><td class=\"c\">%6</td></tr>\n")
+                    .arg(i + 1)
+                    .arg(Esc(report.file.display), cls, verdict, count, score);
+    }
+    return html + QStringLiteral("</table>\n");
+}
+
 QByteArray HtmlReport(const QList<FileReport>& reports, SettingsTexts& texts)
 {
     QString html = QStringLiteral("<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"ja\">\n<head>\n<meta charset=\"utf-8\"/>\n"
                                   "<title>Veltro 解析結果</title>\n<style>") +
                    QLatin1String(kStyle) + QStringLiteral("</style>\n</head>\n<body>\n<h1>Veltro 解析結果</h1>\n");
-    if (reports.size() > 1) {
-        html += QStringLiteral("<table class=\"index\">\n<tr><th>No</th><th>ファイル</th><th>判定</th><th>NG数</th>"
-                               "<th>点数</th></tr>\n");
-        for (int i = 0; i < reports.size(); ++i) {
-            const FileReport& report = reports[i];
-            QString verdict, cls, count, score;
-            if (!report.ok) {
-                verdict = QStringLiteral("エラー");
-                cls = QStringLiteral("c error");
-            } else {
-                const bool ng = report.findings != 0;
-                verdict = ng ? QStringLiteral("NG") : QStringLiteral("OK");
-                cls = ng ? QStringLiteral("ng") : QStringLiteral("ok");
-                count = ng ? QString::number(report.findings) : QString();
-                score = QString::number(report.score.score);
-            }
-            html += QStringLiteral("<tr><td class=\"c\">%1</td><td><a href=\"#file-%1\">%2</a></td>"
-                                   "<td class=\"%3\">%4</td><td class=\"%3\">%5</td><td class=\"c\">%6</td></tr>\n")
-                        .arg(i + 1)
-                        .arg(Esc(report.file.display), cls, verdict, count, score);
-        }
-        html += QStringLiteral("</table>\n");
-    }
+    html += HtmlIndex(reports);
     for (int i = 0; i < reports.size(); ++i)
         html += FileSection(reports[i], i, texts);
     html += QStringLiteral("</body>\n</html>\n");

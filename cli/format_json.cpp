@@ -23,20 +23,31 @@ QString PlainLines(const QString& text)
     return copy.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
+// "inSource" or "baseline": why a finding does not count.
+QString HiddenName(Hidden hidden)
+{
+    return hidden == Hidden::InSource ? QStringLiteral("inSource") : QStringLiteral("baseline");
+}
+
 QJsonObject FileObject(const FileReport& report, SettingsTexts& texts)
 {
     QJsonObject file;
     file.insert(QStringLiteral("path"), report.file.display);
     file.insert(QStringLiteral("status"), report.statusName);
     file.insert(QStringLiteral("message"), report.message);
+    file.insert(QStringLiteral("settings"), report.settingsFile);
     file.insert(QStringLiteral("encoding"), report.encoding.isEmpty() ? QJsonValue(QJsonValue::Null) : report.encoding);
     file.insert(QStringLiteral("notices"), QJsonArray::fromStringList(report.notices));
     QJsonArray items;
     for (const ItemReport& item : report.items) {
         QJsonArray findings;
-        for (const ResultFinding& finding : item.findings)
-            findings.append(QJsonObject{{QStringLiteral("line"), LineValue(finding.line)},
-                                        {QStringLiteral("message"), finding.message}});
+        for (const Finding& finding : item.findings) {
+            QJsonObject entry{{QStringLiteral("line"), LineValue(finding.line)},
+                              {QStringLiteral("message"), finding.message}};
+            if (finding.hidden != Hidden::No)
+                entry.insert(QStringLiteral("suppressed"), HiddenName(finding.hidden));
+            findings.append(entry);
+        }
         items.append(QJsonObject{{QStringLiteral("number"), item.number},
                                  {QStringLiteral("name"), texts.DisplayName(item.number)},
                                  {QStringLiteral("count"), item.count},
@@ -57,6 +68,7 @@ QJsonObject FileObject(const FileReport& report, SettingsTexts& texts)
     file.insert(QStringLiteral("axes"), axes);
     file.insert(QStringLiteral("score"), report.score.score);
     file.insert(QStringLiteral("findings"), static_cast<qint64>(report.findings));
+    file.insert(QStringLiteral("suppressed"), static_cast<qint64>(report.hidden));
     file.insert(QStringLiteral("assessment"), PlainLines(report.assessment.text));
     return file;
 }
@@ -113,6 +125,39 @@ QByteArray JsonReport(const QList<FileReport>& reports, SettingsTexts& texts)
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
+QJsonArray SarifResults(const FileReport& report, const QHash<int, int>& ruleIndex)
+{
+    QJsonArray results;
+    for (const ItemReport& item : report.items) {
+        for (const Finding& finding : item.findings) {
+            QJsonObject result{
+                {QStringLiteral("ruleId"), QStringLiteral("V%1").arg(item.number)},
+                {QStringLiteral("level"), QStringLiteral("warning")},
+                {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), finding.message}}},
+                {QStringLiteral("locations"), QJsonArray{Location(report.file.absolute, finding.line)}}};
+            if (ruleIndex.contains(item.number))
+                result.insert(QStringLiteral("ruleIndex"), ruleIndex.value(item.number));
+            // A baseline lives outside the source: SARIF's "external" kind.
+            if (finding.hidden != Hidden::No)
+                result.insert(QStringLiteral("suppressions"),
+                              QJsonArray{QJsonObject{{QStringLiteral("kind"), finding.hidden == Hidden::InSource
+                                                                                  ? QStringLiteral("inSource")
+                                                                                  : QStringLiteral("external")}}});
+            results.append(result);
+        }
+    }
+    return results;
+}
+
+QHash<int, int> SarifRuleIndex(const AnalysisRequest& request)
+{
+    QHash<int, int> ruleIndex;
+    for (int i = 0; i < VELTRO_MAX_ITEMS && request.ItemNo[i] != 0; ++i)
+        if (!ruleIndex.contains(static_cast<int>(request.ItemNo[i])))
+            ruleIndex.insert(static_cast<int>(request.ItemNo[i]), static_cast<int>(ruleIndex.size()));
+    return ruleIndex;
+}
+
 QByteArray SarifReport(const QList<FileReport>& reports, SettingsTexts& texts, const AnalysisRequest& request)
 {
     QJsonArray rules;
@@ -149,18 +194,8 @@ QByteArray SarifReport(const QList<FileReport>& reports, SettingsTexts& texts, c
                 {QStringLiteral("locations"), QJsonArray{Location(report.file.absolute, 0)}}});
             continue;
         }
-        for (const ItemReport& item : report.items) {
-            for (const ResultFinding& finding : item.findings) {
-                QJsonObject result{
-                    {QStringLiteral("ruleId"), QStringLiteral("V%1").arg(item.number)},
-                    {QStringLiteral("level"), QStringLiteral("warning")},
-                    {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), finding.message}}},
-                    {QStringLiteral("locations"), QJsonArray{Location(report.file.absolute, finding.line)}}};
-                if (ruleIndex.contains(item.number))
-                    result.insert(QStringLiteral("ruleIndex"), ruleIndex.value(item.number));
-                results.append(result);
-            }
-        }
+        for (const QJsonValue& result : SarifResults(report, ruleIndex))
+            results.append(result);
     }
 
     QJsonObject invocation{{QStringLiteral("executionSuccessful"), !failed}};

@@ -1,3 +1,4 @@
+#include "finding_list.h"
 #include "formats.h"
 
 #include <algorithm>
@@ -66,8 +67,9 @@ void WriteTextReport(std::FILE* file, const FileReport& report, bool ngOnly, boo
         };
         std::vector<Line> lines;
         for (const ItemReport& item : report.items)
-            for (const ResultFinding& finding : item.findings)
-                lines.push_back({finding.line, item.number, &finding.message});
+            for (const Finding& finding : item.findings)
+                if (finding.hidden == Hidden::No)
+                    lines.push_back({finding.line, item.number, &finding.message});
         std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
             return a.line != b.line ? a.line < b.line : a.item < b.item;
         });
@@ -83,6 +85,6 @@ void WriteTextReport(std::FILE* file, const FileReport& report, bool ngOnly, boo
         out += QStringLiteral("file: ") + path + QLatin1Char('\n');
     put(out.toUtf8());
     // The result text, most of the bytes, goes out as it is, without a copy.
-    put(EscapeControlsUtf8(report.resultText, true));
+    put(EscapeControlsUtf8(VisibleResultText(report), true));
     put(report.ok ? QStringLiteral("score: %1\n").arg(report.score.score).toUtf8() : error.toUtf8());
 }

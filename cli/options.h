@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <cstdint>
 
-enum class OutputFormat { Text, Json, Sarif, Html };
+enum class OutputFormat { Text, Json, Sarif, Html, Gcc };
 
 struct Options {
     QStringList inputs;
@@ -28,6 +28,14 @@ struct Options {
     bool quiet = false;
     bool stats = false;
     InputEncoding encoding = InputEncoding::Auto;
+    bool reportUnmatched = false;  // list veltro-ignore comments that covered nothing
+    QString baseline;              // report and fail only on findings not in this file
+    QString writeBaseline;         // record today's findings here
+    QString changedSince;          // only the .c files that differ from this git ref
+    QString cacheDir;              // empty: the user's cache folder
+    bool noCache = false;
+    int shardIndex = 0;            // with shardCount: take the K-th (1-based) of N shares
+    int shardCount = 0;
     bool strictUnmappable = false;  // --unmappable error: no 〓 stand-ins
     bool verbose = false;
     bool help = false;

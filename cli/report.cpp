@@ -168,7 +168,8 @@ FileReport MakeReport(const InputFile& file, const WorkerOutcome& outcome, Setti
     }
     if (findings)
         for (ResultBlock& block : ReadResultBlocks(report.resultText, RequestedItems(request), ResultEncoding::Utf8))
-            report.items[block.request].findings = std::move(block.findings);
+            for (ResultFinding& finding : block.findings)
+                report.items[block.request].findings.append(Finding{std::move(finding)});
 
     report.score = ComputeScore(request, RaderWeight);
     if (assess)

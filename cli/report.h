@@ -13,10 +13,18 @@
 #include <QString>
 #include <QStringList>
 
+// Why a finding is left out of the exit code and the text output.
+enum class Hidden { No, InSource, Baseline };
+
+// A finding as the result reader gave it, with what the team's suppressions made of it.
+struct Finding : ResultFinding {
+    Hidden hidden = Hidden::No;
+};
+
 struct ItemReport {
     int number;
     int count;  // as the library returned it
-    QList<ResultFinding> findings;  // from the result reader
+    QList<Finding> findings;  // from the result reader
 };
 
 struct FileReport {
@@ -32,6 +40,8 @@ struct FileReport {
     ScoreResult score{};
     Assessment assessment;
     int64_t findings = 0;  // sum of the items' counts
+    int64_t hidden = 0;    // findings suppressed in the source or by the baseline
+    QString settingsFile;  // the settings file the file was analysed with
 };
 
 // Settings texts the reports need, read once per key: display names and advice weights.

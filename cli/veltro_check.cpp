@@ -2,17 +2,24 @@
 // program (layout.h) but never writes or seeds the settings, analyses the files in worker
 // processes, each inside a private temporary folder, and never takes the program's
 // single-instance lock.
+#include "adoption.h"
 #include "advice.h"
 #include "analysis_run.h"
+#include "cache.h"
+#include "changed.h"
 #include "formats.h"
 #include "inputs.h"
 #include "layout.h"
+#include "merge.h"
 #include "options.h"
 #include "output_file.h"
+#include "project_settings.h"
 #include "report.h"
+#include "report_spool.h"
 #include "scratch_folders.h"
 #include "settings.h"
 #include "settings_file.h"
+#include "shard.h"
 #include "tables.h"
 #include "workers.h"
 
@@ -23,6 +30,7 @@
 #include <cstdio>
 #include <ctime>
 #include <dlfcn.h>
+#include <memory>
 #include <optional>
 #include <sched.h>
 #include <sys/resource.h>
@@ -108,11 +116,13 @@ private:
     bool shown_ = false;
 };
 
-// One function for both programs: the language server finds its settings the same way.
-bool LoadTheSettings(const Options& options)
+// Each group of files starts from the layout's own choice, so no earlier veltro.ini stays in
+// force; then the language server's and the runner's one lookup.
+bool LoadSettingsFile(const QString& file, const Layout& base)
 {
+    UseSettingsFile(base.settingsFile, base.defaultsFile);
     QString error;
-    if (LoadRunSettings(options.settingsFile, &error))
+    if (LoadRunSettings(file, &error))
         return true;
     PrintError(error);
     return false;
@@ -132,6 +142,36 @@ void ApplyOverrides(const Options& options)
     BuildRequest();
 }
 
+// The tables are the process's: each group of files loads its settings again, weights and all.
+bool LoadTheSettings(const QString& file, const Layout& base, SettingsTexts* texts, bool weights,
+                     const Options& options)
+{
+    if (!LoadSettingsFile(file, base))
+        return false;
+    ApplyOverrides(options);
+    texts->Preload(Request, weights);
+    return true;
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    if (path.isEmpty())
+        return QByteArray();
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every item some settings file asked for, for the rules of the SARIF report.
+void AddItems(AnalysisRequest* all, const AnalysisRequest& request)
+{
+    int n = 0;
+    while (n < VELTRO_MAX_ITEMS && all->ItemNo[n] != 0)
+        ++n;
+    for (int i = 0; i < VELTRO_MAX_ITEMS && request.ItemNo[i] != 0 && n < VELTRO_MAX_ITEMS; ++i)
+        if (std::find(all->ItemNo, all->ItemNo + n, request.ItemNo[i]) == all->ItemNo + n)
+            all->ItemNo[n++] = request.ItemNo[i];
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -141,6 +181,12 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         args.append(QFile::decodeName(argv[i]));
         raw.append(QByteArray(argv[i]));
+    }
+    // "merge" joins the JSON reports of shards instead of analysing.
+    const bool merging = !args.isEmpty() && args.first() == QLatin1String("merge");
+    if (merging) {
+        args.removeFirst();
+        raw.removeFirst();
     }
     Options options;
     QString error;
@@ -162,6 +208,7 @@ int main(int argc, char** argv)
     const QString programFolder = ProgramFolderOfExecutable(argv[0]);
     ProgramFolder = programFolder;
     UseLayout(ResolveLayout(programFolder, SessionUserFolders(), getpid()));
+    const Layout base = ActiveLayout();
     // A report written over what it reports on would destroy it: refused before anything is read.
     const QByteArray output = QFile::encodeName(options.output);
     QList<QByteArray> guarded = options.inputBytes;
@@ -173,14 +220,16 @@ int main(int argc, char** argv)
     InitAdviceTexts();
 
     const bool assess = options.format == OutputFormat::Json || options.format == OutputFormat::Html;
-    // The text report prints the result text as it stands; only --ng-only picks findings out.
+    // The text report prints the result text as it stands; only --ng-only picks findings out,
+    // or a suppression or baseline that may take some out.
     const bool needFindings = options.format != OutputFormat::Text || options.ngOnly;
+    const bool streamed = options.format == OutputFormat::Text || options.format == OutputFormat::Gcc;
     SettingsTexts texts;
-    if (!LoadTheSettings(options))
-        return 2;
-    ApplyOverrides(options);
     // Everything the reports read from the settings, read now while the file is at hand.
-    texts.Preload(Request, assess);
+    if (!LoadTheSettings(options.settingsFile, base, &texts, assess, options))
+        return 2;
+    if (merging)
+        return MergeShards(options, texts);
 
     // Loaded once here; every worker inherits it.
     if (!dlopen(QFile::encodeName(LibraryPath()).constData(), RTLD_NOW | RTLD_LOCAL)) {
@@ -189,7 +238,7 @@ int main(int argc, char** argv)
     }
 
     const CollectedInputs collected = CollectInputs(options.inputBytes, options.excludes);
-    const QList<InputFile>& files = collected.files;
+    QList<InputFile> files = collected.files;
     for (const QString& folderError : collected.errors)
         PrintError(folderError);
     if (!options.quiet)
@@ -201,6 +250,19 @@ int main(int argc, char** argv)
         PrintError(QStringLiteral("解析する .c ファイルが見つかりません。"));
         return 2;
     }
+    // A change that touches no .c file, or a share left empty, has nothing to fail on.
+    if (!options.changedSince.isEmpty() && !KeepChanged(options.changedSince, &files, &error))
+        return UsageError(error);
+    if (options.shardCount > 0)
+        files = TakeShard(files, options.shardIndex, options.shardCount);
+    if (files.isEmpty() && !options.quiet)
+        PrintError(options.changedSince.isEmpty() ? QStringLiteral("この分担に .c ファイルはありません。")
+                                                  : QStringLiteral("変更された .c ファイルはありません。"));
+    Adoption adoption(options);
+    if (!adoption.Start(&error))
+        return UsageError(error);
+    // Files under one settings file run together; a veltro.ini beside them loads its own.
+    const QList<SettingsGroup> groups = GroupBySettings(files, options.settingsFile);
 
     std::FILE* out = stdout;
     OutputFile outputFile;
@@ -210,6 +272,12 @@ int main(int argc, char** argv)
             walked.append(file.bytes);
         if (IsOneOf(output, walked))
             return UsageError(QStringLiteral("--output が入力と同じファイルです: ") + options.output);
+        QList<QByteArray> projectSettings;
+        for (const SettingsGroup& group : groups)
+            if (!group.settingsFile.isEmpty())
+                projectSettings.append(QFile::encodeName(QFileInfo(group.settingsFile).absoluteFilePath()));
+        if (IsOneOf(output, projectSettings))
+            return UsageError(QStringLiteral("--output が入力または設定ファイルと同じファイルです: ") + options.output);
         if (!outputFile.Open(output)) {
             PrintError(QStringLiteral("出力ファイルを開けません: ") + options.output + QStringLiteral(": ") +
                        QString::fromLocal8Bit(std::strerror(errno)));
@@ -226,9 +294,20 @@ int main(int argc, char** argv)
     int nextText = 0;
     int64_t findings = 0;
     long peakKb = 0;
-    auto write = [&](const QByteArray& bytes) {
-        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), out);
-    };
+
+    // Every group's items are known first: the SARIF rules precede the first result.
+    std::vector<std::unique_ptr<SettingsTexts>> ownTexts;
+    AnalysisRequest allItems{};
+    for (const SettingsGroup& group : groups) {
+        ownTexts.push_back(group.settingsFile == options.settingsFile ? nullptr : std::make_unique<SettingsTexts>());
+        if (!LoadTheSettings(group.settingsFile, base, ownTexts.back() ? ownTexts.back().get() : &texts, assess,
+                             options))
+            return 2;
+        AddItems(&allItems, Request);
+    }
+    std::unique_ptr<ReportSpool> spool;
+    if (!streamed)
+        spool = std::make_unique<ReportSpool>(options.format, texts, allItems);
 
     WorkerSettings settings;
     settings.jobs = options.jobs > 0 ? options.jobs : CoreCount();
@@ -236,12 +315,19 @@ int main(int argc, char** argv)
     settings.encoding = options.encoding;
     settings.strictUnmappable = options.strictUnmappable;
     settings.keepSource = options.format == OutputFormat::Html;
+    SettingsTexts* groupTexts = &texts;
+    QString groupSettings;
+    QList<int> groupFiles;
     WorkerCallbacks callbacks;
     callbacks.tickMs = 250;
     callbacks.tick = [&] { progress.Draw(); };
-    callbacks.done = [&](int index, WorkerOutcome& outcome) {
+    callbacks.done = [&](int groupIndex, WorkerOutcome& outcome) {
+        const int index = groupFiles[groupIndex];
         peakKb = std::max(peakKb, outcome.peakKb);
-        FileReport report = MakeReport(files[index], outcome, texts, assess, needFindings);
+        const bool wanted = adoption.Wants(files[index]);
+        FileReport report = MakeReport(files[index], outcome, *groupTexts, assess, needFindings || wanted);
+        report.settingsFile = groupSettings;
+        adoption.Apply(&report);
         progress.Clear();
         if (options.verbose && !report.encoding.isEmpty())
             PrintError(report.file.display + QStringLiteral(": 文字コード ") + report.encoding);
@@ -251,22 +337,57 @@ int main(int argc, char** argv)
             ++errors;
             PrintError(report.file.display + QStringLiteral(": ") + report.message);
         }
-        findings += report.findings;
+        findings += report.findings - report.hidden;
+        if (spool && report.ok)
+            report.resultText.clear();  // only the text report and an error show it
         reports[static_cast<size_t>(index)] = std::move(report);
-        // The text report streams in input order as soon as the next file is in.
-        if (options.format == OutputFormat::Text) {
-            while (nextText < files.size() && reports[static_cast<size_t>(nextText)]) {
-                WriteTextReport(out, *reports[static_cast<size_t>(nextText)], options.ngOnly, files.size() > 1);
-                std::fflush(out);
-                reports[static_cast<size_t>(nextText)].reset();
-                ++nextText;
-            }
+        // Every format is written in input order as soon as the next file is in.
+        while (nextText < files.size() && reports[static_cast<size_t>(nextText)]) {
+            const FileReport& next = *reports[static_cast<size_t>(nextText)];
+            if (spool)
+                spool->Add(next);
+            else if (options.format == OutputFormat::Gcc)
+                WriteGccReport(out, next);
+            else
+                WriteTextReport(out, next, options.ngOnly, files.size() > 1);
+            std::fflush(out);
+            reports[static_cast<size_t>(nextText)].reset();
+            ++nextText;
         }
         progress.Update(++done, findings);
     };
 
+    // The analysed copy the HTML page quotes is not kept in the cache.
+    const bool cached = !options.noCache && options.format != OutputFormat::Html;
+    const QString cacheFolder = options.cacheDir.isEmpty() ? DefaultCacheFolder() : options.cacheDir;
+    ResultCache cache(cached ? cacheFolder : QString(), LibraryPath());
     int interruptSignal = 0;
-    const bool finished = RunWorkers(files, settings, callbacks, &interruptSignal);
+    int cacheHits = 0;
+    bool finished = true;
+    for (size_t g = 0; g < static_cast<size_t>(groups.size()) && finished; ++g) {
+        const SettingsGroup& group = groups[static_cast<qsizetype>(g)];
+        groupTexts = ownTexts[g] ? ownTexts[g].get() : &texts;
+        if (!LoadTheSettings(group.settingsFile, base, groupTexts, assess, options)) {
+            outputFile.Discard();
+            return 2;
+        }
+        groupSettings = QFileInfo(SettingsFilePath()).absoluteFilePath();
+        if (options.verbose)
+            PrintError(QStringLiteral("設定ファイル %1 (%2 ファイル)").arg(groupSettings).arg(group.files.size()));
+        // The user's copy answers only for what it holds: the defaults weigh too.
+        cache.SetContext(FileBytes(SettingsFilePath()) + '\0' + FileBytes(DefaultSettingsFilePath()), Request,
+                         options.encoding, options.strictUnmappable);
+        groupFiles = group.files;
+        QList<InputFile> subset;
+        for (int index : group.files)
+            subset.append(files[index]);
+        finished = RunCached(subset, cache, settings, callbacks, &interruptSignal, &cacheHits);
+    }
+    if (options.verbose && cache.enabled())
+        PrintError(QStringLiteral("キャッシュ %1: %2 ファイルはキャッシュから、%3 ファイルを解析")
+                       .arg(cacheFolder)
+                       .arg(cacheHits)
+                       .arg(files.size() - cacheHits));
     progress.Clear();
     if (!finished) {
         PrintError(QStringLiteral("中断しました。"));
@@ -274,19 +395,14 @@ int main(int argc, char** argv)
         return 128 + interruptSignal;
     }
 
-    if (options.format != OutputFormat::Text) {
-        QList<FileReport> ordered;
-        for (auto& report : reports)
-            ordered.append(std::move(*report));
-        if (options.format == OutputFormat::Json)
-            write(JsonReport(ordered, texts));
-        else if (options.format == OutputFormat::Sarif)
-            write(SarifReport(ordered, texts, Request));
-        else
-            write(HtmlReport(ordered, texts));
+    if (!adoption.Finish(&error)) {
+        PrintError(error);
+        outputFile.Discard();
+        return 2;
     }
+    const bool spooled = !spool || spool->Finish(out);
     const bool written =
-        out == stdout ? std::fflush(out) == 0 && !std::ferror(out) : outputFile.Commit();
+        spooled && (out == stdout ? std::fflush(out) == 0 && !std::ferror(out) : outputFile.Commit());
     if (options.stats) {
         rusage self, children;
         getrusage(RUSAGE_SELF, &self);
@@ -296,9 +412,9 @@ int main(int argc, char** argv)
         };
         std::fprintf(stderr,
                      "veltro-check: files %d, jobs %d, %.2f s, runner CPU %.2f s, workers CPU %.2f s, "
-                     "peak worker memory %ld KiB\n",
+                     "peak worker memory %ld KiB, runner peak memory %ld KiB\n",
                      static_cast<int>(files.size()), settings.jobs, Seconds() - started, cpu(self), cpu(children),
-                     peakKb);
+                     peakKb, self.ru_maxrss);
     }
     if (!written) {
         PrintError(QStringLiteral("出力を書き込めません。"));
@@ -306,5 +422,5 @@ int main(int argc, char** argv)
     }
     if (errors > 0 || !collected.errors.isEmpty())
         return 2;
-    return findings > 0 ? 1 : 0;
+    return findings > 0 || adoption.unmatched() > 0 ? 1 : 0;
 }

@@ -24,22 +24,9 @@ namespace {
 // One outcome on a pipe (worker to scheduler, scheduler to runner); the result file follows.
 struct FrameHeader {
     int32_t index;
-    int32_t state;
-    int32_t line;
-    uint32_t codePoint;
-    int32_t signal;
-    int32_t error;
-    int32_t readError;
-    int32_t copyError;
-    int32_t encoding;
-    int32_t replaced;
-    int32_t replacedLine;
-    uint32_t replacedCode;
-    int32_t nulLine;
-    int64_t peakKb;
+    OutcomeFields fields;
     int64_t resultSize;
     int64_t sourceSize;
-    AnalysisRequest request;
 };
 
 } // namespace
@@ -81,27 +68,57 @@ void CloseFd(int* fd)
     *fd = -1;
 }
 
+OutcomeFields FieldsOf(const WorkerOutcome& outcome)
+{
+    OutcomeFields fields;
+    std::memset(&fields, 0, sizeof fields);  // padding too: the bytes are written as they are
+    fields.state = static_cast<int32_t>(outcome.state);
+    fields.line = outcome.line;
+    fields.codePoint = outcome.codePoint;
+    fields.signal = outcome.signal;
+    fields.error = outcome.error;
+    fields.readError = outcome.readError;
+    fields.copyError = outcome.copyError;
+    fields.encoding = static_cast<int32_t>(outcome.encoding);
+    fields.replaced = outcome.replaced;
+    fields.replacedLine = outcome.replacedLine;
+    fields.replacedCode = outcome.replacedCode;
+    fields.nulLine = outcome.nulLine;
+    fields.peakKb = outcome.peakKb;
+    fields.request = outcome.request;
+    return fields;
+}
+
+bool TakeFields(const OutcomeFields& fields, WorkerOutcome* outcome)
+{
+    if (fields.state < 0 || fields.state > static_cast<int32_t>(FileState::WorkerFailed) || fields.encoding < 0 ||
+        fields.encoding > static_cast<int32_t>(SourceEncoding::Utf32Be))
+        return false;
+    outcome->state = static_cast<FileState>(fields.state);
+    outcome->line = fields.line;
+    outcome->codePoint = fields.codePoint;
+    outcome->signal = fields.signal;
+    outcome->error = fields.error;
+    outcome->readError = fields.readError;
+    outcome->copyError = fields.copyError;
+    outcome->encoding = static_cast<SourceEncoding>(fields.encoding);
+    outcome->replaced = fields.replaced;
+    outcome->replacedLine = fields.replacedLine;
+    outcome->replacedCode = fields.replacedCode;
+    outcome->nulLine = fields.nulLine;
+    outcome->peakKb = static_cast<long>(fields.peakKb);
+    outcome->request = fields.request;
+    return true;
+}
+
 bool SendOutcome(int fd, int index, const WorkerOutcome& outcome)
 {
     static FrameHeader header;
     std::memset(&header, 0, sizeof header);
     header.index = index;
-    header.state = static_cast<int32_t>(outcome.state);
-    header.line = outcome.line;
-    header.codePoint = outcome.codePoint;
-    header.signal = outcome.signal;
-    header.error = outcome.error;
-    header.readError = outcome.readError;
-    header.copyError = outcome.copyError;
-    header.encoding = static_cast<int32_t>(outcome.encoding);
-    header.replaced = outcome.replaced;
-    header.replacedLine = outcome.replacedLine;
-    header.replacedCode = outcome.replacedCode;
-    header.nulLine = outcome.nulLine;
-    header.peakKb = outcome.peakKb;
+    header.fields = FieldsOf(outcome);
     header.resultSize = outcome.resultText.size();
     header.sourceSize = outcome.source.size();
-    header.request = outcome.request;
     // One call for all parts: the reader wakes once for the whole frame when it fits the pipe.
     const char* head = reinterpret_cast<const char*>(&header);
     const char* text = outcome.resultText.constData();
@@ -132,25 +149,9 @@ bool ReceiveOutcome(int fd, int* index, WorkerOutcome* outcome)
 {
     static FrameHeader header;
     if (!ReadAll(fd, &header, sizeof header) || header.resultSize < 0 || header.resultSize > (int64_t{1} << 31) ||
-        header.sourceSize < 0 || header.sourceSize > (int64_t{1} << 31) || header.state < 0 ||
-        header.state > static_cast<int32_t>(FileState::WorkerFailed) || header.encoding < 0 ||
-        header.encoding > static_cast<int32_t>(SourceEncoding::Utf32Be))
+        header.sourceSize < 0 || header.sourceSize > (int64_t{1} << 31) || !TakeFields(header.fields, outcome))
         return false;
     *index = header.index;
-    outcome->state = static_cast<FileState>(header.state);
-    outcome->line = header.line;
-    outcome->codePoint = header.codePoint;
-    outcome->signal = header.signal;
-    outcome->error = header.error;
-    outcome->readError = header.readError;
-    outcome->copyError = header.copyError;
-    outcome->encoding = static_cast<SourceEncoding>(header.encoding);
-    outcome->replaced = header.replaced;
-    outcome->replacedLine = header.replacedLine;
-    outcome->replacedCode = header.replacedCode;
-    outcome->nulLine = header.nulLine;
-    outcome->peakKb = static_cast<long>(header.peakKb);
-    outcome->request = header.request;
     outcome->resultText.resize(static_cast<qsizetype>(header.resultSize));
     outcome->source.resize(static_cast<qsizetype>(header.sourceSize));
     return ReadAll(fd, outcome->resultText.data(), static_cast<size_t>(header.resultSize)) &&

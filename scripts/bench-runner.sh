@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Runner benchmark: veltro-check over every .c file of lib/ and kernel/ of Debian's Linux 6.1
 # source, with -j 1 and -j 2 taking turns, quiet and its output thrown away. Prints each round,
-# the median wall times, their ratio (-j 2 / -j 1) and the peak memory of a worker.
+# the median wall times, their ratio (-j 2 / -j 1) and the peak memory of a worker; then a
+# first and a second run through a fresh cache (target: the second at most a tenth of the
+# first), and the runner's own peak memory over 20,000 small files in each format (target:
+# under 100 MB).
 # Usage: scripts/bench-runner.sh [build-folder] [rounds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,7 +48,7 @@ run() {
   quiet
   before=$(busy)
   start=$(date +%s.%N)
-  "$check" -q --stats -j "$1" "$work/$top" >/dev/null 2>"$work/stats" || rc=$?
+  "$check" -q --no-cache --stats -j "$1" "$work/$top" >/dev/null 2>"$work/stats" || rc=$?
   end=$(date +%s.%N)
   after=$(busy)
   [ "$rc" -le 2 ] || { echo "veltro-check ended with $rc" >&2; return 1; } # 1 findings, 2 a file not analysed
@@ -71,3 +74,40 @@ m1=$(median "${one[@]}")
 m2=$(median "${two[@]}")
 printf 'median: -j 1 %.2f s, -j 2 %.2f s, ratio %.3f\n' "$m1" "$m2" "$(awk -v a="$m1" -v b="$m2" 'BEGIN { print b / a }')"
 sed -n 's/.*\(peak worker memory [0-9]* KiB\).*/\1/p' "$work/stats"
+
+# The cache: a cold run fills it, a warm run over the unchanged tree reads it.
+cached() {
+  local start end rc=0
+  quiet
+  start=$(date +%s.%N)
+  "$check" -q --cache "$work/cache" -j 2 "$work/$top" >/dev/null 2>&1 || rc=$?
+  end=$(date +%s.%N)
+  [ "$rc" -le 2 ] || { echo "veltro-check ended with $rc" >&2; return 1; }
+  awk -v s="$start" -v e="$end" 'BEGIN { print e - s }'
+}
+rm -rf "$work/cache"
+cold=$(cached)
+warm=$(cached)
+printf 'cache: first run %.2f s, second run %.2f s, ratio %.3f (target: at most 0.1)\n' \
+  "$cold" "$warm" "$(awk -v a="$cold" -v b="$warm" 'BEGIN { print b / a }')"
+
+# Memory: 20,000 small files (a few findings each) in 100 folders, every format.
+many="$work/many"
+awk -v root="$many" 'BEGIN {
+  for (d = 0; d < 100; ++d) {
+    system("mkdir -p " root "/d" d)
+    for (f = 0; f < 200; ++f) {
+      path = root "/d" d "/f" f ".c"
+      printf "/* file %d */\nint f%d(char *b)\n{\n    gets(b); if (b[0] = 0) return 1;\n    return 0;\n}\n", f, f > path
+      close(path)
+    }
+  }
+}'
+for format in text gcc json sarif html; do
+  rc=0
+  "$check" -q --no-cache --stats -j 2 --format "$format" -o "$work/many.out" "$many" 2>"$work/stats" || rc=$?
+  [ "$rc" -le 2 ] || { echo "veltro-check ended with $rc" >&2; exit 1; }
+  kib=$(sed -n 's/.*runner peak memory \([0-9]*\) KiB.*/\1/p' "$work/stats")
+  printf 'memory: %-5s 20000 files, runner peak %.1f MB, report %.1f MB\n' "$format" \
+    "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')" "$(awk -v b="$(stat -c %s "$work/many.out")" 'BEGIN { print b / 1048576 }')"
+done

@@ -38,6 +38,7 @@ public:
     {
         ASSERT_TRUE(folder.isValid());
         ASSERT_TRUE(tmp.isValid());
+        ASSERT_TRUE(cache.isValid());
     }
 
     QString Path(const QString& name) const { return folder.filePath(name); }
@@ -64,6 +65,8 @@ public:
         process.setWorkingDirectory(folder.path());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TMPDIR"), tmp.path());
+        // The default cache folder is the test's own, never the user's.
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
         process.setProcessEnvironment(env);
         process.start(program, args);
         EXPECT_TRUE(process.waitForFinished(120000));
@@ -88,6 +91,7 @@ public:
 
     QTemporaryDir folder;
     QTemporaryDir tmp;
+    QTemporaryDir cache;
 };
 
 // A file with two findings on known lines (gets on 4, a switch without default on 5).

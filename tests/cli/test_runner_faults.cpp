@@ -136,6 +136,7 @@ TEST_F(RunnerFaultTest, AnInterruptedOrKilledRunStopsItsWorkersAndLeavesNothing)
         process.setWorkingDirectory(folder.path());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", tmp.path());
+        env.insert("XDG_CACHE_HOME", cache.path());
         process.setProcessEnvironment(env);
         process.start(program.filePath("veltro-check"), {"--timeout", "0", "-j", "2", "a.c", "b.c", "c.c"});
         ASSERT_TRUE(process.waitForStarted());

@@ -1,0 +1,75 @@
+#include "adoption.h"
+
+#include "cache.h"
+#include "finding_list.h"
+#include "source_encoding.h"
+#include "source_text.h"
+#include "suppress.h"
+
+#include <QFile>
+#include <cstdio>
+
+namespace {
+
+// A cheap look before any decoding; UTF-16 and UTF-32 text hides the word between NULs.
+bool MaySuppress(const QByteArray& bytes)
+{
+    return bytes.contains("veltro-ignore") || bytes.contains('\0');
+}
+
+} // namespace
+
+Adoption::Adoption(const Options& options) : options_(options)
+{
+    if (!options.baseline.isEmpty())
+        baseline_ = std::make_unique<Baseline>(options.baseline);
+    if (!options.writeBaseline.isEmpty())
+        record_ = std::make_unique<Baseline>(options.writeBaseline);
+}
+
+bool Adoption::Start(QString* error)
+{
+    return !baseline_ || baseline_->Load(error);
+}
+
+bool Adoption::Wants(const InputFile& input)
+{
+    bool ok = false;
+    path_ = input.absolute;
+    bytes_ = ReadSource(input.bytes, &ok);
+    return baseline_ || record_ || MaySuppress(bytes_);
+}
+
+void Adoption::Apply(FileReport* report)
+{
+    if (!report->ok || path_ != report->file.absolute)
+        return;
+    const QByteArray bytes = std::move(bytes_);
+    path_.clear();
+    const bool suppressions = MaySuppress(bytes);
+    // Most files name no suppression and most runs have no baseline: no lines to decode then.
+    if (!suppressions && !baseline_ && !record_)
+        return;
+    // The lines as analysed: the same conversion as the worker's copy.
+    const QStringList lines = SourceLines(MakeSourceCopy(bytes, options_.encoding, false).bytes);
+    QList<PlainFinding> findings = PlainFindings(*report, lines);
+    if (suppressions) {
+        const QList<Suppression> stale = ApplySuppressions(lines, &findings);
+        if (options_.reportUnmatched)
+            for (const Suppression& s : stale) {
+                std::fprintf(stderr, "%s:%d: %s\n", report->file.display.toUtf8().constData(), s.line,
+                             QStringLiteral("\"%1\" が抑止する指摘はありません").arg(s.text).toUtf8().constData());
+                ++unmatched_;
+            }
+    }
+    if (baseline_)
+        baseline_->Apply(report->file.absolute, &findings);
+    if (record_)
+        record_->Record(report->file.absolute, findings);
+    MarkHidden(report, findings);
+}
+
+bool Adoption::Finish(QString* error)
+{
+    return !record_ || record_->Save(error);
+}

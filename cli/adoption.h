@@ -1,0 +1,35 @@
+// What a team layers over each file's report: suppressions in the source, the baseline to
+// compare with, the baseline to record, and stale suppressions to list.
+#ifndef VELTRO_CLI_ADOPTION_H
+#define VELTRO_CLI_ADOPTION_H
+
+#include "baseline.h"
+#include "options.h"
+#include "report.h"
+
+#include <memory>
+
+class Adoption {
+public:
+    explicit Adoption(const Options& options);
+    // Reads --baseline; false with *error set.
+    bool Start(QString* error);
+    // Whether a file's findings may be hidden, so that its report must read them; reads the
+    // source for Apply.
+    bool Wants(const InputFile& file);
+    // Marks the report's hidden findings, from the source Wants read.
+    void Apply(FileReport* report);
+    // Writes --write-baseline; false with *error set.
+    bool Finish(QString* error);
+    int unmatched() const { return unmatched_; }
+
+private:
+    const Options& options_;
+    std::unique_ptr<Baseline> baseline_;
+    std::unique_ptr<Baseline> record_;
+    int unmatched_ = 0;
+    QString path_;     // the file Wants read
+    QByteArray bytes_;
+};
+
+#endif

@@ -1,0 +1,99 @@
+#include "baseline.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <algorithm>
+
+namespace {
+const char kFormatKey[] = "veltroBaseline";
+}
+
+Baseline::Baseline(const QString& file) : file_(file), folder_(QFileInfo(file).absolutePath()) {}
+
+QString Baseline::Key(const QString& path, int item, int line, const QString& message, const QString& text)
+{
+    const QString sep(QChar(0x1F));
+    if (line <= 0)
+        return path + sep + QString::number(item) + sep + QStringLiteral("file");
+    return path + sep + QString::number(item) + sep + message + sep + text.simplified();
+}
+
+bool Baseline::Load(QString* error)
+{
+    QFile in(file_);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("ベースラインを読めません: ") + file_;
+        return false;
+    }
+    QJsonParseError parse;
+    const QJsonObject root = QJsonDocument::fromJson(in.readAll(), &parse).object();
+    if (parse.error != QJsonParseError::NoError || root.value(QLatin1String(kFormatKey)).toInt() != 1) {
+        *error = QStringLiteral("ベースラインの形式が正しくありません: ") + file_;
+        return false;
+    }
+    for (const QJsonValue& value : root.value(QStringLiteral("findings")).toArray()) {
+        const QJsonObject f = value.toObject();
+        ++known_[Key(f.value(QStringLiteral("path")).toString(), f.value(QStringLiteral("item")).toInt(),
+                     f.value(QStringLiteral("line")).toInt(), f.value(QStringLiteral("message")).toString(),
+                     f.value(QStringLiteral("text")).toString())];
+    }
+    return true;
+}
+
+void Baseline::Apply(const QString& absolutePath, QList<PlainFinding>* findings)
+{
+    const QString path = folder_.relativeFilePath(absolutePath);
+    for (PlainFinding& f : *findings) {
+        if (f.hidden != Hidden::No)
+            continue;
+        auto found = known_.find(Key(path, f.item, f.line, f.message, f.lineText));
+        if (found != known_.end() && *found > 0) {
+            --*found;
+            f.hidden = Hidden::Baseline;
+        }
+    }
+}
+
+void Baseline::Record(const QString& absolutePath, const QList<PlainFinding>& findings)
+{
+    const QString path = folder_.relativeFilePath(absolutePath);
+    for (const PlainFinding& f : findings) {
+        if (f.hidden == Hidden::InSource)
+            continue;
+        recorded_.append(QJsonObject{{QStringLiteral("path"), path},
+                                     {QStringLiteral("item"), f.item},
+                                     {QStringLiteral("line"), f.line > 0 ? QJsonValue(f.line) : QJsonValue()},
+                                     {QStringLiteral("message"), f.message},
+                                     {QStringLiteral("text"), f.lineText.simplified()}});
+    }
+}
+
+bool Baseline::Save(QString* error) const
+{
+    // Sorted by path, line and item, so that a re-recorded baseline diffs well in review.
+    QList<QJsonObject> sorted;
+    for (const QJsonValue& v : recorded_)
+        sorted.append(v.toObject());
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        const QString pa = a.value(QStringLiteral("path")).toString(), pb = b.value(QStringLiteral("path")).toString();
+        if (pa != pb)
+            return pa < pb;
+        const int la = a.value(QStringLiteral("line")).toInt(), lb = b.value(QStringLiteral("line")).toInt();
+        if (la != lb)
+            return la < lb;
+        return a.value(QStringLiteral("item")).toInt() < b.value(QStringLiteral("item")).toInt();
+    });
+    QJsonArray findings;
+    for (const QJsonObject& f : sorted)
+        findings.append(f);
+    QSaveFile out(file_);
+    const QJsonObject root{{QLatin1String(kFormatKey), 1}, {QStringLiteral("findings"), findings}};
+    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) < 0 ||
+        !out.commit()) {
+        *error = QStringLiteral("ベースラインを書き込めません: ") + file_;
+        return false;
+    }
+    return true;
+}

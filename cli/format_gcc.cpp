@@ -1,0 +1,22 @@
+// The compiler's diagnostic form, which compilation buffers, quickfix lists and CI problem
+// matchers already read: "path:line:1: warning: message [veltro-N]".
+#include "formats.h"
+
+void WriteGccReport(std::FILE* file, const FileReport& report)
+{
+    QString out;
+    // A name or message may not move the terminal or split a record, as in the text form.
+    const QString path = EscapeControls(report.file.display);
+    for (const ItemReport& item : report.items)
+        for (const Finding& finding : item.findings)
+            if (finding.hidden == Hidden::No)
+                out += QStringLiteral("%1:%2:1: warning: %3 [veltro-%4]\n")
+                           .arg(path)
+                           .arg(finding.line > 0 ? finding.line : 1)
+                           .arg(EscapeControls(finding.message))
+                           .arg(item.number);
+    if (!report.ok)
+        out += QStringLiteral("%1:1:1: error: %2 [veltro]\n").arg(path, EscapeControls(report.message));
+    const QByteArray bytes = out.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), file);
+}

@@ -1,0 +1,232 @@
+// What travels with a repository and what a pull request needs: veltro.ini beside the sources,
+// only the changed files, and the cache that makes a second run cheap.
+#include "runner_harness.h"
+
+#include <QDirIterator>
+#include <QRegularExpression>
+
+namespace {
+
+using RunnerProjectTest = RunnerTest;
+
+// The delivered settings with only `item` enabled.
+QByteArray SettingsWithOnly(int item)
+{
+    QFile file(QStringLiteral(VELTRO_APP_DIR "/inifile/Veltro.ini"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray out;
+    for (QByteArray line : file.readAll().split('\n')) {
+        if (line.startsWith("C00"))
+            line = line.left(7) + (line.mid(1, 5).toInt() == item ? "1" : "0") + (line.endsWith('\r') ? "\r" : "");
+        out += line + '\n';
+    }
+    out.chop(1);
+    return out;
+}
+
+QList<int> Items(const QJsonValue& file)
+{
+    QList<int> items;
+    for (const QJsonValue& item : file["items"].toArray())
+        items.append(item["number"].toInt());
+    return items;
+}
+
+TEST_F(RunnerProjectTest, NearestVeltroIniUpToTheRepositoryRootApplies)
+{
+    Write("veltro.ini", SettingsWithOnly(62));  // above the repository: never applies to it
+    ASSERT_TRUE(QDir().mkpath(Path("repo/.git")));
+    Write("repo/top.c", BadSource());
+    Write("repo/sub/veltro.ini", SettingsWithOnly(164));
+    Write("repo/sub/deeper/a.c", BadSource());
+    Write("plain/b.c", BadSource());  // no repository: the current folder's file applies
+    const Outcome o = Run({"--format", "json", "-v", "repo", "plain"});
+    EXPECT_EQ(1, o.exitCode) << o.err.toStdString();
+    QList<QJsonObject> files;  // in the order top.c, a.c, b.c
+    for (const char* path : {"repo/top.c", "repo/sub/deeper/a.c", "plain/b.c"})
+        for (const QJsonValue& file : QJsonDocument::fromJson(o.out).object()["files"].toArray())
+            if (file["path"] == QLatin1String(path))
+                files.append(file.toObject());
+    ASSERT_EQ(3, files.size());
+    const QString sub = QFileInfo(Path("repo/sub/veltro.ini")).absoluteFilePath();
+    const QString outer = QFileInfo(Path("veltro.ini")).absoluteFilePath();
+    EXPECT_EQ(QFileInfo(QStringLiteral(VELTRO_APP_DIR "/inifile/Veltro.ini")).absoluteFilePath().toStdString(),
+              files[0]["settings"].toString().toStdString());
+    EXPECT_EQ(48, Items(files[0]).size());
+    EXPECT_EQ(sub.toStdString(), files[1]["settings"].toString().toStdString());
+    EXPECT_EQ(QList<int>{164}, Items(files[1]));
+    EXPECT_EQ(outer.toStdString(), files[2]["settings"].toString().toStdString());
+    EXPECT_EQ(QList<int>{62}, Items(files[2]));
+    EXPECT_TRUE(o.err.contains(sub.toUtf8())) << o.err.toStdString();
+
+    // --settings wins over every veltro.ini.
+    const QJsonArray forced = RunJson({"--settings", "repo/sub/veltro.ini", "repo", "plain"}, 1)["files"].toArray();
+    for (const QJsonValue& file : forced)
+        EXPECT_EQ(QList<int>{164}, Items(file));
+
+    // A veltro.ini is a settings file like any: no report replaces it, and saved as UTF-8 it
+    // is refused.
+    const Outcome over = Run({"-o", "repo/sub/veltro.ini", "repo"});
+    EXPECT_EQ(2, over.exitCode);
+    EXPECT_TRUE(over.err.contains("--output")) << over.err.toStdString();
+    EXPECT_EQ(SettingsWithOnly(164), Read("repo/sub/veltro.ini"));
+    Write("repo/sub/veltro.ini", "; \xE8\xA8\xAD\xE5\xAE\x9A\n[CONFIG]\nC00164=1\n");
+    const Outcome utf8 = Run({"repo"});
+    EXPECT_EQ(2, utf8.exitCode);
+    EXPECT_TRUE(utf8.err.contains("設定ファイルが UTF-8 で保存されています")) << utf8.err.toStdString();
+}
+
+class RunnerChangedTest : public RunnerTest {
+public:
+    void Git(const QStringList& args)
+    {
+        QProcess git;
+        git.setWorkingDirectory(folder.path());
+        git.start(QStringLiteral("git"), QStringList{"-c", "user.name=t", "-c", "user.email=t@t", "-c",
+                                                     "commit.gpgsign=false"} + args);
+        ASSERT_TRUE(git.waitForFinished(60000));
+        ASSERT_EQ(0, git.exitCode()) << git.readAllStandardError().toStdString();
+    }
+};
+
+TEST_F(RunnerChangedTest, ChecksChangedAndUntrackedSourcesOnly)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty())
+        GTEST_SKIP() << "git is not installed";
+    Git({"init", "-q"});
+    for (const char* name : {"same.c", "edited.c", "gone.c", "src/renamed_from.c"})
+        Write(name, BadSource());
+    Write(".gitignore", "ignored.c\n");
+    Git({"add", "."});
+    Git({"commit", "-q", "-m", "first"});
+    Write("edited.c", CleanSource());
+    Write("new.c", BadSource());
+    Write("ignored.c", BadSource());
+    Write("notes.txt", "not C\n");
+    ASSERT_TRUE(QFile::remove(Path("gone.c")));
+    Git({"mv", "src/renamed_from.c", "src/renamed_to.c"});
+
+    QStringList checked;
+    for (const QJsonValue& file : RunJson({"--changed-since", "HEAD"}, 1)["files"].toArray())
+        checked << file["path"].toString();
+    checked.sort();
+    EXPECT_EQ((QStringList{"edited.c", "new.c", "src/renamed_to.c"}), checked);
+
+    // Named folders narrow the search.
+    const QJsonObject inSrc = RunJson({"--changed-since", "HEAD", "src"}, 1);
+    EXPECT_EQ(1, inSrc["files"].toArray().size());
+
+    const Outcome bad = Run({"--changed-since", "no-such-ref", "."});
+    EXPECT_EQ(2, bad.exitCode);
+    EXPECT_TRUE(bad.err.contains("no-such-ref")) << bad.err.toStdString();
+
+    // A change that touches no .c file has nothing to fail on.
+    Git({"add", "-A"});
+    Git({"commit", "-q", "-m", "second"});
+    Write("notes.txt", "still not C\n");
+    const Outcome none = Run({"--changed-since", "HEAD"});
+    EXPECT_EQ(0, none.exitCode) << none.err.toStdString();
+    EXPECT_TRUE(none.err.contains("変更された .c ファイルはありません")) << none.err.toStdString();
+}
+
+// "N ファイルはキャッシュから" of the -v line.
+int Hits(const Outcome& o)
+{
+    static const QRegularExpression hits(QStringLiteral("(\\d+) ファイルはキャッシュから"));
+    const QRegularExpressionMatch m = hits.match(QString::fromUtf8(o.err));
+    EXPECT_TRUE(m.hasMatch()) << o.err.toStdString();
+    return m.captured(1).toInt();
+}
+
+TEST_F(RunnerProjectTest, CacheAnswersUnchangedFilesAndNothingElse)
+{
+    Write("a.c", BadSource());
+    Write("b.c", CleanSource());
+    Write("other.ini", SettingsWithOnly(164) + "\r\n");
+    const QStringList base{"--cache", "c", "-v", "--format", "json", "a.c", "b.c"};
+    const Outcome first = Run(base);
+    EXPECT_EQ(0, Hits(first));
+    const Outcome second = Run(base);
+    EXPECT_EQ(2, Hits(second));
+    EXPECT_EQ(first.out.toStdString(), second.out.toStdString());
+    EXPECT_EQ(first.exitCode, second.exitCode);
+
+    struct Case {
+        QStringList args;
+        int hits;
+    } cases[] = {
+        {{"--limits", ",35,"}, 0},
+        {{"--items", "1,164"}, 0},
+        {{"--input-encoding", "cp932"}, 0},
+        {{"--settings", "other.ini"}, 0},
+        {{"--settings", VELTRO_APP_DIR "/inifile/Veltro.ini"}, 2},  // the same settings, named
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.hits, Hits(Run(c.args + base))) << c.args.join(' ').toStdString();
+
+    Write("a.c", BadSource() + "\n");
+    EXPECT_EQ(1, Hits(Run(base)));
+
+    // Damaged entries (cut short, or one byte changed) are analysed again and replaced.
+    QDirIterator entries(Path("c"), QDir::Files, QDirIterator::Subdirectories);
+    int damaged = 0;
+    while (entries.hasNext()) {
+        QFile entry(entries.next());
+        ASSERT_TRUE(entry.open(QIODevice::ReadWrite));
+        QByteArray bytes = entry.readAll();
+        if (damaged++ % 2 == 0)
+            bytes.chop(10);
+        else
+            bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 1);
+        entry.resize(0);
+        entry.seek(0);
+        entry.write(bytes);
+    }
+    ASSERT_GE(damaged, 2);
+    const Outcome repaired = Run(base);
+    EXPECT_EQ(0, Hits(repaired));
+    EXPECT_EQ(2, Hits(Run(base)));
+
+    // What the conversion said comes back with the outcome; strict conversion is another question.
+    Write("sign.c", QByteArray("/* \xC2\xA9 */\n") + CleanSource());
+    const QStringList sign{"--cache", "c", "-v", "--format", "json", "sign.c"};
+    const Outcome replaced = Run(sign);
+    const Outcome again = Run(sign);
+    EXPECT_EQ(1, Hits(again));
+    EXPECT_TRUE(again.out.contains("「〓」")) << again.out.toStdString();
+    EXPECT_EQ(replaced.out.toStdString(), again.out.toStdString());
+    const Outcome strict = Run(QStringList{"--unmappable", "error"} + sign);
+    EXPECT_EQ(0, Hits(strict));
+    EXPECT_EQ(2, strict.exitCode);
+
+    // The default folder is the user's cache folder; --no-cache leaves it alone.
+    Run({"--no-cache", "a.c"});
+    EXPECT_FALSE(QFileInfo::exists(cache.filePath("veltro")));
+    Run({"a.c"});
+    EXPECT_TRUE(QFileInfo(cache.filePath("veltro")).isDir());
+}
+
+TEST_F(RunnerProjectTest, RunnersSharingACacheLeaveItWhole)
+{
+    for (int i = 0; i < 30; ++i)
+        Write(QStringLiteral("f%1.c").arg(i), i % 2 ? BadSource() : CleanSource() + QByteArray(i, '\n'));
+    const QStringList args{"--cache", "shared", "-v", "--format", "json", "."};
+    const QByteArray expected = Run(QStringList{"--no-cache"} + args.mid(3)).out;
+    QList<QProcess*> runners;
+    for (int r = 0; r < 3; ++r) {
+        auto* p = new QProcess;
+        p->setWorkingDirectory(folder.path());
+        p->start(QStringLiteral(VELTRO_CHECK), QStringList{"-j", "1"} + args);
+        runners.append(p);
+    }
+    for (QProcess* p : runners) {
+        EXPECT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(expected.toStdString(), p->readAllStandardOutput().toStdString());
+        delete p;
+    }
+    const Outcome after = Run(args);
+    EXPECT_EQ(30, Hits(after));
+    EXPECT_EQ(expected.toStdString(), after.out.toStdString());
+}
+
+} // namespace
