@@ -308,7 +308,7 @@ Assessment BuildAssessment(const int16_t values[AXIS_COUNT], const AnalysisReque
             }
         }
     }
-    result.advice = result.adviceItem < ADVICE_TEXT_COUNT ? AdviceText(static_cast<int>(result.adviceItem)) : QString();
+    result.advice = result.adviceItem < kAdviceTextCount ? AdviceText(static_cast<int>(result.adviceItem)) : QString();
 
     result.text = QStringLiteral("あなたのソースは ") + result.grade + LINE_BREAK +
                   QStringLiteral("あなたのソースの良い点は ") + result.goodPoint + LINE_BREAK +

@@ -15,22 +15,6 @@
 
 namespace {
 
-// ORDER: the load reads item 158 with group 2 and leaves it out of group 8.
-const std::vector<std::vector<int>>& LoadGroups()
-{
-    static const std::vector<std::vector<int>> groups = {
-        {1, 7, 85, 67, 95, 99},
-        {166, 130, 161, 139, 97, 62, 63, 158, 120, 157, 8, 112, 173},
-        {33, 34},
-        {124, 150},
-        {13, 14, 15, 36, 168, 169, 86, 38, 103, 165, 164, 102},
-        {16, 31, 76, 151, 32, 42, 172},
-        {18},
-        {24, 26, 167, 81, 111},
-    };
-    return groups;
-}
-
 bool IsDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
@@ -164,7 +148,7 @@ bool LoadSettings()
     const QString limits = QStringLiteral("ANALYSISNO");
     const QString rader = QStringLiteral("RADER");
     bool firstGroup = true;
-    for (const std::vector<int>& group : LoadGroups()) {
+    for (const std::vector<int>& group : ItemLoadGroups()) {
         for (int item : group)
             if (!ReadInt(config, ItemKey('C', item), &ItemEnabled[item]))
                 return false;
@@ -176,7 +160,7 @@ bool LoadSettings()
             firstGroup = false;
         }
         for (int item : group) {
-            for (int axis = 0; axis < RADER_AXIS_COUNT; ++axis) {
+            for (int axis = 0; axis < kRaderAxisCount; ++axis) {
                 if (!ReadWeight(rader, ItemKey(RaderAxisLetters[axis], item), &RaderWeight[item][axis]))
                     return false;
             }
@@ -227,7 +211,7 @@ QString CheckLimitTexts(const QString& functionLines, const QString& lineLength)
 
 void SaveGroupEnabled(int group, const bool* ticked)
 {
-    if (group < 0 || group >= ITEM_GROUP_COUNT)
+    if (group < 0 || group >= kItemPageCount)
         return;
     const int begin = ItemGroupStart[group];
     const int end = ItemGroupStart[group + 1];

@@ -36,7 +36,7 @@ TEST(AdviceText, ItemsHaveTheirParagraphsAndEverythingElseIsEmpty)
                          42,  62,  63,  67,  76,  81,  85,  86,  95,  97,  99,  102, 103, 111, 112, 120,
                          124, 130, 139, 150, 151, 157, 158, 161, 164, 165, 166, 167, 168, 169, 172, 173};
     int filled = 0;
-    for (int number = 0; number < ADVICE_TEXT_COUNT; ++number) {
+    for (int number = 0; number < kAdviceTextCount; ++number) {
         const bool isItem = std::find(std::begin(items), std::end(items), number) != std::end(items);
         EXPECT_EQ(!AdviceText(number).isEmpty(), isItem) << number;
         if (isItem)  // every text must survive the trip into the code page the files use
