@@ -15,6 +15,12 @@
 
 namespace {
 
+// What the settings dialog accepts for the three limits.
+const int kFunctionLinesMin = 30;
+const int kFunctionLinesMax = 300;
+const int kCommentRateMax = 100;
+const int kLineLengthMax = 1000;
+
 bool IsDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
@@ -153,9 +159,9 @@ bool LoadSettings()
             if (!ReadInt(config, ItemKey('C', item), &ItemEnabled[item]))
                 return false;
         if (firstGroup) {
-            if (!ReadInt(limits, ItemKey('A', 1), &FunctionLineLimit, 30, 300) ||
-                !ReadInt(limits, ItemKey('A', 7), &CommentRateLimit, 0, 100) ||
-                !ReadInt(limits, ItemKey('A', 99), &LineLengthLimit, 1, 1000))
+            if (!ReadInt(limits, ItemKey('A', 1), &FunctionLineLimit, kFunctionLinesMin, kFunctionLinesMax) ||
+                !ReadInt(limits, ItemKey('A', 7), &CommentRateLimit, 0, kCommentRateMax) ||
+                !ReadInt(limits, ItemKey('A', 99), &LineLengthLimit, 1, kLineLengthMax))
                 return false;
             firstGroup = false;
         }
@@ -198,13 +204,13 @@ QString CheckLimitTexts(const QString& functionLines, const QString& lineLength)
     if (!ParseNumber(functionLines, &number))
         return notNumber;
     // A number too large for an integer is as invalid as one above the bound.
-    if (!ToInt32(functionLines, &value) || value > 300 || value < 30)
+    if (!ToInt32(functionLines, &value) || value > kFunctionLinesMax || value < kFunctionLinesMin)
         return invalid;
     if (lineLength.isEmpty())
         return QStringLiteral("1行の文字数を指定してください。");
     if (!ParseNumber(lineLength, &number))
         return notNumber;
-    if (!ToInt32(lineLength, &value) || value > 1000)
+    if (!ToInt32(lineLength, &value) || value > kLineLengthMax)
         return invalid;
     return QString();
 }
