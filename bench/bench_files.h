@@ -56,8 +56,8 @@ inline bool ReadAll(const std::string& path, std::string* bytes)
 
 // A request for source (an absolute path) with the given items, by default all 48 in the
 // program's order, and the default limits.
-inline void FillRequest(AnalysisRequest* request, const std::string& source, const uint32_t* items = ItemOrder,
-                        int count = 48)
+inline void FillRequest(AnalysisRequest* request, const std::string& source, const uint32_t* items = ItemOrder.data(),
+                        int count = kItemCount)
 {
     std::memset(request, 0, sizeof *request);
     std::memset(request->Path, ' ', sizeof request->Path);

@@ -247,13 +247,13 @@ Row Measure(int lines, int runs, bool flawfinder, const std::string& folder, con
         floors.push_back(Seconds([&] {
             for (int i = 0; i < 3; ++i)
                 sink += ReadWithTextio(source);
-            for (int i = 0; i < 48; ++i)
+            for (int i = 0; i < kItemCount; ++i)
                 sink += ReadWithTextio(token);
         }));
         raw.push_back(Seconds([&] {
             for (int i = 0; i < 3; ++i)
                 sink += ReadWithGetc(source);
-            for (int i = 0; i < 48; ++i)
+            for (int i = 0; i < kItemCount; ++i)
                 sink += ReadWithGetc(token);
         }));
     }

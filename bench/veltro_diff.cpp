@@ -60,7 +60,7 @@ void Analyse(Entry entry, const std::string& folder, const std::string& out, siz
     WriteAll(source, bytes);
     static AnalysisRequest request;
     FillRequest(&request, source);
-    for (int i = 0; i < 48; ++i)
+    for (int i = 0; i < kItemCount; ++i)
         request.NgCount[i] = -7; // counts the library leaves alone show as such
     request.FunctionLineLimit = 5 + static_cast<int32_t>(k % 7) * 15;
     request.CommentRateLimit = static_cast<int32_t>(k % 5) * 15;
@@ -69,7 +69,7 @@ void Analyse(Entry entry, const std::string& folder, const std::string& out, siz
 
     const std::string base = out + "/" + std::to_string(k);
     std::string status = std::to_string(request.Status);
-    for (int i = 0; i < 48; ++i)
+    for (int i = 0; i < kItemCount; ++i)
         status += " " + std::to_string(request.NgCount[i]);
     WriteAll(base + ".status", status + "\n");
     Keep(folder + "/AnalysisResult.txt", base + ".result");

@@ -92,7 +92,7 @@ int main(int argc, char** argv)
             continue;
         }
         double seconds = 0;
-        const uint32_t status = Analyse(folder, bytes, ItemOrder, 48, &seconds);
+        const uint32_t status = Analyse(folder, bytes, ItemOrder.data(), kItemCount, &seconds);
         std::printf("%u %.1f %s\n", status, seconds * 1000, path.c_str());
         std::fflush(stdout);
         if (!out.empty()) {

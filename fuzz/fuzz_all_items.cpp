@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static AnalysisRequest request;
     fuzz::PrepareRequest(&request, data, size);
-    for (int i = 0; i < 48; ++i)
+    for (int i = 0; i < kItemCount; ++i)
         request.ItemNo[i] = ItemOrder[i];
     VeltroProc(&request);
     return 0;

@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint32_t> items;
     for (size_t i = 0; i < count; ++i) {
         const uint8_t pick = input.ConsumeIntegral<uint8_t>();
-        if (pick < 48 * 5)
-            items.push_back(ItemOrder[pick % 48]);
+        if (pick < kItemCount * 5)
+            items.push_back(ItemOrder[pick % kItemCount]);
         else if (pick < 250)
             items.push_back(pick); // mostly not an item
         else

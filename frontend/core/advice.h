@@ -4,7 +4,7 @@
 
 #include <QString>
 
-enum { ADVICE_TEXT_COUNT = 201 };  // numbers 0..200
+inline constexpr int kAdviceTextCount = 201;  // numbers 0..200
 
 // Fills the advice table once at start-up; calling it again changes nothing.
 void InitAdviceTexts();

@@ -252,7 +252,7 @@ bool WriteProfileString(const QString& file, const QByteArray& section, const QB
 
 QByteArray CutToIniBuffer(const QByteArray& value)
 {
-    const int limit = INI_BUFFER_SIZE - 1;
+    const int limit = kIniBufferSize - 1;
     int length = 0;
     while (length < value.size()) {
         int width = IsCp932LeadByte(static_cast<unsigned char>(value[length])) ? 2 : 1;
@@ -296,5 +296,5 @@ void WriteIniString(const QString& section, const QString& key, const QString& v
 
 QString ItemKey(char letter, int itemNo)
 {
-    return QStringLiteral("%1%2").arg(QChar::fromLatin1(letter)).arg(itemNo, 5, 10, QLatin1Char('0'));
+    return QStringLiteral("%1%2").arg(QChar::fromLatin1(letter)).arg(itemNo, kItemKeyDigits, 10, QLatin1Char('0'));
 }

@@ -8,7 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
-enum { INI_BUFFER_SIZE = 384 };  // the read buffer: values are cut at 383 bytes
+inline constexpr int kIniBufferSize = 384;  // the read buffer: values are cut at 383 bytes
+inline constexpr int kItemKeyDigits = 5;    // "C00062": a key letter and the item number in five digits
 
 // Reads key in section of `file` (raw bytes, never cut); false when the file, the section
 // or the key is missing.

@@ -1,9 +1,11 @@
 #include "scoring.h"
 
 #include "advice.h"
+#include "inifile.h"
 
 #include <QLocale>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -15,8 +17,8 @@ struct AxisTexts {
     char letter;
 };
 
-// ORDER AXES: the index is the slot of AxisScore and the position in every weight row.
-const AxisTexts AXES[AXIS_COUNT] = {
+// ORDER kAxes: the index is the slot of AxisScore and the position in every weight row.
+const AxisTexts kAxes[AXIS_COUNT] = {
     {"処理速度", "処理速度：", "処理速度 です。", 'S'},
     {"構成力", "構成力：", "構成力 です。", 'C'},
     {"危険性", "危険性：", "危険性 です。", 'D'},
@@ -64,28 +66,34 @@ RealPoint Real(TwipPoint point)
     return RealPoint{static_cast<double>(point.x), static_cast<double>(point.y)};
 }
 
-const QString LINE_BREAK = QStringLiteral("\r\n");
+const QString kLineBreak = QStringLiteral("\r\n");
+
+// Grades by the sum of the six axis values: below 180, 360 and 540, and above.
+const int kGradeBounds[] = {180, 360, 540};
+const char* const kGrades[] = {"まだまだ です。", "まずまず です。", "なかなか です。", "素晴らしい です。"};
+// Every axis starts full; an axis still full ends both walks of the assessment.
+const int kFullAxis = 100;
 
 } // namespace
 
 QString AxisCaption(int axis)
 {
-    return ValidAxis(axis) ? QString::fromUtf8(AXES[axis].caption) : QString();
+    return ValidAxis(axis) ? QString::fromUtf8(kAxes[axis].caption) : QString();
 }
 
 QString AxisPanelCaption(int axis)
 {
-    return ValidAxis(axis) ? QString::fromUtf8(AXES[axis].panelCaption) : QString();
+    return ValidAxis(axis) ? QString::fromUtf8(kAxes[axis].panelCaption) : QString();
 }
 
 QString AxisSentence(int axis)
 {
-    return ValidAxis(axis) ? QString::fromUtf8(AXES[axis].sentence) : QString();
+    return ValidAxis(axis) ? QString::fromUtf8(kAxes[axis].sentence) : QString();
 }
 
 char AxisLetter(int axis)
 {
-    return ValidAxis(axis) ? AXES[axis].letter : '\0';
+    return ValidAxis(axis) ? kAxes[axis].letter : '\0';
 }
 
 int16_t RoundHalfEven16(double value)
@@ -104,7 +112,7 @@ ScoreResult ComputeScore(const AnalysisRequest& request, const RaderWeightTable&
 {
     ScoreResult result{};
     for (int axis = 0; axis < AXIS_COUNT; ++axis)
-        result.axisScore[axis] = 100;
+        result.axisScore[axis] = kFullAxis;
 
     int position = 0;
     // T is kept wide so that a run with more than 32767 findings still scores.
@@ -114,7 +122,7 @@ ScoreResult ComputeScore(const AnalysisRequest& request, const RaderWeightTable&
         if (count == 0)
             continue;
         const uint32_t item = request.ItemNo[position];
-        if (item < WEIGHT_ITEM_COUNT) {
+        if (item < kWeightItemCount) {
             for (int axis = 0; axis < AXIS_COUNT; ++axis) {
                 const float weight = weights[item][axis];
                 if (!std::isfinite(weight))
@@ -200,7 +208,7 @@ std::array<TwipPoint, AXIS_COUNT> ComputeDataPoints(const FrameGeometry& frame, 
         const double value = values[i];
         const int dx = centerX - frame.vertex[i].x;
         const int dy = centerY - frame.vertex[i].y;
-        points[i] = {RoundHalfEven16(centerX - dx / 100.0 * value), RoundHalfEven16(centerY - dy / 100.0 * value)};
+        points[i] = {RoundHalfEven16(centerX - dx / double(kFullAxis) * value), RoundHalfEven16(centerY - dy / double(kFullAxis) * value)};
     }
     return points;
 }
@@ -250,21 +258,17 @@ Assessment BuildAssessment(const int16_t values[AXIS_COUNT], const AnalysisReque
     Assessment result;
 
     const int sum = AxisSum(values);
-    if (sum < 180)
-        result.grade = QStringLiteral("まだまだ です。");
-    else if (sum < 360)
-        result.grade = QStringLiteral("まずまず です。");
-    else if (sum < 540)
-        result.grade = QStringLiteral("なかなか です。");
-    else
-        result.grade = QStringLiteral("素晴らしい です。");
+    int grade = 0;
+    while (grade < static_cast<int>(std::size(kGradeBounds)) && sum >= kGradeBounds[grade])
+        ++grade;
+    result.grade = QString::fromUtf8(kGrades[grade]);
 
     // Both walks stop at the first axis of exactly 100; ties go to the later axis.
     int best = 0;
     result.goodAxis = 0;
     for (int i = 0; i < AXIS_COUNT; ++i) {
-        if (values[i] == 100) {
-            result.goodAxis = ASSESSMENT_ALL;
+        if (values[i] == kFullAxis) {
+            result.goodAxis = kAssessmentAll;
             break;
         }
         if (values[i] >= best) {
@@ -272,13 +276,13 @@ Assessment BuildAssessment(const int16_t values[AXIS_COUNT], const AnalysisReque
             best = values[i];
         }
     }
-    result.goodPoint = result.goodAxis == ASSESSMENT_ALL ? QStringLiteral("すべて です。") : AxisSentence(result.goodAxis);
+    result.goodPoint = result.goodAxis == kAssessmentAll ? QStringLiteral("すべて です。") : AxisSentence(result.goodAxis);
 
-    int worst = 100;
+    int worst = kFullAxis;
     result.improveAxis = 0;
     for (int i = 0; i < AXIS_COUNT; ++i) {
-        if (values[i] == 100) {
-            result.improveAxis = ASSESSMENT_NONE;
+        if (values[i] == kFullAxis) {
+            result.improveAxis = kAssessmentNone;
             break;
         }
         if (values[i] <= worst) {
@@ -287,17 +291,17 @@ Assessment BuildAssessment(const int16_t values[AXIS_COUNT], const AnalysisReque
         }
     }
     result.improvement =
-        result.improveAxis == ASSESSMENT_NONE ? QStringLiteral("ありません。") : AxisSentence(result.improveAxis);
+        result.improveAxis == kAssessmentNone ? QStringLiteral("ありません。") : AxisSentence(result.improveAxis);
 
     result.adviceItem = 0;
-    if (result.improveAxis != ASSESSMENT_NONE && readWeight) {
+    if (result.improveAxis != kAssessmentNone && readWeight) {
         int16_t bestWeight = 0;
         const QChar letter = QLatin1Char(AxisLetter(result.improveAxis));
         for (int position = 0; position < VELTRO_MAX_ITEMS && request.ItemNo[position] != 0; ++position) {
             if (request.NgCount[position] == 0)
                 continue;
             const uint32_t item = request.ItemNo[position];
-            const QString key = letter + QStringLiteral("%1").arg(item, 5, 10, QLatin1Char('0'));
+            const QString key = letter + QStringLiteral("%1").arg(item, kItemKeyDigits, 10, QLatin1Char('0'));
             int16_t weight = 0;
             // A weight that is no 16-bit number leaves the item out of the choice; its warning is shown already.
             if (!ParseAdviceWeight(readWeight(key), &weight))
@@ -308,11 +312,11 @@ Assessment BuildAssessment(const int16_t values[AXIS_COUNT], const AnalysisReque
             }
         }
     }
-    result.advice = result.adviceItem < ADVICE_TEXT_COUNT ? AdviceText(static_cast<int>(result.adviceItem)) : QString();
+    result.advice = result.adviceItem < kAdviceTextCount ? AdviceText(static_cast<int>(result.adviceItem)) : QString();
 
-    result.text = QStringLiteral("あなたのソースは ") + result.grade + LINE_BREAK +
-                  QStringLiteral("あなたのソースの良い点は ") + result.goodPoint + LINE_BREAK +
-                  QStringLiteral("あなたのソースの改善すべき点は ") + result.improvement + LINE_BREAK + LINE_BREAK +
-                  result.advice + LINE_BREAK;
+    result.text = QStringLiteral("あなたのソースは ") + result.grade + kLineBreak +
+                  QStringLiteral("あなたのソースの良い点は ") + result.goodPoint + kLineBreak +
+                  QStringLiteral("あなたのソースの改善すべき点は ") + result.improvement + kLineBreak + kLineBreak +
+                  result.advice + kLineBreak;
     return result;
 }

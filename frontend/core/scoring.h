@@ -12,10 +12,10 @@
 
 enum {
     AXIS_COUNT = 6,        // S, C, D, P, A, K
-    AXIS_SCORE_SLOTS = 7,  // slot 6 is a spare nothing reads
     INDICATOR_COUNT = 10,  // indicators per row of the chart panel
-    WEIGHT_ITEM_COUNT = 1001
 };
+inline constexpr int kAxisScoreSlots = 7;     // slot 6 is a spare nothing reads
+inline constexpr int kWeightItemCount = 1001;  // weight rows by item number 0..1000
 
 // Axis texts and key letters, axis 0..5; out-of-range axes give empty texts / '\0'.
 QString AxisCaption(int axis);       // "処理速度", drawn beside the chart's vertex
@@ -27,10 +27,10 @@ char AxisLetter(int axis);           // 'S', key prefix of the axis weights in R
 int16_t RoundHalfEven16(double value);
 
 // The weights table: six single-precision weights per item number 0..1000.
-using RaderWeightTable = float[WEIGHT_ITEM_COUNT][AXIS_COUNT];
+using RaderWeightTable = float[kWeightItemCount][AXIS_COUNT];
 
 struct ScoreResult {
-    int16_t axisScore[AXIS_SCORE_SLOTS];  // AxisScore: 0..5 are the axis values, 6 is 0
+    int16_t axisScore[kAxisScoreSlots];  // AxisScore: 0..5 are the axis values, 6 is 0
     int score;                            // the overall score shown by the summary
     int listedItems;                      // n: items in the request's list
     int64_t totalFindings;                // T: findings of all listed items
@@ -96,16 +96,17 @@ int LitIndicatorCount(int16_t value);
 
 // --- Written assessment -----------------------------------------------------------------
 
-enum { ASSESSMENT_ALL = -1, ASSESSMENT_NONE = -1 };
+inline constexpr int kAssessmentAll = -1;   // every axis is full: all of them are good points
+inline constexpr int kAssessmentNone = -1;  // an axis is full: nothing to improve
 
 // Raw settings value for a RADER key such as "D00062"; the empty text when there is none.
 using AdviceWeightReader = std::function<QString(const QString& key)>;
 
 struct Assessment {
     QString grade;       // line 1
-    int goodAxis;        // 0..5, or ASSESSMENT_ALL
+    int goodAxis;        // 0..5, or kAssessmentAll
     QString goodPoint;   // line 2
-    int improveAxis;     // 0..5, or ASSESSMENT_NONE
+    int improveAxis;     // 0..5, or kAssessmentNone
     QString improvement; // line 3
     uint32_t adviceItem; // item whose advice ends the text, 0 for none
     QString advice;      // line 5

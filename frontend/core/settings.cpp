@@ -15,21 +15,11 @@
 
 namespace {
 
-// ORDER: the load reads item 158 with group 2 and leaves it out of group 8.
-const std::vector<std::vector<int>>& LoadGroups()
-{
-    static const std::vector<std::vector<int>> groups = {
-        {1, 7, 85, 67, 95, 99},
-        {166, 130, 161, 139, 97, 62, 63, 158, 120, 157, 8, 112, 173},
-        {33, 34},
-        {124, 150},
-        {13, 14, 15, 36, 168, 169, 86, 38, 103, 165, 164, 102},
-        {16, 31, 76, 151, 32, 42, 172},
-        {18},
-        {24, 26, 167, 81, 111},
-    };
-    return groups;
-}
+// What the settings dialog accepts for the three limits.
+const int kFunctionLinesMin = 30;
+const int kFunctionLinesMax = 300;
+const int kCommentRateMax = 100;
+const int kLineLengthMax = 1000;
 
 bool IsDigit(QChar c)
 {
@@ -164,19 +154,19 @@ bool LoadSettings()
     const QString limits = QStringLiteral("ANALYSISNO");
     const QString rader = QStringLiteral("RADER");
     bool firstGroup = true;
-    for (const std::vector<int>& group : LoadGroups()) {
+    for (const std::vector<int>& group : ItemLoadGroups()) {
         for (int item : group)
             if (!ReadInt(config, ItemKey('C', item), &ItemEnabled[item]))
                 return false;
         if (firstGroup) {
-            if (!ReadInt(limits, ItemKey('A', 1), &FunctionLineLimit, 30, 300) ||
-                !ReadInt(limits, ItemKey('A', 7), &CommentRateLimit, 0, 100) ||
-                !ReadInt(limits, ItemKey('A', 99), &LineLengthLimit, 1, 1000))
+            if (!ReadInt(limits, ItemKey('A', 1), &FunctionLineLimit, kFunctionLinesMin, kFunctionLinesMax) ||
+                !ReadInt(limits, ItemKey('A', 7), &CommentRateLimit, 0, kCommentRateMax) ||
+                !ReadInt(limits, ItemKey('A', 99), &LineLengthLimit, 1, kLineLengthMax))
                 return false;
             firstGroup = false;
         }
         for (int item : group) {
-            for (int axis = 0; axis < RADER_AXIS_COUNT; ++axis) {
+            for (int axis = 0; axis < kRaderAxisCount; ++axis) {
                 if (!ReadWeight(rader, ItemKey(RaderAxisLetters[axis], item), &RaderWeight[item][axis]))
                     return false;
             }
@@ -214,20 +204,20 @@ QString CheckLimitTexts(const QString& functionLines, const QString& lineLength)
     if (!ParseNumber(functionLines, &number))
         return notNumber;
     // A number too large for an integer is as invalid as one above the bound.
-    if (!ToInt32(functionLines, &value) || value > 300 || value < 30)
+    if (!ToInt32(functionLines, &value) || value > kFunctionLinesMax || value < kFunctionLinesMin)
         return invalid;
     if (lineLength.isEmpty())
         return QStringLiteral("1行の文字数を指定してください。");
     if (!ParseNumber(lineLength, &number))
         return notNumber;
-    if (!ToInt32(lineLength, &value) || value > 1000)
+    if (!ToInt32(lineLength, &value) || value > kLineLengthMax)
         return invalid;
     return QString();
 }
 
 void SaveGroupEnabled(int group, const bool* ticked)
 {
-    if (group < 0 || group >= ITEM_GROUP_COUNT)
+    if (group < 0 || group >= kItemPageCount)
         return;
     const int begin = ItemGroupStart[group];
     const int end = ItemGroupStart[group + 1];

@@ -4,35 +4,18 @@
 
 #include <cstring>
 
-// ORDER: the groups are the settings dialog's pages; LoadSettings keeps its own order.
-const int ItemOrder[ITEM_COUNT] = {
-    1,   7,   85,  67,  95,  99,                                // 規約
-    166, 130, 161, 139, 97,  62, 63, 120, 157, 8, 112, 173,     // 条件式
-    33,  34,                                                    // 演算子
-    124, 150,                                                   // 変数
-    13,  14,  15,  36,  168, 169, 86, 38,  103, 165, 164, 102,  // ライブラリ関数
-    16,  31,  76,  151, 32,  42,  172,                          // 繰り返し
-    18,                                                         // その他
-    24,  26,  167, 81,  111, 158,                               // コンパイル前
-};
-
-const int ItemGroupStart[ITEM_GROUP_COUNT + 1] = {0, 6, 18, 20, 22, 34, 41, 42, 48};
-
-const char RaderAxisLetters[RADER_AXIS_COUNT + 1] = "SCDPAK";
+const char RaderAxisLetters[kRaderAxisCount + 1] = "SCDPAK";
 
 QString ItemGroupCaption(int group)
 {
-    static const char* const captions[ITEM_GROUP_COUNT] = {
-        "規約", "条件式", "演算子", "変数", "ライブラリ関数", "繰り返し", "その他", "コンパイル前",
-    };
-    return group >= 0 && group < ITEM_GROUP_COUNT ? QString::fromUtf8(captions[group]) : QString();
+    return group >= 0 && group < kItemPageCount ? QString::fromUtf8(kItemPageCaptions[group]) : QString();
 }
 
-int32_t ItemEnabled[ITEM_NUMBER_SLOTS];
+int32_t ItemEnabled[kItemNumberSlots];
 int32_t FunctionLineLimit;
 int32_t CommentRateLimit;
 int32_t LineLengthLimit;
-float RaderWeight[ITEM_NUMBER_SLOTS][RADER_AXIS_COUNT];
+float RaderWeight[kItemNumberSlots][kRaderAxisCount];
 int16_t AxisScore[7];
 AnalysisRequest Request;
 int16_t DetailItemNo;

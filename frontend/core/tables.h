@@ -3,35 +3,33 @@
 #ifndef VELTRO_TABLES_H
 #define VELTRO_TABLES_H
 
+#include "item_catalog.h"
 #include "veltro.h"
 
 #include <QString>
+#include <array>
 #include <cstdint>
 
-enum {
-    ITEM_COUNT = 48,           // analysis items the front end knows
-    ITEM_GROUP_COUNT = 8,      // groups of ItemOrder = pages of the settings dialog
-    ITEM_NUMBER_SLOTS = 1001,  // per-item tables are indexed by item number 0..1000
-    RADER_AXIS_COUNT = 6       // S, C, D, P, A, K
-};
+inline constexpr int kItemNumberSlots = 1001;  // per-item tables are indexed by item number 0..1000
+inline constexpr int kRaderAxisCount = 6;      // S, C, D, P, A, K
 
-// The 48 item numbers in their fixed order, group after group.
-extern const int ItemOrder[ITEM_COUNT];
-// Index into ItemOrder of each group's first item; entry ITEM_GROUP_COUNT is ITEM_COUNT.
-extern const int ItemGroupStart[ITEM_GROUP_COUNT + 1];
+// The 48 item numbers in their fixed order, page after page (item_catalog.h).
+inline constexpr std::array<int, kItemCount> ItemOrder = ItemNumbers<int>();
+// Index into ItemOrder of each page's first item; entry kItemPageCount is kItemCount.
+inline constexpr std::array<int, kItemPageCount + 1> ItemGroupStart = ItemPageStarts();
 // Page captions of the groups ("規約", "条件式", ...).
 QString ItemGroupCaption(int group);
 // Key letters of the six axes in axis order: "SCDPAK".
-extern const char RaderAxisLetters[RADER_AXIS_COUNT + 1];
+extern const char RaderAxisLetters[kRaderAxisCount + 1];
 
 // CONFIG values by item number; only 1 enables an item. 0 until loaded.
-extern int32_t ItemEnabled[ITEM_NUMBER_SLOTS];
+extern int32_t ItemEnabled[kItemNumberSlots];
 // ANALYSISNO values for items 1, 7 and 99. 0 until loaded.
 extern int32_t FunctionLineLimit;
 extern int32_t CommentRateLimit;
 extern int32_t LineLengthLimit;
 // RADER weights by item number and axis. 0 until loaded.
-extern float RaderWeight[ITEM_NUMBER_SLOTS][RADER_AXIS_COUNT];
+extern float RaderWeight[kItemNumberSlots][kRaderAxisCount];
 
 // Axis values of the last scoring (0..5), slot 6 a spare.
 extern int16_t AxisScore[7];

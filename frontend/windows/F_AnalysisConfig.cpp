@@ -17,58 +17,6 @@
 
 namespace {
 
-// ORDER: parallel to ItemOrder. What each box shows until the load puts the display name in.
-const char* const kBuiltInCaptions[ITEM_COUNT] = {
-    "001:関数の行数",
-    "007:コメント率",
-    "085:1行に複数の文が使用されている",
-    "067:ファイル先頭行にコメントが記述されている",
-    "095:ファイル最終行にコメントが記述されている",
-    "099:1行の文字数",
-    "166：if～elseif文でelse文がない",
-    "130：if 文に =! が使用されている",
-    "161：if 文の条件式に代入( =) が使用されている",
-    "139：if 文の直後に セミコロン（；） が使用されている",
-    "097：if文の条件式で0をチェックするときにNOTを使用している",
-    "62：switch文にdefaultがない",
-    "63：switch文のcase にbreak文がない",
-    "120：switch 文のdefaultの綴りが間違っている",
-    "157：if ～ else if文で、同じ比較をしている",
-    "8：if文で定数と比較している",
-    "112：switch文のbreak文直後に処理が記述されている",
-    "173：if文の条件式で真(0以外)をチェックするときに比較文が使用されえている",
-    "33：インクリメントに置き換えられるところがある",
-    "34：デクリメントに置き換えられるところがある",
-    "124：定数 0 で足し算されているところがある",
-    "150：定数で8進数を使用している",
-    "13：malloc関数が使用されている",
-    "14：calloc関数が使用されている",
-    "15：realloc関数が使用されている",
-    "36：strcpy 関数が使用されている",
-    "168：strcat 関数が使用されている",
-    "169：strcmp 関数が使用されている",
-    "86：bzero 関数が使用されている",
-    "38：mktemp 関数が使用されている",
-    "103：vfprintf 関数が使用されている",
-    "165：scanf 関数が使用されている",
-    "164：gets 関数が使用されている",
-    "102：sprintf 関数が使用されている",
-    "16：goto文が使用されている",
-    "31：無限ループが使用されている",
-    "76：for文の条件式に代入されている",
-    "151：goto文で使用されていないラベルがある",
-    "32：for文での意味のないループが使用されている",
-    "42：関数の再帰呼び出しが使用されている",
-    "172：for文の条件式が不明確になっている",
-    "18：float 型が使用されている",
-    "24:全角スペースが使用されている",
-    "26：中カッコ（” { ”'）の対応がとれている",
-    "167：小カッコ（” （ ”'）の対応がとれている",
-    "81：do～whileの最後にセミコロン(；)がない",
-    "111：switch文直後に処理が記述されている",
-    "158：switch 文で同じ case 句が使用されている",
-};
-
 // Page rows: one box per 390 twips from the top of the page.
 QRect BoxRect(int row, int width)
 {
@@ -100,7 +48,7 @@ F_AnalysisConfig::F_AnalysisConfig(QWidget* parent) : QDialog(parent)
     sstab1_ = Place(new QTabWidget(client), "SSTab1", TwipRect(120, 120, 8760, 6600));
 
     using Slot = void (F_AnalysisConfig::*)();
-    static const Slot pageSlots[ITEM_GROUP_COUNT * 2] = {
+    static const Slot pageSlots[kItemPageCount * 2] = {
         &F_AnalysisConfig::Command1_Click,  &F_AnalysisConfig::Command2_Click,
         &F_AnalysisConfig::Command3_Click,  &F_AnalysisConfig::Command4_Click,
         &F_AnalysisConfig::Command5_Click,  &F_AnalysisConfig::Command6_Click,
@@ -111,7 +59,7 @@ F_AnalysisConfig::F_AnalysisConfig(QWidget* parent) : QDialog(parent)
         &F_AnalysisConfig::Command15_Click, &F_AnalysisConfig::Command16_Click,
     };
 
-    for (int group = 0; group < ITEM_GROUP_COUNT; ++group) {
+    for (int group = 0; group < kItemPageCount; ++group) {
         auto* page = new QWidget;
         page->setObjectName(QStringLiteral("Page%1").arg(group + 1));
         sstab1_->addTab(page, ItemGroupCaption(group));
@@ -125,7 +73,7 @@ F_AnalysisConfig::F_AnalysisConfig(QWidget* parent) : QDialog(parent)
 
         const int boxWidth = group == 0 ? 4680 : 8160;
         for (int i = ItemGroupStart[group]; i < ItemGroupStart[group + 1]; ++i) {
-            check_[i] = Place(new QCheckBox(QString::fromUtf8(kBuiltInCaptions[i]), page),
+            check_[i] = Place(new QCheckBox(QString::fromUtf8(kItemCatalog[i].caption), page),
                               QStringLiteral("Check_%1").arg(ItemOrder[i]), BoxRect(i - ItemGroupStart[group], boxWidth));
             if (group != 0)  // page 1's limit fields stand beside its boxes
                 Follow(check_[i], 0, 1, 0, 0);
@@ -169,7 +117,7 @@ F_AnalysisConfig::F_AnalysisConfig(QWidget* parent) : QDialog(parent)
 
 void F_AnalysisConfig::Form_Load()
 {
-    for (int group = 0; group < ITEM_GROUP_COUNT; ++group) {
+    for (int group = 0; group < kItemPageCount; ++group) {
         const int begin = ItemGroupStart[group];
         const int end = ItemGroupStart[group + 1];
         for (int i = begin; i < end; ++i)
@@ -211,8 +159,8 @@ void F_AnalysisConfig::Command17_Click()
         ShowMessage(QStringLiteral("解析項目がひとつも選択されていません。このままでは何も解析されません。\n保存してよろしいですか？"),
                     QStringLiteral("確認メッセージ"), MessageIcon::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok)
         return;
-    for (int group = 0; group < ITEM_GROUP_COUNT; ++group) {
-        bool ticked[ITEM_COUNT];
+    for (int group = 0; group < kItemPageCount; ++group) {
+        bool ticked[kItemCount];
         const int begin = ItemGroupStart[group];
         for (int i = begin; i < ItemGroupStart[group + 1]; ++i)
             ticked[i - begin] = check_[i]->isChecked();

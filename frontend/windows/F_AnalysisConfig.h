@@ -44,7 +44,7 @@ private:
     void SetPage(int page, bool ticked);
 
     QTabWidget* sstab1_;
-    QCheckBox* check_[ITEM_COUNT];  // in ItemOrder
+    QCheckBox* check_[kItemCount];  // in ItemOrder
     QLineEdit* text1_;
     QComboBox* combo7_;
     QLineEdit* text99_;

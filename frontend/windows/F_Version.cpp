@@ -44,7 +44,7 @@ F_Version::F_Version(QWidget* parent) : QDialog(parent)
     QLabel* picture1 = AddLabel(this, "Picture1", QString(), TwipRect(240, 240, 540, 540));
     picture1->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(TwipsToPixels(480), TwipsToPixels(480)));
 
-    QLabel* label1 = AddLabel(this, "Label1", QStringLiteral("Veltro　V1.0.3"), TwipRect(1050, 240, 4470, 480));
+    QLabel* label1 = AddLabel(this, "Label1", QStringLiteral("Veltro　V" VELTRO_VERSION), TwipRect(1050, 240, 4470, 480));
     QFont titleFont = label1->font();
     titleFont.setPointSize(titleFont.pointSize() + 4);
     titleFont.setBold(true);

@@ -31,8 +31,11 @@ bool SourceHolds(const AnalysisRequest* request, const char* marker)
 
 extern "C" VELTRO_EXPORT void VeltroProc(AnalysisRequest* request)
 {
-    if (SourceHolds(request, "VELTRO_TEST_CRASH"))
+    if (SourceHolds(request, "VELTRO_TEST_CRASH")) {
+        // Dies by the signal even where a sanitizer has put its own handler in.
+        std::signal(SIGSEGV, SIG_DFL);
         std::raise(SIGSEGV);
+    }
     if (SourceHolds(request, "VELTRO_TEST_HANG"))
         for (;;)
             pause();

@@ -100,7 +100,9 @@ TEST_F(RunnerFaultTest, FilesAfterACrashOrATimeoutGetTheirOwnResults)
     const QRegularExpressionMatch match = peak.match(QString::fromUtf8(o.err));
     ASSERT_TRUE(match.hasMatch()) << o.err.toStdString();
     EXPECT_GT(match.captured(1).toInt(), 0);
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's shadow memory makes every worker large
     EXPECT_LT(match.captured(1).toInt(), 16 * 1024);
+#endif
     ExpectNoTemporaryFolders();
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../../bench/item_order.h"
 #include "analysis_runner.h"
 
 namespace {
@@ -18,10 +19,7 @@ namespace {
 const std::string FixtureFolder = std::string(VELTRO_FIXTURES) + "/golden/";
 
 // The request order of the program's item list.
-const std::vector<uint32_t> AllItemsInOrder = {
-    1,  7,   85,  67,  95,  99,  166, 130, 161, 139, 97,  62,  63,  120, 157, 8,
-    112, 173, 33, 34,  124, 150, 13,  14,  15,  36,  168, 169, 86,  38,  103, 165,
-    164, 102, 16,  31, 76,  151, 32,  42,  172, 18,  24,  26,  167, 81,  111, 158};
+const std::vector<uint32_t> AllItemsInOrder(ItemOrder.begin(), ItemOrder.end());
 
 // Findings per item in the same order, as derived for the fixture.
 const std::vector<int32_t> ExpectedCounts = {

@@ -21,7 +21,7 @@ const std::string Separator = std::string(107, '-') + "\r\n";
 
 std::vector<uint32_t> AllItems()
 {
-    return std::vector<uint32_t>(ItemOrder, ItemOrder + 48);
+    return std::vector<uint32_t>(ItemOrder.begin(), ItemOrder.end());
 }
 
 bool Known(uint32_t item)

@@ -1,11 +1,9 @@
 #include "advice.h"
+#include "item_catalog.h"
 
 #include <gtest/gtest.h>
 
 #include <iconv.h>
-
-#include <algorithm>
-#include <iterator>
 
 #include <string>
 
@@ -32,12 +30,9 @@ std::string ToCp932(const QString& text)
 TEST(AdviceText, ItemsHaveTheirParagraphsAndEverythingElseIsEmpty)
 {
     InitAdviceTexts();
-    const int items[] = {1,   7,   8,   13,  14,  15,  16,  18,  24,  26,  31,  32,  33,  34,  36,  38,
-                         42,  62,  63,  67,  76,  81,  85,  86,  95,  97,  99,  102, 103, 111, 112, 120,
-                         124, 130, 139, 150, 151, 157, 158, 161, 164, 165, 166, 167, 168, 169, 172, 173};
     int filled = 0;
-    for (int number = 0; number < ADVICE_TEXT_COUNT; ++number) {
-        const bool isItem = std::find(std::begin(items), std::end(items), number) != std::end(items);
+    for (int number = 0; number < kAdviceTextCount; ++number) {
+        const bool isItem = FindItem(number) != nullptr;  // the catalogue, pinned in test_item_catalog.cpp
         EXPECT_EQ(!AdviceText(number).isEmpty(), isItem) << number;
         if (isItem)  // every text must survive the trip into the code page the files use
             EXPECT_FALSE(ToCp932(AdviceText(number)).empty()) << number;

@@ -30,11 +30,11 @@ TEST_F(DeliveredSettingsTest, LoadsAllItemsEnabledWithTheDeliveredLimits)
 {
     ASSERT_TRUE(LoadSettings());
     EXPECT_TRUE(recorder.messages.empty());
-    for (int i = 0; i < ITEM_COUNT; ++i) {
+    for (int i = 0; i < kItemCount; ++i) {
         EXPECT_EQ(1, ItemEnabled[ItemOrder[i]]) << ItemOrder[i];
         EXPECT_EQ(static_cast<uint32_t>(ItemOrder[i]), Request.ItemNo[i]);
     }
-    EXPECT_EQ(0u, Request.ItemNo[ITEM_COUNT]);
+    EXPECT_EQ(0u, Request.ItemNo[kItemCount]);
     EXPECT_EQ(100, FunctionLineLimit);
     EXPECT_EQ(30, CommentRateLimit);
     EXPECT_EQ(100, LineLengthLimit);
@@ -46,7 +46,7 @@ TEST_F(DeliveredSettingsTest, EveryItemHasANameAndWeightsThatMeanSomething)
     for (int item : ItemOrder) {
         EXPECT_FALSE(GetIniString("ANALYSISNAME", ItemKey('N', item)).isEmpty()) << item;
         float sum = 0;
-        for (int axis = 0; axis < RADER_AXIS_COUNT; ++axis) {
+        for (int axis = 0; axis < kRaderAxisCount; ++axis) {
             EXPECT_GE(RaderWeight[item][axis], 0.0f) << item;
             sum += RaderWeight[item][axis];
         }

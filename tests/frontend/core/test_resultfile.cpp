@@ -238,7 +238,7 @@ TEST_F(ResultViewTest, FindingsEqualTheLibrarysCountsForEveryItem)
         }
     }
     EXPECT_GE(analysed, 300);
-    EXPECT_EQ(ITEM_COUNT, fired.size());
+    EXPECT_EQ(kItemCount, fired.size());
     ASSERT_EQ(0, chdir(QFile::encodeName(home).constData()));
 }
 

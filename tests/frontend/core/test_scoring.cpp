@@ -347,7 +347,7 @@ TEST(Assessment, NoPointToImproveReadsNoWeights)
     reader.values = {{"S00062", "10"}};
     const Assessment a = BuildAssessment(values, request, reader.Function());
     EXPECT_TRUE(reader.asked.isEmpty());
-    EXPECT_EQ(a.improveAxis, ASSESSMENT_NONE);
+    EXPECT_EQ(a.improveAxis, kAssessmentNone);
     EXPECT_EQ(a.adviceItem, 0u);
 }
 

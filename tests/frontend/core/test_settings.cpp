@@ -15,19 +15,10 @@ struct Key {
 };
 
 // The order in which a load reads the keys: CONFIG of a group, the three limits after group 1,
-// then the group's weights item by item; 158 belongs to group 2 for the load.
+// then the group's weights item by item (the groups are pinned in test_item_catalog.cpp).
 std::vector<Key> ExpectedLoadOrder()
 {
-    const std::vector<std::vector<int>> groups = {
-        {1, 7, 85, 67, 95, 99},
-        {166, 130, 161, 139, 97, 62, 63, 158, 120, 157, 8, 112, 173},
-        {33, 34},
-        {124, 150},
-        {13, 14, 15, 36, 168, 169, 86, 38, 103, 165, 164, 102},
-        {16, 31, 76, 151, 32, 42, 172},
-        {18},
-        {24, 26, 167, 81, 111},
-    };
+    const std::vector<std::vector<int>> groups = ItemLoadGroups();
     std::vector<Key> order;
     for (size_t g = 0; g < groups.size(); ++g) {
         for (int item : groups[g])
@@ -99,9 +90,9 @@ TEST_F(LoadSettingsTest, LoadsEveryValueAndBuildsTheRequest)
     EXPECT_TRUE(recorder.messages.empty());
     for (const Key& k : ExpectedLoadOrder())
         EXPECT_EQ(ValueFor(k).toDouble(), TableValue(k)) << k.key.toStdString();
-    for (int i = 0; i < ITEM_COUNT; ++i)
+    for (int i = 0; i < kItemCount; ++i)
         EXPECT_EQ(static_cast<uint32_t>(ItemOrder[i]), Request.ItemNo[i]);
-    EXPECT_EQ(0u, Request.ItemNo[ITEM_COUNT]);
+    EXPECT_EQ(0u, Request.ItemNo[kItemCount]);
     EXPECT_EQ(100, Request.FunctionLineLimit);
     EXPECT_EQ(30, Request.CommentRateLimit);
     EXPECT_EQ(120, Request.LineLengthLimit);
@@ -261,10 +252,8 @@ TEST_F(BuildRequestTest, AllItemsInItemOrder)
     CommentRateLimit = 30;
     LineLengthLimit = 100;
     BuildRequest();
-    const uint32_t expected[] = {1,   7,   85, 67, 95,  99,  166, 130, 161, 139, 97, 62,  63,  120, 157, 8,
-                                 112, 173, 33, 34, 124, 150, 13,  14,  15,  36,  168, 169, 86,  38,  103, 165,
-                                 164, 102, 16, 31, 76,  151, 32,  42,  172, 18,  24,  26,  167, 81,  111, 158};
-    EXPECT_EQ(0, std::memcmp(expected, Request.ItemNo, sizeof expected));
+    const auto expected = ItemNumbers<uint32_t>();  // pinned in test_item_catalog.cpp
+    EXPECT_EQ(0, std::memcmp(expected.data(), Request.ItemNo, sizeof expected));
     EXPECT_EQ(0u, Request.ItemNo[48]);
     EXPECT_EQ(100, Request.FunctionLineLimit);
     EXPECT_EQ(30, Request.CommentRateLimit);

@@ -177,7 +177,7 @@ private slots:
         F_AnalysisConfig dialog;
         dialog.show();
         Child<QPushButton>(&dialog, "Command10")->click();  // clear page 5
-        for (int i = 0; i < ITEM_COUNT; ++i) {
+        for (int i = 0; i < kItemCount; ++i) {
             const bool libraryPage = i >= ItemGroupStart[4] && i < ItemGroupStart[5];
             QVERIFY2(Box(dialog, ItemOrder[i])->isChecked() != libraryPage, qPrintable(QString::number(ItemOrder[i])));
         }
