@@ -63,7 +63,9 @@ QList<QByteArray> CFileNames(const QByteArray& folder)
         return names;
     while (dirent* entry = readdir(dir)) {
         const QByteArray name(entry->d_name);
-        if (name.size() > 2 && name.toLower().endsWith(".c") && IsRegularFile(JoinPath(folder, name)))
+        // Hidden files stay hidden, as in any file list.
+        if (name.size() > 2 && !name.startsWith('.') && name.toLower().endsWith(".c") &&
+            IsRegularFile(JoinPath(folder, name)))
             names.append(name);
     }
     closedir(dir);

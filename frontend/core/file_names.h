@@ -20,8 +20,8 @@ QByteArray FileNamePart(const QByteArray& path);
 // What precedes the last "/" ("/" for a file in the root, "." for a bare name).
 QByteArray FolderPart(const QByteArray& path);
 
-// The regular files of `folder` (links followed) whose names end in ".c" (any case), ordered
-// by their readable rendering without regard to case.
+// The regular files of `folder` (links followed, hidden ones left out) whose names end in
+// ".c" (any case), ordered by their readable rendering without regard to case.
 QList<QByteArray> CFileNames(const QByteArray& folder);
 
 // True when `path` is a regular file (links followed).

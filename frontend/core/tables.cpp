@@ -37,6 +37,7 @@ int16_t AxisScore[7];
 AnalysisRequest Request;
 int16_t DetailItemNo;
 QString SourceFilePath;
+QByteArray SourceFileBytes;
 QString ProgramFolder;
 
 namespace {
@@ -99,4 +100,5 @@ void ResetTables()
     std::memset(&Request, 0, sizeof Request);
     DetailItemNo = 0;
     SourceFilePath.clear();
+    SourceFileBytes.clear();
 }
