@@ -36,6 +36,26 @@ QByteArray CleanPath(const QByteArray& path)
     return joined.isEmpty() ? QByteArray(".") : joined;
 }
 
+QByteArray AbsolutePath(const QByteArray& path)
+{
+    QByteArray whole = path;
+    if (!path.startsWith('/')) {
+        char* here = getcwd(nullptr, 0);
+        whole = JoinPath(here ? QByteArray(here) : QByteArray("/"), path);
+        std::free(here);
+    }
+    QList<QByteArray> parts;
+    for (const QByteArray& part : whole.split('/')) {
+        if (part == "..") {
+            if (!parts.isEmpty())
+                parts.removeLast();
+        } else if (!part.isEmpty() && part != ".") {
+            parts.append(part);
+        }
+    }
+    return '/' + parts.join('/');
+}
+
 QByteArray FileNamePart(const QByteArray& path)
 {
     return path.mid(path.lastIndexOf('/') + 1);

@@ -15,6 +15,9 @@ QString DisplayName(const QByteArray& bytes);
 QByteArray JoinPath(const QByteArray& folder, const QByteArray& name);
 // "a//b/./c/" -> "a/b/c"; ".." is left alone, as links make it mean something else.
 QByteArray CleanPath(const QByteArray& path);
+// `path` made absolute against the current folder and cleaned as Qt cleans a path's text:
+// "." and doubled "/" go, and ".." takes away the name before it.
+QByteArray AbsolutePath(const QByteArray& path);
 // What follows the last "/", or the whole path.
 QByteArray FileNamePart(const QByteArray& path);
 // What precedes the last "/" ("/" for a file in the root, "." for a bare name).

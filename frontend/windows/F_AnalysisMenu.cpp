@@ -234,8 +234,7 @@ void F_AnalysisMenu::AnalyseFile(const QByteArray& path)
                     MessageIcon::Information);
         return;
     }
-    const QByteArray here = QFile::encodeName(QDir::currentPath());
-    const QByteArray folder = FolderPart(CleanPath(path.startsWith('/') ? path : here + '/' + path));
+    const QByteArray folder = FolderPart(AbsolutePath(path));
     ShowFolder(QFile::decodeName(folder));
     // A folder whose name is not UTF-8 is beyond the tree's reach: its files are listed anyway.
     if (fileFolder != folder) {

@@ -46,8 +46,7 @@ F_AnalysisMenu* Main(const QString& file)
 F_AnalysisMenu* Main(const QByteArray& file)
 {
     // Relative to the folder the program was started in, which changes below.
-    const QByteArray here = QFile::encodeName(QDir::currentPath());
-    const QByteArray path = file.isEmpty() ? QByteArray() : CleanPath(file.startsWith('/') ? file : here + '/' + file);
+    const QByteArray path = file.isEmpty() ? QByteArray() : AbsolutePath(file);
     if (!AcquireSingleInstanceLock()) {
         if (!path.isEmpty() && HandOffFile(path))
             return nullptr;
