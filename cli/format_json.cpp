@@ -5,6 +5,7 @@
 #include "tables.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -76,18 +77,22 @@ QJsonObject FileObject(const FileReport& report, SettingsTexts& texts)
 const QString kSourceRoot = QStringLiteral("%SRCROOT%");
 
 // Inside the current folder: relative to %SRCROOT%, so that a report made in a checkout
-// reads the same wherever the checkout lies. Outside it: the file's absolute URI.
-QJsonObject ArtifactLocation(const QString& absolutePath)
+// reads the same wherever the checkout lies. Outside it: the file's absolute URI. Both are
+// built from the name's bytes, so that a name that is not UTF-8 still leads to its file.
+QJsonObject ArtifactLocation(const InputFile& file)
 {
-    const QString uri = ArtifactUri(absolutePath);
+    const QByteArray path = file.bytes.isEmpty() ? QFile::encodeName(file.absolute) : file.bytes;
+    const QString uri = ArtifactUri(path);
     if (uri.startsWith(QLatin1String("../")) || uri == QLatin1String(".."))
-        return QJsonObject{{QStringLiteral("uri"), QUrl::fromLocalFile(absolutePath).toString(QUrl::FullyEncoded)}};
+        // Each path segment keeps what RFC 3986 allows in it (sub-delims, ":" and "@").
+        return QJsonObject{
+            {QStringLiteral("uri"), QString::fromLatin1("file://" + path.toPercentEncoding("/!$&'()*+,;=:@"))}};
     return QJsonObject{{QStringLiteral("uri"), uri}, {QStringLiteral("uriBaseId"), kSourceRoot}};
 }
 
-QJsonObject Location(const QString& absolutePath, int line)
+QJsonObject Location(const InputFile& file, int line)
 {
-    QJsonObject physical{{QStringLiteral("artifactLocation"), ArtifactLocation(absolutePath)}};
+    QJsonObject physical{{QStringLiteral("artifactLocation"), ArtifactLocation(file)}};
     if (line > 0)
         physical.insert(QStringLiteral("region"), QJsonObject{{QStringLiteral("startLine"), line}});
     return QJsonObject{{QStringLiteral("physicalLocation"), physical}};
@@ -95,12 +100,20 @@ QJsonObject Location(const QString& absolutePath, int line)
 
 } // namespace
 
-QString ArtifactUri(const QString& absolutePath)
+QString ArtifactUri(const QByteArray& absolutePath)
 {
-    const QString relative = QDir::current().relativeFilePath(absolutePath);
-    QStringList parts = relative.split(QLatin1Char('/'));
-    for (QString& part : parts)
-        part = QString::fromLatin1(QUrl::toPercentEncoding(part));
+    QList<QByteArray> here = QFile::encodeName(QDir::currentPath()).split('/');
+    QList<QByteArray> there = absolutePath.split('/');
+    here.removeAll(QByteArray());
+    there.removeAll(QByteArray());
+    qsizetype common = 0;
+    while (common < here.size() && common < there.size() && here[common] == there[common])
+        ++common;
+    QStringList parts;
+    for (qsizetype up = common; up < here.size(); ++up)
+        parts.append(QStringLiteral(".."));
+    for (qsizetype down = common; down < there.size(); ++down)
+        parts.append(QString::fromLatin1(there[down].toPercentEncoding()));
     return parts.join(QLatin1Char('/'));
 }
 
@@ -134,7 +147,7 @@ QJsonArray SarifResults(const FileReport& report, const QHash<int, int>& ruleInd
                 {QStringLiteral("ruleId"), QStringLiteral("V%1").arg(item.number)},
                 {QStringLiteral("level"), QStringLiteral("warning")},
                 {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), finding.message}}},
-                {QStringLiteral("locations"), QJsonArray{Location(report.file.absolute, finding.line)}}};
+                {QStringLiteral("locations"), QJsonArray{Location(report.file, finding.line)}}};
             if (ruleIndex.contains(item.number))
                 result.insert(QStringLiteral("ruleIndex"), ruleIndex.value(item.number));
             // A baseline lives outside the source: SARIF's "external" kind.
@@ -185,13 +198,13 @@ QByteArray SarifReport(const QList<FileReport>& reports, SettingsTexts& texts, c
             notifications.append(QJsonObject{
                 {QStringLiteral("level"), QStringLiteral("warning")},
                 {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), notice}}},
-                {QStringLiteral("locations"), QJsonArray{Location(report.file.absolute, 0)}}});
+                {QStringLiteral("locations"), QJsonArray{Location(report.file, 0)}}});
         if (!report.ok) {
             failed = true;
             notifications.append(QJsonObject{
                 {QStringLiteral("level"), QStringLiteral("error")},
                 {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), report.message}}},
-                {QStringLiteral("locations"), QJsonArray{Location(report.file.absolute, 0)}}});
+                {QStringLiteral("locations"), QJsonArray{Location(report.file, 0)}}});
             continue;
         }
         for (const QJsonValue& result : SarifResults(report, ruleIndex))

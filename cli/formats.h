@@ -40,8 +40,9 @@ QByteArray HtmlReport(const QList<FileReport>& reports, SettingsTexts& texts);
 QString HtmlIndex(const QList<FileReport>& reports);
 QString HtmlFileSection(const FileReport& report, int index, SettingsTexts& texts);
 
-// The artifact URI of a path: relative to the current folder, percent-encoded. SARIF gives
-// it with the base %SRCROOT% (the current folder), or the absolute URI outside that folder.
-QString ArtifactUri(const QString& absolutePath);
+// The artifact URI of a path's bytes: relative to the current folder, each byte outside the
+// unreserved set percent-encoded. SARIF gives it with the base %SRCROOT% (the current
+// folder), or the absolute URI outside that folder.
+QString ArtifactUri(const QByteArray& absolutePath);
 
 #endif

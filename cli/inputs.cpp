@@ -27,19 +27,6 @@ QByteArray Join(const QByteArray& folder, const QByteArray& name)
     return folder.endsWith('/') ? folder + name : folder + '/' + name;
 }
 
-// "a//b/./c/" -> "a/b/c"; ".." is left alone, as links make it mean something else.
-QByteArray CleanPath(const QByteArray& path)
-{
-    QList<QByteArray> parts;
-    for (const QByteArray& part : path.split('/'))
-        if (!part.isEmpty() && part != ".")
-            parts.append(part);
-    QByteArray joined = parts.join('/');
-    if (path.startsWith('/'))
-        return '/' + joined;
-    return joined.isEmpty() ? QByteArray(".") : joined;
-}
-
 QByteArray RealPath(const QByteArray& path)
 {
     char* resolved = realpath(path.constData(), nullptr);
@@ -137,14 +124,6 @@ private:
 };
 
 } // namespace
-
-QString DisplayName(const QByteArray& bytes)
-{
-    QString text;
-    if (!IsUtf8Source(bytes) && FromCp932(bytes, &text))
-        return text;
-    return QString::fromUtf8(bytes);
-}
 
 bool IsExcluded(const QByteArray& path, const QStringList& globs)
 {

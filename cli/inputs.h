@@ -3,6 +3,8 @@
 #ifndef VELTRO_CLI_INPUTS_H
 #define VELTRO_CLI_INPUTS_H
 
+#include "file_names.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -19,10 +21,6 @@ struct CollectedInputs {
     QStringList errors;   // folders that could not be listed: the run fails
     QStringList skipped;  // links out of their tree, not followed
 };
-
-// A path's bytes for reading: UTF-8 as it is, else CP932 when it decodes, else UTF-8 with
-// each stray byte shown as U+FFFD.
-QString DisplayName(const QByteArray& bytes);
 
 // True when a glob matches the path or the part of it after any "/" (so "gen/*" and
 // "test_*.c" match at any depth); "*" also crosses "/".

@@ -1,5 +1,6 @@
 #include "analysis_run.h"
 
+#include "file_names.h"
 #include "layout.h"
 #include "settings.h"
 #include "sjis.h"
@@ -119,37 +120,55 @@ const CopyReport& LastCopyReport()
 
 QString CopyIntoFolder(const QString& sourcePath, const QString& folder)
 {
+    return QFile::decodeName(CopyIntoFolder(QFile::encodeName(sourcePath), folder));
+}
+
+QByteArray CopyIntoFolder(const QByteArray& sourcePath, const QString& folder)
+{
     LastCopy() = CopyReport();
     QByteArray bytes;
-    const int error = ReadSourceFile(QFile::encodeName(sourcePath), &bytes);
+    const int error = ReadSourceFile(sourcePath, &bytes);
     if (error != 0)
-        return Fail(ReadFailureText(error));
+        return Fail(ReadFailureText(error)).toUtf8();
     const SourceCopy converted = MakeSourceCopy(bytes, InputEncoding::Auto, false);
     LastCopy().encoding = converted.encoding;
     if (converted.problem != CopyProblem::None)
-        return Fail(ProblemText(converted));
+        return Fail(ProblemText(converted)).toUtf8();
     if (converted.replaced > 0)
         LastCopy().notices.append(ReplacedNotice(converted));
     if (converted.nulLine > 0)
         LastCopy().notices.append(NulNotice(converted.nulLine));
     if (!QFileInfo(folder).isDir())
-        return Fail(QStringLiteral("作業フォルダがありません: ") + folder);
-    QString copyPath = QDir(folder).filePath(QFileInfo(sourcePath).fileName());
-    QFile copy(copyPath);
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        copy.write(converted.bytes) != converted.bytes.size() || !copy.flush())
-        return Fail(QStringLiteral("作業用のコピーを書き込めません: ") + copy.errorString());
+        return Fail(QStringLiteral("作業フォルダがありません: ") + folder).toUtf8();
+    // The copy keeps the source's name, byte for byte.
+    const QByteArray copyPath = JoinPath(QFile::encodeName(folder), FileNamePart(sourcePath));
+    const int fd = open(copyPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    bool written = fd >= 0;
+    for (qsizetype done = 0; written && done < converted.bytes.size();) {
+        const ssize_t n = write(fd, converted.bytes.constData() + done, static_cast<size_t>(converted.bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        done += written ? n : 0;
+    }
+    const int writeError = errno;
+    if (fd < 0 || close(fd) != 0 || !written)
+        return Fail(QStringLiteral("作業用のコピーを書き込めません: ") + SystemReason(written ? errno : writeError)).toUtf8();
     return copyPath;
 }
 
 void SetRequestPath(AnalysisRequest* request, const QString& path)
 {
-    QByteArray bytes = QFile::encodeName(path);
+    SetRequestPath(request, QFile::encodeName(path));
+}
+
+void SetRequestPath(AnalysisRequest* request, const QByteArray& bytes)
+{
     std::memset(request->Path, ' ', sizeof request->Path);
     std::memcpy(request->Path, bytes.constData(), std::min<size_t>(bytes.size(), sizeof request->Path));
     // The length of the path as a UTF-16 string (twice its characters), but never less than
     // its bytes: the library copies that many, and a UTF-8 name may be longer in bytes.
-    request->PathLength = static_cast<uint32_t>(std::max<qsizetype>(2 * path.size(), bytes.size()));
+    request->PathLength = static_cast<uint32_t>(std::max<qsizetype>(2 * DisplayName(bytes).size(), bytes.size()));
 }
 
 bool CallLibrary(AnalysisRequest* request)
@@ -178,13 +197,26 @@ bool CallLibrary(AnalysisRequest* request)
 
 bool RunAnalysis(const QString& folder, const QString& fileName, const QString& workFolder)
 {
-    SourceFilePath = folder + QLatin1Char('/') + fileName;
-    QString copy = CopyIntoFolder(SourceFilePath, workFolder.isEmpty() ? WorkFolder() : workFolder);
+    return RunAnalysis(QFile::encodeName(folder), QFile::encodeName(fileName), workFolder);
+}
+
+bool RunAnalysis(const QByteArray& folder, const QByteArray& fileName, const QString& workFolder)
+{
+    SourceFileBytes = folder + '/' + fileName;
+    SourceFilePath = DisplayName(SourceFileBytes);
+    const QByteArray copy = CopyIntoFolder(SourceFileBytes, workFolder.isEmpty() ? WorkFolder() : workFolder);
     if (copy.isEmpty())
         return false;
     BuildRequest();
     SetRequestPath(&Request, copy);
     return CallLibrary(&Request);
+}
+
+QByteArray SourcePathBytes()
+{
+    if (!SourceFileBytes.isEmpty() && DisplayName(SourceFileBytes) == SourceFilePath)
+        return SourceFileBytes;
+    return QFile::encodeName(SourceFilePath);
 }
 
 RunMessage StatusMessage(uint32_t status)

@@ -37,10 +37,17 @@ const CopyReport& LastCopyReport();
 // encodings are converted to CP932 (see source_encoding.h). Returns the copy's path, or the
 // empty text on failure; LastCopyReport() tells more.
 QString CopyIntoFolder(const QString& sourcePath, const QString& folder);
+// The same by the path's bytes; returns the copy's path as bytes.
+QByteArray CopyIntoFolder(const QByteArray& sourcePath, const QString& folder);
 
 // Path = the path's bytes (UTF-8 file-system names), blank padded and cut at 255;
 // PathLength = twice its number of characters, never less than its length in bytes.
 void SetRequestPath(AnalysisRequest* request, const QString& path);
+void SetRequestPath(AnalysisRequest* request, const QByteArray& path);
+inline void SetRequestPath(AnalysisRequest* request, const char* path)
+{
+    SetRequestPath(request, QString::fromUtf8(path));
+}
 
 // Loads the library at its first use (by path, kept loaded) and calls VeltroProc; false
 // when the library or its entry cannot be found. The library writes its result file into
@@ -51,6 +58,12 @@ bool CallLibrary(AnalysisRequest* request);
 // SourceFilePath = folder + "/" + fileName, copies into `workFolder` (default WorkFolder()),
 // BuildRequest, sets Path and calls the library on Request. False on any copy-phase failure.
 bool RunAnalysis(const QString& folder, const QString& fileName, const QString& workFolder = QString());
+// The same by the bytes of the names; SourceFileBytes keeps them, SourceFilePath shows them.
+bool RunAnalysis(const QByteArray& folder, const QByteArray& fileName, const QString& workFolder = QString());
+
+// SourceFileBytes while it is the path SourceFilePath shows, else SourceFilePath's own bytes
+// (a caller that set only the text).
+QByteArray SourcePathBytes();
 
 struct RunMessage {
     QString text;

@@ -20,6 +20,7 @@ int16_t AxisScore[7];
 AnalysisRequest Request;
 int16_t DetailItemNo;
 QString SourceFilePath;
+QByteArray SourceFileBytes;
 QString ProgramFolder;
 
 namespace {
@@ -82,4 +83,5 @@ void ResetTables()
     std::memset(&Request, 0, sizeof Request);
     DetailItemNo = 0;
     SourceFilePath.clear();
+    SourceFileBytes.clear();
 }

@@ -37,8 +37,11 @@ extern int16_t AxisScore[7];
 extern AnalysisRequest Request;
 // Item shown by the detail window; 0 means the whole result file.
 extern int16_t DetailItemNo;
-// The user's own file chosen for the last run (not its copy).
+// The user's own file chosen for the last run (not its copy), as shown.
 extern QString SourceFilePath;
+// The same path as the file system's bytes, which a name that is not UTF-8 needs; see
+// SourcePathBytes().
+extern QByteArray SourceFileBytes;
 // The program's folder (no trailing "/"); tests point it at their own temporary folder.
 extern QString ProgramFolder;
 

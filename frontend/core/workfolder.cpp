@@ -1,5 +1,6 @@
 #include "workfolder.h"
 
+#include "file_names.h"
 #include "layout.h"
 #include "tables.h"
 
@@ -7,8 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -40,16 +43,25 @@ bool MatchesCleanupPattern(const QString& fileName, const QString& extension)
 
 bool DeletePattern(const QString& folder, const QString& extension, int* deleted)
 {
-    QDir dir(folder);
+    // By the names' bytes, so that a copy whose name is not UTF-8 goes too.
+    const QByteArray path = QFile::encodeName(folder);
+    QList<QByteArray> names;
+    if (DIR* dir = opendir(path.constData())) {
+        while (dirent* entry = readdir(dir))
+            names.append(QByteArray(entry->d_name));
+        closedir(dir);
+    }
     int matched = 0;
     int removed = 0;
-    // Symbolic links are removed as links: nothing outside the folder is touched.
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo& entry : entries) {
-        if (!MatchesCleanupPattern(entry.fileName(), extension))
+    for (const QByteArray& name : names) {
+        const QByteArray entry = JoinPath(path, name);
+        struct stat info;
+        // Folders stay; symbolic links are removed as links: nothing outside the folder is touched.
+        if (name == "." || name == ".." || (stat(entry.constData(), &info) == 0 && S_ISDIR(info.st_mode)) ||
+            !MatchesCleanupPattern(DisplayName(name), extension))
             continue;
         ++matched;
-        if (QFile::remove(entry.absoluteFilePath()))
+        if (unlink(entry.constData()) == 0)
             ++removed;
     }
     if (deleted)

@@ -3,6 +3,7 @@
 #include "F_AnalysisResult2.h"
 #include "F_Source.h"
 #include "analysis_run.h"
+#include "file_names.h"
 #include "message.h"
 #include "tables.h"
 #include "window_help.h"
@@ -17,6 +18,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -194,7 +196,7 @@ void F_AnalysisMenu::Dir1_Change()
         return;
     if (!watcher->directories().isEmpty())
         watcher->removePaths(watcher->directories());
-    fileFolder = folder;
+    fileFolder = QFile::encodeName(folder);
     watcher->addPath(folder);
     SetWindowState(QStringLiteral("lastFolder"), folder);
     File1->clear();
@@ -204,32 +206,48 @@ void F_AnalysisMenu::Dir1_Change()
 void F_AnalysisMenu::FillFiles()
 {
     // A refresh keeps the selected file selected while it is there.
-    const QString selected = SelectedFileName();
+    const QByteArray selected = SelectedFileBytes();
     File1->clear();
-    const QStringList names = QDir(fileFolder).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (const QString& name : names) {
-        if (MatchesCleanupPattern(name, QStringLiteral("c")))
-            File1->addItem(name);
+    // Names go by their bytes: Qt's own listing cannot open a name that is not UTF-8.
+    for (const QByteArray& name : CFileNames(fileFolder)) {
+        auto* item = new QListWidgetItem(DisplayName(name), File1);
+        item->setData(Qt::UserRole, name);
+        if (name == selected)
+            File1->setCurrentItem(item);
     }
-    const QList<QListWidgetItem*> same = File1->findItems(selected, Qt::MatchExactly);
-    if (!selected.isEmpty() && !same.isEmpty())
-        File1->setCurrentItem(same.first());
+}
+
+QString F_AnalysisMenu::FileFolder() const
+{
+    return DisplayName(fileFolder);
 }
 
 void F_AnalysisMenu::AnalyseFile(const QString& path)
 {
-    const QFileInfo file(path);
-    if (!file.isFile() || !MatchesCleanupPattern(file.fileName(), QStringLiteral("c"))) {
-        ShowMessage(QStringLiteral("解析できるのは .c ファイルです。\n%1").arg(path), QStringLiteral("メッセージ"),
+    AnalyseFile(QFile::encodeName(path));
+}
+
+void F_AnalysisMenu::AnalyseFile(const QByteArray& path)
+{
+    if (!IsRegularFile(path) || !MatchesCleanupPattern(DisplayName(FileNamePart(path)), QStringLiteral("c"))) {
+        ShowMessage(QStringLiteral("解析できるのは .c ファイルです。\n%1").arg(DisplayName(path)), QStringLiteral("メッセージ"),
                     MessageIcon::Information);
         return;
     }
-    ShowFolder(file.absolutePath());
-    const QList<QListWidgetItem*> items = File1->findItems(file.fileName(), Qt::MatchExactly);
-    if (items.isEmpty())
-        return;
-    File1->setCurrentItem(items.first());
-    Command1_Click();
+    const QByteArray folder = FolderPart(AbsolutePath(path));
+    ShowFolder(QFile::decodeName(folder));
+    // A folder whose name is not UTF-8 is beyond the tree's reach: its files are listed anyway.
+    if (fileFolder != folder) {
+        fileFolder = folder;
+        FillFiles();
+    }
+    for (int row = 0; row < File1->count(); ++row) {
+        if (File1->item(row)->data(Qt::UserRole).toByteArray() == FileNamePart(path)) {
+            File1->setCurrentRow(row);
+            Command1_Click();
+            return;
+        }
+    }
 }
 
 void F_AnalysisMenu::File1_DblClick()
@@ -239,14 +257,16 @@ void F_AnalysisMenu::File1_DblClick()
 
 namespace {
 
-// The first local .c file of a drag, or the empty text.
-QString DroppedCFile(const QMimeData* data)
+// The first local .c file of a drag as the file system's bytes, or nothing. The URL's
+// percent-encoding holds the name's bytes, whatever their encoding.
+QByteArray DroppedCFile(const QMimeData* data)
 {
     for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile() && MatchesCleanupPattern(QFileInfo(url.toLocalFile()).fileName(), QStringLiteral("c")))
-            return url.toLocalFile();
+        const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        if (url.isLocalFile() && MatchesCleanupPattern(DisplayName(FileNamePart(path)), QStringLiteral("c")))
+            return path;
     }
-    return QString();
+    return QByteArray();
 }
 
 } // namespace
@@ -259,7 +279,7 @@ void F_AnalysisMenu::dragEnterEvent(QDragEnterEvent* event)
 
 void F_AnalysisMenu::dropEvent(QDropEvent* event)
 {
-    const QString path = DroppedCFile(event->mimeData());
+    const QByteArray path = DroppedCFile(event->mimeData());
     if (path.isEmpty())
         return;
     event->acceptProposedAction();
@@ -271,6 +291,12 @@ QString F_AnalysisMenu::SelectedFileName() const
 {
     const QList<QListWidgetItem*> selected = File1->selectedItems();
     return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+QByteArray F_AnalysisMenu::SelectedFileBytes() const
+{
+    const QList<QListWidgetItem*> selected = File1->selectedItems();
+    return selected.isEmpty() ? QByteArray() : selected.first()->data(Qt::UserRole).toByteArray();
 }
 
 void F_AnalysisMenu::Command1_Click()
@@ -291,7 +317,7 @@ void F_AnalysisMenu::Command1_Click()
     }
 
     try {
-        if (!AnalyseAndReport(fileFolder, fileName, busy))
+        if (!AnalyseAndReport(fileFolder, SelectedFileBytes(), busy))
             return;
         F_AnalysisResult2 summary(fileName, this);
         // What the copy had to change or could not show the items is said, not failed.

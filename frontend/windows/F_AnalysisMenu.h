@@ -22,12 +22,15 @@ public:
     // Points the three lists at `folder` as if the user had picked it (drive, then folder).
     void ShowFolder(const QString& folder);
     // The folder File1 lists, and its selected file name (empty when none is selected).
-    QString FileFolder() const { return fileFolder; }
+    QString FileFolder() const;
     QString SelectedFileName() const;
+    // The selected file's name as the file system's bytes.
+    QByteArray SelectedFileBytes() const;
     // A file from outside (drop, command line, a second start): its folder is shown, the
     // file selected and the run started with its question. A path that is not an existing
     // .c file gets a message instead.
     void AnalyseFile(const QString& path);
+    void AnalyseFile(const QByteArray& path);
 
 public slots:
     void Drive1_Change();
@@ -62,7 +65,7 @@ private:
     QFrame* Picture1;
     QFrame* Picture2;
     QFileSystemWatcher* watcher;
-    QString fileFolder;
+    QByteArray fileFolder;  // the file system's bytes
     bool changingDrive = false;
 };
 

@@ -1,6 +1,7 @@
 #include "F_AnalysisResult.h"
 
 #include "F_Source.h"
+#include "analysis_run.h"
 #include "message.h"
 #include "resultfile.h"
 #include "tables.h"
@@ -115,7 +116,7 @@ void F_AnalysisResult::JumpToSource(bool explain)
 
     BusyPointer busy;
     F_Source viewer(this);
-    if (!viewer.LoadSourceFile(SourceFilePath)) {
+    if (!viewer.LoadSourceFile(SourcePathBytes())) {
         // The file may have been moved or deleted since the run.
         busy.Restore();
         ShowMessage(QStringLiteral("ソースファイルを開けませんでした。\n%1").arg(SourceFilePath), QStringLiteral("Veltro"),

@@ -1,4 +1,6 @@
 #include "F_Source.h"
+#include "analysis_run.h"
+#include "file_names.h"
 
 #include "message.h"
 #include "sjis.h"
@@ -16,7 +18,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
-#include <QSaveFile>
 #include <QApplication>
 #include <QLineEdit>
 #include <QShortcut>
@@ -125,11 +126,13 @@ F_Source::F_Source(QWidget* parent) : QDialog(parent)
 
 bool F_Source::LoadSourceFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    return LoadSourceFile(QFile::encodeName(path));
+}
+
+bool F_Source::LoadSourceFile(const QByteArray& path)
+{
+    QByteArray bytes;
+    if (ReadSourceFile(path, &bytes) != 0)
         return false;
 
     encoding_ = DetectSourceEncoding(bytes);
@@ -248,7 +251,7 @@ void F_Source::Command2_Click()
 bool F_Source::SaveNow()
 {
     BusyPointer busy;
-    const QString failure = WriteBack(SourceFilePath);
+    const QString failure = WriteBack(SourcePathBytes());
     busy.Restore();
     if (!failure.isEmpty()) {
         ShowMessage(failure, QStringLiteral("エラーメッセージ"), MessageIcon::Critical);
@@ -293,7 +296,7 @@ bool F_Source::FindText(bool forward)
     return found;
 }
 
-QString F_Source::WriteBack(const QString& path)
+QString F_Source::WriteBack(const QByteArray& path)
 {
     const QString saveFailed = QString::fromUtf8(kSaveFailed);
     // toPlainText() would turn no-break spaces into blanks.
@@ -309,19 +312,9 @@ QString F_Source::WriteBack(const QString& path)
     bytes.prepend(bom_);
 
     // A file nobody may write stays untouched, even for a user the system would let through.
-    QFileInfo info(path);
-    const QFileDevice::Permissions writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    if (path.isEmpty() || (info.exists() && !(info.permissions() & writeBits)))
-        return saveFailed;
-
-    // The new text goes to a file beside the old one and replaces it only when complete,
-    // so a failure at any point leaves the user's file as it was. Permissions carry over.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return saveFailed;
-    // An uncommitted QSaveFile removes its temporary file.
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    // The new text goes to a file beside the old one and replaces it only when complete, so a
+    // failure at any point leaves the user's file as it was. Permissions carry over.
+    if (!ReplaceFile(path, bytes))
         return saveFailed;
     return QString();
 }

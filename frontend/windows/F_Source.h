@@ -24,6 +24,7 @@ public:
     // assumed (shown beside the buttons), remembers its line ends and gives the whole text ten tab stops
     // 360 twips apart; the caret is left at the start. False when the file cannot be read.
     bool LoadSourceFile(const QString& path);
+    bool LoadSourceFile(const QByteArray& path);
 
     // Selects line n (from 1) without its line break and gives it a line background drawn
     // over the text (text typed there stays plain). Nothing for 0, for a last line without a
@@ -56,7 +57,7 @@ public slots:
 
 private:
     // The save itself; the failure message's text, or the empty text on success.
-    QString WriteBack(const QString& path);
+    QString WriteBack(const QByteArray& path);
     // The save after the question: writes, reports a failure; true when written.
     bool SaveNow();
 

@@ -6,6 +6,7 @@
 #include "window_modal.h"
 
 #include <QApplication>
+#include <QByteArray>
 
 int main(int argc, char** argv)
 {
@@ -15,8 +16,9 @@ int main(int argc, char** argv)
     UseLayout(ResolveLayout(ProgramFolder, SessionUserFolders(), QCoreApplication::applicationPid()));
     UseJapaneseLook();
     SetMessageBoxFunction(ShowMessageBox);
-    // `veltro FILE.c`: the one argument Qt leaves is the file to analyse.
-    if (!Main(application.arguments().value(1)))
+    // `veltro FILE.c`: the one argument Qt leaves is the file to analyse, taken as its bytes
+    // (arguments() would lose a name that is not UTF-8).
+    if (!Main(argc > 1 ? QByteArray(argv[1]) : QByteArray()))
         return 0;
     return application.exec();
 }

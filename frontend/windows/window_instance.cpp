@@ -1,12 +1,14 @@
 #include "window_instance.h"
 
 #include "F_AnalysisMenu.h"
+#include "file_names.h"
 #include "message.h"
 #include "tables.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -17,7 +19,7 @@ namespace {
 
 const int kWaitMs = 3000;
 
-void Receive(F_AnalysisMenu* window, const QString& path)
+void Receive(F_AnalysisMenu* window, const QByteArray& path)
 {
     window->showNormal();
     window->raise();
@@ -26,7 +28,7 @@ void Receive(F_AnalysisMenu* window, const QString& path)
         // A run in the middle of another window's work would stack a second summary on it.
         modal->raise();
         modal->activateWindow();
-        ShowMessage(QStringLiteral("開いている画面を閉じてから、もう一度ファイルを指定してください。\n%1").arg(path),
+        ShowMessage(QStringLiteral("開いている画面を閉じてから、もう一度ファイルを指定してください。\n%1").arg(DisplayName(path)),
                     QStringLiteral("メッセージ"), MessageIcon::Information);
         return;
     }
@@ -44,11 +46,17 @@ QString InstanceServerName()
 
 bool HandOffFile(const QString& path)
 {
+    return HandOffFile(QFile::encodeName(path));
+}
+
+// The path goes as its bytes, one line each, whatever their encoding.
+bool HandOffFile(const QByteArray& path)
+{
     QLocalSocket socket;
     socket.connectToServer(InstanceServerName());
     if (!socket.waitForConnected(kWaitMs))
         return false;
-    socket.write(path.toUtf8() + '\n');
+    socket.write(path + '\n');
     const bool sent = socket.waitForBytesWritten(kWaitMs);
     socket.disconnectFromServer();
     return sent;
@@ -67,7 +75,7 @@ void ListenForFiles(F_AnalysisMenu* window)
             QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             QObject::connect(socket, &QLocalSocket::readyRead, window, [socket, window] {
                 while (socket->canReadLine()) {
-                    const QString path = QString::fromUtf8(socket->readLine()).trimmed();
+                    const QByteArray path = socket->readLine().trimmed();
                     // Out of the socket's handler: the run opens windows modally.
                     if (!path.isEmpty())
                         QTimer::singleShot(0, window, [window, path] { Receive(window, path); });

@@ -12,6 +12,7 @@ QString InstanceServerName();
 
 // Sends `path` (absolute) to the running program; false when none listens.
 bool HandOffFile(const QString& path);
+bool HandOffFile(const QByteArray& path);
 
 // The running program's side: files handed over bring `window` to the front and are analysed
 // there (after the usual question) once no other window of the program is open.

@@ -4,6 +4,7 @@
 #include "F_Source.h"
 #include "window_instance.h"
 #include "advice.h"
+#include "file_names.h"
 #include "layout.h"
 #include "message.h"
 #include "settings.h"
@@ -11,6 +12,7 @@
 #include "workfolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QSessionManager>
@@ -38,8 +40,13 @@ bool UseJapaneseLook()
 
 F_AnalysisMenu* Main(const QString& file)
 {
+    return Main(QFile::encodeName(file));
+}
+
+F_AnalysisMenu* Main(const QByteArray& file)
+{
     // Relative to the folder the program was started in, which changes below.
-    const QString path = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
+    const QByteArray path = file.isEmpty() ? QByteArray() : AbsolutePath(file);
     if (!AcquireSingleInstanceLock()) {
         if (!path.isEmpty() && HandOffFile(path))
             return nullptr;

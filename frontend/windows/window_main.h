@@ -2,6 +2,7 @@
 #ifndef VELTRO_WINDOW_MAIN_H
 #define VELTRO_WINDOW_MAIN_H
 
+#include <QByteArray>
 #include <QString>
 
 class F_AnalysisMenu;
@@ -13,6 +14,12 @@ class F_AnalysisMenu;
 // `file` (from the command line): analysed at once in the new window; when another instance
 // runs, handed to it instead, and nullptr comes back without a message.
 F_AnalysisMenu* Main(const QString& file = QString());
+// The same with the file named by its bytes, as the command line gives them.
+F_AnalysisMenu* Main(const QByteArray& file);
+inline F_AnalysisMenu* Main(const char* file)
+{
+    return Main(QByteArray(file));
+}
 
 // Qt's own texts (standard buttons, file dialogs, the text boxes' menus) in Japanese,
 // whatever the system's language, and the windows' font with Japanese fallbacks. True when

@@ -1,6 +1,7 @@
 #include "window_rerun.h"
 
 #include "analysis_run.h"
+#include "file_names.h"
 #include "message.h"
 #include "tables.h"
 #include "window_widgets.h"
@@ -17,7 +18,7 @@ void Show(const RunMessage& message)
 
 } // namespace
 
-bool AnalyseAndReport(const QString& folder, const QString& fileName, BusyPointer& busy)
+bool AnalyseAndReport(const QByteArray& folder, const QByteArray& fileName, BusyPointer& busy)
 {
     bool called = false;
     try {
@@ -43,12 +44,12 @@ bool AnalyseAndReport(const QString& folder, const QString& fileName, BusyPointe
 
 void OfferReanalysis()
 {
-    const QFileInfo source(SourceFilePath);
+    const QByteArray source = SourcePathBytes();
     if (ShowMessage(QStringLiteral("保存したファイルをもう一度解析しますか？"), QStringLiteral("確認メッセージ"),
                     MessageIcon::Question, MessageButtons::OkCancel) != MessageAnswer::Ok)
         return;
     BusyPointer busy;
-    if (AnalyseAndReport(source.path(), source.fileName(), busy))
+    if (AnalyseAndReport(FolderPart(source), FileNamePart(source), busy))
         emit ResultNotifier::Instance()->ResultChanged();
 }
 

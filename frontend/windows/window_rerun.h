@@ -4,6 +4,7 @@
 #ifndef VELTRO_WINDOW_RERUN_H
 #define VELTRO_WINDOW_RERUN_H
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -13,7 +14,7 @@ class QWidget;
 // The run after its question (steps 5.1 on): copy, call, status. Restores `busy` before any
 // message. True when the result is ready: status 0 and the copies deleted; otherwise the
 // copy, status or cleanup message has been shown.
-bool AnalyseAndReport(const QString& folder, const QString& fileName, BusyPointer& busy);
+bool AnalyseAndReport(const QByteArray& folder, const QByteArray& fileName, BusyPointer& busy);
 
 // After a save: asks whether to analyse SourceFilePath again and, on OK, does; a ready
 // result is announced through ResultNotifier.

@@ -3,9 +3,14 @@
 
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <algorithm>
+#include <cstdio>
+#include <sys/stat.h>
 #include <tuple>
+#include <unistd.h>
 
 namespace {
 
@@ -92,6 +97,48 @@ TEST_F(SarifReport, ValidAgainstTheSchemaAndMatchingTheTextFindings)
     std::sort(fromSarif.begin(), fromSarif.end());
     EXPECT_TRUE(fromText == fromSarif);
     EXPECT_TRUE(Read("out.sarif").contains("%E3%83%95%E3%82%A1%E3%82%A4%E3%83%AB%E5%90%8D%20"));
+}
+
+// Names are bytes: a Shift_JIS name's URI percent-encodes those bytes, inside the run's folder
+// and outside it, while the other formats show the name decoded.
+TEST_F(SarifReport, UrisCarryTheBytesOfNamesThatAreNotUtf8)
+{
+    const QByteArray sjisFolder = "\x8A\xBF\x8E\x9A";        // 漢字
+    const QByteArray sjisName = "\x83\x65\x83\x58\x83\x67.c";  // テスト.c
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    Write("code/keep.c", CleanSource());
+    const QByteArray inside = QFile::encodeName(Path("code")) + '/' + sjisFolder;
+    const QByteArray away = QFile::encodeName(outside.path()) + '/' + sjisName;
+    struct Remover {
+        QByteArray folder, file, other;
+        ~Remover()
+        {
+            unlink(file.constData());
+            unlink(other.constData());
+            rmdir(folder.constData());
+        }
+    } remover{inside, inside + '/' + sjisName, away};
+    ASSERT_EQ(0, mkdir(inside.constData(), 0700));
+    for (const QByteArray& path : {inside + '/' + sjisName, away}) {
+        QFile file;
+        ASSERT_TRUE(file.open(std::fopen(path.constData(), "wb"), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        file.write(BadSource());
+    }
+    // The outside folder is walked, so its file is found by its bytes.
+    const Outcome o = Run({"--format", "sarif", "code", outside.path()});
+    ASSERT_EQ(1, o.exitCode) << o.err.toStdString();
+    QSet<QString> uris;
+    for (const QJsonValue& result : Get(QJsonDocument::fromJson(o.out).object(), "runs/0/results").toArray())
+        uris.insert(Get(result.toObject(), "locations/0/physicalLocation/artifactLocation/uri").toString());
+    const QString awayUri = QUrl::fromLocalFile(outside.path()).toString(QUrl::FullyEncoded) + "/%83e%83X%83g.c";
+    EXPECT_EQ(QSet<QString>({"code/%8A%BF%8E%9A/%83e%83X%83g.c", awayUri}), uris);
+    EXPECT_EQ(sjisFolder + '/' + sjisName, QByteArray::fromPercentEncoding("%8A%BF%8E%9A/%83e%83X%83g.c"));
+
+    const QJsonObject json = RunJson({"code"}, 1);
+    EXPECT_EQ("code/漢字/テスト.c", Get(json, "files/1/path").toString());  // byte order: "keep.c" first
+    EXPECT_TRUE(Run({"--ng-only", "code"}).out.contains("code/漢字/テスト.c:"));
+    EXPECT_TRUE(Run({"--format", "html", "code"}).out.contains("code/漢字/テスト.c"));
 }
 
 } // namespace

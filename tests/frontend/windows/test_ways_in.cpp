@@ -2,18 +2,25 @@
 // file named on the command line, and that file handed to the program already running; the
 // file list that follows its folder and the folder remembered for the next session.
 #include "F_AnalysisMenu.h"
+#include "F_AnalysisResult.h"
+#include "file_names.h"
 #include "window_instance.h"
 #include "window_main.h"
 #include "window_test_support.h"
 #include "workfolder.h"
 
 #include <QDropEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPointer>
 #include <QUrl>
+#include <cstdio>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(MessageAnswer)
 
@@ -21,11 +28,11 @@ namespace {
 
 const char kSource[] = "int main(void)\r\n{\r\n    char b[8];\r\n    gets(b);\r\n    return 0;\r\n}\r\n";
 
-// Drags `path` onto `window` and drops it there; whether the window took the drag.
-bool Drop(QWidget* window, const QString& path)
+// Drags `url` onto `window` and drops it there; whether the window took the drag.
+bool Drop(QWidget* window, const QUrl& url)
 {
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
+    data.setUrls({url});
     const QPoint centre = window->rect().center();
     QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window, &enter);
@@ -34,6 +41,11 @@ bool Drop(QWidget* window, const QString& path)
     QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window, &drop);
     return true;
+}
+
+bool Drop(QWidget* window, const QString& path)
+{
+    return Drop(window, QUrl::fromLocalFile(path));
 }
 
 // Whether a program takes files on this program folder's socket.
@@ -79,6 +91,59 @@ private slots:
     {
         ReleaseSingleInstanceLock();
         env.End();
+    }
+
+    // Names are the file system's bytes: a Shift_JIS name is listed readably, dropped,
+    // analysed, opened in the viewer and saved, each by its real bytes.
+    void AShiftJisNamedFileGoesThroughEveryStep()
+    {
+        const QByteArray name = "\x83\x65\x83\x58\x83\x67.c";  // テスト.c
+        const QByteArray path = QFile::encodeName(folder) + '/' + name;
+        std::FILE* file = std::fopen(path.constData(), "wb");
+        QVERIFY(file);
+        std::fputs(kSource, file);
+        std::fclose(file);
+        auto readReal = [&] {
+            QFile real;
+            std::FILE* in = std::fopen(path.constData(), "rb");
+            return in && real.open(in, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) ? real.readAll() : QByteArray();
+        };
+
+        F_AnalysisMenu window;
+        env.ShowPlainly(&window);
+        QVERIFY(Drop(&window, QUrl::fromEncoded("file://" + path.toPercentEncoding("/"))));
+        ExpectRunOf(QStringLiteral("テスト.c"));
+        auto* list = Child<QListWidget>(&window, "File1");
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->item(0)->text(), QStringLiteral("a.c"));
+        QCOMPARE(list->item(1)->text(), QStringLiteral("テスト.c"));
+        QCOMPARE(window.SelectedFileBytes(), name);
+        QCOMPARE(Request.NgCount[0], 1);
+        QCOMPARE(env.WorkFiles(), QStringList());  // the copy, too, went by its bytes
+
+        // The detail opens the viewer on the file; an edit saved there lands in it.
+        QString viewerLabel;
+        QString viewerText;
+        env.onModal = [&](QDialog* dialog) {
+            viewerLabel = dialog->findChild<QLabel*>("Label2")->text();
+            auto* box = dialog->findChild<QTextEdit*>("RichTextBox1");
+            viewerText = box->toPlainText();
+            box->textCursor().insertText(QStringLiteral("    fgets(b, sizeof b, stdin);"));
+            dialog->findChild<QPushButton*>("Command2")->click();
+        };
+        env.messages.clear();
+        DetailItemNo = 164;
+        {
+            F_AnalysisResult detail;
+            detail.findChild<QListWidget*>("List1")->setCurrentRow(2);
+            detail.List1_DblClick();
+        }
+        QCOMPARE(viewerLabel, folder + QStringLiteral("/テスト.c"));
+        QVERIFY(viewerText.contains("gets(b);"));
+        QCOMPARE(readReal(), QByteArray(kSource).replace("    gets(b);", "    fgets(b, sizeof b, stdin);"));
+        QCOMPARE(CFileNames(QFile::encodeName(folder)), QList<QByteArray>({"a.c", name}));  // no stray file
+        QCOMPARE(Request.NgCount[0], 0);  // the offered second run took the saved file
+        unlink(path.constData());
     }
 
     void DoubleClickAndDropRunAfterTheQuestion_data()

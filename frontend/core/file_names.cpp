@@ -1,0 +1,148 @@
+#include "file_names.h"
+
+#include "sjis.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+QString DisplayName(const QByteArray& bytes)
+{
+    QString text;
+    if (!IsUtf8Source(bytes) && FromCp932(bytes, &text))
+        return text;
+    return QString::fromUtf8(bytes);
+}
+
+QByteArray JoinPath(const QByteArray& folder, const QByteArray& name)
+{
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+QByteArray CleanPath(const QByteArray& path)
+{
+    QList<QByteArray> parts;
+    for (const QByteArray& part : path.split('/'))
+        if (!part.isEmpty() && part != ".")
+            parts.append(part);
+    QByteArray joined = parts.join('/');
+    if (path.startsWith('/'))
+        return '/' + joined;
+    return joined.isEmpty() ? QByteArray(".") : joined;
+}
+
+QByteArray AbsolutePath(const QByteArray& path)
+{
+    QByteArray whole = path;
+    if (!path.startsWith('/')) {
+        char* here = getcwd(nullptr, 0);
+        whole = JoinPath(here ? QByteArray(here) : QByteArray("/"), path);
+        std::free(here);
+    }
+    QList<QByteArray> parts;
+    for (const QByteArray& part : whole.split('/')) {
+        if (part == "..") {
+            if (!parts.isEmpty())
+                parts.removeLast();
+        } else if (!part.isEmpty() && part != ".") {
+            parts.append(part);
+        }
+    }
+    return '/' + parts.join('/');
+}
+
+QByteArray FileNamePart(const QByteArray& path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+QByteArray FolderPart(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+bool IsRegularFile(const QByteArray& path)
+{
+    struct stat info;
+    return stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+QList<QByteArray> CFileNames(const QByteArray& folder)
+{
+    QList<QByteArray> names;
+    DIR* dir = opendir(folder.constData());
+    if (!dir)
+        return names;
+    while (dirent* entry = readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        // Hidden files stay hidden, as in any file list.
+        if (name.size() > 2 && !name.startsWith('.') && name.toLower().endsWith(".c") &&
+            IsRegularFile(JoinPath(folder, name)))
+            names.append(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end(), [](const QByteArray& a, const QByteArray& b) {
+        const int order = DisplayName(a).compare(DisplayName(b), Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a < b;
+    });
+    return names;
+}
+
+namespace {
+
+bool WriteAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReplaceFile(const QByteArray& path, const QByteArray& bytes)
+{
+    if (path.isEmpty())
+        return false;
+    // A link is kept a link: its target takes the new text.
+    QByteArray target = path;
+    if (char* resolved = realpath(path.constData(), nullptr)) {
+        target = resolved;
+        std::free(resolved);
+    }
+    struct stat info;
+    mode_t mode = 0666;
+    if (stat(target.constData(), &info) == 0) {
+        if (!(info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
+            return false;
+        mode = info.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode &= ~mask;
+    }
+    QByteArray temporary = JoinPath(FolderPart(target), ".veltro-save-XXXXXX");
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0)
+        return false;
+    const bool written = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+    if (close(fd) != 0 || !written || rename(temporary.constData(), target.constData()) != 0) {
+        unlink(temporary.constData());
+        return false;
+    }
+    return true;
+}
