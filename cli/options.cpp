@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <utility>
 
 const char kUsage[] =
     "使い方: veltro-check [オプション] FILE.c|フォルダ ...\n"
@@ -103,6 +104,9 @@ const char kUsage[] =
 
 namespace {
 
+const int kMaxJobs = 256;
+const double kMaxTimeoutSeconds = 86400;  // a day
+
 bool ParseInt(const QString& text, int32_t* value)
 {
     bool ok = false;
@@ -112,16 +116,161 @@ bool ParseInt(const QString& text, int32_t* value)
     return ok;
 }
 
-bool ParseItems(const QString& text, QList<int>* items)
+bool SetItems(const QString& value, Options* options)
 {
-    for (const QString& part : text.split(QLatin1Char(','))) {
+    options->items.clear();
+    for (const QString& part : value.split(QLatin1Char(','))) {
         int32_t n;
         if (!ParseInt(part, &n))
             return false;
-        if (!items->contains(n))
-            items->append(n);
+        if (!options->items.contains(n))
+            options->items.append(n);
     }
-    return !items->isEmpty();
+    options->haveItems = !options->items.isEmpty();
+    return options->haveItems;
+}
+
+bool SetLimits(const QString& value, Options* options)
+{
+    const QStringList parts = value.split(QLatin1Char(','));
+    if (parts.size() != 3)
+        return false;
+    for (int k = 0; k < 3; ++k) {
+        if (parts[k].trimmed().isEmpty())
+            continue;
+        if (!ParseInt(parts[k], &options->limits[k]))
+            return false;
+        options->limitGiven[k] = true;
+    }
+    return true;
+}
+
+bool SetShard(const QString& value, Options* options)
+{
+    const QStringList parts = value.split(QLatin1Char('/'));
+    int32_t k = 0, n = 0;
+    if (parts.size() != 2 || !ParseInt(parts[0], &k) || !ParseInt(parts[1], &n) || n < 1 || k < 1 || k > n)
+        return false;
+    options->shardIndex = k;
+    options->shardCount = n;
+    return true;
+}
+
+bool SetUnmappable(const QString& value, Options* options)
+{
+    if (value != QLatin1String("replace") && value != QLatin1String("error"))
+        return false;
+    options->strictUnmappable = value == QLatin1String("error");
+    return true;
+}
+
+bool SetFormat(const QString& value, Options* options)
+{
+    static const std::pair<const char*, OutputFormat> kFormats[] = {
+        {"text", OutputFormat::Text}, {"json", OutputFormat::Json}, {"sarif", OutputFormat::Sarif},
+        {"html", OutputFormat::Html}, {"gcc", OutputFormat::Gcc}};
+    for (const auto& [name, format] : kFormats) {
+        if (value == QLatin1String(name)) {
+            options->format = format;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SetExclude(const QString& value, Options* options)
+{
+    if (value.isEmpty())
+        return false;
+    options->excludes.append(value);
+    return true;
+}
+
+bool SetJobs(const QString& value, Options* options)
+{
+    int32_t jobs;
+    if (!ParseInt(value, &jobs) || jobs < 1 || jobs > kMaxJobs)
+        return false;
+    options->jobs = jobs;
+    return true;
+}
+
+bool SetTimeout(const QString& value, Options* options)
+{
+    bool ok = false;
+    const double seconds = value.toDouble(&ok);
+    if (!ok || !(seconds >= 0) || seconds > kMaxTimeoutSeconds)
+        return false;
+    options->timeoutSeconds = seconds;
+    return true;
+}
+
+bool SetInputEncoding(const QString& value, Options* options)
+{
+    const QString v = value.toLower();
+    if (v == QLatin1String("auto"))
+        options->encoding = InputEncoding::Auto;
+    else if (v == QLatin1String("cp932") || v == QLatin1String("shift_jis") || v == QLatin1String("sjis"))
+        options->encoding = InputEncoding::Cp932;
+    else if (v == QLatin1String("utf-8") || v == QLatin1String("utf8"))
+        options->encoding = InputEncoding::Utf8;
+    else
+        return false;
+    return true;
+}
+
+// Each option sets one of: a switch (no value), a text that may not be empty, or whatever its
+// setter makes of the value (false: the value is wrong). A short name that takes a value may
+// carry it joined ("-j4").
+struct OptionRow {
+    const char* name;
+    const char* shortName;
+    bool Options::*flag;
+    QString Options::*text;
+    bool (*set)(const QString& value, Options* options);
+};
+
+const OptionRow kOptionRows[] = {
+    {"--help", "-h", &Options::help, nullptr, nullptr},
+    {"--version", nullptr, &Options::version, nullptr, nullptr},
+    {"--quiet", "-q", &Options::quiet, nullptr, nullptr},
+    {"--ng-only", nullptr, &Options::ngOnly, nullptr, nullptr},
+    {"--report-unmatched", nullptr, &Options::reportUnmatched, nullptr, nullptr},
+    {"--no-cache", nullptr, &Options::noCache, nullptr, nullptr},
+    {"--verbose", "-v", &Options::verbose, nullptr, nullptr},
+    {"--stats", nullptr, &Options::stats, nullptr, nullptr},
+    {"--baseline", nullptr, nullptr, &Options::baseline, nullptr},
+    {"--write-baseline", nullptr, nullptr, &Options::writeBaseline, nullptr},
+    {"--changed-since", nullptr, nullptr, &Options::changedSince, nullptr},
+    {"--cache", nullptr, nullptr, &Options::cacheDir, nullptr},
+    {"--output", "-o", nullptr, &Options::output, nullptr},
+    {"--settings", nullptr, nullptr, &Options::settingsFile, nullptr},
+    {"--shard", nullptr, nullptr, nullptr, SetShard},
+    {"--unmappable", nullptr, nullptr, nullptr, SetUnmappable},
+    {"--format", nullptr, nullptr, nullptr, SetFormat},
+    {"--items", nullptr, nullptr, nullptr, SetItems},
+    {"--limits", nullptr, nullptr, nullptr, SetLimits},
+    {"--exclude", nullptr, nullptr, nullptr, SetExclude},
+    {"--jobs", "-j", nullptr, nullptr, SetJobs},
+    {"--timeout", nullptr, nullptr, nullptr, SetTimeout},
+    {"--input-encoding", nullptr, nullptr, nullptr, SetInputEncoding},
+};
+
+const OptionRow* FindOption(const QString& arg)
+{
+    for (const OptionRow& row : kOptionRows)
+        if (arg == QLatin1String(row.name) || (row.shortName && arg == QLatin1String(row.shortName)))
+            return &row;
+    return nullptr;
+}
+
+// A short name joined to its value, for the short names that take one.
+bool IsJoinedShort(const QString& arg)
+{
+    if (arg.size() <= 2 || arg.startsWith(QLatin1String("--")))
+        return false;
+    const OptionRow* row = FindOption(arg.left(2));
+    return row && !row->flag;
 }
 
 } // namespace
@@ -146,167 +295,37 @@ bool ParseOptions(const QStringList& args, Options* options, QString* error, con
             value = arg.mid(arg.indexOf(QLatin1Char('=')) + 1);
             arg = arg.left(arg.indexOf(QLatin1Char('=')));
             inlineValue = true;
-        } else if ((arg.startsWith(QLatin1String("-j")) || arg.startsWith(QLatin1String("-o"))) && arg.size() > 2) {
+        } else if (IsJoinedShort(arg)) {
             value = arg.mid(2);
             arg = arg.left(2);
             inlineValue = true;
         }
-        auto flag = [&](bool* target) {
+        const OptionRow* row = FindOption(arg);
+        if (!row) {
+            *error = QStringLiteral("不明なオプションです: %1").arg(args[i]);
+            return false;
+        }
+        if (row->flag) {
             if (inlineValue) {
                 *error = QStringLiteral("%1 は値をとりません").arg(arg);
                 return false;
             }
-            *target = true;
-            return true;
-        };
-        auto next = [&]() {
-            if (inlineValue)
-                return true;
+            options->*row->flag = true;
+            continue;
+        }
+        if (!inlineValue) {
             if (i + 1 >= args.size()) {
                 *error = QStringLiteral("%1 に値がありません").arg(arg);
                 return false;
             }
             value = args[++i];
-            return true;
-        };
-        auto bad = [&]() {
+        }
+        if (row->text ? value.isEmpty() : !row->set(value, options)) {
             *error = QStringLiteral("%1 の値が正しくありません: %2").arg(arg, value);
             return false;
-        };
-
-        if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
-            if (!flag(&options->help))
-                return false;
-        } else if (arg == QLatin1String("--version")) {
-            if (!flag(&options->version))
-                return false;
-        } else if (arg == QLatin1String("-q") || arg == QLatin1String("--quiet")) {
-            if (!flag(&options->quiet))
-                return false;
-        } else if (arg == QLatin1String("--ng-only")) {
-            if (!flag(&options->ngOnly))
-                return false;
-        } else if (arg == QLatin1String("--report-unmatched")) {
-            if (!flag(&options->reportUnmatched))
-                return false;
-        } else if (arg == QLatin1String("--no-cache")) {
-            if (!flag(&options->noCache))
-                return false;
-        } else if (arg == QLatin1String("-v") || arg == QLatin1String("--verbose")) {
-            if (!flag(&options->verbose))
-                return false;
-        } else if (arg == QLatin1String("--baseline") || arg == QLatin1String("--write-baseline") ||
-                   arg == QLatin1String("--changed-since") || arg == QLatin1String("--cache")) {
-            if (!next())
-                return false;
-            if (value.isEmpty())
-                return bad();
-            (arg == QLatin1String("--baseline")         ? options->baseline
-             : arg == QLatin1String("--write-baseline") ? options->writeBaseline
-             : arg == QLatin1String("--changed-since")  ? options->changedSince
-                                                        : options->cacheDir) = value;
-        } else if (arg == QLatin1String("--shard")) {
-            if (!next())
-                return false;
-            const QStringList parts = value.split(QLatin1Char('/'));
-            int32_t k = 0, n = 0;
-            if (parts.size() != 2 || !ParseInt(parts[0], &k) || !ParseInt(parts[1], &n) || n < 1 || k < 1 || k > n)
-                return bad();
-            options->shardIndex = k;
-            options->shardCount = n;
-        } else if (arg == QLatin1String("--unmappable")) {
-            if (!next())
-                return false;
-            if (value != QLatin1String("replace") && value != QLatin1String("error"))
-                return bad();
-            options->strictUnmappable = value == QLatin1String("error");
-        } else if (arg == QLatin1String("--stats")) {
-            if (!flag(&options->stats))
-                return false;
-        } else if (arg == QLatin1String("--format")) {
-            if (!next())
-                return false;
-            if (value == QLatin1String("text"))
-                options->format = OutputFormat::Text;
-            else if (value == QLatin1String("json"))
-                options->format = OutputFormat::Json;
-            else if (value == QLatin1String("sarif"))
-                options->format = OutputFormat::Sarif;
-            else if (value == QLatin1String("html"))
-                options->format = OutputFormat::Html;
-            else if (value == QLatin1String("gcc"))
-                options->format = OutputFormat::Gcc;
-            else
-                return bad();
-        } else if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
-            if (!next())
-                return false;
-            if (value.isEmpty())
-                return bad();
-            options->output = value;
-        } else if (arg == QLatin1String("--settings")) {
-            if (!next())
-                return false;
-            if (value.isEmpty())
-                return bad();
-            options->settingsFile = value;
-        } else if (arg == QLatin1String("--items")) {
-            if (!next())
-                return false;
-            options->items.clear();
-            if (!ParseItems(value, &options->items))
-                return bad();
-            options->haveItems = true;
-        } else if (arg == QLatin1String("--limits")) {
-            if (!next())
-                return false;
-            const QStringList parts = value.split(QLatin1Char(','));
-            if (parts.size() != 3)
-                return bad();
-            for (int k = 0; k < 3; ++k) {
-                if (parts[k].trimmed().isEmpty())
-                    continue;
-                if (!ParseInt(parts[k], &options->limits[k]))
-                    return bad();
-                options->limitGiven[k] = true;
-            }
-        } else if (arg == QLatin1String("--exclude")) {
-            if (!next())
-                return false;
-            if (value.isEmpty())
-                return bad();
-            options->excludes.append(value);
-        } else if (arg == QLatin1String("-j") || arg == QLatin1String("--jobs")) {
-            if (!next())
-                return false;
-            int32_t jobs;
-            if (!ParseInt(value, &jobs) || jobs < 1 || jobs > 256)
-                return bad();
-            options->jobs = jobs;
-        } else if (arg == QLatin1String("--timeout")) {
-            if (!next())
-                return false;
-            bool ok = false;
-            const double seconds = value.toDouble(&ok);
-            if (!ok || !(seconds >= 0) || seconds > 86400)
-                return bad();
-            options->timeoutSeconds = seconds;
-        } else if (arg == QLatin1String("--input-encoding")) {
-            if (!next())
-                return false;
-            const QString v = value.toLower();
-            if (v == QLatin1String("auto"))
-                options->encoding = InputEncoding::Auto;
-            else if (v == QLatin1String("cp932") || v == QLatin1String("shift_jis") || v == QLatin1String("sjis"))
-                options->encoding = InputEncoding::Cp932;
-            else if (v == QLatin1String("utf-8") || v == QLatin1String("utf8"))
-                options->encoding = InputEncoding::Utf8;
-            else
-                return bad();
-        } else {
-            *error = QStringLiteral("不明なオプションです: %1").arg(args[i]);
-            return false;
         }
+        if (row->text)
+            options->*row->text = value;
     }
     // Changed files are looked for under the current folder unless folders are named.
     if (!options->changedSince.isEmpty() && options->inputs.isEmpty()) {
