@@ -8,6 +8,9 @@
 
 namespace {
 
+// A result file or a source larger than this is no frame of ours.
+const int64_t kMaxPartBytes = int64_t{1} << 31;
+
 // One outcome on a pipe (worker to scheduler, scheduler to runner); the result file follows.
 struct FrameHeader {
     int32_t index;
@@ -135,8 +138,8 @@ bool SendOutcome(int fd, int index, const WorkerOutcome& outcome)
 bool ReceiveOutcome(int fd, int* index, WorkerOutcome* outcome)
 {
     static FrameHeader header;
-    if (!ReadAll(fd, &header, sizeof header) || header.resultSize < 0 || header.resultSize > (int64_t{1} << 31) ||
-        header.sourceSize < 0 || header.sourceSize > (int64_t{1} << 31) || !TakeFields(header.fields, outcome))
+    if (!ReadAll(fd, &header, sizeof header) || header.resultSize < 0 || header.resultSize > kMaxPartBytes ||
+        header.sourceSize < 0 || header.sourceSize > kMaxPartBytes || !TakeFields(header.fields, outcome))
         return false;
     *index = header.index;
     outcome->resultText.resize(static_cast<qsizetype>(header.resultSize));

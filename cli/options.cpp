@@ -106,6 +106,7 @@ namespace {
 
 const int kMaxJobs = 256;
 const double kMaxTimeoutSeconds = 86400;  // a day
+const int kMaxCommentRate = 100;  // per cent
 
 bool ParseInt(const QString& text, int32_t* value)
 {
@@ -363,7 +364,7 @@ bool CheckOverrides(const Options& options, QString* error)
         *error = QStringLiteral("--limits: 1行の文字数は 1 以上にしてください。");
         return false;
     }
-    if (options.limitGiven[1] && (options.limits[1] < 0 || options.limits[1] > 100)) {
+    if (options.limitGiven[1] && (options.limits[1] < 0 || options.limits[1] > kMaxCommentRate)) {
         *error = QStringLiteral("--limits: コメント率は 0 から 100 にしてください。");
         return false;
     }

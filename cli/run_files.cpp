@@ -185,7 +185,7 @@ int AnalyseFiles(RunState* run, RunTotals* totals)
     if (!finished) {
         PrintError(QStringLiteral("中断しました。"));
         run->outputFile.Discard();
-        return 128 + interruptSignal;
+        return kSignalExitBase + interruptSignal;
     }
     return kGoOn;
 }

@@ -236,11 +236,11 @@ private:
             // A worker never outlives its scheduler.
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (getppid() != scheduler)
-                _exit(3);
+                _exit(kWorkerBrokenExit);
             signal(SIGPIPE, SIG_DFL);
             sigprocmask(SIG_SETMASK, &originalMask_, nullptr);
             if (chdir(folder.constData()) != 0)
-                _exit(3);
+                _exit(kWorkerBrokenExit);
             WorkerMain(files_, settings_, tasks[0], outcomes[1]);
         }
         const int forkError = errno;

@@ -16,6 +16,7 @@
 namespace {
 
 const char kPrefix[] = "veltro-check-";
+const uint64_t kRoomyBytes = uint64_t{256} << 20;  // free room a memory folder must have
 
 // Gone, or a zombie: a scheduler killed together with its runner waits for whoever adopts it
 // to reap it, which some containers' first process never does.
@@ -36,7 +37,7 @@ bool IsRoomyMemoryFolder(const char* path)
     struct statfs info;
     if (!path || !*path || statfs(path, &info) != 0 || info.f_type != TMPFS_MAGIC || access(path, W_OK | X_OK) != 0)
         return false;
-    return static_cast<uint64_t>(info.f_bavail) * info.f_bsize >= (uint64_t{256} << 20);
+    return static_cast<uint64_t>(info.f_bavail) * info.f_bsize >= kRoomyBytes;
 }
 
 } // namespace

@@ -157,7 +157,7 @@ void ClearFolder(const QByteArray& copyPath)
     int32_t index;
     while (ReadAll(tasks, &index, sizeof index)) {
         if (index < 0 || index >= files.size())
-            _exit(3);
+            _exit(kWorkerBrokenExit);
         Request = built;
         const QByteArray copyPath = CopyPath(PathBytes(files[index]));
         WorkerOutcome outcome;
@@ -171,7 +171,7 @@ void ClearFolder(const QByteArray& copyPath)
         getrusage(RUSAGE_SELF, &usage);
         outcome.peakKb = usage.ru_maxrss;
         if (!SendOutcome(outcomes, index, outcome))
-            _exit(3);
+            _exit(kWorkerBrokenExit);
         // While the scheduler passes the outcome on.
         ClearFolder(copyPath);
     }

@@ -10,6 +10,8 @@
 
 extern const char kCopyFolder[];  // in a worker's folder, for the copy
 extern const char kResultName[];  // the library's result file, in a worker's folder
+// A worker that cannot go on (a broken pipe, nonsense on it, no folder) ends with this.
+const int kWorkerBrokenExit = 3;
 
 // The whole file, or nothing when it cannot be read.
 QByteArray ReadWhole(const char* path);

@@ -38,12 +38,12 @@ bool RunWorkers(const QList<InputFile>& files, const WorkerSettings& settings, c
             // A runner that dies (even by SIGKILL) makes the scheduler stop and clean up.
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (getppid() != runner)
-                _exit(128 + SIGTERM);
+                _exit(kSignalExitBase + SIGTERM);
             close(pipeFds[0]);
             int signal = 0;
             const bool finished = RunScheduler(files, settings, originalMask, pipeFds[1], &signal);
             close(pipeFds[1]);
-            _exit(finished ? 0 : 128 + signal);
+            _exit(finished ? 0 : kSignalExitBase + signal);
         }
         close(pipeFds[1]);
         if (scheduler < 0)
@@ -90,8 +90,8 @@ bool RunWorkers(const QList<InputFile>& files, const WorkerSettings& settings, c
         // The signal the runner got, not the SIGTERM it stopped the scheduler with.
         if (forwarded)
             *interruptSignal = forwarded;
-        else if (WIFEXITED(status) && WEXITSTATUS(status) > 128)
-            *interruptSignal = WEXITSTATUS(status) - 128;
+        else if (WIFEXITED(status) && WEXITSTATUS(status) > kSignalExitBase)
+            *interruptSignal = WEXITSTATUS(status) - kSignalExitBase;
     }
     // Drop what is still pending of the blocked signalFd before the mask is restored.
     if (*interruptSignal == 0) {

@@ -44,7 +44,7 @@ int main(int argc, char** argv)
 {
     QString settingsFile;
     ServerSettings settings;
-    settings.workers.timeoutSeconds = 60;
+    settings.workers.timeoutSeconds = kDefaultTimeoutSeconds;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QFile::decodeName(argv[i]);
         const bool hasValue = i + 1 < argc;
