@@ -21,11 +21,13 @@ struct FrameHeader {
 
 } // namespace
 
-bool WriteAll(int fd, const void* data, size_t size)
+namespace {
+
+template <typename Byte, typename Step>
+bool Whole(int fd, Byte* p, size_t size, Step step)
 {
-    const char* p = static_cast<const char*>(data);
     while (size > 0) {
-        const ssize_t n = write(fd, p, size);
+        const ssize_t n = step(fd, p, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -36,19 +38,16 @@ bool WriteAll(int fd, const void* data, size_t size)
     return true;
 }
 
+} // namespace
+
+bool WriteAll(int fd, const void* data, size_t size)
+{
+    return Whole(fd, static_cast<const char*>(data), size, write);
+}
+
 bool ReadAll(int fd, void* data, size_t size)
 {
-    char* p = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t n = read(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
+    return Whole(fd, static_cast<char*>(data), size, read);
 }
 
 void CloseFd(int* fd)
