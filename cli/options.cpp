@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <utility>
 
-const char kUsage[] =
+const char kUsageHead[] =
     "使い方: veltro-check [オプション] FILE.c|フォルダ ...\n"
     "        veltro-check merge [--format json|sarif|html|text|gcc] [-o FILE] SHARD.json ...\n"
     "\n"
@@ -37,48 +37,9 @@ const char kUsage[] =
     "  html   要約表、点数、レーダーチャート、評価とアドバイス、ソース行付きの指摘の 1 ページ\n"
     "  gcc    \"パス:行:1: warning: 内容 [veltro-N]\" (ファイル全体の指摘は 1 行目)。エディタや CI が読む形\n"
     "\n"
-    "オプション:\n"
-    "  --format text|json|sarif|html|gcc  出力の形式\n"
-    "  -o, --output FILE       結果を FILE に書きます (既定: 標準出力)。一時ファイルに書いて\n"
-    "                          書き終えてから置き換えます。入力や設定ファイルと同じファイルは\n"
-    "                          何も読む前に拒否します\n"
-    "  --ng-only               text で指摘の行だけを出力します\n"
-    "  --settings FILE         設定ファイルを指定します\n"
-    "  --items 1,7,62          設定に代えて、これらの解析番号だけを解析します\n"
-    "  --limits FLL,CRL,LLL    関数の行数、コメント率、1 行の文字数の上限を変えます\n"
-    "                          (空欄は設定のまま。例: --limits ,30,)\n"
-    "  --exclude GLOB          GLOB に合うファイルとフォルダを除きます (何度でも指定可)。\n"
-    "                          パス全体またはその途中のフォルダ以降に対して照合します\n"
-    "                          (例: --exclude 'test_*.c' --exclude 'third_party')\n"
-    "  -j, --jobs N            同時に動かす解析プロセスの数 (既定: CPU コア数)\n"
-    "  --timeout SEC           1 ファイルの解析の制限時間 (秒、既定 60、0 で無制限)\n"
-    "  --input-encoding auto|cp932|utf-8\n"
-    "                          入力の文字コード。auto (既定) は BOM があればそれに従い、次に\n"
-    "                          ASCII を NUL で埋めた並びから UTF-16/UTF-32 を見分けます。UTF-8\n"
-    "                          として正しくないファイルは CP932、どちらとも読めるファイルは\n"
-    "                          中身で決めます。CP932 以外は行番号を保ったまま Shift_JIS (CP932)\n"
-    "                          に変換して解析します\n"
-    "  --baseline FILE         FILE に記録済みの指摘を除き、新しい指摘だけを報告します\n"
-    "  --write-baseline FILE   今回の指摘を FILE に記録します (抑止した指摘は除く)\n"
-    "  --report-unmatched      何も抑止しなかった veltro-ignore コメントを標準エラーに出し、\n"
-    "                          あれば終了コードを 1 にします\n"
-    "  --changed-since REF     git の REF と異なる .c ファイルと、追跡されていない .c ファイル\n"
-    "                          だけを解析します。変わった .c ファイルがなければ、そう知らせて\n"
-    "                          終了コード 0 で終わります\n"
-    "  --cache DIR             ファイルごとの結果をキャッシュします\n"
-    "                          (既定: $XDG_CACHE_HOME/veltro、なければ ~/.cache/veltro)\n"
-    "  --no-cache              キャッシュを使いません\n"
-    "  --shard K/N             入力をパスで N 個に安定して分けた K 番目 (1 から) だけを解析します\n"
-    "  --unmappable replace|error\n"
-    "                          Shift_JIS (CP932) にない文字を「〓」に置き換えて解析し、その数と\n"
-    "                          最初の位置を知らせます (replace、既定)。error ではそのファイルを\n"
-    "                          エラーとします\n"
-    "  -v, --verbose           ファイルごとに、みなした文字コードと使った設定ファイルを標準エラーに\n"
-    "                          出します\n"
-    "  -q, --quiet             端末での進捗表示を出しません\n"
-    "  --stats                 解析後、ファイル数、時間、解析プロセスの最大メモリを標準エラーに出します\n"
-    "  --version               版を表示します\n"
-    "  -h, --help              この説明を表示します\n"
+    "オプション:\n";
+
+const char kUsageTail[] =
     "\n"
     "merge:\n"
     "  --shard で分けて --format json で出した結果を 1 つの報告にまとめます (ファイルはパス順)。\n"
@@ -222,39 +183,81 @@ bool SetInputEncoding(const QString& value, Options* options)
 
 // Each option sets one of: a switch (no value), a text that may not be empty, or whatever its
 // setter makes of the value (false: the value is wrong). A short name that takes a value may
-// carry it joined ("-j4").
+// carry it joined ("-j4"). The rows are in the order --help lists them.
 struct OptionRow {
     const char* name;
     const char* shortName;
     bool Options::*flag;
     QString Options::*text;
     bool (*set)(const QString& value, Options* options);
+    const char* help;  // its lines in --help
 };
 
 const OptionRow kOptionRows[] = {
-    {"--help", "-h", &Options::help, nullptr, nullptr},
-    {"--version", nullptr, &Options::version, nullptr, nullptr},
-    {"--quiet", "-q", &Options::quiet, nullptr, nullptr},
-    {"--ng-only", nullptr, &Options::ngOnly, nullptr, nullptr},
-    {"--report-unmatched", nullptr, &Options::reportUnmatched, nullptr, nullptr},
-    {"--no-cache", nullptr, &Options::noCache, nullptr, nullptr},
-    {"--verbose", "-v", &Options::verbose, nullptr, nullptr},
-    {"--stats", nullptr, &Options::stats, nullptr, nullptr},
-    {"--baseline", nullptr, nullptr, &Options::baseline, nullptr},
-    {"--write-baseline", nullptr, nullptr, &Options::writeBaseline, nullptr},
-    {"--changed-since", nullptr, nullptr, &Options::changedSince, nullptr},
-    {"--cache", nullptr, nullptr, &Options::cacheDir, nullptr},
-    {"--output", "-o", nullptr, &Options::output, nullptr},
-    {"--settings", nullptr, nullptr, &Options::settingsFile, nullptr},
-    {"--shard", nullptr, nullptr, nullptr, SetShard},
-    {"--unmappable", nullptr, nullptr, nullptr, SetUnmappable},
-    {"--format", nullptr, nullptr, nullptr, SetFormat},
-    {"--items", nullptr, nullptr, nullptr, SetItems},
-    {"--limits", nullptr, nullptr, nullptr, SetLimits},
-    {"--exclude", nullptr, nullptr, nullptr, SetExclude},
-    {"--jobs", "-j", nullptr, nullptr, SetJobs},
-    {"--timeout", nullptr, nullptr, nullptr, SetTimeout},
-    {"--input-encoding", nullptr, nullptr, nullptr, SetInputEncoding},
+    {"--format", nullptr, nullptr, nullptr, SetFormat,
+     "  --format text|json|sarif|html|gcc  出力の形式\n"},
+    {"--output", "-o", nullptr, &Options::output, nullptr,
+     "  -o, --output FILE       結果を FILE に書きます (既定: 標準出力)。一時ファイルに書いて\n"
+     "                          書き終えてから置き換えます。入力や設定ファイルと同じファイルは\n"
+     "                          何も読む前に拒否します\n"},
+    {"--ng-only", nullptr, &Options::ngOnly, nullptr, nullptr,
+     "  --ng-only               text で指摘の行だけを出力します\n"},
+    {"--settings", nullptr, nullptr, &Options::settingsFile, nullptr,
+     "  --settings FILE         設定ファイルを指定します\n"},
+    {"--items", nullptr, nullptr, nullptr, SetItems,
+     "  --items 1,7,62          設定に代えて、これらの解析番号だけを解析します\n"},
+    {"--limits", nullptr, nullptr, nullptr, SetLimits,
+     "  --limits FLL,CRL,LLL    関数の行数、コメント率、1 行の文字数の上限を変えます\n"
+     "                          (空欄は設定のまま。例: --limits ,30,)\n"},
+    {"--exclude", nullptr, nullptr, nullptr, SetExclude,
+     "  --exclude GLOB          GLOB に合うファイルとフォルダを除きます (何度でも指定可)。\n"
+     "                          パス全体またはその途中のフォルダ以降に対して照合します\n"
+     "                          (例: --exclude 'test_*.c' --exclude 'third_party')\n"},
+    {"--jobs", "-j", nullptr, nullptr, SetJobs,
+     "  -j, --jobs N            同時に動かす解析プロセスの数 (既定: CPU コア数)\n"},
+    {"--timeout", nullptr, nullptr, nullptr, SetTimeout,
+     "  --timeout SEC           1 ファイルの解析の制限時間 (秒、既定 60、0 で無制限)\n"},
+    {"--input-encoding", nullptr, nullptr, nullptr, SetInputEncoding,
+     "  --input-encoding auto|cp932|utf-8\n"
+     "                          入力の文字コード。auto (既定) は BOM があればそれに従い、次に\n"
+     "                          ASCII を NUL で埋めた並びから UTF-16/UTF-32 を見分けます。UTF-8\n"
+     "                          として正しくないファイルは CP932、どちらとも読めるファイルは\n"
+     "                          中身で決めます。CP932 以外は行番号を保ったまま Shift_JIS (CP932)\n"
+     "                          に変換して解析します\n"},
+    {"--baseline", nullptr, nullptr, &Options::baseline, nullptr,
+     "  --baseline FILE         FILE に記録済みの指摘を除き、新しい指摘だけを報告します\n"},
+    {"--write-baseline", nullptr, nullptr, &Options::writeBaseline, nullptr,
+     "  --write-baseline FILE   今回の指摘を FILE に記録します (抑止した指摘は除く)\n"},
+    {"--report-unmatched", nullptr, &Options::reportUnmatched, nullptr, nullptr,
+     "  --report-unmatched      何も抑止しなかった veltro-ignore コメントを標準エラーに出し、\n"
+     "                          あれば終了コードを 1 にします\n"},
+    {"--changed-since", nullptr, nullptr, &Options::changedSince, nullptr,
+     "  --changed-since REF     git の REF と異なる .c ファイルと、追跡されていない .c ファイル\n"
+     "                          だけを解析します。変わった .c ファイルがなければ、そう知らせて\n"
+     "                          終了コード 0 で終わります\n"},
+    {"--cache", nullptr, nullptr, &Options::cacheDir, nullptr,
+     "  --cache DIR             ファイルごとの結果をキャッシュします\n"
+     "                          (既定: $XDG_CACHE_HOME/veltro、なければ ~/.cache/veltro)\n"},
+    {"--no-cache", nullptr, &Options::noCache, nullptr, nullptr,
+     "  --no-cache              キャッシュを使いません\n"},
+    {"--shard", nullptr, nullptr, nullptr, SetShard,
+     "  --shard K/N             入力をパスで N 個に安定して分けた K 番目 (1 から) だけを解析します\n"},
+    {"--unmappable", nullptr, nullptr, nullptr, SetUnmappable,
+     "  --unmappable replace|error\n"
+     "                          Shift_JIS (CP932) にない文字を「〓」に置き換えて解析し、その数と\n"
+     "                          最初の位置を知らせます (replace、既定)。error ではそのファイルを\n"
+     "                          エラーとします\n"},
+    {"--verbose", "-v", &Options::verbose, nullptr, nullptr,
+     "  -v, --verbose           ファイルごとに、みなした文字コードと使った設定ファイルを標準エラーに\n"
+     "                          出します\n"},
+    {"--quiet", "-q", &Options::quiet, nullptr, nullptr,
+     "  -q, --quiet             端末での進捗表示を出しません\n"},
+    {"--stats", nullptr, &Options::stats, nullptr, nullptr,
+     "  --stats                 解析後、ファイル数、時間、解析プロセスの最大メモリを標準エラーに出します\n"},
+    {"--version", nullptr, &Options::version, nullptr, nullptr,
+     "  --version               版を表示します\n"},
+    {"--help", "-h", &Options::help, nullptr, nullptr,
+     "  -h, --help              この説明を表示します\n"},
 };
 
 const OptionRow* FindOption(const QString& arg)
@@ -275,6 +278,14 @@ bool IsJoinedShort(const QString& arg)
 }
 
 } // namespace
+
+QByteArray UsageText()
+{
+    QByteArray text = kUsageHead;
+    for (const OptionRow& row : kOptionRows)
+        text += row.help;
+    return text + kUsageTail;
+}
 
 bool ParseOptions(const QStringList& args, Options* options, QString* error, const QList<QByteArray>& raw)
 {

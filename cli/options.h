@@ -53,6 +53,7 @@ bool ParseOptions(const QStringList& args, Options* options, QString* error,
 // Checks --items and --limits against the known items and the settings dialog's bounds.
 bool CheckOverrides(const Options& options, QString* error);
 
-extern const char kUsage[];
+// The text of --help.
+QByteArray UsageText();
 
 #endif

@@ -73,7 +73,7 @@ int main(int argc, char** argv)
     if (!ParseOptions(args, &options, &error, raw))
         return UsageError(error);
     if (options.help) {
-        std::fputs(kUsage, stdout);
+        std::fputs(UsageText().constData(), stdout);
         return 0;
     }
     if (options.version) {
