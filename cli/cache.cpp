@@ -1,6 +1,6 @@
 #include "cache.h"
 
-#include "worker_side.h"
+#include "frames.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -5,8 +5,9 @@
 
 #include <QFile>
 #include <algorithm>
+#include <utility>
 
-const char kUsage[] =
+const char kUsageHead[] =
     "使い方: veltro-check [オプション] FILE.c|フォルダ ...\n"
     "        veltro-check merge [--format json|sarif|html|text|gcc] [-o FILE] SHARD.json ...\n"
     "\n"
@@ -36,48 +37,9 @@ const char kUsage[] =
     "  html   要約表、点数、レーダーチャート、評価とアドバイス、ソース行付きの指摘の 1 ページ\n"
     "  gcc    \"パス:行:1: warning: 内容 [veltro-N]\" (ファイル全体の指摘は 1 行目)。エディタや CI が読む形\n"
     "\n"
-    "オプション:\n"
-    "  --format text|json|sarif|html|gcc  出力の形式\n"
-    "  -o, --output FILE       結果を FILE に書きます (既定: 標準出力)。一時ファイルに書いて\n"
-    "                          書き終えてから置き換えます。入力や設定ファイルと同じファイルは\n"
-    "                          何も読む前に拒否します\n"
-    "  --ng-only               text で指摘の行だけを出力します\n"
-    "  --settings FILE         設定ファイルを指定します\n"
-    "  --items 1,7,62          設定に代えて、これらの解析番号だけを解析します\n"
-    "  --limits FLL,CRL,LLL    関数の行数、コメント率、1 行の文字数の上限を変えます\n"
-    "                          (空欄は設定のまま。例: --limits ,30,)\n"
-    "  --exclude GLOB          GLOB に合うファイルとフォルダを除きます (何度でも指定可)。\n"
-    "                          パス全体またはその途中のフォルダ以降に対して照合します\n"
-    "                          (例: --exclude 'test_*.c' --exclude 'third_party')\n"
-    "  -j, --jobs N            同時に動かす解析プロセスの数 (既定: CPU コア数)\n"
-    "  --timeout SEC           1 ファイルの解析の制限時間 (秒、既定 60、0 で無制限)\n"
-    "  --input-encoding auto|cp932|utf-8\n"
-    "                          入力の文字コード。auto (既定) は BOM があればそれに従い、次に\n"
-    "                          ASCII を NUL で埋めた並びから UTF-16/UTF-32 を見分けます。UTF-8\n"
-    "                          として正しくないファイルは CP932、どちらとも読めるファイルは\n"
-    "                          中身で決めます。CP932 以外は行番号を保ったまま Shift_JIS (CP932)\n"
-    "                          に変換して解析します\n"
-    "  --baseline FILE         FILE に記録済みの指摘を除き、新しい指摘だけを報告します\n"
-    "  --write-baseline FILE   今回の指摘を FILE に記録します (抑止した指摘は除く)\n"
-    "  --report-unmatched      何も抑止しなかった veltro-ignore コメントを標準エラーに出し、\n"
-    "                          あれば終了コードを 1 にします\n"
-    "  --changed-since REF     git の REF と異なる .c ファイルと、追跡されていない .c ファイル\n"
-    "                          だけを解析します。変わった .c ファイルがなければ、そう知らせて\n"
-    "                          終了コード 0 で終わります\n"
-    "  --cache DIR             ファイルごとの結果をキャッシュします\n"
-    "                          (既定: $XDG_CACHE_HOME/veltro、なければ ~/.cache/veltro)\n"
-    "  --no-cache              キャッシュを使いません\n"
-    "  --shard K/N             入力をパスで N 個に安定して分けた K 番目 (1 から) だけを解析します\n"
-    "  --unmappable replace|error\n"
-    "                          Shift_JIS (CP932) にない文字を「〓」に置き換えて解析し、その数と\n"
-    "                          最初の位置を知らせます (replace、既定)。error ではそのファイルを\n"
-    "                          エラーとします\n"
-    "  -v, --verbose           ファイルごとに、みなした文字コードと使った設定ファイルを標準エラーに\n"
-    "                          出します\n"
-    "  -q, --quiet             端末での進捗表示を出しません\n"
-    "  --stats                 解析後、ファイル数、時間、解析プロセスの最大メモリを標準エラーに出します\n"
-    "  --version               版を表示します\n"
-    "  -h, --help              この説明を表示します\n"
+    "オプション:\n";
+
+const char kUsageTail[] =
     "\n"
     "merge:\n"
     "  --shard で分けて --format json で出した結果を 1 つの報告にまとめます (ファイルはパス順)。\n"
@@ -103,6 +65,10 @@ const char kUsage[] =
 
 namespace {
 
+const int kMaxJobs = 256;
+const double kMaxTimeoutSeconds = 86400;  // a day
+const int kMaxCommentRate = 100;  // per cent
+
 bool ParseInt(const QString& text, int32_t* value)
 {
     bool ok = false;
@@ -112,19 +78,214 @@ bool ParseInt(const QString& text, int32_t* value)
     return ok;
 }
 
-bool ParseItems(const QString& text, QList<int>* items)
+bool SetItems(const QString& value, Options* options)
 {
-    for (const QString& part : text.split(QLatin1Char(','))) {
+    options->items.clear();
+    for (const QString& part : value.split(QLatin1Char(','))) {
         int32_t n;
         if (!ParseInt(part, &n))
             return false;
-        if (!items->contains(n))
-            items->append(n);
+        if (!options->items.contains(n))
+            options->items.append(n);
     }
-    return !items->isEmpty();
+    options->haveItems = !options->items.isEmpty();
+    return options->haveItems;
+}
+
+bool SetLimits(const QString& value, Options* options)
+{
+    const QStringList parts = value.split(QLatin1Char(','));
+    if (parts.size() != 3)
+        return false;
+    for (int k = 0; k < 3; ++k) {
+        if (parts[k].trimmed().isEmpty())
+            continue;
+        if (!ParseInt(parts[k], &options->limits[k]))
+            return false;
+        options->limitGiven[k] = true;
+    }
+    return true;
+}
+
+bool SetShard(const QString& value, Options* options)
+{
+    const QStringList parts = value.split(QLatin1Char('/'));
+    int32_t k = 0, n = 0;
+    if (parts.size() != 2 || !ParseInt(parts[0], &k) || !ParseInt(parts[1], &n) || n < 1 || k < 1 || k > n)
+        return false;
+    options->shardIndex = k;
+    options->shardCount = n;
+    return true;
+}
+
+bool SetUnmappable(const QString& value, Options* options)
+{
+    if (value != QLatin1String("replace") && value != QLatin1String("error"))
+        return false;
+    options->strictUnmappable = value == QLatin1String("error");
+    return true;
+}
+
+bool SetFormat(const QString& value, Options* options)
+{
+    static const std::pair<const char*, OutputFormat> kFormats[] = {
+        {"text", OutputFormat::Text}, {"json", OutputFormat::Json}, {"sarif", OutputFormat::Sarif},
+        {"html", OutputFormat::Html}, {"gcc", OutputFormat::Gcc}};
+    for (const auto& [name, format] : kFormats) {
+        if (value == QLatin1String(name)) {
+            options->format = format;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SetExclude(const QString& value, Options* options)
+{
+    if (value.isEmpty())
+        return false;
+    options->excludes.append(value);
+    return true;
+}
+
+bool SetJobs(const QString& value, Options* options)
+{
+    int32_t jobs;
+    if (!ParseInt(value, &jobs) || jobs < 1 || jobs > kMaxJobs)
+        return false;
+    options->jobs = jobs;
+    return true;
+}
+
+bool SetTimeout(const QString& value, Options* options)
+{
+    bool ok = false;
+    const double seconds = value.toDouble(&ok);
+    if (!ok || !(seconds >= 0) || seconds > kMaxTimeoutSeconds)
+        return false;
+    options->timeoutSeconds = seconds;
+    return true;
+}
+
+bool SetInputEncoding(const QString& value, Options* options)
+{
+    const QString v = value.toLower();
+    if (v == QLatin1String("auto"))
+        options->encoding = InputEncoding::Auto;
+    else if (v == QLatin1String("cp932") || v == QLatin1String("shift_jis") || v == QLatin1String("sjis"))
+        options->encoding = InputEncoding::Cp932;
+    else if (v == QLatin1String("utf-8") || v == QLatin1String("utf8"))
+        options->encoding = InputEncoding::Utf8;
+    else
+        return false;
+    return true;
+}
+
+// Each option sets one of: a switch (no value), a text that may not be empty, or whatever its
+// setter makes of the value (false: the value is wrong). A short name that takes a value may
+// carry it joined ("-j4"). The rows are in the order --help lists them.
+struct OptionRow {
+    const char* name;
+    const char* shortName;
+    bool Options::*flag;
+    QString Options::*text;
+    bool (*set)(const QString& value, Options* options);
+    const char* help;  // its lines in --help
+};
+
+const OptionRow kOptionRows[] = {
+    {"--format", nullptr, nullptr, nullptr, SetFormat,
+     "  --format text|json|sarif|html|gcc  出力の形式\n"},
+    {"--output", "-o", nullptr, &Options::output, nullptr,
+     "  -o, --output FILE       結果を FILE に書きます (既定: 標準出力)。一時ファイルに書いて\n"
+     "                          書き終えてから置き換えます。入力や設定ファイルと同じファイルは\n"
+     "                          何も読む前に拒否します\n"},
+    {"--ng-only", nullptr, &Options::ngOnly, nullptr, nullptr,
+     "  --ng-only               text で指摘の行だけを出力します\n"},
+    {"--settings", nullptr, nullptr, &Options::settingsFile, nullptr,
+     "  --settings FILE         設定ファイルを指定します\n"},
+    {"--items", nullptr, nullptr, nullptr, SetItems,
+     "  --items 1,7,62          設定に代えて、これらの解析番号だけを解析します\n"},
+    {"--limits", nullptr, nullptr, nullptr, SetLimits,
+     "  --limits FLL,CRL,LLL    関数の行数、コメント率、1 行の文字数の上限を変えます\n"
+     "                          (空欄は設定のまま。例: --limits ,30,)\n"},
+    {"--exclude", nullptr, nullptr, nullptr, SetExclude,
+     "  --exclude GLOB          GLOB に合うファイルとフォルダを除きます (何度でも指定可)。\n"
+     "                          パス全体またはその途中のフォルダ以降に対して照合します\n"
+     "                          (例: --exclude 'test_*.c' --exclude 'third_party')\n"},
+    {"--jobs", "-j", nullptr, nullptr, SetJobs,
+     "  -j, --jobs N            同時に動かす解析プロセスの数 (既定: CPU コア数)\n"},
+    {"--timeout", nullptr, nullptr, nullptr, SetTimeout,
+     "  --timeout SEC           1 ファイルの解析の制限時間 (秒、既定 60、0 で無制限)\n"},
+    {"--input-encoding", nullptr, nullptr, nullptr, SetInputEncoding,
+     "  --input-encoding auto|cp932|utf-8\n"
+     "                          入力の文字コード。auto (既定) は BOM があればそれに従い、次に\n"
+     "                          ASCII を NUL で埋めた並びから UTF-16/UTF-32 を見分けます。UTF-8\n"
+     "                          として正しくないファイルは CP932、どちらとも読めるファイルは\n"
+     "                          中身で決めます。CP932 以外は行番号を保ったまま Shift_JIS (CP932)\n"
+     "                          に変換して解析します\n"},
+    {"--baseline", nullptr, nullptr, &Options::baseline, nullptr,
+     "  --baseline FILE         FILE に記録済みの指摘を除き、新しい指摘だけを報告します\n"},
+    {"--write-baseline", nullptr, nullptr, &Options::writeBaseline, nullptr,
+     "  --write-baseline FILE   今回の指摘を FILE に記録します (抑止した指摘は除く)\n"},
+    {"--report-unmatched", nullptr, &Options::reportUnmatched, nullptr, nullptr,
+     "  --report-unmatched      何も抑止しなかった veltro-ignore コメントを標準エラーに出し、\n"
+     "                          あれば終了コードを 1 にします\n"},
+    {"--changed-since", nullptr, nullptr, &Options::changedSince, nullptr,
+     "  --changed-since REF     git の REF と異なる .c ファイルと、追跡されていない .c ファイル\n"
+     "                          だけを解析します。変わった .c ファイルがなければ、そう知らせて\n"
+     "                          終了コード 0 で終わります\n"},
+    {"--cache", nullptr, nullptr, &Options::cacheDir, nullptr,
+     "  --cache DIR             ファイルごとの結果をキャッシュします\n"
+     "                          (既定: $XDG_CACHE_HOME/veltro、なければ ~/.cache/veltro)\n"},
+    {"--no-cache", nullptr, &Options::noCache, nullptr, nullptr,
+     "  --no-cache              キャッシュを使いません\n"},
+    {"--shard", nullptr, nullptr, nullptr, SetShard,
+     "  --shard K/N             入力をパスで N 個に安定して分けた K 番目 (1 から) だけを解析します\n"},
+    {"--unmappable", nullptr, nullptr, nullptr, SetUnmappable,
+     "  --unmappable replace|error\n"
+     "                          Shift_JIS (CP932) にない文字を「〓」に置き換えて解析し、その数と\n"
+     "                          最初の位置を知らせます (replace、既定)。error ではそのファイルを\n"
+     "                          エラーとします\n"},
+    {"--verbose", "-v", &Options::verbose, nullptr, nullptr,
+     "  -v, --verbose           ファイルごとに、みなした文字コードと使った設定ファイルを標準エラーに\n"
+     "                          出します\n"},
+    {"--quiet", "-q", &Options::quiet, nullptr, nullptr,
+     "  -q, --quiet             端末での進捗表示を出しません\n"},
+    {"--stats", nullptr, &Options::stats, nullptr, nullptr,
+     "  --stats                 解析後、ファイル数、時間、解析プロセスの最大メモリを標準エラーに出します\n"},
+    {"--version", nullptr, &Options::version, nullptr, nullptr,
+     "  --version               版を表示します\n"},
+    {"--help", "-h", &Options::help, nullptr, nullptr,
+     "  -h, --help              この説明を表示します\n"},
+};
+
+const OptionRow* FindOption(const QString& arg)
+{
+    for (const OptionRow& row : kOptionRows)
+        if (arg == QLatin1String(row.name) || (row.shortName && arg == QLatin1String(row.shortName)))
+            return &row;
+    return nullptr;
+}
+
+// A short name joined to its value, for the short names that take one.
+bool IsJoinedShort(const QString& arg)
+{
+    if (arg.size() <= 2 || arg.startsWith(QLatin1String("--")))
+        return false;
+    const OptionRow* row = FindOption(arg.left(2));
+    return row && !row->flag;
 }
 
 } // namespace
+
+QByteArray UsageText()
+{
+    QByteArray text = kUsageHead;
+    for (const OptionRow& row : kOptionRows)
+        text += row.help;
+    return text + kUsageTail;
+}
 
 bool ParseOptions(const QStringList& args, Options* options, QString* error, const QList<QByteArray>& raw)
 {
@@ -146,167 +307,37 @@ bool ParseOptions(const QStringList& args, Options* options, QString* error, con
             value = arg.mid(arg.indexOf(QLatin1Char('=')) + 1);
             arg = arg.left(arg.indexOf(QLatin1Char('=')));
             inlineValue = true;
-        } else if ((arg.startsWith(QLatin1String("-j")) || arg.startsWith(QLatin1String("-o"))) && arg.size() > 2) {
+        } else if (IsJoinedShort(arg)) {
             value = arg.mid(2);
             arg = arg.left(2);
             inlineValue = true;
         }
-        auto flag = [&](bool* target) {
+        const OptionRow* row = FindOption(arg);
+        if (!row) {
+            *error = QStringLiteral("不明なオプションです: %1").arg(args[i]);
+            return false;
+        }
+        if (row->flag) {
             if (inlineValue) {
                 *error = QStringLiteral("%1 は値をとりません").arg(arg);
                 return false;
             }
-            *target = true;
-            return true;
-        };
-        auto next = [&]() {
-            if (inlineValue)
-                return true;
+            options->*row->flag = true;
+            continue;
+        }
+        if (!inlineValue) {
             if (i + 1 >= args.size()) {
                 *error = QStringLiteral("%1 に値がありません").arg(arg);
                 return false;
             }
             value = args[++i];
-            return true;
-        };
-        auto bad = [&]() {
+        }
+        if (row->text ? value.isEmpty() : !row->set(value, options)) {
             *error = QStringLiteral("%1 の値が正しくありません: %2").arg(arg, value);
             return false;
-        };
-
-        if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
-            if (!flag(&options->help))
-                return false;
-        } else if (arg == QLatin1String("--version")) {
-            if (!flag(&options->version))
-                return false;
-        } else if (arg == QLatin1String("-q") || arg == QLatin1String("--quiet")) {
-            if (!flag(&options->quiet))
-                return false;
-        } else if (arg == QLatin1String("--ng-only")) {
-            if (!flag(&options->ngOnly))
-                return false;
-        } else if (arg == QLatin1String("--report-unmatched")) {
-            if (!flag(&options->reportUnmatched))
-                return false;
-        } else if (arg == QLatin1String("--no-cache")) {
-            if (!flag(&options->noCache))
-                return false;
-        } else if (arg == QLatin1String("-v") || arg == QLatin1String("--verbose")) {
-            if (!flag(&options->verbose))
-                return false;
-        } else if (arg == QLatin1String("--baseline") || arg == QLatin1String("--write-baseline") ||
-                   arg == QLatin1String("--changed-since") || arg == QLatin1String("--cache")) {
-            if (!next())
-                return false;
-            if (value.isEmpty())
-                return bad();
-            (arg == QLatin1String("--baseline")         ? options->baseline
-             : arg == QLatin1String("--write-baseline") ? options->writeBaseline
-             : arg == QLatin1String("--changed-since")  ? options->changedSince
-                                                        : options->cacheDir) = value;
-        } else if (arg == QLatin1String("--shard")) {
-            if (!next())
-                return false;
-            const QStringList parts = value.split(QLatin1Char('/'));
-            int32_t k = 0, n = 0;
-            if (parts.size() != 2 || !ParseInt(parts[0], &k) || !ParseInt(parts[1], &n) || n < 1 || k < 1 || k > n)
-                return bad();
-            options->shardIndex = k;
-            options->shardCount = n;
-        } else if (arg == QLatin1String("--unmappable")) {
-            if (!next())
-                return false;
-            if (value != QLatin1String("replace") && value != QLatin1String("error"))
-                return bad();
-            options->strictUnmappable = value == QLatin1String("error");
-        } else if (arg == QLatin1String("--stats")) {
-            if (!flag(&options->stats))
-                return false;
-        } else if (arg == QLatin1String("--format")) {
-            if (!next())
-                return false;
-            if (value == QLatin1String("text"))
-                options->format = OutputFormat::Text;
-            else if (value == QLatin1String("json"))
-                options->format = OutputFormat::Json;
-            else if (value == QLatin1String("sarif"))
-                options->format = OutputFormat::Sarif;
-            else if (value == QLatin1String("html"))
-                options->format = OutputFormat::Html;
-            else if (value == QLatin1String("gcc"))
-                options->format = OutputFormat::Gcc;
-            else
-                return bad();
-        } else if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
-            if (!next())
-                return false;
-            if (value.isEmpty())
-                return bad();
-            options->output = value;
-        } else if (arg == QLatin1String("--settings")) {
-            if (!next())
-                return false;
-            if (value.isEmpty())
-                return bad();
-            options->settingsFile = value;
-        } else if (arg == QLatin1String("--items")) {
-            if (!next())
-                return false;
-            options->items.clear();
-            if (!ParseItems(value, &options->items))
-                return bad();
-            options->haveItems = true;
-        } else if (arg == QLatin1String("--limits")) {
-            if (!next())
-                return false;
-            const QStringList parts = value.split(QLatin1Char(','));
-            if (parts.size() != 3)
-                return bad();
-            for (int k = 0; k < 3; ++k) {
-                if (parts[k].trimmed().isEmpty())
-                    continue;
-                if (!ParseInt(parts[k], &options->limits[k]))
-                    return bad();
-                options->limitGiven[k] = true;
-            }
-        } else if (arg == QLatin1String("--exclude")) {
-            if (!next())
-                return false;
-            if (value.isEmpty())
-                return bad();
-            options->excludes.append(value);
-        } else if (arg == QLatin1String("-j") || arg == QLatin1String("--jobs")) {
-            if (!next())
-                return false;
-            int32_t jobs;
-            if (!ParseInt(value, &jobs) || jobs < 1 || jobs > 256)
-                return bad();
-            options->jobs = jobs;
-        } else if (arg == QLatin1String("--timeout")) {
-            if (!next())
-                return false;
-            bool ok = false;
-            const double seconds = value.toDouble(&ok);
-            if (!ok || !(seconds >= 0) || seconds > 86400)
-                return bad();
-            options->timeoutSeconds = seconds;
-        } else if (arg == QLatin1String("--input-encoding")) {
-            if (!next())
-                return false;
-            const QString v = value.toLower();
-            if (v == QLatin1String("auto"))
-                options->encoding = InputEncoding::Auto;
-            else if (v == QLatin1String("cp932") || v == QLatin1String("shift_jis") || v == QLatin1String("sjis"))
-                options->encoding = InputEncoding::Cp932;
-            else if (v == QLatin1String("utf-8") || v == QLatin1String("utf8"))
-                options->encoding = InputEncoding::Utf8;
-            else
-                return bad();
-        } else {
-            *error = QStringLiteral("不明なオプションです: %1").arg(args[i]);
-            return false;
         }
+        if (row->text)
+            options->*row->text = value;
     }
     // Changed files are looked for under the current folder unless folders are named.
     if (!options->changedSince.isEmpty() && options->inputs.isEmpty()) {
@@ -344,7 +375,7 @@ bool CheckOverrides(const Options& options, QString* error)
         *error = QStringLiteral("--limits: 1行の文字数は 1 以上にしてください。");
         return false;
     }
-    if (options.limitGiven[1] && (options.limits[1] < 0 || options.limits[1] > 100)) {
+    if (options.limitGiven[1] && (options.limits[1] < 0 || options.limits[1] > kMaxCommentRate)) {
         *error = QStringLiteral("--limits: コメント率は 0 から 100 にしてください。");
         return false;
     }

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <cstdint>
 
+const double kDefaultTimeoutSeconds = 60;  // for one file
+
 enum class OutputFormat { Text, Json, Sarif, Html, Gcc };
 
 struct Options {
@@ -21,7 +23,7 @@ struct Options {
     int32_t limits[3] = {0, 0, 0};  // function lines, comment rate, line length
     QStringList excludes;
     int jobs = 0;                  // 0: one per core
-    double timeoutSeconds = 60;    // 0: no limit
+    double timeoutSeconds = kDefaultTimeoutSeconds;  // 0: no limit
     OutputFormat format = OutputFormat::Text;
     QString output;                // empty: standard output
     bool ngOnly = false;
@@ -51,6 +53,7 @@ bool ParseOptions(const QStringList& args, Options* options, QString* error,
 // Checks --items and --limits against the known items and the settings dialog's bounds.
 bool CheckOverrides(const Options& options, QString* error);
 
-extern const char kUsage[];
+// The text of --help.
+QByteArray UsageText();
 
 #endif

@@ -22,10 +22,13 @@ bool IsHeader(const std::string& line, const char* name, std::string* value)
     return true;
 }
 
+// More digits than this could pass the size_t range.
+const size_t kMaxLengthDigits = 18;
+
 // Digits only: "12abc", "-1" and numbers beyond size_t are no length.
 bool ParseLength(const std::string& text, size_t* length)
 {
-    if (text.empty() || text.size() > 18)
+    if (text.empty() || text.size() > kMaxLengthDigits)
         return false;
     size_t value = 0;
     for (char c : text) {

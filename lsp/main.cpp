@@ -3,6 +3,7 @@
 // worker processes, with the settings the runner would use.
 #include "analysis_run.h"
 #include "framing.h"
+#include "host.h"
 #include "layout.h"
 #include "server.h"
 #include "settings_file.h"
@@ -13,12 +14,10 @@
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <dlfcn.h>
 #include <poll.h>
-#include <sched.h>
 #include <unistd.h>
 
 namespace {
@@ -39,26 +38,13 @@ int Fail(const QString& text)
     return 2;
 }
 
-double Now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-int CoreCount()
-{
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return std::max(1, CPU_COUNT(&set));
-    return 1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QString settingsFile;
     ServerSettings settings;
-    settings.workers.timeoutSeconds = 60;
+    settings.workers.timeoutSeconds = kDefaultTimeoutSeconds;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QFile::decodeName(argv[i]);
         const bool hasValue = i + 1 < argc;
@@ -119,7 +105,7 @@ int main(int argc, char** argv)
     MessageReader reader;
     std::vector<pollfd> fds;
     while (!lost && !server.Exited()) {
-        const int waitMs = server.StartDue(Now());
+        const int waitMs = server.StartDue(MonotonicSeconds());
         const std::vector<int> jobs = server.JobFds();
         fds.assign(1, {STDIN_FILENO, POLLIN, 0});
         for (int fd : jobs)
@@ -139,7 +125,7 @@ int main(int argc, char** argv)
             reader.Append(buffer, static_cast<size_t>(n));
             FramedMessage message;
             while (!server.Exited() && reader.Next(&message))
-                server.Receive(message, Now());
+                server.Receive(message, MonotonicSeconds());
         }
     }
     return server.ExitCode();

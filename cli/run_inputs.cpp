@@ -1,0 +1,67 @@
+#include "run_phases.h"
+
+#include "changed.h"
+#include "shard.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+
+int GatherInputs(RunState* run)
+{
+    const Options& options = run->options;
+    run->collected = CollectInputs(options.inputBytes, options.excludes);
+    QList<InputFile>& files = run->files;
+    files = run->collected.files;
+    for (const QString& folderError : run->collected.errors)
+        PrintError(folderError);
+    if (!options.quiet)
+        for (const QString& link : run->collected.skipped)
+            PrintError(link + QStringLiteral(": 指定したフォルダの外を指すリンクなのでたどりません。"));
+    // A CI job pointed at the wrong folder must fail, not pass with nothing checked.
+    if (files.isEmpty()) {
+        if (run->collected.errors.isEmpty())
+            PrintError(QStringLiteral("解析する .c ファイルが見つかりません。"));
+        return 2;
+    }
+    // A change that touches no .c file, or a share left empty, has nothing to fail on.
+    QString error;
+    if (!options.changedSince.isEmpty() && !KeepChanged(options.changedSince, &files, &error))
+        return UsageError(error);
+    if (options.shardCount > 0)
+        files = TakeShard(files, options.shardIndex, options.shardCount);
+    if (files.isEmpty() && !options.quiet)
+        PrintError(options.changedSince.isEmpty() ? QStringLiteral("この分担に .c ファイルはありません。")
+                                                  : QStringLiteral("変更された .c ファイルはありません。"));
+    if (!run->adoption.Start(&error))
+        return UsageError(error);
+    // Files under one settings file run together; a veltro.ini beside them loads its own.
+    run->groups = GroupBySettings(files, options.settingsFile);
+    return kGoOn;
+}
+
+int OpenOutput(RunState* run)
+{
+    const Options& options = run->options;
+    if (options.output.isEmpty())
+        return kGoOn;
+    QList<QByteArray> walked;
+    for (const InputFile& file : run->files)
+        walked.append(file.bytes);
+    if (IsOneOf(run->output, walked))
+        return UsageError(QStringLiteral("--output が入力と同じファイルです: ") + options.output);
+    QList<QByteArray> projectSettings;
+    for (const SettingsGroup& group : run->groups)
+        if (!group.settingsFile.isEmpty())
+            projectSettings.append(QFile::encodeName(QFileInfo(group.settingsFile).absoluteFilePath()));
+    if (IsOneOf(run->output, projectSettings))
+        return UsageError(QStringLiteral("--output が入力または設定ファイルと同じファイルです: ") + options.output);
+    if (!run->outputFile.Open(run->output)) {
+        PrintError(QStringLiteral("出力ファイルを開けません: ") + options.output + QStringLiteral(": ") +
+                   QString::fromLocal8Bit(std::strerror(errno)));
+        return 2;
+    }
+    run->out = run->outputFile.File();
+    return kGoOn;
+}
