@@ -8,13 +8,19 @@
 
 #include <QFile>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 // A cheap look before any decoding; UTF-16 and UTF-32 text hides the word between NULs.
 bool MaySuppress(const QByteArray& bytes)
 {
-    return bytes.contains("veltro-ignore") || bytes.contains('\0');
+    static const char kWord[] = "veltro-ignore";
+    const size_t size = static_cast<size_t>(bytes.size());
+    // glibc's memmem and memchr scan many bytes at a step; a re-run over a cached tree does
+    // little else per file.
+    return memmem(bytes.constData(), size, kWord, sizeof kWord - 1) != nullptr ||
+           std::memchr(bytes.constData(), '\0', size) != nullptr;
 }
 
 } // namespace
