@@ -115,7 +115,9 @@ QString DefaultCacheFolder()
     QString base = qEnvironmentVariable("XDG_CACHE_HOME");
     if (base.isEmpty() || !QDir::isAbsolutePath(base))
         base = QDir::homePath() + QStringLiteral("/.cache");
-    return base + QStringLiteral("/veltro");
+    // A folder of its own: the program keeps its per-process run folders, named by number,
+    // beside it when there is no runtime folder.
+    return base + QStringLiteral("/veltro/results");
 }
 
 ResultCache::ResultCache(const QString& folder, const QString& libraryPath) : folder_(folder)

@@ -44,7 +44,7 @@ private:
 // A source read by its bytes' name: a name need not decode.
 QByteArray ReadSource(const QByteArray& path, bool* ok);
 
-// The default folder: $XDG_CACHE_HOME/veltro, else ~/.cache/veltro.
+// The default folder: $XDG_CACHE_HOME/veltro/results, else ~/.cache/veltro/results.
 QString DefaultCacheFolder();
 
 // RunWorkers over the files the cache cannot answer; the answered ones go to `done` first

@@ -237,7 +237,7 @@ const OptionRow kOptionRows[] = {
      "                          終了コード 0 で終わります\n"},
     {"--cache", nullptr, nullptr, &Options::cacheDir, nullptr,
      "  --cache DIR             ファイルごとの結果をキャッシュします\n"
-     "                          (既定: $XDG_CACHE_HOME/veltro、なければ ~/.cache/veltro)\n"},
+     "                          (既定: $XDG_CACHE_HOME/veltro/results、なければ ~/.cache/veltro/results)\n"},
     {"--no-cache", nullptr, &Options::noCache, nullptr, nullptr,
      "  --no-cache              キャッシュを使いません\n"},
     {"--shard", nullptr, nullptr, nullptr, SetShard,
