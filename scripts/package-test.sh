@@ -19,9 +19,16 @@ lintian --fail-on error "$deb"
 
 user=veltro-pkgtest
 scratch=$(mktemp -d)
+# The user's processes go first: userdel refuses a user that still runs one.
+remove_user() {
+  if id "$user" >/dev/null 2>&1; then
+    pkill -KILL -u "$user" 2>/dev/null || true
+    userdel -r "$user" 2>/dev/null || true
+  fi
+}
 cleanup() {
   dpkg -s veltro >/dev/null 2>&1 && apt-get purge -y -q veltro >/dev/null
-  id "$user" >/dev/null 2>&1 && userdel -r "$user" 2>/dev/null
+  remove_user
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -32,7 +39,9 @@ apt-get purge -y -q veltro >/dev/null
 find /usr | sort > "$scratch/usr-before"
 apt-get install -y -q "$deb"
 
-id "$user" >/dev/null 2>&1 || useradd -m -s /bin/sh "$user"
+# A fresh home: nothing of an earlier, interrupted run may answer for this one.
+remove_user
+useradd -m -s /bin/sh "$user"
 home=$(getent passwd "$user" | cut -d: -f6)
 as_user() {
   runuser -u "$user" -- env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen "$@"
