@@ -43,7 +43,12 @@ bool Adoption::Wants(const InputFile& input)
     bool ok = false;
     path_ = input.absolute;
     bytes_ = ReadSource(input.bytes, &ok);
-    return baseline_ || record_ || MaySuppress(bytes_);
+    suppressions_ = MaySuppress(bytes_);
+    // Most files name no suppression and most runs have no baseline: nothing to keep then.
+    const bool wanted = suppressions_ || baseline_ || record_;
+    if (!wanted)
+        bytes_.clear();
+    return wanted;
 }
 
 void Adoption::Apply(FileReport* report)
@@ -52,8 +57,7 @@ void Adoption::Apply(FileReport* report)
         return;
     const QByteArray bytes = std::move(bytes_);
     path_.clear();
-    const bool suppressions = MaySuppress(bytes);
-    // Most files name no suppression and most runs have no baseline: no lines to decode then.
+    const bool suppressions = suppressions_;
     if (!suppressions && !baseline_ && !record_)
         return;
     // The lines as analysed: the same conversion as the worker's copy.

@@ -29,7 +29,8 @@ private:
     std::unique_ptr<Baseline> record_;
     int unmatched_ = 0;
     QString path_;     // the file Wants read
-    QByteArray bytes_;
+    QByteArray bytes_;  // its source, kept only when Apply will read it
+    bool suppressions_ = false;
 };
 
 #endif

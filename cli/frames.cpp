@@ -19,10 +19,6 @@ struct FrameHeader {
     int64_t sourceSize;
 };
 
-} // namespace
-
-namespace {
-
 template <typename Byte, typename Step>
 bool Whole(int fd, Byte* p, size_t size, Step step)
 {
@@ -67,7 +63,6 @@ OutcomeFields FieldsOf(const WorkerOutcome& outcome)
     fields.signal = outcome.signal;
     fields.error = outcome.error;
     fields.readError = outcome.readError;
-    fields.copyError = outcome.copyError;
     fields.encoding = static_cast<int32_t>(outcome.encoding);
     fields.replaced = outcome.replaced;
     fields.replacedLine = outcome.replacedLine;
@@ -89,7 +84,6 @@ bool TakeFields(const OutcomeFields& fields, WorkerOutcome* outcome)
     outcome->signal = fields.signal;
     outcome->error = fields.error;
     outcome->readError = fields.readError;
-    outcome->copyError = fields.copyError;
     outcome->encoding = static_cast<SourceEncoding>(fields.encoding);
     outcome->replaced = fields.replaced;
     outcome->replacedLine = fields.replacedLine;

@@ -22,7 +22,6 @@ struct OutcomeFields {
     int32_t signal;
     int32_t error;
     int32_t readError;
-    int32_t copyError;
     int32_t encoding;
     int32_t replaced;
     int32_t replacedLine;

@@ -80,9 +80,8 @@ QString ErrorMessage(const WorkerOutcome& outcome)
     case FileState::Analysed:
         return outcome.request.Status == VELTRO_STATUS_OK ? QString() : StatusMessage(outcome.request.Status).text;
     case FileState::ReadFailed:
-        if (outcome.readError != 0)
-            return ReadFailureText(outcome.readError);
-        return CopyFailedMessage(QString::fromLocal8Bit(std::strerror(outcome.copyError))).text;
+        // A copy that cannot be written is a temporary-folder failure, not this.
+        return ReadFailureText(outcome.readError);
     case FileState::NotUtf8:
     case FileState::Unconvertible:
     case FileState::Undecodable:

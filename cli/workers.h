@@ -35,7 +35,6 @@ struct WorkerOutcome {
     int line = 0;            // NotUtf8, Unconvertible, Undecodable
     uint32_t codePoint = 0;  // Unconvertible
     int readError = 0;       // ReadFailed: errno of the read, or kNotRegularFile
-    int copyError = 0;       // ReadFailed: errno of writing the copy
     SourceEncoding encoding = SourceEncoding::Ascii;
     int replaced = 0;        // characters that became 〓, and where the first was
     int replacedLine = 0;

@@ -11,7 +11,7 @@
 class BusyPointer;
 class QWidget;
 
-// The run after its question (steps 5.1 on): copy, call, status. Restores `busy` before any
+// The run after its question is answered: copy, call, status. Restores `busy` before any
 // message. True when the result is ready: status 0 and the copies deleted; otherwise the
 // copy, status or cleanup message has been shown.
 bool AnalyseAndReport(const QByteArray& folder, const QByteArray& fileName, BusyPointer& busy);

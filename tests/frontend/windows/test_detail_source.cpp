@@ -151,7 +151,7 @@ private slots:
         QVERIFY(env.messages.empty());
     }
 
-    // Off at first: the described list; ticked: only the blocks of items that found something.
+    // Off at first: every block as the result file holds it; ticked: only the blocks of items that found something.
     void TheNgOnlyBoxKeepsTheBlocksOfNgItems_data()
     {
         QTest::addColumn<int>("item");
