@@ -1,5 +1,6 @@
 #include "cache.h"
 
+#include "analysis_run.h"
 #include "frames.h"
 
 #include <QCryptographicHash>
@@ -95,18 +96,9 @@ QByteArray MarkBytes(const struct stat& info, const QByteArray& key)
 
 QByteArray ReadSource(const QByteArray& path, bool* ok)
 {
-    // Only a regular file: a FIFO or a device named on the command line must not hold the run.
+    // The worker's own read: only a regular file, so a FIFO or a device cannot hold the run.
     QByteArray bytes;
-    const int fd = open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat info;
-    *ok = fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    char buffer[1 << 16];
-    ssize_t n = 0;
-    while (*ok && (n = read(fd, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, static_cast<qsizetype>(n));
-    *ok = *ok && n == 0;
-    if (fd >= 0)
-        close(fd);
+    *ok = ReadSourceFile(path, &bytes) == 0;
     return bytes;
 }
 
