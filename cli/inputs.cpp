@@ -20,11 +20,10 @@ bool HasCExtension(const QByteArray& name)
     return name.size() > 2 && (name.endsWith(".c") || name.endsWith(".C"));
 }
 
+// Names found in "." are shown as they are, not as "./name".
 QByteArray Join(const QByteArray& folder, const QByteArray& name)
 {
-    if (folder == ".")
-        return name;
-    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+    return folder == "." ? name : JoinPath(folder, name);
 }
 
 QByteArray RealPath(const QByteArray& path)
