@@ -35,7 +35,11 @@ private:
     int lines_ = 0;
 
     int Pick(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
-    std::string Var() { static const char* const v[] = {"i", "j", "count", "total", "p->len", "buf[i]", "flags", "n"}; return v[Pick(8)]; }
+    std::string Var()
+    {
+        static const char* const v[] = {"i", "j", "count", "total", "p->len", "buf[i]", "flags", "n"};
+        return v[Pick(8)];
+    }
     std::string Num() { return std::to_string(Pick(200)); }
 
     void Line(const std::string& text)
@@ -51,7 +55,9 @@ private:
         case 0: Line(indent + Var() + " = " + Var() + " + " + Num() + ";"); break;
         case 1: Line(indent + "printf(\"value %d\\n\", " + Var() + ");"); break;
         case 2: Line(indent + "// " + (Pick(2) ? "keep the running total in range" : "TODO: check the bounds")); break;
-        case 3: Line(indent + "total += compute_" + std::to_string(Pick(50)) + "(" + Var() + ", " + Num() + ");"); break;
+        case 3:
+            Line(indent + "total += compute_" + std::to_string(Pick(50)) + "(" + Var() + ", " + Num() + ");");
+            break;
         case 4:
             Line(indent + "for (i = 0; i < " + Num() + "; i++) {");
             Statement(indent + "    ", depth + 1);
@@ -85,7 +91,8 @@ private:
             Line(indent + "}");
             break;
         case 8:
-            Line(indent + "/* " + (Pick(2) ? "Copy the name; the buffer is large enough." : "Look the entry up in the table.") + " */");
+            Line(indent + "/* " +
+                 (Pick(2) ? "Copy the name; the buffer is large enough." : "Look the entry up in the table.") + " */");
             Line(indent + "strncpy(name, \"entry\", sizeof name - 1);");
             break;
         default:

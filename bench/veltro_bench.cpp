@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "bench_files.h"
 #include "engine.h"
 #include "generator.h"
 #include "item_order.h"
-#include "bench_files.h"
 #include "veltro.h"
 
 // ---- Heap accounting: glibc's allocator is reached through its __libc_ names.
@@ -37,8 +37,8 @@ FILE* __real_fopen(const char* name, const char* mode);
 namespace {
 bool Counting = false;
 bool InsideFopen = false;
-long OwnAllocations = 0;   // made by the analysis itself
-long FopenAllocations = 0; // made by the C library while opening a stream
+long OwnAllocations = 0;    // made by the analysis itself
+long FopenAllocations = 0;  // made by the C library while opening a stream
 
 void Count()
 {
@@ -49,7 +49,7 @@ void Count()
     else
         ++OwnAllocations;
 }
-} // namespace
+}  // namespace
 
 extern "C" {
 void* malloc(size_t size)
@@ -228,7 +228,7 @@ Row Measure(int lines, int runs, bool flawfinder, const std::string& folder, con
     std::vector<double> raw;
     long sink = 0;
     for (int r = 0; r < runs; ++r) {
-        WriteAll(source, text); // the analysis rewrites its copy
+        WriteAll(source, text);  // the analysis rewrites its copy
         if (r == 0) {
             ResetPeak();
             const long start = StatusKb("VmRSS:");
@@ -283,8 +283,8 @@ enum { DEPTH = 10000 };
 
 struct Shape {
     const char* name;
-    const char* open;  // one level's head, up to and including its "{"
-    const char* close; // what closes one level
+    const char* open;   // one level's head, up to and including its "{"
+    const char* close;  // what closes one level
 };
 const Shape Shapes[] = {
     {"if", "if (a > 1) {", "}"},
@@ -342,14 +342,15 @@ void PrintNestingRows(const std::string& folder, int runs)
     auto row = [&](const char* name, const std::string& nested, const std::string& flat) {
         const double deep = AnalysisSeconds(folder, nested, runs);
         const double level = AnalysisSeconds(folder, flat, runs);
-        std::printf("| %s | %.0f | %.3f s | %.3f s | %.2f |\n", name, nested.size() / 1024.0, deep, level, deep / level);
+        std::printf("| %s | %.0f | %.3f s | %.3f s | %.2f |\n", name, nested.size() / 1024.0, deep, level,
+                    deep / level);
     };
     for (const Shape& shape : Shapes)
         row(shape.name, Nested(shape), Flat(shape));
     row("else if chain", ElseIfChain(true), ElseIfChain(false));
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -375,14 +376,15 @@ int main(int argc, char** argv)
         rows.push_back(Measure(lines, runs, flawfinder, folder, keep));
 
     std::printf("Times are CPU seconds (user + system), the median of %d runs.\n\n", runs);
-    std::printf("| Lines | Source MB | Analysis (median of %d) | MB/s | Floor, stream layer | Ratio | Floor, getc_unlocked | Ratio | "
-                "Heap allocations (ours / inside fopen) | Peak memory above start |%s\n",
-                runs, flawfinder ? " flawfinder | Speed-up |" : "");
+    std::printf(
+        "| Lines | Source MB | Analysis (median of %d) | MB/s | Floor, stream layer | Ratio | Floor, getc_unlocked | Ratio | "
+        "Heap allocations (ours / inside fopen) | Peak memory above start |%s\n",
+        runs, flawfinder ? " flawfinder | Speed-up |" : "");
     std::printf("|---|---|---|---|---|---|---|---|---|---|%s\n", flawfinder ? "---|---|" : "");
     for (const Row& r : rows) {
-        std::printf("| %d | %.2f | %.3f s | %.1f | %.3f s | %.2f | %.3f s | %.2f | %ld / %ld | %.1f MB |", r.lines, r.megabytes,
-                    r.analysis, r.megabytes / r.analysis, r.floorTextio, r.analysis / r.floorTextio, r.floorGetc,
-                    r.analysis / r.floorGetc, r.ownAllocations, r.fopenAllocations, r.peakKb / 1024.0);
+        std::printf("| %d | %.2f | %.3f s | %.1f | %.3f s | %.2f | %.3f s | %.2f | %ld / %ld | %.1f MB |", r.lines,
+                    r.megabytes, r.analysis, r.megabytes / r.analysis, r.floorTextio, r.analysis / r.floorTextio,
+                    r.floorGetc, r.analysis / r.floorGetc, r.ownAllocations, r.fopenAllocations, r.peakKb / 1024.0);
         if (flawfinder)
             std::printf(" %.3f s | %.1f× |", r.flawfinder, r.flawfinder / r.analysis);
         std::printf("\n");

@@ -27,11 +27,34 @@ typedef void (*Entry)(AnalysisRequest*);
 // Pieces that reach the tokenizer's and the items' rarer paths when dropped anywhere.
 std::string Scrambled(const std::string& text, unsigned seed)
 {
-    static const char* const pieces[] = {
-        "\"", "'", "\\", "\\\n", "{", "}", "(", ")", ";", "\n", "\r", "/*", "*/", "//", "#",
-        "\x82\xa0", "\x94\x5c", "\xb1\xb2", "\x81", "\t", "if (a = b) ", "goto out;\n",
-        "switch (x) { case 1: }", "else ", "while (1) ", "return;", "= =", "\x00",
-    };
+    static const char* const pieces[] = {"\"",
+                                         "'",
+                                         "\\",
+                                         "\\\n",
+                                         "{",
+                                         "}",
+                                         "(",
+                                         ")",
+                                         ";",
+                                         "\n",
+                                         "\r",
+                                         "/*",
+                                         "*/",
+                                         "//",
+                                         "#",
+                                         "\x82\xa0",
+                                         "\x94\x5c",
+                                         "\xb1\xb2",
+                                         "\x81",
+                                         "\t",
+                                         "if (a = b) ",
+                                         "goto out;\n",
+                                         "switch (x) { case 1: }",
+                                         "else ",
+                                         "while (1) ",
+                                         "return;",
+                                         "= =",
+                                         "\x00"};
     std::mt19937 random(seed);
     std::string out = text;
     const int changes = 1 + static_cast<int>(random() % 12);
@@ -61,7 +84,7 @@ void Analyse(Entry entry, const std::string& folder, const std::string& out, siz
     static AnalysisRequest request;
     FillRequest(&request, source);
     for (int i = 0; i < kItemCount; ++i)
-        request.NgCount[i] = -7; // counts the library leaves alone show as such
+        request.NgCount[i] = -7;  // counts the library leaves alone show as such
     request.FunctionLineLimit = 5 + static_cast<int32_t>(k % 7) * 15;
     request.CommentRateLimit = static_cast<int32_t>(k % 5) * 15;
     request.LineLengthLimit = 40 + static_cast<int32_t>(k % 4) * 30;
@@ -77,7 +100,7 @@ void Analyse(Entry entry, const std::string& folder, const std::string& out, siz
     Keep(source + "_token", base + ".token");
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

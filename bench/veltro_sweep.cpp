@@ -15,15 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "item_order.h"
 #include "bench_files.h"
+#include "item_order.h"
 #include "veltro.h"
 
 namespace {
 
 // Runs one analysis of bytes with the given items; returns the status and the seconds taken.
-uint32_t Analyse(const std::string& folder, const std::string& bytes, const uint32_t* items, int count,
-                 double* seconds)
+uint32_t Analyse(const std::string& folder, const std::string& bytes, const uint32_t* items, int count, double* seconds)
 {
     const std::string source = folder + "/a.c";
     WriteAll(source, bytes);
@@ -42,7 +41,7 @@ void RemoveFolder(const std::string& folder)
     rmdir(folder.c_str());
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -23,7 +23,7 @@ bool MaySuppress(const QByteArray& bytes)
            std::memchr(bytes.constData(), '\0', size) != nullptr;
 }
 
-} // namespace
+}  // namespace
 
 Adoption::Adoption(const Options& options) : options_(options)
 {

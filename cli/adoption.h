@@ -28,7 +28,7 @@ private:
     std::unique_ptr<Baseline> baseline_;
     std::unique_ptr<Baseline> record_;
     int unmatched_ = 0;
-    QString path_;     // the file Wants read
+    QString path_;      // the file Wants read
     QByteArray bytes_;  // its source, kept only when Apply will read it
     bool suppressions_ = false;
 };

@@ -10,7 +10,9 @@ namespace {
 const char kFormatKey[] = "veltroBaseline";
 }
 
-Baseline::Baseline(const QString& file) : file_(file), folder_(QFileInfo(file).absolutePath()) {}
+Baseline::Baseline(const QString& file) : file_(file), folder_(QFileInfo(file).absolutePath())
+{
+}
 
 QString Baseline::Key(const QString& path, int item, int line, const QString& message, const QString& text)
 {

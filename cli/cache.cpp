@@ -8,9 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
-#include <fcntl.h>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,12 +87,17 @@ void WriteAtomically(const QString& path, const QByteArray& bytes)
 // What tells that a file is as it was when its key was taken: any write changes its ctime.
 QByteArray MarkBytes(const struct stat& info, const QByteArray& key)
 {
-    const int64_t fields[] = {info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec, info.st_ctim.tv_sec,
-                              info.st_ctim.tv_nsec, static_cast<int64_t>(info.st_ino), static_cast<int64_t>(info.st_dev)};
+    const int64_t fields[] = {info.st_size,
+                              info.st_mtim.tv_sec,
+                              info.st_mtim.tv_nsec,
+                              info.st_ctim.tv_sec,
+                              info.st_ctim.tv_nsec,
+                              static_cast<int64_t>(info.st_ino),
+                              static_cast<int64_t>(info.st_dev)};
     return QByteArray("veltro-mark 1\n") + QByteArray(reinterpret_cast<const char*>(fields), sizeof fields) + key;
 }
 
-} // namespace
+}  // namespace
 
 QByteArray ReadSource(const QByteArray& path, bool* ok)
 {

@@ -23,7 +23,7 @@ bool Git(const QStringList& args, const QString& top, QSet<QString>* paths, QStr
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool KeepChanged(const QString& ref, QList<InputFile>* files, QString* error)
 {

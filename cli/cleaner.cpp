@@ -20,7 +20,7 @@ void RemoveNow(const QByteArray& folder)
     QDir(QFile::decodeName(folder)).removeRecursively();
 }
 
-} // namespace
+}  // namespace
 
 void RemoveFolder(const QByteArray& folder)
 {
@@ -75,8 +75,7 @@ void StopCleaner()
 {
     CloseFd(&CleanerPipe);
     if (Cleaner > 0)
-        while (waitpid(Cleaner, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(Cleaner, nullptr, 0) < 0 && errno == EINTR) {}
     Cleaner = -1;
 }
 

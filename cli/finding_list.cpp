@@ -8,8 +8,8 @@ QList<PlainFinding> PlainFindings(const FileReport& report, const QStringList& l
     for (const ItemReport& item : report.items)
         for (const Finding& finding : item.findings) {
             const bool inFile = finding.line > 0 && finding.line <= lines.size();
-            list.append({item.number, finding.line, finding.message,
-                         inFile ? lines[finding.line - 1] : QString(), finding.hidden});
+            list.append({item.number, finding.line, finding.message, inFile ? lines[finding.line - 1] : QString(),
+                         finding.hidden});
         }
     return list;
 }

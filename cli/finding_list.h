@@ -11,7 +11,7 @@
 
 struct PlainFinding {
     int item;
-    int line;          // 0: the item judges the whole file
+    int line;  // 0: the item judges the whole file
     QString message;
     QString lineText;  // the source line it points at; empty for whole-file findings
     Hidden hidden = Hidden::No;

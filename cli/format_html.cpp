@@ -147,8 +147,8 @@ QString Findings(const FileReport& report, SettingsTexts& texts)
                     .arg(Esc(texts.DisplayName(item.number)));
         for (const Finding& finding : item.findings) {
             // Accepted findings stay in the page, greyed and named as such.
-            const QString open = finding.hidden == Hidden::No ? QStringLiteral("<li>")
-                                                              : QStringLiteral("<li class=\"suppressed\">");
+            const QString open =
+                finding.hidden == Hidden::No ? QStringLiteral("<li>") : QStringLiteral("<li class=\"suppressed\">");
             const QString mark = finding.hidden == Hidden::No         ? QString()
                                  : finding.hidden == Hidden::InSource ? QStringLiteral(" (抑止)")
                                                                       : QStringLiteral(" (ベースライン)");
@@ -192,7 +192,7 @@ QString FileSection(const FileReport& report, int index, SettingsTexts& texts)
     return html + QStringLiteral("</section>\n");
 }
 
-} // namespace
+}  // namespace
 
 QString HtmlFileSection(const FileReport& report, int index, SettingsTexts& texts)
 {
@@ -228,9 +228,11 @@ QString HtmlIndex(const QList<FileReport>& reports)
 
 QByteArray HtmlReport(const QList<FileReport>& reports, SettingsTexts& texts)
 {
-    QString html = QStringLiteral("<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"ja\">\n<head>\n<meta charset=\"utf-8\"/>\n"
-                                  "<title>Veltro 解析結果</title>\n<style>") +
-                   QLatin1String(kStyle) + QStringLiteral("</style>\n</head>\n<body>\n<h1>Veltro 解析結果</h1>\n");
+    QString html =
+        QStringLiteral(
+            "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"ja\">\n<head>\n<meta charset=\"utf-8\"/>\n"
+            "<title>Veltro 解析結果</title>\n<style>") +
+        QLatin1String(kStyle) + QStringLiteral("</style>\n</head>\n<body>\n<h1>Veltro 解析結果</h1>\n");
     html += HtmlIndex(reports);
     for (int i = 0; i < reports.size(); ++i)
         html += FileSection(reports[i], i, texts);

@@ -98,7 +98,7 @@ QJsonObject Location(const InputFile& file, int line)
     return QJsonObject{{QStringLiteral("physicalLocation"), physical}};
 }
 
-} // namespace
+}  // namespace
 
 QString ArtifactUri(const QByteArray& absolutePath)
 {
@@ -143,11 +143,10 @@ QJsonArray SarifResults(const FileReport& report, const QHash<int, int>& ruleInd
     QJsonArray results;
     for (const ItemReport& item : report.items) {
         for (const Finding& finding : item.findings) {
-            QJsonObject result{
-                {QStringLiteral("ruleId"), QStringLiteral("V%1").arg(item.number)},
-                {QStringLiteral("level"), QStringLiteral("warning")},
-                {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), finding.message}}},
-                {QStringLiteral("locations"), QJsonArray{Location(report.file, finding.line)}}};
+            QJsonObject result{{QStringLiteral("ruleId"), QStringLiteral("V%1").arg(item.number)},
+                               {QStringLiteral("level"), QStringLiteral("warning")},
+                               {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), finding.message}}},
+                               {QStringLiteral("locations"), QJsonArray{Location(report.file, finding.line)}}};
             if (ruleIndex.contains(item.number))
                 result.insert(QStringLiteral("ruleIndex"), ruleIndex.value(item.number));
             // A baseline lives outside the source: SARIF's "external" kind.
@@ -195,16 +194,15 @@ QByteArray SarifReport(const QList<FileReport>& reports, SettingsTexts& texts, c
     bool failed = false;
     for (const FileReport& report : reports) {
         for (const QString& notice : report.notices)
-            notifications.append(QJsonObject{
-                {QStringLiteral("level"), QStringLiteral("warning")},
-                {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), notice}}},
-                {QStringLiteral("locations"), QJsonArray{Location(report.file, 0)}}});
+            notifications.append(QJsonObject{{QStringLiteral("level"), QStringLiteral("warning")},
+                                             {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), notice}}},
+                                             {QStringLiteral("locations"), QJsonArray{Location(report.file, 0)}}});
         if (!report.ok) {
             failed = true;
-            notifications.append(QJsonObject{
-                {QStringLiteral("level"), QStringLiteral("error")},
-                {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), report.message}}},
-                {QStringLiteral("locations"), QJsonArray{Location(report.file, 0)}}});
+            notifications.append(
+                QJsonObject{{QStringLiteral("level"), QStringLiteral("error")},
+                            {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), report.message}}},
+                            {QStringLiteral("locations"), QJsonArray{Location(report.file, 0)}}});
             continue;
         }
         for (const QJsonValue& result : SarifResults(report, ruleIndex))
@@ -218,11 +216,11 @@ QByteArray SarifReport(const QList<FileReport>& reports, SettingsTexts& texts, c
                        {QStringLiteral("version"), QStringLiteral(VELTRO_VERSION)},
                        {QStringLiteral("rules"), rules}};
     const QString here = QUrl::fromLocalFile(QDir::currentPath() + QLatin1Char('/')).toString(QUrl::FullyEncoded);
-    QJsonObject run{{QStringLiteral("tool"), QJsonObject{{QStringLiteral("driver"), driver}}},
-                    {QStringLiteral("originalUriBaseIds"),
-                     QJsonObject{{kSourceRoot, QJsonObject{{QStringLiteral("uri"), here}}}}},
-                    {QStringLiteral("invocations"), QJsonArray{invocation}},
-                    {QStringLiteral("results"), results}};
+    QJsonObject run{
+        {QStringLiteral("tool"), QJsonObject{{QStringLiteral("driver"), driver}}},
+        {QStringLiteral("originalUriBaseIds"), QJsonObject{{kSourceRoot, QJsonObject{{QStringLiteral("uri"), here}}}}},
+        {QStringLiteral("invocations"), QJsonArray{invocation}},
+        {QStringLiteral("results"), results}};
     QJsonObject root{{QStringLiteral("$schema"), QStringLiteral("https://json.schemastore.org/sarif-2.1.0.json")},
                      {QStringLiteral("version"), QStringLiteral("2.1.0")},
                      {QStringLiteral("runs"), QJsonArray{run}}};

@@ -15,7 +15,7 @@ bool IsControl(char16_t c, bool keepLineFeeds)
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
-} // namespace
+}  // namespace
 
 QString EscapeControls(const QString& text, bool keepLineFeeds)
 {
@@ -59,7 +59,7 @@ bool WordIsPlain(const unsigned char* p)
     return (below20 | hasZero(word ^ (kOnes * 0x7F)) | hasZero(word ^ (kOnes * 0xC2))) == 0;
 }
 
-} // namespace
+}  // namespace
 
 QByteArray EscapeControlsUtf8(const QByteArray& utf8, bool keepLineFeeds)
 {

@@ -19,8 +19,7 @@ struct FrameHeader {
     int64_t sourceSize;
 };
 
-template <typename Byte, typename Step>
-bool Whole(int fd, Byte* p, size_t size, Step step)
+template <typename Byte, typename Step> bool Whole(int fd, Byte* p, size_t size, Step step)
 {
     while (size > 0) {
         const ssize_t n = step(fd, p, size);
@@ -34,7 +33,7 @@ bool Whole(int fd, Byte* p, size_t size, Step step)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool WriteAll(int fd, const void* data, size_t size)
 {

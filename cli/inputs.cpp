@@ -122,7 +122,7 @@ private:
     QSet<QByteArray> seen_;
 };
 
-} // namespace
+}  // namespace
 
 bool IsExcluded(const QByteArray& path, const QStringList& globs)
 {

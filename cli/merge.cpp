@@ -53,13 +53,14 @@ FileReport ReportFrom(const QJsonObject& file)
     return report;
 }
 
-} // namespace
+}  // namespace
 
 bool ReadJsonReport(const QByteArray& json, QList<FileReport>* reports, QString* error)
 {
     QJsonParseError parse;
     const QJsonObject root = QJsonDocument::fromJson(json, &parse).object();
-    if (parse.error != QJsonParseError::NoError || root[QLatin1String("tool")][QLatin1String("name")].toString() != u"veltro-check") {
+    if (parse.error != QJsonParseError::NoError ||
+        root[QLatin1String("tool")][QLatin1String("name")].toString() != u"veltro-check") {
         *error = QStringLiteral("veltro-check の JSON の報告ではありません");
         return false;
     }
@@ -114,19 +115,14 @@ int MergeShards(const Options& options, SettingsTexts& texts)
         std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), out);
     };
     switch (options.format) {
-    case OutputFormat::Json:
-        write(JsonReport(reports, texts));
-        break;
-    case OutputFormat::Sarif:
-        write(SarifReport(reports, texts, items));
-        break;
-    case OutputFormat::Html:
-        write(HtmlReport(reports, texts));
-        break;
+    case OutputFormat::Json: write(JsonReport(reports, texts)); break;
+    case OutputFormat::Sarif: write(SarifReport(reports, texts, items)); break;
+    case OutputFormat::Html: write(HtmlReport(reports, texts)); break;
     case OutputFormat::Text:  // the result texts stay with the shards: the findings' form
     case OutputFormat::Gcc:
         for (const FileReport& report : reports)
-            options.format == OutputFormat::Gcc ? WriteGccReport(out, report) : WriteTextReport(out, report, true, true);
+            options.format == OutputFormat::Gcc ? WriteGccReport(out, report)
+                                                : WriteTextReport(out, report, true, true);
         break;
     }
     const bool written = out == stdout ? std::fflush(out) == 0 && !std::ferror(out) : outputFile.Commit();

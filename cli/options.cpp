@@ -67,7 +67,7 @@ namespace {
 
 const int kMaxJobs = 256;
 const double kMaxTimeoutSeconds = 86400;  // a day
-const int kMaxCommentRate = 100;  // per cent
+const int kMaxCommentRate = 100;          // per cent
 
 bool ParseInt(const QString& text, int32_t* value)
 {
@@ -128,9 +128,11 @@ bool SetUnmappable(const QString& value, Options* options)
 
 bool SetFormat(const QString& value, Options* options)
 {
-    static const std::pair<const char*, OutputFormat> kFormats[] = {
-        {"text", OutputFormat::Text}, {"json", OutputFormat::Json}, {"sarif", OutputFormat::Sarif},
-        {"html", OutputFormat::Html}, {"gcc", OutputFormat::Gcc}};
+    static const std::pair<const char*, OutputFormat> kFormats[] = {{"text", OutputFormat::Text},
+                                                                    {"json", OutputFormat::Json},
+                                                                    {"sarif", OutputFormat::Sarif},
+                                                                    {"html", OutputFormat::Html},
+                                                                    {"gcc", OutputFormat::Gcc}};
     for (const auto& [name, format] : kFormats) {
         if (value == QLatin1String(name)) {
             options->format = format;
@@ -194,8 +196,7 @@ struct OptionRow {
 };
 
 const OptionRow kOptionRows[] = {
-    {"--format", nullptr, nullptr, nullptr, SetFormat,
-     "  --format text|json|sarif|html|gcc  出力の形式\n"},
+    {"--format", nullptr, nullptr, nullptr, SetFormat, "  --format text|json|sarif|html|gcc  出力の形式\n"},
     {"--output", "-o", nullptr, &Options::output, nullptr,
      "  -o, --output FILE       結果を FILE に書きます (既定: 標準出力)。一時ファイルに書いて\n"
      "                          書き終えてから置き換えます。入力や設定ファイルと同じファイルは\n"
@@ -238,8 +239,7 @@ const OptionRow kOptionRows[] = {
     {"--cache", nullptr, nullptr, &Options::cacheDir, nullptr,
      "  --cache DIR             ファイルごとの結果をキャッシュします\n"
      "                          (既定: $XDG_CACHE_HOME/veltro/results、なければ ~/.cache/veltro/results)\n"},
-    {"--no-cache", nullptr, &Options::noCache, nullptr, nullptr,
-     "  --no-cache              キャッシュを使いません\n"},
+    {"--no-cache", nullptr, &Options::noCache, nullptr, nullptr, "  --no-cache              キャッシュを使いません\n"},
     {"--shard", nullptr, nullptr, nullptr, SetShard,
      "  --shard K/N             入力をパスで N 個に安定して分けた K 番目 (1 から) だけを解析します\n"},
     {"--unmappable", nullptr, nullptr, nullptr, SetUnmappable,
@@ -250,14 +250,11 @@ const OptionRow kOptionRows[] = {
     {"--verbose", "-v", &Options::verbose, nullptr, nullptr,
      "  -v, --verbose           ファイルごとに、みなした文字コードと使った設定ファイルを標準エラーに\n"
      "                          出します\n"},
-    {"--quiet", "-q", &Options::quiet, nullptr, nullptr,
-     "  -q, --quiet             端末での進捗表示を出しません\n"},
+    {"--quiet", "-q", &Options::quiet, nullptr, nullptr, "  -q, --quiet             端末での進捗表示を出しません\n"},
     {"--stats", nullptr, &Options::stats, nullptr, nullptr,
      "  --stats                 解析後、ファイル数、時間、解析プロセスの最大メモリを標準エラーに出します\n"},
-    {"--version", nullptr, &Options::version, nullptr, nullptr,
-     "  --version               版を表示します\n"},
-    {"--help", "-h", &Options::help, nullptr, nullptr,
-     "  -h, --help              この説明を表示します\n"},
+    {"--version", nullptr, &Options::version, nullptr, nullptr, "  --version               版を表示します\n"},
+    {"--help", "-h", &Options::help, nullptr, nullptr, "  -h, --help              この説明を表示します\n"},
 };
 
 const OptionRow* FindOption(const QString& arg)
@@ -277,7 +274,7 @@ bool IsJoinedShort(const QString& arg)
     return row && !row->flag;
 }
 
-} // namespace
+}  // namespace
 
 QByteArray UsageText()
 {

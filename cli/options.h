@@ -18,14 +18,14 @@ struct Options {
     QList<QByteArray> inputBytes;  // the same as the file system's bytes
     QString settingsFile;          // empty: the program folder's inifile/Veltro.ini
     bool haveItems = false;
-    QList<int> items;              // with haveItems: the only items enabled
+    QList<int> items;  // with haveItems: the only items enabled
     bool limitGiven[3] = {false, false, false};
     int32_t limits[3] = {0, 0, 0};  // function lines, comment rate, line length
     QStringList excludes;
-    int jobs = 0;                  // 0: one per core
+    int jobs = 0;                                    // 0: one per core
     double timeoutSeconds = kDefaultTimeoutSeconds;  // 0: no limit
     OutputFormat format = OutputFormat::Text;
-    QString output;                // empty: standard output
+    QString output;  // empty: standard output
     bool ngOnly = false;
     bool quiet = false;
     bool stats = false;
@@ -36,7 +36,7 @@ struct Options {
     QString changedSince;          // only the .c files that differ from this git ref
     QString cacheDir;              // empty: the user's cache folder
     bool noCache = false;
-    int shardIndex = 0;            // with shardCount: take the K-th (1-based) of N shares
+    int shardIndex = 0;  // with shardCount: take the K-th (1-based) of N shares
     int shardCount = 0;
     bool strictUnmappable = false;  // --unmappable error: no 〓 stand-ins
     bool verbose = false;

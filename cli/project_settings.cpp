@@ -33,7 +33,8 @@ QString ProjectSettings::Search(const QString& start)
     }
     // No repository: only what lies at or below the current folder, or beside the source.
     const bool underCurrent =
-        nearestFolder == current || nearestFolder.startsWith(current.endsWith(QLatin1Char('/')) ? current : current + QLatin1Char('/'));
+        nearestFolder == current ||
+        nearestFolder.startsWith(current.endsWith(QLatin1Char('/')) ? current : current + QLatin1Char('/'));
     return nearest.isEmpty() || underCurrent || nearestFolder == QDir(start).absolutePath() ? nearest : QString();
 }
 

@@ -39,37 +39,23 @@ QString StatusName(const WorkerOutcome& outcome)
     switch (outcome.state) {
     case FileState::Analysed:
         switch (outcome.request.Status) {
-        case VELTRO_STATUS_OK:
-            return QStringLiteral("ok");
-        case VELTRO_STATUS_TOKENIZE_FAILED:
-            return QStringLiteral("tokenize-failed");
-        case VELTRO_STATUS_NOTHING_REQUESTED:
-            return QStringLiteral("nothing-requested");
-        case VELTRO_STATUS_ITEM_FAILED:
-            return QStringLiteral("item-failed");
-        case VELTRO_STATUS_CONVERT_FAILED:
-            return QStringLiteral("convert-failed");
-        default:
-            return QStringLiteral("unknown-status");
+        case VELTRO_STATUS_OK: return QStringLiteral("ok");
+        case VELTRO_STATUS_TOKENIZE_FAILED: return QStringLiteral("tokenize-failed");
+        case VELTRO_STATUS_NOTHING_REQUESTED: return QStringLiteral("nothing-requested");
+        case VELTRO_STATUS_ITEM_FAILED: return QStringLiteral("item-failed");
+        case VELTRO_STATUS_CONVERT_FAILED: return QStringLiteral("convert-failed");
+        default: return QStringLiteral("unknown-status");
         }
     case FileState::ReadFailed:
         return outcome.readError == ENOENT ? QStringLiteral("not-found") : QStringLiteral("copy-failed");
-    case FileState::NotUtf8:
-        return QStringLiteral("not-utf8");
-    case FileState::Unconvertible:
-        return QStringLiteral("unconvertible");
-    case FileState::Undecodable:
-        return QStringLiteral("undecodable");
-    case FileState::LibraryFailed:
-        return QStringLiteral("library-failed");
-    case FileState::Crashed:
-        return QStringLiteral("crashed");
-    case FileState::TimedOut:
-        return QStringLiteral("timeout");
-    case FileState::TempFolderFailed:
-        return QStringLiteral("temp-folder-failed");
-    case FileState::WorkerFailed:
-        break;
+    case FileState::NotUtf8: return QStringLiteral("not-utf8");
+    case FileState::Unconvertible: return QStringLiteral("unconvertible");
+    case FileState::Undecodable: return QStringLiteral("undecodable");
+    case FileState::LibraryFailed: return QStringLiteral("library-failed");
+    case FileState::Crashed: return QStringLiteral("crashed");
+    case FileState::TimedOut: return QStringLiteral("timeout");
+    case FileState::TempFolderFailed: return QStringLiteral("temp-folder-failed");
+    case FileState::WorkerFailed: break;
     }
     return QStringLiteral("worker-failed");
 }
@@ -84,28 +70,24 @@ QString ErrorMessage(const WorkerOutcome& outcome)
         return ReadFailureText(outcome.readError);
     case FileState::NotUtf8:
     case FileState::Unconvertible:
-    case FileState::Undecodable:
-        return ProblemText(CopyOf(outcome));
-    case FileState::LibraryFailed:
-        return QStringLiteral("解析ライブラリを読み込めません。");
+    case FileState::Undecodable: return ProblemText(CopyOf(outcome));
+    case FileState::LibraryFailed: return QStringLiteral("解析ライブラリを読み込めません。");
     case FileState::Crashed:
         return QStringLiteral("解析プロセスが異常終了しました (シグナル %1 %2)。")
             .arg(outcome.signal)
             .arg(QString::fromLocal8Bit(sigabbrev_np(outcome.signal) ? sigabbrev_np(outcome.signal) : "?"));
-    case FileState::TimedOut:
-        return QStringLiteral("解析が制限時間を超えたため中止しました。");
+    case FileState::TimedOut: return QStringLiteral("解析が制限時間を超えたため中止しました。");
     case FileState::TempFolderFailed:
         return QStringLiteral("一時フォルダーに書き込めません: %1: %2")
             .arg(QFile::decodeName(FolderRoot()), SystemReason(outcome.error));
-    case FileState::WorkerFailed:
-        break;
+    case FileState::WorkerFailed: break;
     }
     if (outcome.error != 0)
         return QStringLiteral("解析プロセスを動かせませんでした: ") + SystemReason(outcome.error);
     return QStringLiteral("解析プロセスを動かせませんでした。");
 }
 
-} // namespace
+}  // namespace
 
 QString SettingsTexts::Read(const QString& section, const QString& key)
 {

@@ -23,15 +23,15 @@ struct Finding : ResultFinding {
 
 struct ItemReport {
     int number;
-    int count;  // as the library returned it
+    int count;                // as the library returned it
     QList<Finding> findings;  // from the result reader
 };
 
 struct FileReport {
     InputFile file;
-    bool ok = false;       // analysed with status 0
-    QString statusName;    // "ok", "read-failed", "crashed", ...
-    QString message;       // what went wrong, empty when ok
+    bool ok = false;        // analysed with status 0
+    QString statusName;     // "ok", "read-failed", "crashed", ...
+    QString message;        // what went wrong, empty when ok
     QByteArray resultText;  // the result file in UTF-8, every line ending in LF
     QByteArray source;      // the analysed copy (CP932), when the worker kept it
     QString encoding;       // the encoding assumed ("utf-8", ...), empty when never read

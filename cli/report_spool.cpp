@@ -41,11 +41,14 @@ FileReport Frame(const FileReport& report)
     return small;
 }
 
-} // namespace
+}  // namespace
 
 ReportSpool::ReportSpool(OutputFormat format, SettingsTexts& texts, const AnalysisRequest& rules)
-    : format_(format), texts_(texts), rules_(rules),
-      spool_(QDir::tempPath() + QStringLiteral("/veltro-check-report-XXXXXX")), ruleIndex_(SarifRuleIndex(rules))
+    : format_(format),
+      texts_(texts),
+      rules_(rules),
+      spool_(QDir::tempPath() + QStringLiteral("/veltro-check-report-XXXXXX")),
+      ruleIndex_(SarifRuleIndex(rules))
 {
     ok_ = spool_.open();
 }
@@ -90,7 +93,8 @@ bool ReportSpool::Finish(std::FILE* out)
         // The frame of no files, with the run's counts in its summary.
         frame = JsonReport({}, texts_);
         const auto count = [&frame](const char* key, qint64 value) {
-            frame.replace(QByteArray("\"") + key + "\": 0", QByteArray("\"") + key + "\": " + QByteArray::number(value));
+            frame.replace(QByteArray("\"") + key + "\": 0",
+                          QByteArray("\"") + key + "\": " + QByteArray::number(value));
         };
         count("errors", errors_);
         count("files", count_);

@@ -26,7 +26,7 @@ private:
     QTemporaryFile spool_;
     QHash<int, int> ruleIndex_;
     int count_ = 0;
-    int errors_ = 0;       // JSON's summary
+    int errors_ = 0;  // JSON's summary
     qint64 findings_ = 0;
     bool ok_ = true;
     QList<FileReport> kept_;  // what the document's frame needs of each file: a small copy

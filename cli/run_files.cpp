@@ -75,7 +75,7 @@ void AddItems(AnalysisRequest* all, const AnalysisRequest& request)
             all->ItemNo[n++] = request.ItemNo[i];
 }
 
-} // namespace
+}  // namespace
 
 int AnalyseFiles(RunState* run, RunTotals* totals)
 {

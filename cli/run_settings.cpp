@@ -50,7 +50,7 @@ void ApplyOverrides(const Options& options)
     BuildRequest();
 }
 
-} // namespace
+}  // namespace
 
 void PrintError(const QString& text)
 {

@@ -42,7 +42,7 @@ struct Worker {
     std::deque<int> files;  // handed over, in order; the first is under analysis
     double started = 0;     // of the first
     bool timedOut = false;
-    bool killed = false;  // by the scheduler: a SIGKILL it sent is no crash
+    bool killed = false;       // by the scheduler: a SIGKILL it sent is no crash
     bool startFailed = false;  // could not be started in this round of handing out
 };
 
@@ -52,8 +52,12 @@ class Scheduler {
 public:
     Scheduler(const QList<InputFile>& files, const WorkerSettings& settings, const sigset_t& originalMask,
               const std::function<bool(int, WorkerOutcome&)>& done)
-        : files_(files), settings_(settings), originalMask_(originalMask), done_(done),
-          root_(FolderRoot()), folderTemplate_(FolderTemplate(root_)),
+        : files_(files),
+          settings_(settings),
+          originalMask_(originalMask),
+          done_(done),
+          root_(FolderRoot()),
+          folderTemplate_(FolderTemplate(root_)),
           workers_(static_cast<size_t>(std::max(1, std::min<int>(settings.jobs, static_cast<int>(files.size())))))
     {
     }
@@ -124,8 +128,7 @@ public:
                 continue;
             if (interrupt_ != 0)
                 Kill(worker);
-            while (waitpid(worker.pid, nullptr, 0) < 0 && errno == EINTR) {
-            }
+            while (waitpid(worker.pid, nullptr, 0) < 0 && errno == EINTR) {}
             CloseFd(&worker.outcomes);
             RemoveFolder(worker.folder);
             worker.pid = -1;
@@ -287,8 +290,7 @@ private:
         CloseFd(&worker.outcomes);
         int status = 0;
         rusage usage{};
-        while (wait4(worker.pid, &status, 0, &usage) < 0 && errno == EINTR) {
-        }
+        while (wait4(worker.pid, &status, 0, &usage) < 0 && errno == EINTR) {}
         if (!worker.files.empty()) {
             WorkerOutcome outcome;
             outcome.peakKb = usage.ru_maxrss;
@@ -344,7 +346,7 @@ private:
     bool startFolderError_ = false;  // it was its folder that could not be made
 };
 
-} // namespace
+}  // namespace
 
 sigset_t WaitedSignals()
 {

@@ -40,7 +40,7 @@ bool IsRoomyMemoryFolder(const char* path)
     return static_cast<uint64_t>(info.f_bavail) * info.f_bsize >= kRoomyBytes;
 }
 
-} // namespace
+}  // namespace
 
 // A memory file system first, as every analysis writes and removes several files (on a disk
 // file system that costs about a quarter of the run).
@@ -58,7 +58,6 @@ QByteArray FolderRoot()
     return root;
 }
 
-
 QByteArray FolderTemplate(const QByteArray& root, const char* what)
 {
     return root + '/' + kPrefix + QByteArray::number(getpid()) + '-' + what + "XXXXXX";
@@ -68,7 +67,8 @@ void SweepLeftFolders(const QByteArray& root)
 {
     static const QRegularExpression owned(QStringLiteral("^veltro-check-(\\d+)-"));
     const QDir folder(QFile::decodeName(root));
-    for (const QString& name : folder.entryList({QLatin1String(kPrefix) + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden)) {
+    for (const QString& name :
+         folder.entryList({QLatin1String(kPrefix) + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden)) {
         const QRegularExpressionMatch match = owned.match(name);
         if (!match.hasMatch())
             continue;

@@ -75,11 +75,13 @@ QList<Directive> ReadDirectives(const QStringList& lines)
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
             const QString kind = m.captured(1);
-            Directive d{kind.isEmpty()            ? Kind::Line
-                        : kind == u"-begin"        ? Kind::Begin
-                        : kind == u"-end"          ? Kind::End
-                                                   : Kind::File,
-                        comment.line, {}, m.captured(0).simplified()};
+            Directive d{kind.isEmpty()      ? Kind::Line
+                        : kind == u"-begin" ? Kind::Begin
+                        : kind == u"-end"   ? Kind::End
+                                            : Kind::File,
+                        comment.line,
+                        {},
+                        m.captured(0).simplified()};
             if (m.captured(2) != u"*")
                 for (const QString& n : m.captured(2).split(QLatin1Char(',')))
                     d.items.append(n.trimmed().toInt());
@@ -114,18 +116,15 @@ bool Covers(const Directive& d, const PlainFinding& f)
     if (!d.items.isEmpty() && !d.items.contains(f.item))
         return false;
     switch (d.kind) {
-    case Kind::File:
-        return true;
+    case Kind::File: return true;
     case Kind::Line:
-    case Kind::Begin:
-        return f.line >= d.first && f.line <= d.last;
-    case Kind::End:
-        break;
+    case Kind::Begin: return f.line >= d.first && f.line <= d.last;
+    case Kind::End: break;
     }
     return false;
 }
 
-} // namespace
+}  // namespace
 
 QList<Suppression> ApplySuppressions(const QStringList& lines, QList<PlainFinding>* findings)
 {

@@ -52,7 +52,7 @@ int FinishReport(RunState* run, const RunTotals& totals)
     return totals.findings > 0 || run->adoption.unmatched() > 0 ? 1 : 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

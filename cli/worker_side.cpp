@@ -87,14 +87,10 @@ FileState AnalyseHere(const InputFile& file, const WorkerSettings& settings, con
     outcome->replacedCode = copy.replacedCode;
     outcome->nulLine = copy.nulLine;
     switch (copy.problem) {
-    case CopyProblem::None:
-        break;
-    case CopyProblem::NotUtf8:
-        return FileState::NotUtf8;
-    case CopyProblem::Unconvertible:
-        return FileState::Unconvertible;
-    case CopyProblem::BadUnicode:
-        return FileState::Undecodable;
+    case CopyProblem::None: break;
+    case CopyProblem::NotUtf8: return FileState::NotUtf8;
+    case CopyProblem::Unconvertible: return FileState::Unconvertible;
+    case CopyProblem::BadUnicode: return FileState::Undecodable;
     }
 
     // Relative to the worker's folder: short, and the library resolves it there.
@@ -147,7 +143,7 @@ void ClearFolder(const QByteArray& copyPath)
     unlink("AnalysisLog.txt");
 }
 
-} // namespace
+}  // namespace
 
 [[noreturn]] void WorkerMain(const QList<InputFile>& files, const WorkerSettings& settings, int tasks, int outcomes)
 {

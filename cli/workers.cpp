@@ -85,8 +85,7 @@ bool RunWorkers(const QList<InputFile>& files, const WorkerSettings& settings, c
             close(signalFd);
         close(pipeFds[0]);
         int status = 0;
-        while (waitpid(scheduler, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(scheduler, &status, 0) < 0 && errno == EINTR) {}
         // The signal the runner got, not the SIGTERM it stopped the scheduler with.
         if (forwarded)
             *interruptSignal = forwarded;
@@ -96,8 +95,7 @@ bool RunWorkers(const QList<InputFile>& files, const WorkerSettings& settings, c
     // Drop what is still pending of the blocked signalFd before the mask is restored.
     if (*interruptSignal == 0) {
         timespec zero{0, 0};
-        while (sigtimedwait(&waited, nullptr, &zero) > 0) {
-        }
+        while (sigtimedwait(&waited, nullptr, &zero) > 0) {}
     }
     sigprocmask(SIG_SETMASK, &originalMask, nullptr);
     if (*interruptSignal != 0)

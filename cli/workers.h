@@ -15,16 +15,16 @@
 #include <functional>
 
 enum class FileState {
-    Analysed,       // the library ran; request.Status tells how it went
-    ReadFailed,     // the file could not be read or copied
-    NotUtf8,        // --input-encoding utf-8 on bytes that are not UTF-8
-    Unconvertible,  // --unmappable error: a character without a Shift_JIS (CP932) form
-    Undecodable,    // a UTF-16 or UTF-32 file that does not decode
-    LibraryFailed,  // the library or its entry could not be loaded
-    Crashed,        // the worker died on a signal
-    TimedOut,       // the worker ran past --timeout and was killed
+    Analysed,          // the library ran; request.Status tells how it went
+    ReadFailed,        // the file could not be read or copied
+    NotUtf8,           // --input-encoding utf-8 on bytes that are not UTF-8
+    Unconvertible,     // --unmappable error: a character without a Shift_JIS (CP932) form
+    Undecodable,       // a UTF-16 or UTF-32 file that does not decode
+    LibraryFailed,     // the library or its entry could not be loaded
+    Crashed,           // the worker died on a signal
+    TimedOut,          // the worker ran past --timeout and was killed
     TempFolderFailed,  // the temporary folder could not be made or written (error)
-    WorkerFailed    // the worker could not be started (error) or said nothing
+    WorkerFailed       // the worker could not be started (error) or said nothing
 };
 
 // A process ended by a signal exits with this plus the signal's number, as a shell reports it.
@@ -36,16 +36,16 @@ struct WorkerOutcome {
     uint32_t codePoint = 0;  // Unconvertible
     int readError = 0;       // ReadFailed: errno of the read, or kNotRegularFile
     SourceEncoding encoding = SourceEncoding::Ascii;
-    int replaced = 0;        // characters that became 〓, and where the first was
+    int replaced = 0;  // characters that became 〓, and where the first was
     int replacedLine = 0;
     uint32_t replacedCode = 0;
-    int nulLine = 0;         // the first line of code holding a NUL
-    QByteArray source;       // with WorkerSettings::keepSource: the bytes analysed (CP932)
-    int signal = 0;          // Crashed
-    int error = 0;           // TempFolderFailed, WorkerFailed: the system's errno, 0 when unknown
+    int nulLine = 0;            // the first line of code holding a NUL
+    QByteArray source;          // with WorkerSettings::keepSource: the bytes analysed (CP932)
+    int signal = 0;             // Crashed
+    int error = 0;              // TempFolderFailed, WorkerFailed: the system's errno, 0 when unknown
     AnalysisRequest request{};  // Analysed: as the library left it
-    QByteArray resultText;   // the result file, when one was written, in UTF-8; every line ends in LF
-    long peakKb = 0;         // the worker's peak resident memory so far
+    QByteArray resultText;      // the result file, when one was written, in UTF-8; every line ends in LF
+    long peakKb = 0;            // the worker's peak resident memory so far
 };
 
 struct WorkerSettings {

@@ -5,10 +5,10 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdint>
 
 #include "veltro.h"
 
@@ -72,6 +72,6 @@ inline void PrepareRequest(AnalysisRequest* request, const uint8_t* data, size_t
     request->LineLengthLimit = 100;
 }
 
-} // namespace fuzz
+}  // namespace fuzz
 
 #endif

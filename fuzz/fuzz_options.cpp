@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t functionLines = input.ConsumeIntegral<int32_t>();
     const int32_t commentRate = input.ConsumeIntegral<int32_t>();
     const int32_t lineLength = input.ConsumeIntegral<int32_t>();
-    const bool fullList = input.ConsumeIntegral<uint8_t>() == 0xFF; // 1000 numbers, no 0 after them
+    const bool fullList = input.ConsumeIntegral<uint8_t>() == 0xFF;  // 1000 numbers, no 0 after them
     const size_t count = fullList ? VELTRO_MAX_ITEMS - 1 : input.ConsumeIntegralInRange<size_t>(0, 64);
     std::vector<uint32_t> items;
     for (size_t i = 0; i < count; ++i) {
@@ -26,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (pick < kItemCount * 5)
             items.push_back(ItemOrder[pick % kItemCount]);
         else if (pick < 250)
-            items.push_back(pick); // mostly not an item
+            items.push_back(pick);  // mostly not an item
         else
-            items.push_back(pick == 255 ? 0xFFFFFFFFu : 0); // a 0 ends the list early
+            items.push_back(pick == 255 ? 0xFFFFFFFFu : 0);  // a 0 ends the list early
     }
     const std::vector<uint8_t> source = input.ConsumeRemainingBytes<uint8_t>();
 
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 0; i < items.size(); ++i)
         request.ItemNo[i] = items[i];
     if (fullList)
-        request.ItemNo[VELTRO_MAX_ITEMS - 1] = 62; // never read
+        request.ItemNo[VELTRO_MAX_ITEMS - 1] = 62;  // never read
     VeltroProc(&request);
     return 0;
 }

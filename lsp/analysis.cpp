@@ -28,10 +28,10 @@ namespace {
     _exit(sent ? 0 : 1);
 }
 
-} // namespace
+}  // namespace
 
 FileState StartAnalysis(const QString& fileName, const QByteArray& bytes, const WorkerSettings& settings,
-                   const std::function<std::string(const WorkerOutcome&)>& describe, AnalysisJob* job)
+                        const std::function<std::string(const WorkerOutcome&)>& describe, AnalysisJob* job)
 {
     // Named like the runner's folders, so a later run sweeps what a killed server left.
     job->folder = std::make_unique<QTemporaryDir>(QFile::decodeName(FolderTemplate(FolderRoot(), "lsp-")));
@@ -93,8 +93,7 @@ bool ReadAnalysis(AnalysisJob* job, bool* exited)
     close(job->fd);
     job->fd = -1;
     int status = 0;
-    while (waitpid(job->pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(job->pid, &status, 0) < 0 && errno == EINTR) {}
     job->pid = -1;
     job->folder.reset();
     *exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;

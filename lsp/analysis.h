@@ -26,7 +26,7 @@ struct AnalysisJob {
 // the worker's outcome to `describe` and sends back what that returns. Analysed when it runs;
 // ReadFailed when the copy could not be written, WorkerFailed when the job could not start.
 FileState StartAnalysis(const QString& fileName, const QByteArray& bytes, const WorkerSettings& settings,
-                   const std::function<std::string(const WorkerOutcome&)>& describe, AnalysisJob* job);
+                        const std::function<std::string(const WorkerOutcome&)>& describe, AnalysisJob* job);
 
 // Reads what the job has sent; true once it is done (its answer complete, the process reaped
 // and the folder removed). exited: the job ended normally.

@@ -34,7 +34,7 @@ json LineRange(int line, const QList<int>& lengths)
     return {{"start", {{"line", index}, {"character", 0}}}, {"end", {{"line", index}, {"character", length}}}};
 }
 
-} // namespace
+}  // namespace
 
 json DiagnosticsFor(const WorkerOutcome& outcome, const std::string& text, const QString& helpPage)
 {

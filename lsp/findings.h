@@ -4,8 +4,8 @@
 
 #include "workers.h"
 
-#include <nlohmann/json.hpp>
 #include <QString>
+#include <nlohmann/json.hpp>
 #include <string>
 
 // One diagnostic per finding: its line as the range (whole-file findings on the first line),

@@ -40,7 +40,7 @@ bool ParseLength(const std::string& text, size_t* length)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 void MessageReader::Append(const char* data, size_t size)
 {

@@ -6,8 +6,8 @@
 #include <string>
 
 struct FramedMessage {
-    bool ok = true;     // false: the header block had no usable Content-Length
-    std::string body;   // ok: the body; otherwise what was wrong, for the error response
+    bool ok = true;    // false: the header block had no usable Content-Length
+    std::string body;  // ok: the body; otherwise what was wrong, for the error response
 };
 
 // Collects bytes as they arrive, in pieces of any size, and hands out whole messages. A header

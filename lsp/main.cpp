@@ -22,15 +22,14 @@
 
 namespace {
 
-const char kServerUsage[] =
-    "使い方: veltro-lsp [オプション]\n"
-    "標準入出力で Language Server Protocol を話し、開いている C ファイルの指摘を返します。\n"
-    "  --settings FILE   設定ファイル (既定: veltro-check と同じ順に探します)\n"
-    "  --timeout SEC     1 ファイルの解析の制限時間 (既定: 60、0 で無制限)\n"
-    "  --delay MS        入力が止まってから解析するまでの時間 (既定: 300)\n"
-    "  --stdio           標準入出力を使います (既定。クライアントとの互換のため)\n"
-    "  --version         版を表示します\n"
-    "  -h, --help        この説明を表示します\n";
+const char kServerUsage[] = "使い方: veltro-lsp [オプション]\n"
+                            "標準入出力で Language Server Protocol を話し、開いている C ファイルの指摘を返します。\n"
+                            "  --settings FILE   設定ファイル (既定: veltro-check と同じ順に探します)\n"
+                            "  --timeout SEC     1 ファイルの解析の制限時間 (既定: 60、0 で無制限)\n"
+                            "  --delay MS        入力が止まってから解析するまでの時間 (既定: 300)\n"
+                            "  --stdio           標準入出力を使います (既定。クライアントとの互換のため)\n"
+                            "  --version         版を表示します\n"
+                            "  -h, --help        この説明を表示します\n";
 
 int Fail(const QString& text)
 {
@@ -38,7 +37,7 @@ int Fail(const QString& text)
     return 2;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -73,7 +72,8 @@ int main(int argc, char** argv)
                         QString::fromUtf8(kServerUsage));
     }
 
-    const QString programFolder = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
+    const QString programFolder =
+        QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
     ProgramFolder = programFolder;
     // Installed or beside the program, its parts are where the runner finds them.
     UseLayout(ResolveLayout(programFolder, SessionUserFolders(), getpid()));
@@ -100,7 +100,8 @@ int main(int argc, char** argv)
     bool lost = false;  // the editor stopped listening
     Server server(settings, [&](const std::string& body) {
         const std::string framed = Frame(body);
-        lost = lost || protocol.write(framed.data(), static_cast<qint64>(framed.size())) != static_cast<qint64>(framed.size());
+        lost = lost ||
+               protocol.write(framed.data(), static_cast<qint64>(framed.size())) != static_cast<qint64>(framed.size());
     });
     MessageReader reader;
     std::vector<pollfd> fds;

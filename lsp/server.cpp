@@ -37,10 +37,11 @@ int64_t VersionOf(const json& document, int64_t otherwise)
     return found != document.end() && found->is_number_integer() ? found->get<int64_t>() : otherwise;
 }
 
-} // namespace
+}  // namespace
 
 Server::Server(const ServerSettings& settings, std::function<void(const std::string&)> send)
-    : settings_(settings), send_(std::move(send))
+    : settings_(settings),
+      send_(std::move(send))
 {
 }
 

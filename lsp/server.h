@@ -16,9 +16,9 @@
 #include <vector>
 
 struct ServerSettings {
-    QString helpPage;           // file URI of the help page
-    int delayMs = 300;          // the pause in typing before an edit is analysed
-    int maxJobs = 1;            // analyses at once
+    QString helpPage;   // file URI of the help page
+    int delayMs = 300;  // the pause in typing before an edit is analysed
+    int maxJobs = 1;    // analyses at once
     WorkerSettings workers;
 };
 

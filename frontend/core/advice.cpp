@@ -18,7 +18,7 @@ bool& Filled()
     return filled;
 }
 
-} // namespace
+}  // namespace
 
 void InitAdviceTexts()
 {

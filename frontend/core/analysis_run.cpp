@@ -58,7 +58,7 @@ RunMessage Message(const char* text, MessageIcon icon)
     return RunMessage{QString::fromUtf8(text), QStringLiteral("メッセージ"), icon};
 }
 
-} // namespace
+}  // namespace
 
 void SetLibraryPath(const QString& path)
 {
@@ -145,7 +145,8 @@ QByteArray CopyIntoFolder(const QByteArray& sourcePath, const QString& folder)
     const int fd = open(copyPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     bool written = fd >= 0;
     for (qsizetype done = 0; written && done < converted.bytes.size();) {
-        const ssize_t n = write(fd, converted.bytes.constData() + done, static_cast<size_t>(converted.bytes.size() - done));
+        const ssize_t n =
+            write(fd, converted.bytes.constData() + done, static_cast<size_t>(converted.bytes.size() - done));
         if (n < 0 && errno == EINTR)
             continue;
         written = n > 0;
@@ -153,7 +154,8 @@ QByteArray CopyIntoFolder(const QByteArray& sourcePath, const QString& folder)
     }
     const int writeError = errno;
     if (fd < 0 || close(fd) != 0 || !written)
-        return Fail(QStringLiteral("作業用のコピーを書き込めません: ") + SystemReason(written ? errno : writeError)).toUtf8();
+        return Fail(QStringLiteral("作業用のコピーを書き込めません: ") + SystemReason(written ? errno : writeError))
+            .toUtf8();
     return copyPath;
 }
 
@@ -222,16 +224,11 @@ QByteArray SourcePathBytes()
 RunMessage StatusMessage(uint32_t status)
 {
     switch (status) {
-    case VELTRO_STATUS_TOKENIZE_FAILED:
-        return Message("字句解析に失敗しました。", MessageIcon::Critical);
-    case VELTRO_STATUS_NOTHING_REQUESTED:
-        return Message("解析項目が見つかりません。", MessageIcon::Information);
-    case VELTRO_STATUS_ITEM_FAILED:
-        return Message("解析に失敗しました。", MessageIcon::Critical);
-    case VELTRO_STATUS_CONVERT_FAILED:
-        return Message("ファイルの検査に失敗しました。", MessageIcon::Critical);
-    default:
-        return Message("予想外のエラーが見つかりました。", MessageIcon::Critical);
+    case VELTRO_STATUS_TOKENIZE_FAILED: return Message("字句解析に失敗しました。", MessageIcon::Critical);
+    case VELTRO_STATUS_NOTHING_REQUESTED: return Message("解析項目が見つかりません。", MessageIcon::Information);
+    case VELTRO_STATUS_ITEM_FAILED: return Message("解析に失敗しました。", MessageIcon::Critical);
+    case VELTRO_STATUS_CONVERT_FAILED: return Message("ファイルの検査に失敗しました。", MessageIcon::Critical);
+    default: return Message("予想外のエラーが見つかりました。", MessageIcon::Critical);
     }
 }
 

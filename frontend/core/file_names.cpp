@@ -112,7 +112,7 @@ bool WriteAll(int fd, const QByteArray& bytes)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool ReplaceFile(const QByteArray& path, const QByteArray& bytes)
 {

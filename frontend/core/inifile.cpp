@@ -134,7 +134,7 @@ int FindKey(const std::vector<Line>& lines, int begin, int end, const QByteArray
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -165,7 +165,7 @@ void Parse(const QByteArray& bytes, ParsedFile* parsed)
     }
 }
 
-} // namespace
+}  // namespace
 
 bool ReadProfileString(const QString& file, const QByteArray& section, const QByteArray& key, QByteArray* value)
 {
@@ -192,8 +192,7 @@ bool ReadProfileString(const QString& file, const QByteArray& section, const QBy
     return false;
 }
 
-bool WriteProfileString(const QString& file, const QByteArray& section, const QByteArray& key,
-                        const QByteArray& value)
+bool WriteProfileString(const QString& file, const QByteArray& section, const QByteArray& key, const QByteArray& value)
 {
     std::vector<Line> lines;
     QFile existing(file);

@@ -17,8 +17,7 @@ bool ReadProfileString(const QString& file, const QByteArray& section, const QBy
 
 // Stores value: in place, else at the end of the section, else in a new section at the end of
 // the file, creating the file (not its folder). False when the file cannot be written.
-bool WriteProfileString(const QString& file, const QByteArray& section, const QByteArray& key,
-                        const QByteArray& value);
+bool WriteProfileString(const QString& file, const QByteArray& section, const QByteArray& key, const QByteArray& value);
 
 // Cuts a value as the 384-byte buffer does: at most 383 bytes, never inside a double-byte character.
 QByteArray CutToIniBuffer(const QByteArray& value);

@@ -19,7 +19,7 @@ bool CanWrite(const QString& folder)
     return ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
 }
 
-} // namespace
+}  // namespace
 
 UserFolders SessionUserFolders()
 {

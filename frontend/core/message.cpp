@@ -17,7 +17,7 @@ MessageBoxFunction& Current()
     return function;
 }
 
-} // namespace
+}  // namespace
 
 void SetMessageBoxFunction(MessageBoxFunction function)
 {

@@ -36,8 +36,7 @@ const Marks& MarksFor(ResultEncoding encoding)
 
 QString Decode(QByteArrayView bytes, ResultEncoding encoding)
 {
-    return encoding == ResultEncoding::Utf8 ? QString::fromUtf8(bytes)
-                                            : DecodeCp932Lossy(bytes.toByteArray());
+    return encoding == ResultEncoding::Utf8 ? QString::fromUtf8(bytes) : DecodeCp932Lossy(bytes.toByteArray());
 }
 
 // The file's lines as byte views: split at LF, the CR of a CR LF dropped.
@@ -113,7 +112,7 @@ bool KnownItem(int item)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -165,7 +164,7 @@ QList<ResultBlock> Walk(QByteArrayView bytes, const QList<int>& items, ResultEnc
     return blocks;
 }
 
-} // namespace
+}  // namespace
 
 QList<ResultBlock> ReadResultBlocks(QByteArrayView bytes, const QList<int>& items, ResultEncoding encoding)
 {

@@ -19,18 +19,18 @@
 #include <QStringList>
 
 struct ResultFinding {
-    int line = 0;     // source line, any number of digits; 0: none, a verdict on the whole file (items 7, 26, 167)
-    QString message;  // the line's text without its line number and verdict marker
-    QString raw;      // the line as written, without its line break
+    int line = 0;      // source line, any number of digits; 0: none, a verdict on the whole file (items 7, 26, 167)
+    QString message;   // the line's text without its line number and verdict marker
+    QString raw;       // the line as written, without its line break
     int rawIndex = 0;  // index of that line among the file's lines (ResultLines)
 };
 
 struct ResultBlock {
     int item = 0;
-    int request = 0;   // index into the item list, as NgCount is indexed
-    int heading = 0;   // index of the heading line among the file's lines
-    int end = 0;       // index of the separator, or the number of lines when there is none
-    bool complete = false;  // closed by its separator: the item ran to its end
+    int request = 0;                // index into the item list, as NgCount is indexed
+    int heading = 0;                // index of the heading line among the file's lines
+    int end = 0;                    // index of the separator, or the number of lines when there is none
+    bool complete = false;          // closed by its separator: the item ran to its end
     QList<ResultFinding> findings;  // none in a block that is not complete
 };
 
@@ -66,7 +66,6 @@ struct ResultView {
 
 // ngOnly leaves out the blocks of items that found nothing. False when the file cannot be
 // opened or read; *view then holds what was read so far.
-bool ReadResultView(const QString& path, const QList<int>& items, int itemNo, ResultView* view,
-                    bool ngOnly = false);
+bool ReadResultView(const QString& path, const QList<int>& items, int itemNo, ResultView* view, bool ngOnly = false);
 
 #endif

@@ -19,12 +19,9 @@ struct AxisTexts {
 
 // ORDER kAxes: the index is the slot of AxisScore and the position in every weight row.
 const AxisTexts kAxes[AXIS_COUNT] = {
-    {"処理速度", "処理速度：", "処理速度 です。", 'S'},
-    {"構成力", "構成力：", "構成力 です。", 'C'},
-    {"危険性", "危険性：", "危険性 です。", 'D'},
-    {"わかりやすさ", "わかりやすさ：", "わかりやすさ です。", 'P'},
-    {"注意力", "注意力：", "注意力 です。", 'A'},
-    {"スキル", "スキル：", "スキル です。", 'K'},
+    {"処理速度", "処理速度：", "処理速度 です。", 'S'}, {"構成力", "構成力：", "構成力 です。", 'C'},
+    {"危険性", "危険性：", "危険性 です。", 'D'},       {"わかりやすさ", "わかりやすさ：", "わかりやすさ です。", 'P'},
+    {"注意力", "注意力：", "注意力 です。", 'A'},       {"スキル", "スキル：", "スキル です。", 'K'},
 };
 
 bool ValidAxis(int axis)
@@ -74,7 +71,7 @@ const char* const kGrades[] = {"まだまだ です。", "まずまず です。
 // Every axis starts full; an axis still full ends both walks of the assessment.
 const int kFullAxis = 100;
 
-} // namespace
+}  // namespace
 
 QString AxisCaption(int axis)
 {
@@ -208,7 +205,8 @@ std::array<TwipPoint, AXIS_COUNT> ComputeDataPoints(const FrameGeometry& frame, 
         const double value = values[i];
         const int dx = centerX - frame.vertex[i].x;
         const int dy = centerY - frame.vertex[i].y;
-        points[i] = {RoundHalfEven16(centerX - dx / double(kFullAxis) * value), RoundHalfEven16(centerY - dy / double(kFullAxis) * value)};
+        points[i] = {RoundHalfEven16(centerX - dx / double(kFullAxis) * value),
+                     RoundHalfEven16(centerY - dy / double(kFullAxis) * value)};
     }
     return points;
 }
@@ -276,7 +274,8 @@ Assessment BuildAssessment(const int16_t values[AXIS_COUNT], const AnalysisReque
             best = values[i];
         }
     }
-    result.goodPoint = result.goodAxis == kAssessmentAll ? QStringLiteral("すべて です。") : AxisSentence(result.goodAxis);
+    result.goodPoint =
+        result.goodAxis == kAssessmentAll ? QStringLiteral("すべて です。") : AxisSentence(result.goodAxis);
 
     int worst = kFullAxis;
     result.improveAxis = 0;

@@ -14,7 +14,7 @@ enum {
     AXIS_COUNT = 6,        // S, C, D, P, A, K
     INDICATOR_COUNT = 10,  // indicators per row of the chart panel
 };
-inline constexpr int kAxisScoreSlots = 7;     // slot 6 is a spare nothing reads
+inline constexpr int kAxisScoreSlots = 7;      // slot 6 is a spare nothing reads
 inline constexpr int kWeightItemCount = 1001;  // weight rows by item number 0..1000
 
 // Axis texts and key letters, axis 0..5; out-of-range axes give empty texts / '\0'.
@@ -31,9 +31,9 @@ using RaderWeightTable = float[kWeightItemCount][AXIS_COUNT];
 
 struct ScoreResult {
     int16_t axisScore[kAxisScoreSlots];  // AxisScore: 0..5 are the axis values, 6 is 0
-    int score;                            // the overall score shown by the summary
-    int listedItems;                      // n: items in the request's list
-    int64_t totalFindings;                // T: findings of all listed items
+    int score;                           // the overall score shown by the summary
+    int listedItems;                     // n: items in the request's list
+    int64_t totalFindings;               // T: findings of all listed items
 };
 
 // The scoring rule: walks the request's item list and counts against the weights.
@@ -103,14 +103,14 @@ inline constexpr int kAssessmentNone = -1;  // an axis is full: nothing to impro
 using AdviceWeightReader = std::function<QString(const QString& key)>;
 
 struct Assessment {
-    QString grade;       // line 1
-    int goodAxis;        // 0..5, or kAssessmentAll
-    QString goodPoint;   // line 2
-    int improveAxis;     // 0..5, or kAssessmentNone
-    QString improvement; // line 3
-    uint32_t adviceItem; // item whose advice ends the text, 0 for none
-    QString advice;      // line 5
-    QString text;        // the whole text for Text1, lines joined by CR LF
+    QString grade;        // line 1
+    int goodAxis;         // 0..5, or kAssessmentAll
+    QString goodPoint;    // line 2
+    int improveAxis;      // 0..5, or kAssessmentNone
+    QString improvement;  // line 3
+    uint32_t adviceItem;  // item whose advice ends the text, 0 for none
+    QString advice;       // line 5
+    QString text;         // the whole text for Text1, lines joined by CR LF
 };
 
 // Converts an advice weight as the assessment reads it: a decimal number rounded half to even

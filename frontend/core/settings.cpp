@@ -7,8 +7,8 @@
 
 #include <QFile>
 #include <QLocale>
-#include <climits>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -71,7 +71,7 @@ bool IsUtf8File(const QString& path)
     return file.open(QIODevice::ReadOnly) && DetectSourceEncoding(file.readAll()) == SourceEncoding::Utf8;
 }
 
-} // namespace
+}  // namespace
 
 bool ParseNumber(const QString& text, double* value)
 {
@@ -145,7 +145,8 @@ bool LoadSettings()
     LoadFailure().clear();
     // Read as CP932, a UTF-8 file would garble every name: it is refused before any key is read.
     if (IsUtf8File(SettingsFilePath())) {
-        LoadFailure() = QStringLiteral("設定ファイルが UTF-8 で保存されています。Shift_JIS (CP932) で保存してください。");
+        LoadFailure() =
+            QStringLiteral("設定ファイルが UTF-8 で保存されています。Shift_JIS (CP932) で保存してください。");
         ShowMessage(LoadFailure() + QLatin1Char('\n') + SettingsFilePath(), QStringLiteral("警告メッセージ"),
                     MessageIcon::None);
         return false;

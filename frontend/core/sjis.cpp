@@ -14,7 +14,7 @@ qsizetype MarkOneByte(qsizetype, QByteArray* out)
     return 1;
 }
 
-} // namespace
+}  // namespace
 
 int Utf8SequenceLength(const unsigned char* p, const unsigned char* end)
 {

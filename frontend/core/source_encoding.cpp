@@ -83,8 +83,9 @@ bool ReadsAsUtf8(const QByteArray& bytes)
         if (c < 0x80)
             continue;
         const bool sign = (c >= 0xA0 && c <= 0xBF) || c == 0xD7 || c == 0xF7;
-        const bool inWord = c >= 0xC0 && c <= 0x24F &&
-                            ((i > 0 && IsAsciiLetter(codes[i - 1])) || (i + 1 < codes.size() && IsAsciiLetter(codes[i + 1])));
+        const bool inWord =
+            c >= 0xC0 && c <= 0x24F &&
+            ((i > 0 && IsAsciiLetter(codes[i - 1])) || (i + 1 < codes.size() && IsAsciiLetter(codes[i + 1])));
         (sign || inWord ? utf8 : cp932) += 1;
     }
     return utf8 > cp932;
@@ -140,16 +141,11 @@ void Utf8ToCp932(const QByteArray& text, bool strict, SourceCopy* copy)
 const char* IconvName(SourceEncoding encoding)
 {
     switch (encoding) {
-    case SourceEncoding::Utf16Le:
-        return "UTF-16LE";
-    case SourceEncoding::Utf16Be:
-        return "UTF-16BE";
-    case SourceEncoding::Utf32Le:
-        return "UTF-32LE";
-    case SourceEncoding::Utf32Be:
-        return "UTF-32BE";
-    default:
-        return "UTF-8";
+    case SourceEncoding::Utf16Le: return "UTF-16LE";
+    case SourceEncoding::Utf16Be: return "UTF-16BE";
+    case SourceEncoding::Utf32Le: return "UTF-32LE";
+    case SourceEncoding::Utf32Be: return "UTF-32BE";
+    default: return "UTF-8";
     }
 }
 
@@ -164,7 +160,7 @@ QString CharacterText(uint32_t code)
     return QString::fromUcs4(&c, 1);
 }
 
-} // namespace
+}  // namespace
 
 SourceEncoding DetectSourceEncoding(const QByteArray& bytes)
 {
@@ -195,20 +191,13 @@ SourceEncoding DetectSourceEncoding(const QByteArray& bytes)
 const char* EncodingName(SourceEncoding encoding)
 {
     switch (encoding) {
-    case SourceEncoding::Ascii:
-        return "ascii";
-    case SourceEncoding::Cp932:
-        return "cp932";
-    case SourceEncoding::Utf8:
-        return "utf-8";
-    case SourceEncoding::Utf16Le:
-        return "utf-16le";
-    case SourceEncoding::Utf16Be:
-        return "utf-16be";
-    case SourceEncoding::Utf32Le:
-        return "utf-32le";
-    case SourceEncoding::Utf32Be:
-        break;
+    case SourceEncoding::Ascii: return "ascii";
+    case SourceEncoding::Cp932: return "cp932";
+    case SourceEncoding::Utf8: return "utf-8";
+    case SourceEncoding::Utf16Le: return "utf-16le";
+    case SourceEncoding::Utf16Be: return "utf-16be";
+    case SourceEncoding::Utf32Le: return "utf-32le";
+    case SourceEncoding::Utf32Be: break;
     }
     return "utf-32be";
 }
@@ -224,22 +213,14 @@ SourceCopy MakeSourceCopy(const QByteArray& fileBytes, InputEncoding choice, boo
 {
     SourceCopy copy;
     switch (choice) {
-    case InputEncoding::Auto:
-        copy.encoding = DetectSourceEncoding(fileBytes);
-        break;
-    case InputEncoding::Cp932:
-        copy.encoding = SourceEncoding::Cp932;
-        break;
-    case InputEncoding::Utf8:
-        copy.encoding = SourceEncoding::Utf8;
-        break;
+    case InputEncoding::Auto: copy.encoding = DetectSourceEncoding(fileBytes); break;
+    case InputEncoding::Cp932: copy.encoding = SourceEncoding::Cp932; break;
+    case InputEncoding::Utf8: copy.encoding = SourceEncoding::Utf8; break;
     }
     const QByteArray text = fileBytes.mid(BomLength(fileBytes, copy.encoding));
     switch (copy.encoding) {
     case SourceEncoding::Ascii:
-    case SourceEncoding::Cp932:
-        copy.bytes = fileBytes;
-        break;
+    case SourceEncoding::Cp932: copy.bytes = fileBytes; break;
     case SourceEncoding::Utf8:
         if (!IsAscii(text) && !IsUtf8Source(text)) {
             copy.problem = CopyProblem::NotUtf8;
@@ -273,12 +254,9 @@ QString DecodeSource(const QByteArray& bytes, SourceEncoding encoding)
     const QByteArray text = bytes.mid(BomLength(bytes, encoding));
     switch (encoding) {
     case SourceEncoding::Ascii:
-    case SourceEncoding::Cp932:
-        return DecodeCp932Lossy(text);
-    case SourceEncoding::Utf8:
-        return QString::fromUtf8(text);
-    default:
-        break;
+    case SourceEncoding::Cp932: return DecodeCp932Lossy(text);
+    case SourceEncoding::Utf8: return QString::fromUtf8(text);
+    default: break;
     }
     QStringDecoder decoder(IconvName(encoding));
     return decoder.decode(text);
@@ -288,13 +266,9 @@ bool EncodeSource(const QString& text, SourceEncoding encoding, QByteArray* out)
 {
     switch (encoding) {
     case SourceEncoding::Ascii:
-    case SourceEncoding::Cp932:
-        return ToCp932(text, out);
-    case SourceEncoding::Utf8:
-        *out = text.toUtf8();
-        return true;
-    default:
-        break;
+    case SourceEncoding::Cp932: return ToCp932(text, out);
+    case SourceEncoding::Utf8: *out = text.toUtf8(); return true;
+    default: break;
     }
     QStringEncoder encoder(IconvName(encoding));
     *out = encoder.encode(text);
@@ -305,7 +279,8 @@ QString ReplacedNotice(const SourceCopy& copy)
 {
     if (copy.replaced == 0)
         return QString();
-    return QStringLiteral("Shift_JIS (CP932) にない文字 %1 個を「〓」に置き換えて解析しました (最初は %2 行目の U+%3「%4」)。")
+    return QStringLiteral(
+               "Shift_JIS (CP932) にない文字 %1 個を「〓」に置き換えて解析しました (最初は %2 行目の U+%3「%4」)。")
         .arg(copy.replaced)
         .arg(copy.replacedLine)
         .arg(CodeText(copy.replacedCode), CharacterText(copy.replacedCode));
@@ -313,16 +288,15 @@ QString ReplacedNotice(const SourceCopy& copy)
 
 QString NulNotice(int line)
 {
-    return QStringLiteral("%1 行目に NUL 文字があります。その行の NUL より後ろはどの解析項目からも見えません。").arg(line);
+    return QStringLiteral("%1 行目に NUL 文字があります。その行の NUL より後ろはどの解析項目からも見えません。")
+        .arg(line);
 }
 
 QString ProblemText(const SourceCopy& copy)
 {
     switch (copy.problem) {
-    case CopyProblem::None:
-        break;
-    case CopyProblem::NotUtf8:
-        return QStringLiteral("%1 行目が UTF-8 として正しくありません。").arg(copy.line);
+    case CopyProblem::None: break;
+    case CopyProblem::NotUtf8: return QStringLiteral("%1 行目が UTF-8 として正しくありません。").arg(copy.line);
     case CopyProblem::BadUnicode:
         return QStringLiteral("%1 行目が %2 として正しくありません。").arg(copy.line).arg(EncodingLabel(copy.encoding));
     case CopyProblem::Unconvertible:

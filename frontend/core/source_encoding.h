@@ -30,13 +30,13 @@ enum class CopyProblem {
 struct SourceCopy {
     SourceEncoding encoding = SourceEncoding::Ascii;
     CopyProblem problem = CopyProblem::None;
-    QByteArray bytes;         // the copy (CP932) when there is no problem
-    int line = 0;             // the problem's line
-    uint32_t codePoint = 0;   // Unconvertible: the character
-    int replaced = 0;         // characters replaced by 〓 (0x81 0xAC)
-    int replacedLine = 0;     // where the first of them is
+    QByteArray bytes;        // the copy (CP932) when there is no problem
+    int line = 0;            // the problem's line
+    uint32_t codePoint = 0;  // Unconvertible: the character
+    int replaced = 0;        // characters replaced by 〓 (0x81 0xAC)
+    int replacedLine = 0;    // where the first of them is
     uint32_t replacedCode = 0;
-    int nulLine = 0;          // the first line of the copy holding a NUL byte, 0 for none
+    int nulLine = 0;  // the first line of the copy holding a NUL byte, 0 for none
 };
 
 // The analysis copy of a file's bytes. `choice` overrides the detection (CP932: the bytes as
@@ -52,6 +52,6 @@ bool EncodeSource(const QString& text, SourceEncoding encoding, QByteArray* out)
 // Japanese texts about a copy, for every front end.
 QString ReplacedNotice(const SourceCopy& copy);  // empty when nothing was replaced
 QString NulNotice(int line);
-QString ProblemText(const SourceCopy& copy);     // empty without a problem
+QString ProblemText(const SourceCopy& copy);  // empty without a problem
 
 #endif

@@ -39,7 +39,7 @@ QString Or(const QString& folder)
     return folder.isEmpty() ? ProgramFolder : folder;
 }
 
-} // namespace
+}  // namespace
 
 QString SettingsFilePath()
 {

@@ -33,7 +33,7 @@ int OpenAndLock(const QString& path, bool* heldElsewhere)
     return fd;
 }
 
-} // namespace
+}  // namespace
 
 bool MatchesCleanupPattern(const QString& fileName, const QString& extension)
 {
@@ -108,7 +108,7 @@ void CleanRunFoldersLeftBehind()
     }
 }
 
-} // namespace
+}  // namespace
 
 void PrepareWorkFolder()
 {

@@ -4,8 +4,8 @@
 #include "message.h"
 #include "settings.h"
 #include "window_help.h"
-#include "window_twips.h"
 #include "window_layout.h"
+#include "window_twips.h"
 #include "window_widgets.h"
 
 #include <QCheckBox>
@@ -25,7 +25,8 @@ QRect BoxRect(int row, int width)
 
 QLineEdit* LimitField(QWidget* page, const char* name, int row)
 {
-    return Place(new QLineEdit(QStringLiteral("100"), page), QLatin1String(name), TwipRect(5040, 180 + row * 390, 840, 330));
+    return Place(new QLineEdit(QStringLiteral("100"), page), QLatin1String(name),
+                 TwipRect(5040, 180 + row * 390, 840, 330));
 }
 
 QLabel* HintLabel(QWidget* page, const char* name, const QString& text, int row)
@@ -33,7 +34,7 @@ QLabel* HintLabel(QWidget* page, const char* name, const QString& text, int row)
     return AddLabel(page, QLatin1String(name), text, TwipRect(6000, 180 + row * 390, 2160, 330));
 }
 
-} // namespace
+}  // namespace
 
 F_AnalysisConfig::F_AnalysisConfig(QWidget* parent) : QDialog(parent)
 {
@@ -49,14 +50,12 @@ F_AnalysisConfig::F_AnalysisConfig(QWidget* parent) : QDialog(parent)
 
     using Slot = void (F_AnalysisConfig::*)();
     static const Slot pageSlots[kItemPageCount * 2] = {
-        &F_AnalysisConfig::Command1_Click,  &F_AnalysisConfig::Command2_Click,
-        &F_AnalysisConfig::Command3_Click,  &F_AnalysisConfig::Command4_Click,
-        &F_AnalysisConfig::Command5_Click,  &F_AnalysisConfig::Command6_Click,
-        &F_AnalysisConfig::Command7_Click,  &F_AnalysisConfig::Command8_Click,
-        &F_AnalysisConfig::Command9_Click,  &F_AnalysisConfig::Command10_Click,
-        &F_AnalysisConfig::Command11_Click, &F_AnalysisConfig::Command12_Click,
-        &F_AnalysisConfig::Command13_Click, &F_AnalysisConfig::Command14_Click,
-        &F_AnalysisConfig::Command15_Click, &F_AnalysisConfig::Command16_Click,
+        &F_AnalysisConfig::Command1_Click,  &F_AnalysisConfig::Command2_Click,  &F_AnalysisConfig::Command3_Click,
+        &F_AnalysisConfig::Command4_Click,  &F_AnalysisConfig::Command5_Click,  &F_AnalysisConfig::Command6_Click,
+        &F_AnalysisConfig::Command7_Click,  &F_AnalysisConfig::Command8_Click,  &F_AnalysisConfig::Command9_Click,
+        &F_AnalysisConfig::Command10_Click, &F_AnalysisConfig::Command11_Click, &F_AnalysisConfig::Command12_Click,
+        &F_AnalysisConfig::Command13_Click, &F_AnalysisConfig::Command14_Click, &F_AnalysisConfig::Command15_Click,
+        &F_AnalysisConfig::Command16_Click,
     };
 
     for (int group = 0; group < kItemPageCount; ++group) {
@@ -68,13 +67,15 @@ F_AnalysisConfig::F_AnalysisConfig(QWidget* parent) : QDialog(parent)
 
         // Two decorative panels per page, Picture3 and Picture4 on the first.
         FillRoom(AddFrame(page, QStringLiteral("Picture%1").arg(3 + 2 * group), TwipRect(120, 120, 8400, 4920)));
-        QFrame* buttonPanel = AddFrame(page, QStringLiteral("Picture%1").arg(4 + 2 * group), TwipRect(120, 5160, 8400, 660));
+        QFrame* buttonPanel =
+            AddFrame(page, QStringLiteral("Picture%1").arg(4 + 2 * group), TwipRect(120, 5160, 8400, 660));
         Follow(buttonPanel, 0, 1, 1, 0);
 
         const int boxWidth = group == 0 ? 4680 : 8160;
         for (int i = ItemGroupStart[group]; i < ItemGroupStart[group + 1]; ++i) {
-            check_[i] = Place(new QCheckBox(QString::fromUtf8(kItemCatalog[i].caption), page),
-                              QStringLiteral("Check_%1").arg(ItemOrder[i]), BoxRect(i - ItemGroupStart[group], boxWidth));
+            check_[i] =
+                Place(new QCheckBox(QString::fromUtf8(kItemCatalog[i].caption), page),
+                      QStringLiteral("Check_%1").arg(ItemOrder[i]), BoxRect(i - ItemGroupStart[group], boxWidth));
             if (group != 0)  // page 1's limit fields stand beside its boxes
                 Follow(check_[i], 0, 1, 0, 0);
         }
@@ -82,8 +83,8 @@ F_AnalysisConfig::F_AnalysisConfig(QWidget* parent) : QDialog(parent)
         for (int k = 0; k < 2; ++k) {
             const int number = 2 * group + 1 + k;
             const QString caption = k == 0 ? QStringLiteral("　全選択") : QStringLiteral("　全選択解除");
-            AddButton(buttonPanel, QStringLiteral("Command%1").arg(number), caption, TwipRect(120 + k * 1800, 120, 1680, 420),
-                      this, pageSlots[number - 1]);
+            AddButton(buttonPanel, QStringLiteral("Command%1").arg(number), caption,
+                      TwipRect(120 + k * 1800, 120, 1680, 420), this, pageSlots[number - 1]);
         }
 
         if (group == 0) {
@@ -156,8 +157,10 @@ void F_AnalysisConfig::Command17_Click()
         return;
     }
     if (std::none_of(std::begin(check_), std::end(check_), [](const QCheckBox* box) { return box->isChecked(); }) &&
-        ShowMessage(QStringLiteral("解析項目がひとつも選択されていません。このままでは何も解析されません。\n保存してよろしいですか？"),
-                    QStringLiteral("確認メッセージ"), MessageIcon::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok)
+        ShowMessage(
+            QStringLiteral(
+                "解析項目がひとつも選択されていません。このままでは何も解析されません。\n保存してよろしいですか？"),
+            QStringLiteral("確認メッセージ"), MessageIcon::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok)
         return;
     for (int group = 0; group < kItemPageCount; ++group) {
         bool ticked[kItemCount];
@@ -167,7 +170,8 @@ void F_AnalysisConfig::Command17_Click()
         SaveGroupEnabled(group, ticked);
         if (group == 0 && !SaveLimits(text1_->text(), combo7_->currentText(), text99_->text())) {
             // What was stored so far stays stored; the rest keeps its old value.
-            ShowMessage(QStringLiteral("解析項目の設定に失敗しました"), QStringLiteral("警告メッセージ"), MessageIcon::None);
+            ShowMessage(QStringLiteral("解析項目の設定に失敗しました"), QStringLiteral("警告メッセージ"),
+                        MessageIcon::None);
             close();
             return;
         }

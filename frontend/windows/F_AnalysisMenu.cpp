@@ -8,26 +8,26 @@
 #include "tables.h"
 #include "window_help.h"
 #include "window_hooks.h"
+#include "window_layout.h"
 #include "window_modal.h"
 #include "window_rerun.h"
 #include "window_twips.h"
-#include "window_layout.h"
 #include "window_widgets.h"
 #include "workfolder.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFileSystemWatcher>
-#include <QMimeData>
 #include <QFrame>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStorageInfo>
@@ -43,7 +43,7 @@ void Show(const RunMessage& message)
     ShowMessage(message.text, message.title, message.icon);
 }
 
-} // namespace
+}  // namespace
 
 F_AnalysisMenu::F_AnalysisMenu(QWidget* parent) : QMainWindow(parent)
 {
@@ -51,7 +51,8 @@ F_AnalysisMenu::F_AnalysisMenu(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("Veltro"));
 
     QMenu* config = AddMenu(menuBar(), "ANA_CONFIG", QStringLiteral("設定(&C)"));
-    AddMenuAction(config, "ANALYSIS_CONFIG", QStringLiteral("解析項目設定(&A)"), this, &F_AnalysisMenu::ANALYSIS_CONFIG_Click);
+    AddMenuAction(config, "ANALYSIS_CONFIG", QStringLiteral("解析項目設定(&A)"), this,
+                  &F_AnalysisMenu::ANALYSIS_CONFIG_Click);
     AddMenuAction(config, "SYUURYOU", QStringLiteral("終了(&X)"), this, &F_AnalysisMenu::SYUURYOU_Click);
     QMenu* help = AddHelpMenu(menuBar(), this, &F_AnalysisMenu::HELPTOOL_Click);
     AddMenuAction(help, "VERSION", QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&A)"), this, &F_AnalysisMenu::VERSION_Click);
@@ -230,8 +231,8 @@ void F_AnalysisMenu::AnalyseFile(const QString& path)
 void F_AnalysisMenu::AnalyseFile(const QByteArray& path)
 {
     if (!IsRegularFile(path) || !MatchesCleanupPattern(DisplayName(FileNamePart(path)), QStringLiteral("c"))) {
-        ShowMessage(QStringLiteral("解析できるのは .c ファイルです。\n%1").arg(DisplayName(path)), QStringLiteral("メッセージ"),
-                    MessageIcon::Information);
+        ShowMessage(QStringLiteral("解析できるのは .c ファイルです。\n%1").arg(DisplayName(path)),
+                    QStringLiteral("メッセージ"), MessageIcon::Information);
         return;
     }
     const QByteArray folder = FolderPart(AbsolutePath(path));
@@ -269,7 +270,7 @@ QByteArray DroppedCFile(const QMimeData* data)
     return QByteArray();
 }
 
-} // namespace
+}  // namespace
 
 void F_AnalysisMenu::dragEnterEvent(QDragEnterEvent* event)
 {
@@ -303,7 +304,8 @@ void F_AnalysisMenu::Command1_Click()
 {
     const QString fileName = SelectedFileName();
     if (fileName.isEmpty()) {
-        ShowMessage(QStringLiteral("ファイルを選択してください。"), QStringLiteral("メッセージ"), MessageIcon::Information);
+        ShowMessage(QStringLiteral("ファイルを選択してください。"), QStringLiteral("メッセージ"),
+                    MessageIcon::Information);
         return;
     }
 

@@ -7,10 +7,10 @@
 #include "tables.h"
 #include "window_findings.h"
 #include "window_help.h"
-#include "window_twips.h"
-#include "window_modal.h"
 #include "window_layout.h"
+#include "window_modal.h"
 #include "window_rerun.h"
+#include "window_twips.h"
 #include "window_widgets.h"
 
 #include <QCheckBox>
@@ -42,7 +42,8 @@ F_AnalysisResult::F_AnalysisResult(QWidget* parent) : QDialog(parent)
               &F_AnalysisResult::Command1_Click);
 
     // Off at first, so the list opens as it always has.
-    ngOnly_ = Place(new QCheckBox(QStringLiteral("NGの項目だけ表示"), picture2), "CheckNgOnly", TwipRect(120, 105, 3600, 330));
+    ngOnly_ = Place(new QCheckBox(QStringLiteral("NGの項目だけ表示"), picture2), "CheckNgOnly",
+                    TwipRect(120, 105, 3600, 330));
     connect(ngOnly_, &QCheckBox::toggled, this, &F_AnalysisResult::FillList);
     connect(ResultNotifier::Instance(), &ResultNotifier::ResultChanged, this, &F_AnalysisResult::FillList);
 
@@ -119,8 +120,8 @@ void F_AnalysisResult::JumpToSource(bool explain)
     if (!viewer.LoadSourceFile(SourcePathBytes())) {
         // The file may have been moved or deleted since the run.
         busy.Restore();
-        ShowMessage(QStringLiteral("ソースファイルを開けませんでした。\n%1").arg(SourceFilePath), QStringLiteral("Veltro"),
-                    MessageIcon::Critical);
+        ShowMessage(QStringLiteral("ソースファイルを開けませんでした。\n%1").arg(SourceFilePath),
+                    QStringLiteral("Veltro"), MessageIcon::Critical);
         return;
     }
     viewer.ShowFindings();

@@ -6,10 +6,10 @@
 #include "tables.h"
 #include "window_help.h"
 #include "window_hooks.h"
-#include "window_modal.h"
-#include "window_twips.h"
 #include "window_layout.h"
+#include "window_modal.h"
 #include "window_rerun.h"
+#include "window_twips.h"
 #include "window_widgets.h"
 
 #include <QFrame>
@@ -46,7 +46,7 @@ QTableWidgetItem* Cell(const QString& text, Qt::Alignment alignment)
     return cell;
 }
 
-} // namespace
+}  // namespace
 
 QColor F_AnalysisResult2::NgColor()
 {
@@ -97,8 +97,8 @@ F_AnalysisResult2::F_AnalysisResult2(const QString& fileName, QWidget* parent) :
     Label5 = AddLabel(Picture2, "Label5", QStringLiteral("点です"), TwipRect(3660, 150, 900, 270));
 
     Picture3 = AddFrame(canvas, "Picture3", TwipRect(0, 5970, 10560, 750), QFrame::StyledPanel, QFrame::Sunken);
-    Command2 = AddButton(Picture3, "Command2", QStringLiteral("　　　レーダーチャート"), TwipRect(3960, 135, 2535, 480), this,
-                         &F_AnalysisResult2::Command2_Click);
+    Command2 = AddButton(Picture3, "Command2", QStringLiteral("　　　レーダーチャート"), TwipRect(3960, 135, 2535, 480),
+                         this, &F_AnalysisResult2::Command2_Click);
     Command3 = AddButton(Picture3, "Command3", QStringLiteral("詳細"), TwipRect(6615, 135, 1695, 480), this,
                          &F_AnalysisResult2::Command3_Click);
     Command1 = AddButton(Picture3, "Command1", QStringLiteral("閉じる"), TwipRect(8430, 135, 1890, 480), this,

@@ -3,8 +3,8 @@
 #include "inifile.h"
 #include "tables.h"
 #include "window_help.h"
-#include "window_twips.h"
 #include "window_layout.h"
+#include "window_twips.h"
 #include "window_widgets.h"
 
 #include <QEvent>
@@ -32,7 +32,7 @@ void WidenToText(QLabel* caption, int room)
         caption->resize(std::min(caption->sizeHint().width(), room), caption->height());
 }
 
-} // namespace
+}  // namespace
 
 // --- ChartSurface --------------------------------------------------------------------------
 
@@ -100,7 +100,9 @@ void ChartSurface::paintEvent(QPaintEvent*)
 
 // --- IndicatorLamp -------------------------------------------------------------------------
 
-IndicatorLamp::IndicatorLamp(QWidget* parent) : QWidget(parent), fill(ToQColor(INDICATOR_NEUTRAL_COLOR)) {}
+IndicatorLamp::IndicatorLamp(QWidget* parent) : QWidget(parent), fill(ToQColor(INDICATOR_NEUTRAL_COLOR))
+{
+}
 
 void IndicatorLamp::SetFillColor(const QColor& color)
 {
@@ -257,9 +259,8 @@ void F_Chart::PrintComment(const int16_t* InputData)
     // and a missing weight's warning box would re-activate this window without end.
     const bool sameValues = commentBuilt && std::equal(InputData, InputData + AXIS_COUNT, commentValues.begin());
     if (!sameValues) {
-        const Assessment assessment = BuildAssessment(InputData, Request, [](const QString& key) {
-            return GetIniString(QStringLiteral("RADER"), key);
-        });
+        const Assessment assessment = BuildAssessment(
+            InputData, Request, [](const QString& key) { return GetIniString(QStringLiteral("RADER"), key); });
         commentText = assessment.text;
         std::copy(InputData, InputData + AXIS_COUNT, commentValues.begin());
         commentBuilt = true;

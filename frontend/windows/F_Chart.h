@@ -34,7 +34,11 @@ public:
     void Cls() {}
     const QImage& Image() { return Canvas(); }
     // A blank image: what was drawn at another size is dropped.
-    void Clear() { image = QImage(); update(); }
+    void Clear()
+    {
+        image = QImage();
+        update();
+    }
 
 signals:
     void Resized();

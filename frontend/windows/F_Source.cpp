@@ -7,19 +7,19 @@
 #include "tables.h"
 #include "window_findings.h"
 #include "window_help.h"
-#include "window_twips.h"
 #include "window_layout.h"
 #include "window_rerun.h"
 #include "window_sourceedit.h"
+#include "window_twips.h"
 #include "window_widgets.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
-#include <QMenuBar>
-#include <QApplication>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QShortcut>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -67,7 +67,7 @@ QString FirstUnencodable(const QString& text)
     return QString();
 }
 
-} // namespace
+}  // namespace
 
 F_Source::F_Source(QWidget* parent) : QDialog(parent)
 {
@@ -90,8 +90,10 @@ F_Source::F_Source(QWidget* parent) : QDialog(parent)
     richTextBox1_->setFont(SourceFont());
 
     QFrame* picture3 = AddFrame(client, "Picture3", TwipRect(120, 6720, 9960, 540));
-    AddButton(picture3, "Command2", QStringLiteral("保存"), TwipRect(6960, 60, 1380, 420), this, &F_Source::Command2_Click);
-    AddButton(picture3, "Command1", QStringLiteral("閉じる"), TwipRect(8460, 60, 1380, 420), this, &F_Source::Command1_Click);
+    AddButton(picture3, "Command2", QStringLiteral("保存"), TwipRect(6960, 60, 1380, 420), this,
+              &F_Source::Command2_Click);
+    AddButton(picture3, "Command1", QStringLiteral("閉じる"), TwipRect(8460, 60, 1380, 420), this,
+              &F_Source::Command1_Click);
     // Ctrl+F's field: Return finds the next, Shift+Return the previous occurrence.
     AddLabel(picture3, "FindLabel", QStringLiteral("検索(Ctrl+F)"), TwipRect(120, 105, 1320, 330));
     find_ = Place(new QLineEdit(picture3), "FindText", TwipRect(1440, 75, 2880, 390));
@@ -219,11 +221,8 @@ bool F_Source::MayClose(bool exiting)
         if (!exiting)
             OfferReanalysis();
         return true;
-    case MessageAnswer::Discard:
-        richTextBox1_->document()->setModified(false);
-        return true;
-    default:
-        return false;
+    case MessageAnswer::Discard: richTextBox1_->document()->setModified(false); return true;
+    default: return false;
     }
 }
 

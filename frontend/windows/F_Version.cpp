@@ -1,8 +1,8 @@
 #include "F_Version.h"
 
 #include "message.h"
-#include "window_twips.h"
 #include "window_layout.h"
+#include "window_twips.h"
 #include "window_widgets.h"
 
 #include <QLabel>
@@ -32,7 +32,7 @@ std::function<bool(const QString&)>& Starter()
     return starter;
 }
 
-} // namespace
+}  // namespace
 
 F_Version::F_Version(QWidget* parent) : QDialog(parent)
 {
@@ -44,7 +44,8 @@ F_Version::F_Version(QWidget* parent) : QDialog(parent)
     QLabel* picture1 = AddLabel(this, "Picture1", QString(), TwipRect(240, 240, 540, 540));
     picture1->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(TwipsToPixels(480), TwipsToPixels(480)));
 
-    QLabel* label1 = AddLabel(this, "Label1", QStringLiteral("Veltro　V" VELTRO_VERSION), TwipRect(1050, 240, 4470, 480));
+    QLabel* label1 =
+        AddLabel(this, "Label1", QStringLiteral("Veltro　V" VELTRO_VERSION), TwipRect(1050, 240, 4470, 480));
     QFont titleFont = label1->font();
     titleFont.setPointSize(titleFont.pointSize() + 4);
     titleFont.setBold(true);
@@ -55,8 +56,8 @@ F_Version::F_Version(QWidget* parent) : QDialog(parent)
     AddFrame(this, "Line1", TwipRect(240, 1560, 5280, 30), QFrame::HLine, QFrame::Sunken);
     AddFrame(this, "Line1", TwipRect(240, 1590, 5280, 30), QFrame::HLine, QFrame::Plain);
 
-    QPushButton* cmdOK = AddButton(this, "cmdOK", QStringLiteral("OK"), TwipRect(4020, 1800, 1500, 375), this,
-                                   &F_Version::cmdOK_Click);
+    QPushButton* cmdOK =
+        AddButton(this, "cmdOK", QStringLiteral("OK"), TwipRect(4020, 1800, 1500, 375), this, &F_Version::cmdOK_Click);
     cmdOK->setDefault(true);
     AddButton(this, "cmdSysInfo", QStringLiteral("ｼｽﾃﾑ情報(&S)..."), TwipRect(4020, 2280, 1500, 375), this,
               &F_Version::cmdSysInfo_Click);

@@ -58,7 +58,7 @@ void ShowHelpWindow(const QString& page)
     RunModal(&window);
 }
 
-} // namespace
+}  // namespace
 
 void SetHelpOpener(std::function<bool(const QString& page)> opener)
 {

@@ -28,14 +28,15 @@ void Receive(F_AnalysisMenu* window, const QByteArray& path)
         // A run in the middle of another window's work would stack a second summary on it.
         modal->raise();
         modal->activateWindow();
-        ShowMessage(QStringLiteral("開いている画面を閉じてから、もう一度ファイルを指定してください。\n%1").arg(DisplayName(path)),
+        ShowMessage(QStringLiteral("開いている画面を閉じてから、もう一度ファイルを指定してください。\n%1")
+                        .arg(DisplayName(path)),
                     QStringLiteral("メッセージ"), MessageIcon::Information);
         return;
     }
     window->AnalyseFile(path);
 }
 
-} // namespace
+}  // namespace
 
 QString InstanceServerName()
 {

@@ -54,7 +54,8 @@ protected:
                 continue;
             const QRect& r = f.placed;
             f.control->setGeometry(r.x() + int(std::lround(dx * f.moveX)), r.y() + int(std::lround(dy * f.moveY)),
-                                   r.width() + int(std::lround(dx * f.growX)), r.height() + int(std::lround(dy * f.growY)));
+                                   r.width() + int(std::lround(dx * f.growX)),
+                                   r.height() + int(std::lround(dy * f.growY)));
         }
         return false;
     }
@@ -129,7 +130,7 @@ std::unique_ptr<QSettings> OpenState()
                                        QStringLiteral("windows"));
 }
 
-} // namespace
+}  // namespace
 
 void Follow(QWidget* control, double moveX, double growX, double moveY, double growY)
 {

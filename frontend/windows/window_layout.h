@@ -14,7 +14,10 @@ class QWidget;
 // (growX·dx, growY·dy) from where it was placed.
 void Follow(QWidget* control, double moveX, double growX, double moveY, double growY);
 // The common cases: stretched both ways, and pinned to the right / bottom edges.
-inline void FillRoom(QWidget* control) { Follow(control, 0, 1, 0, 1); }
+inline void FillRoom(QWidget* control)
+{
+    Follow(control, 0, 1, 0, 1);
+}
 
 // `column` of `grid` takes whatever width the grid gains beyond its placed width.
 void StretchColumn(QTableWidget* grid, int column);

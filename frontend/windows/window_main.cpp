@@ -2,21 +2,21 @@
 
 #include "F_AnalysisMenu.h"
 #include "F_Source.h"
-#include "window_instance.h"
 #include "advice.h"
 #include "file_names.h"
 #include "layout.h"
 #include "message.h"
 #include "settings.h"
 #include "tables.h"
+#include "window_instance.h"
 #include "workfolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSessionManager>
 #include <QLibraryInfo>
+#include <QSessionManager>
 #include <QTimer>
 #include <QTranslator>
 
@@ -50,7 +50,8 @@ F_AnalysisMenu* Main(const QByteArray& file)
     if (!AcquireSingleInstanceLock()) {
         if (!path.isEmpty() && HandOffFile(path))
             return nullptr;
-        ShowMessage(QStringLiteral("Veltroは既に起動されています。"), QStringLiteral("Veltro"), MessageIcon::Information);
+        ShowMessage(QStringLiteral("Veltroは既に起動されています。"), QStringLiteral("Veltro"),
+                    MessageIcon::Information);
         return nullptr;
     }
     PrepareUserFolders();  // installed: the user's settings and run folder

@@ -1,7 +1,7 @@
 #include "window_modal.h"
 
-#include <QDialog>
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -19,7 +19,7 @@ std::function<void(const QString&, QWidget*)>& HookInterceptor()
     return interceptor;
 }
 
-} // namespace
+}  // namespace
 
 void RunModal(QDialog* dialog)
 {
@@ -51,20 +51,11 @@ MessageAnswer ShowMessageBox(const QString& text, const QString& title, MessageI
 {
     QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
     switch (icon) {
-    case MessageIcon::None:
-        break;
-    case MessageIcon::Information:
-        boxIcon = QMessageBox::Information;
-        break;
-    case MessageIcon::Warning:
-        boxIcon = QMessageBox::Warning;
-        break;
-    case MessageIcon::Critical:
-        boxIcon = QMessageBox::Critical;
-        break;
-    case MessageIcon::Question:
-        boxIcon = QMessageBox::Question;
-        break;
+    case MessageIcon::None: break;
+    case MessageIcon::Information: boxIcon = QMessageBox::Information; break;
+    case MessageIcon::Warning: boxIcon = QMessageBox::Warning; break;
+    case MessageIcon::Critical: boxIcon = QMessageBox::Critical; break;
+    case MessageIcon::Question: boxIcon = QMessageBox::Question; break;
     }
     if (buttons == MessageButtons::SaveDiscardCancel) {
         QMessageBox box(boxIcon, title, text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,

@@ -16,7 +16,7 @@ void Show(const RunMessage& message)
     ShowMessage(message.text, message.title, message.icon);
 }
 
-} // namespace
+}  // namespace
 
 bool AnalyseAndReport(const QByteArray& folder, const QByteArray& fileName, BusyPointer& busy)
 {

@@ -42,7 +42,7 @@ private:
     SourceEdit* edit;
 };
 
-} // namespace
+}  // namespace
 
 SourceEdit::SourceEdit(QWidget* parent) : QTextEdit(parent), margin_(new MarginArea(this))
 {

@@ -22,7 +22,8 @@ QLabel* AddValueBox(QWidget* parent, const QString& name, const QRect& geometry)
     return box;
 }
 
-QFrame* AddFrame(QWidget* parent, const QString& name, const QRect& geometry, QFrame::Shape shape, QFrame::Shadow shadow)
+QFrame* AddFrame(QWidget* parent, const QString& name, const QRect& geometry, QFrame::Shape shape,
+                 QFrame::Shadow shadow)
 {
     QFrame* frame = Place(new QFrame(parent), name, geometry);
     frame->setFrameShape(shape);

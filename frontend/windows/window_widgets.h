@@ -16,8 +16,7 @@ class QLabel;
 class QStatusBar;
 
 // Names and places a control: what every control of a layout gets.
-template <typename Control>
-Control* Place(Control* control, const QString& name, const QRect& geometry)
+template <typename Control> Control* Place(Control* control, const QString& name, const QRect& geometry)
 {
     control->setObjectName(name);
     control->setGeometry(geometry);
@@ -33,8 +32,8 @@ QFrame* AddFrame(QWidget* parent, const QString& name, const QRect& geometry, QF
 QPushButton* AddButton(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry);
 
 template <typename Window>
-QPushButton* AddButton(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry, Window* window,
-                       void (Window::*slot)())
+QPushButton* AddButton(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry,
+                       Window* window, void (Window::*slot)())
 {
     QPushButton* button = AddButton(parent, name, caption, geometry);
     QObject::connect(button, &QPushButton::clicked, window, slot);
@@ -59,8 +58,7 @@ QAction* AddMenuAction(QMenu* menu, const QString& name, const QString& text, Wi
 }
 
 // Every window's "ヘルプ(&H)" menu (HELP) with its entry HELPTOOL; the main window adds to it.
-template <typename Window>
-QMenu* AddHelpMenu(QMenuBar* bar, Window* window, void (Window::*helpTool)())
+template <typename Window> QMenu* AddHelpMenu(QMenuBar* bar, Window* window, void (Window::*helpTool)())
 {
     QMenu* help = AddMenu(bar, QStringLiteral("HELP"), QStringLiteral("ヘルプ(&H)"));
     AddMenuAction(help, QStringLiteral("HELPTOOL"), QStringLiteral("ヘルプ(&H)"), window, helpTool);

@@ -5,8 +5,8 @@
 
 namespace {
 
-int32_t RunBracketBalance(Analysis* analysis, uint32_t number, const char* tokenFile, const char* open, const char* close,
-                          const char* ngLine, const char* okLine)
+int32_t RunBracketBalance(Analysis* analysis, uint32_t number, const char* tokenFile, const char* open,
+                          const char* close, const char* ngLine, const char* okLine)
 {
     TextFile file;
     if (!BeginItem(analysis, number, tokenFile, &file))
@@ -30,7 +30,7 @@ int32_t RunBracketBalance(Analysis* analysis, uint32_t number, const char* token
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 VELTRO_ITEM(26)
 {

@@ -92,7 +92,7 @@ int32_t ExamineOctal(TextFile* file, int32_t* line, char* token, int32_t* count)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 VELTRO_ITEM(33)
 {

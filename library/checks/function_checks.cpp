@@ -8,9 +8,9 @@ namespace {
 
 struct FunctionWalk {
     Analysis* analysis;
-    char name[TOKEN_SIZE]; // candidate name: last outer-level token, keywords and "(" aside
+    char name[TOKEN_SIZE];  // candidate name: last outer-level token, keywords and "(" aside
     int32_t nameLine;
-    int32_t bodyLine;      // line of the body's "{"
+    int32_t bodyLine;  // line of the body's "{"
     int32_t count;
     int32_t lineLimit;
 };
@@ -83,7 +83,8 @@ void CheckBodyLength(FunctionWalk* walk, int32_t closeLine)
     // A body of exactly the limit is accepted.
     int32_t length = closeLine - walk->bodyLine + 1;
     if (length > walk->lineLimit) {
-        WriteResultF(walk->analysis, "  %5d 行:  %s 関数の行数は %d 行でした :[NG]\n", walk->nameLine, walk->name, length);
+        WriteResultF(walk->analysis, "  %5d 行:  %s 関数の行数は %d 行でした :[NG]\n", walk->nameLine, walk->name,
+                     length);
         ++walk->count;
     }
 }
@@ -91,18 +92,16 @@ void CheckBodyLength(FunctionWalk* walk, int32_t closeLine)
 void CheckSelfUse(FunctionWalk* walk, const char* token, int32_t line)
 {
     if (TokenIs(token, walk->name)) {
-        WriteResultF(walk->analysis, "  %5d 行:  %s 関数の再起呼び出しが %5d 行で見つかりました :[NG]\n", walk->nameLine,
-                     walk->name, line);
+        WriteResultF(walk->analysis, "  %5d 行:  %s 関数の再起呼び出しが %5d 行で見つかりました :[NG]\n",
+                     walk->nameLine, walk->name, line);
         ++walk->count;
     }
 }
 
-const FunctionItem LengthItem = {1, nullptr, CheckBodyLength,
-                                 "  関数の行数で異常は見つかりませんでした。:[OK]\n"};
-const FunctionItem RecursionItem = {42, CheckSelfUse, nullptr,
-                                    "  関数の再起呼び出しは見つかりませんでした。:[OK]\n"};
+const FunctionItem LengthItem = {1, nullptr, CheckBodyLength, "  関数の行数で異常は見つかりませんでした。:[OK]\n"};
+const FunctionItem RecursionItem = {42, CheckSelfUse, nullptr, "  関数の再起呼び出しは見つかりませんでした。:[OK]\n"};
 
-} // namespace
+}  // namespace
 
 VELTRO_ITEM(1)
 {

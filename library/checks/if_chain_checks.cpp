@@ -123,7 +123,8 @@ int32_t ExamineFinalElse(TextFile* file, int32_t* line, char* token, int32_t* co
     if (missing < 0)
         return -1;
     if (missing == 1) {
-        WriteResultF(file->analysis, "  %5d 行: if～else if 文に対してのelse 文が見つかりませんでした :[NG]\n", chainLine);
+        WriteResultF(file->analysis, "  %5d 行: if～else if 文に対してのelse 文が見つかりませんでした :[NG]\n",
+                     chainLine);
         ++*count;
     }
     ReturnFromLookAhead(file, mark, line);
@@ -151,7 +152,7 @@ int32_t ScanChains(Analysis* analysis, uint32_t number, const char* tokenFile, T
     return FinishItem(&file, count, okLine);
 }
 
-} // namespace
+}  // namespace
 
 VELTRO_ITEM(157)
 {

@@ -40,8 +40,8 @@ int32_t ExamineConstantComparison(TextFile* file, int32_t* line, char* token, in
 
 // The operator and "0" next to each other, in either order; parentheses between them
 // do not separate them.
-int32_t ExamineZeroComparison(TextFile* file, int32_t* line, char* token, const char* op,
-                              const char* ngFormat, int32_t* count)
+int32_t ExamineZeroComparison(TextFile* file, int32_t* line, char* token, const char* op, const char* ngFormat,
+                              int32_t* count)
 {
     ConditionWalk walk;
     BeginLooseWalk(&walk, file, line);
@@ -86,8 +86,8 @@ int32_t ExamineNotAfterAssign(TextFile* file, int32_t* line, char* token, int32_
 
 int32_t ExamineIfEmptyStatement(TextFile* file, int32_t* line, char* token, int32_t* count)
 {
-    return ExamineEmptyStatement(file, line, token,
-                                 "  %5d 行: if 文の直後にセミコロン(；) が見つかりました。[NG]\n", count);
+    return ExamineEmptyStatement(file, line, token, "  %5d 行: if 文の直後にセミコロン(；) が見つかりました。[NG]\n",
+                                 count);
 }
 
 // Only the first "=" is judged: a value followed by "(" is a call and is allowed.
@@ -114,18 +114,18 @@ int32_t ExamineAssignment(TextFile* file, int32_t* line, char* token, int32_t* c
 
 int32_t ExamineFalseTest(TextFile* file, int32_t* line, char* token, int32_t* count)
 {
-    return ExamineZeroComparison(file, line, token, "==",
-        "  %5d 行: if文の条件式でNOT以外で偽(0)をチェックしています :[NG]\n", count);
+    return ExamineZeroComparison(file, line, token,
+                                 "==", "  %5d 行: if文の条件式でNOT以外で偽(0)をチェックしています :[NG]\n", count);
 }
 
 int32_t ExamineTrueTest(TextFile* file, int32_t* line, char* token, int32_t* count)
 {
-    return ExamineZeroComparison(file, line, token, "!=",
-        "  %5d 行: if文の条件式で真(0以外)をチェックするときに比較文(!=)が使用されています :[NG]\n",
-        count);
+    return ExamineZeroComparison(
+        file, line, token,
+        "!=", "  %5d 行: if文の条件式で真(0以外)をチェックするときに比較文(!=)が使用されています :[NG]\n", count);
 }
 
-} // namespace
+}  // namespace
 
 VELTRO_ITEM(8)
 {

@@ -30,8 +30,8 @@ int32_t ScanTokens(Analysis* analysis, uint32_t itemNo, const char* tokenFile, c
     int32_t line = 1;
     char token[TOKEN_SIZE];
     for (;;) {
-        const int32_t read = keyword != nullptr ? FindToken(&file, keyword, token, &line)
-                                                : ReadToken(&file, token, &line);
+        const int32_t read =
+            keyword != nullptr ? FindToken(&file, keyword, token, &line) : ReadToken(&file, token, &line);
         if (read != 0 || examine(&file, &line, token, &count) < 0)
             break;
     }
@@ -56,7 +56,8 @@ bool LineScan::NextLine(bool* found)
             std::memcpy(joint, tail, static_cast<size_t>(tailLength));
             std::memcpy(joint + tailLength, piece, static_cast<size_t>(head));
             for (int i = 0; i < patternCount && !*found; ++i)
-                *found = memmem(joint, static_cast<size_t>(tailLength + head), patterns[i], std::strlen(patterns[i])) != nullptr;
+                *found = memmem(joint, static_cast<size_t>(tailLength + head), patterns[i], std::strlen(patterns[i])) !=
+                         nullptr;
         }
         if (piece[n - 1] == '\n' || n < PIECE_SIZE - 1)
             return true;

@@ -70,12 +70,12 @@ namespace {
 // passes the blocks without them at one step. A text missing here is found all the same,
 // only more slowly.
 const char* const SearchedWords[] = {
-    "if", "for", "do", "switch", "memset", "malloc", "calloc", "realloc", "float", "strcpy",
-    "mktemp", "vfprintf", "gets", "scanf", "strcat", "strcmp",
+    "if",    "for",    "do",     "switch",   "memset", "malloc", "calloc", "realloc",
+    "float", "strcpy", "mktemp", "vfprintf", "gets",   "scanf",  "strcat", "strcmp",
 };
 const IndexedWords Searched(SearchedWords, sizeof SearchedWords / sizeof SearchedWords[0]);
 
-} // namespace
+}  // namespace
 
 const ItemCatalogue Items = {ItemTable, ITEM_TABLE_SIZE, &Searched};
 

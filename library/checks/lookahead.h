@@ -45,8 +45,7 @@ struct ConditionWalk {
 
 // Strict walk: the next token must be "(". Returns 0 with the line of that "(" in
 // *openLine, 1 when another token came (the walk is off), -1 at the end of the file.
-inline int32_t BeginStrictWalk(ConditionWalk* walk, TextFile* file, int32_t* line, char* token,
-                               int32_t* openLine)
+inline int32_t BeginStrictWalk(ConditionWalk* walk, TextFile* file, int32_t* line, char* token, int32_t* openLine)
 {
     walk->file = file;
     walk->line = line;
@@ -86,8 +85,7 @@ inline int32_t NextConditionToken(ConditionWalk* walk, char* token)
 inline int32_t FinishCondition(ConditionWalk* walk, char* token)
 {
     int32_t state;
-    while ((state = NextConditionToken(walk, token)) == 1) {
-    }
+    while ((state = NextConditionToken(walk, token)) == 1) {}
     return state;
 }
 
@@ -153,8 +151,7 @@ inline int32_t SkipStatement(TextFile* file, int32_t* line)
 // From just after a keyword: reads its parenthesised head and reports, with the line of
 // the "(", an empty statement after it. The scan then goes on just after the head, so
 // nested statements are examined in their turn. -1 at the end of the file.
-inline int32_t ExamineEmptyStatement(TextFile* file, int32_t* line, char* token,
-                                     const char* ngFormat, int32_t* count)
+inline int32_t ExamineEmptyStatement(TextFile* file, int32_t* line, char* token, const char* ngFormat, int32_t* count)
 {
     ConditionWalk walk;
     int32_t open;

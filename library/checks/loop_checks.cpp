@@ -9,8 +9,7 @@ namespace {
 // Reads the next tokens and compares them with the three expected ones. 1 when all
 // fit, 0 at the first that does not, -1 at the end of the file. *openLine gets the line
 // of the first.
-int32_t MatchTokens(TextFile* file, int32_t* line, const char* const expected[3],
-                    int32_t* openLine)
+int32_t MatchTokens(TextFile* file, int32_t* line, const char* const expected[3], int32_t* openLine)
 {
     char token[TOKEN_SIZE];
     for (int i = 0; i < 3; ++i) {
@@ -36,7 +35,8 @@ int32_t ExamineEndlessLoop(TextFile* file, int32_t* line, char* keyword, int32_t
     int32_t open = 0;
     int32_t state = MatchTokens(file, line, isFor ? EndlessFor : EndlessWhile, &open);
     if (state == 1) {
-        WriteResultF(file->analysis, isFor ? "  %5d 行: for 文の無限ループが見つかりました。 [NG]\n"
+        WriteResultF(file->analysis,
+                     isFor ? "  %5d 行: for 文の無限ループが見つかりました。 [NG]\n"
                            : "  %5d 行: while 文の無限ループが見つかりました。 [NG]\n",
                      open);
         ++*count;
@@ -46,19 +46,17 @@ int32_t ExamineEndlessLoop(TextFile* file, int32_t* line, char* keyword, int32_t
 
 int32_t ExamineEmptyLoop(TextFile* file, int32_t* line, char* token, int32_t* count)
 {
-    return ExamineEmptyStatement(file, line, token,
-                                 "  %5d 行: for 文で意味のないループが見つかりました [NG]\n", count);
+    return ExamineEmptyStatement(file, line, token, "  %5d 行: for 文で意味のないループが見つかりました [NG]\n", count);
 }
 
 bool IsComparison(const char* token)
 {
-    return TokenIs(token, "!=") || TokenIs(token, "==") || TokenIs(token, "<") ||
-           TokenIs(token, ">") || TokenIs(token, "<=") || TokenIs(token, ">=");
+    return TokenIs(token, "!=") || TokenIs(token, "==") || TokenIs(token, "<") || TokenIs(token, ">") ||
+           TokenIs(token, "<=") || TokenIs(token, ">=");
 }
 
 // Item 76 (assignment) and item 172 (no comparison) both judge the second clause.
-int32_t ExamineForCondition(TextFile* file, int32_t* line, char* token, bool wantAssignment,
-                            int32_t* count)
+int32_t ExamineForCondition(TextFile* file, int32_t* line, char* token, bool wantAssignment, int32_t* count)
 {
     int32_t forLine = *line;
     bool finding = false;
@@ -84,7 +82,8 @@ int32_t ExamineForCondition(TextFile* file, int32_t* line, char* token, bool wan
         }
     }
     if (finding) {
-        WriteResultF(file->analysis, wantAssignment ? "  %5d 行: for 文の条件式で代入文が見つかりました。[NG]\n"
+        WriteResultF(file->analysis,
+                     wantAssignment ? "  %5d 行: for 文の条件式で代入文が見つかりました。[NG]\n"
                                     : "  %5d 行: for 文の条件式が明確になっていません。[NG]\n",
                      forLine);
         ++*count;
@@ -112,8 +111,7 @@ int32_t ExamineDoWhile(TextFile* file, int32_t* line, char* token, int32_t* coun
     }
     if (bodyEnded && ReadToken(file, token, &ahead) == 0 && TokenIs(token, "while")) {
         // Once the while is read, a missing ";" is a finding, the end of the file included.
-        finding = SkipCondition(file, &ahead, token) < 0 || ReadToken(file, token, &ahead) != 0 ||
-                  !TokenIs(token, ";");
+        finding = SkipCondition(file, &ahead, token) < 0 || ReadToken(file, token, &ahead) != 0 || !TokenIs(token, ";");
     }
     if (finding) {
         WriteResultF(file->analysis, "  %5d 行: do ～ while 文の最後にセミコロンが見つかりませんでした :[NG]\n", *line);
@@ -133,7 +131,7 @@ int32_t ExamineForComparison(TextFile* file, int32_t* line, char* token, int32_t
     return ExamineForCondition(file, line, token, false, count);
 }
 
-} // namespace
+}  // namespace
 
 VELTRO_ITEM(31)
 {

@@ -19,7 +19,7 @@ struct Label {
     char name[NAME_SIZE];
 };
 
-} // namespace
+}  // namespace
 
 VELTRO_ITEM(16)
 {
@@ -67,7 +67,7 @@ VELTRO_ITEM(151)
     int targetCount = 0;
     int labelCount = 0;
     int32_t line = 1;
-    int32_t waitingColons = 0; // "?" tokens whose ":" is still to come
+    int32_t waitingColons = 0;  // "?" tokens whose ":" is still to come
     // The current token, the previous one (P1) and the one before it (P2) rotate through
     // three buffers, so moving them along copies nothing.
     char buffers[3][TOKEN_SIZE] = {"", "", ""};

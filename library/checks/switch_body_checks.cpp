@@ -54,7 +54,8 @@ int32_t ExamineAfterBreak(TextFile* file, int32_t* line, char* token, int32_t* c
             if (ReadToken(file, token, line) != 0)
                 return -1;
             if (!IsLabelOrClose(token)) {
-                WriteResultF(file->analysis, "  %5d 行: switch 文の break の直後に処理が記述されています :[NG]\n", *line);
+                WriteResultF(file->analysis, "  %5d 行: switch 文の break の直後に処理が記述されています :[NG]\n",
+                             *line);
                 ++*count;
             }
             // The token after "break ;" is not examined again, but its brace still counts.
@@ -82,7 +83,7 @@ int32_t ExamineLabels(TextFile* file, int32_t* line, char* token, int32_t* count
     if (!TokenIs(token, "("))
         return 0;
     int32_t conditionLine = *line;
-    char Labels[LABEL_COUNT][LABEL_SIZE]; // filled anew for every switch before it is read
+    char Labels[LABEL_COUNT][LABEL_SIZE];  // filled anew for every switch before it is read
     int result = SkipToToken(file, "{", line);
     int labels = 0;
     int depth = 1;
@@ -111,7 +112,8 @@ int32_t ExamineLabels(TextFile* file, int32_t* line, char* token, int32_t* count
     for (int i = 0; i < labels; ++i) {
         for (int j = i + 1; j < labels; ++j) {
             if (TokenIs(Labels[i], Labels[j])) {
-                WriteResultF(file->analysis, "  %5d 行: switch 文に同じ case 句が見つかりました。[NG]\n", conditionLine);
+                WriteResultF(file->analysis, "  %5d 行: switch 文に同じ case 句が見つかりました。[NG]\n",
+                             conditionLine);
                 ++*count;
                 break;
             }
@@ -120,7 +122,7 @@ int32_t ExamineLabels(TextFile* file, int32_t* line, char* token, int32_t* count
     return result;
 }
 
-} // namespace
+}  // namespace
 
 VELTRO_ITEM(111)
 {

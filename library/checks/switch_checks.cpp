@@ -72,7 +72,7 @@ int32_t SkipToTokenNotingSwitch(TextFile* file, const char* text, int32_t* line,
 ClauseScan ScanClauses(TextFile* file, int32_t* line, int32_t* count, bool* sawSwitch)
 {
     char token[TOKEN_SIZE];
-    char last[TOKEN_SIZE]; // the clause's last token, ";" and ":" aside
+    char last[TOKEN_SIZE];  // the clause's last token, ";" and ":" aside
     *sawSwitch = false;
     if (SkipToTokenNotingSwitch(file, "case", line, sawSwitch) != 0 ||
         SkipToTokenNotingSwitch(file, ":", line, sawSwitch) != 0)
@@ -130,7 +130,7 @@ int32_t ExamineDefault(TextFile* file, int32_t* line, char* token, int32_t* coun
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" VELTRO_EXPORT VELTRO_ITEM(62)
 {
@@ -148,7 +148,7 @@ VELTRO_ITEM(63)
     int32_t count = 0;
     int32_t line = 1;
     char token[TOKEN_SIZE];
-    bool verdict = true; // an early end of the file leaves the block without OK line
+    bool verdict = true;  // an early end of the file leaves the block without OK line
     while (ReadToken(&file, token, &line) == 0) {
         if (!TokenIs(token, "switch"))
             continue;

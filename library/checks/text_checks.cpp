@@ -59,14 +59,14 @@ int32_t ExamineFullWidthSpace(TextFile* file, int32_t* line, char* token, int32_
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 VELTRO_ITEM(7)
 {
     TextFile file;
     if (!BeginItem(analysis, 7, tokenFile, &file))
         return -1;
-    const double lines = static_cast<double>(TextCountGets(&file, INT_MAX)); // whole lines
+    const double lines = static_cast<double>(TextCountGets(&file, INT_MAX));  // whole lines
     TextClose(&file);
 
     if (OpenTokenFile(analysis, &file, tokenFile) != 0) {
@@ -126,7 +126,7 @@ VELTRO_ITEM(67)
     if (!BeginItem(analysis, 67, tokenFile, &file))
         return -1;
     int32_t lineBreaks = 0;
-    int state = 0; // 0 nothing yet, 1 one "/" seen
+    int state = 0;  // 0 nothing yet, 1 one "/" seen
     for (;;) {
         int c = TextGetc(&file);
         if (c == EOF)
@@ -162,7 +162,7 @@ VELTRO_ITEM(95)
         return -1;
     static const char* const Comments[] = {"(//)$", "(*/)$"};
     LineScan scan{&file, Comments, 2, {}};
-    bool commented = true; // of the last line
+    bool commented = true;  // of the last line
     int32_t lines = 0;
     for (bool found; scan.NextLine(&found);) {
         commented = found;
@@ -192,8 +192,8 @@ VELTRO_ITEM(99)
     int32_t count = 0;
     uint32_t line = 0;
     char buffer[SOURCE_LINE_READ_SIZE];
-    int64_t length = 0;      // of the line so far
-    bool continuing = false; // a piece of the line has been read
+    int64_t length = 0;       // of the line so far
+    bool continuing = false;  // a piece of the line has been read
     for (bool more = true; more;) {
         const int n = TextGetsCount(buffer, sizeof buffer, &file);
         more = n > 0;
@@ -204,7 +204,7 @@ VELTRO_ITEM(99)
             length += static_cast<int64_t>(bytes) + 3 * CountTabs(buffer, buffer + bytes);
             if (buffer[n - 1] != '\n' && n == SOURCE_LINE_READ_SIZE - 1) {
                 continuing = true;
-                continue; // the line goes on
+                continue;  // the line goes on
             }
         } else if (!continuing) {
             break;

@@ -19,7 +19,8 @@ const TokenMatchItem TokenMatchItems[] = {
     {18, "float", "  %5d 行: float型が見つかりました :[NG]\n", "  float型は見つかりませんでした :[OK]\n"},
     {36, "strcpy", "  %5d 行: strcpy 関数が見つかりました :[NG]\n", "  strcpy 関数は見つかりませんでした :[OK]\n"},
     {38, "mktemp", "  %5d 行: mktemp 関数が見つかりました :[NG]\n", "  mktemp 関数は見つかりませんでした :[OK]\n"},
-    {103, "vfprintf", "  %5d 行: vfprintf 関数が使用されています :[NG]\n", "  vfprintf 関数は使用されていません :[OK]\n"},
+    {103, "vfprintf", "  %5d 行: vfprintf 関数が使用されています :[NG]\n",
+     "  vfprintf 関数は使用されていません :[OK]\n"},
     {164, "gets", "  %5d 行: gets 関数が見つかりました :[NG]\n", "  gets 関数は見つかりませんでした :[OK]\n"},
     {165, "scanf", "  %5d 行: scanf 関数が見つかりました :[NG]\n", "  scanf 関数は見つかりませんでした :[OK]\n"},
     {168, "strcat", "  %5d 行: strcat 関数が見つかりました :[NG]\n", "  strcat 関数は見つかりませんでした :[OK]\n"},
@@ -46,7 +47,7 @@ int32_t RunTokenMatch(Analysis* analysis, uint32_t number, const char* tokenFile
     return FinishItem(&file, count, item->okLine);
 }
 
-} // namespace
+}  // namespace
 
 #define TOKEN_MATCH_ITEM(n) \
     VELTRO_ITEM(n) \

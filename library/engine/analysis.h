@@ -26,7 +26,7 @@ struct IndexedWords {
     enum { MAX_WORDS = 30 };
     const char* const* words;
     int count;
-    unsigned byFirstByte[256]; // the bits of the words starting with each byte
+    unsigned byFirstByte[256];  // the bits of the words starting with each byte
     unsigned char length[MAX_WORDS];
     IndexedWords(const char* const* list, int n);
 };
@@ -43,7 +43,7 @@ struct TokenIndex {
     const unsigned* records;
     unsigned count;
     const TokenIndexBlock* blocks;
-    unsigned blockCount; // whole blocks only
+    unsigned blockCount;  // whole blocks only
     const IndexedWords* words;
     // For each "{" and "(": 1 + the record of the "}" or ")" that closes it (counting that
     // kind of bracket alone), or MATCH_UNCLOSED when nothing up to the end of the file does,
@@ -64,13 +64,13 @@ enum { ANALYSIS_NAME_SIZE = 1024 };
 
 struct Analysis {
     const ItemCatalogue* items;
-    char resultName[ANALYSIS_NAME_SIZE]; // AnalysisResult.txt in the working folder
-    char logName[ANALYSIS_NAME_SIZE];    // AnalysisLog.txt beside it, only ever deleted
+    char resultName[ANALYSIS_NAME_SIZE];  // AnalysisResult.txt in the working folder
+    char logName[ANALYSIS_NAME_SIZE];     // AnalysisLog.txt beside it, only ever deleted
 
     // The result writer: open from the first line of a run to its end (see BeginResultWriting).
     bool writing;
     bool resultOpen;
-    bool lost; // a text of this run did not reach the file
+    bool lost;  // a text of this run did not reach the file
 
     // The token file mapped once for the items, with its index; tokenName is empty when
     // there is none. The index's tables are mapped for this analysis and given back after.
@@ -81,7 +81,7 @@ struct Analysis {
     void* tables;
     size_t tablesSize;
 
-    TextFile result; // last: it holds the stream's buffer
+    TextFile result;  // last: it holds the stream's buffer
 };
 
 // Sets up an analysis whose result file is folder/AnalysisResult.txt (the current folder's

@@ -57,7 +57,7 @@ enum : unsigned {
     INDEX_GAP_BITS = 11,
     INDEX_BREAK_BITS = 10,
     INDEX_CAREFUL = 1u << 31,
-    INDEX_BLOCK = 64, // tokens summed up in one block
+    INDEX_BLOCK = 64,  // tokens summed up in one block
 };
 inline unsigned IndexLength(unsigned record)
 {

@@ -10,8 +10,12 @@ namespace {
 
 const char* const Separator =
     "-----------------------------------------------------------------------------------------------------------\n";
-static_assert(sizeof("-----------------------------------------------------------------------------------------------------------") - 1 == 107,
-              "the separator is 107 minus signs");
+static_assert(
+    sizeof(
+        "-----------------------------------------------------------------------------------------------------------") -
+            1 ==
+        107,
+    "the separator is 107 minus signs");
 
 enum { NAME_SIZE = 512, MAX_LISTED_ITEMS = 1000 };
 
@@ -96,7 +100,7 @@ void Analyse(Analysis* analysis, AnalysisRequest* request)
         request->Status = VELTRO_STATUS_NOTHING_REQUESTED;
 }
 
-} // namespace
+}  // namespace
 
 bool InitAnalysis(Analysis* analysis, const ItemCatalogue* items, const char* folder)
 {
@@ -105,10 +109,10 @@ bool InitAnalysis(Analysis* analysis, const ItemCatalogue* items, const char* fo
     const char* const separator = folder != nullptr ? "/" : "";
     if (folder == nullptr)
         folder = "";
-    const int result = std::snprintf(analysis->resultName, sizeof analysis->resultName, "%s%sAnalysisResult.txt",
-                                     folder, separator);
-    const int log = std::snprintf(analysis->logName, sizeof analysis->logName, "%s%sAnalysisLog.txt", folder,
-                                  separator);
+    const int result =
+        std::snprintf(analysis->resultName, sizeof analysis->resultName, "%s%sAnalysisResult.txt", folder, separator);
+    const int log =
+        std::snprintf(analysis->logName, sizeof analysis->logName, "%s%sAnalysisLog.txt", folder, separator);
     return result > 0 && result < ANALYSIS_NAME_SIZE && log > 0 && log < ANALYSIS_NAME_SIZE;
 }
 

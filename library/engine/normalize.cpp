@@ -10,15 +10,10 @@ enum CommentMode { BLOCK_COMMENT, LINE_COMMENT };
 // Full-width replacements of the half-width katakana 0xA1..0xDF, in byte order.
 // Small kana become large ones; the sound marks become ” and ・.
 const char* const KanaTable[63] = {
-    "。", "「", "」", "、", "・", "ヲ",
-    "ア", "イ", "ウ", "エ", "オ", "ヤ", "ユ", "ヨ", "ツ",
-    "ー",
-    "ア", "イ", "ウ", "エ", "オ", "カ", "キ", "ク", "ケ", "コ",
-    "サ", "シ", "ス", "セ", "ソ", "タ", "チ", "ツ", "テ", "ト",
-    "ナ", "ニ", "ヌ", "ネ", "ノ", "ハ", "ヒ", "フ", "ヘ", "ホ",
-    "マ", "ミ", "ム", "メ", "モ", "ヤ", "ユ", "ヨ",
-    "ラ", "リ", "ル", "レ", "ロ", "ワ", "ン",
-    "”", "・",
+    "。", "「", "」", "、", "・", "ヲ", "ア", "イ", "ウ", "エ", "オ", "ヤ", "ユ", "ヨ", "ツ", "ー",
+    "ア", "イ", "ウ", "エ", "オ", "カ", "キ", "ク", "ケ", "コ", "サ", "シ", "ス", "セ", "ソ", "タ",
+    "チ", "ツ", "テ", "ト", "ナ", "ニ", "ヌ", "ネ", "ノ", "ハ", "ヒ", "フ", "ヘ", "ホ", "マ", "ミ",
+    "ム", "メ", "モ", "ヤ", "ユ", "ヨ", "ラ", "リ", "ル", "レ", "ロ", "ワ", "ン", "”",  "・",
 };
 
 // The bytes the first pass's main loop acts on; any other byte only ends a run of "/".
@@ -93,11 +88,11 @@ int CopyComment(TextFile* in, TextFile* out, CommentMode mode)
         } else if (IsLeadByte(c)) {
             int next = TextGetc(in);
             if (next == EOF)
-                return -1; // a lead byte cut off by the end of the file is dropped
+                return -1;  // a lead byte cut off by the end of the file is dropped
             bool ok;
             if (IsTrailByte(next))
                 ok = Put(c, out) && Put(next, out);
-            else // the stray lead byte is dropped; its follower is taken as plain text
+            else  // the stray lead byte is dropped; its follower is taken as plain text
                 ok = IsHalfWidthKana(next) ? PutKana(next, out) : Put(next, out);
             if (!ok)
                 return -1;
@@ -168,7 +163,7 @@ bool CopyCharLiteral(Reader* in, TextFile* out)
     }
 }
 
-} // namespace
+}  // namespace
 
 int FileCheckConvert(Analysis* analysis, const char* source, const char* intermediate)
 {

@@ -7,13 +7,13 @@ namespace {
 
 // ORDER: alphabetical, so that the number is the position and a binary search finds it.
 const char* const KeywordTable[32] = {
-    "auto", "break", "case", "char", "const", "continue", "default", "do",
-    "double", "else", "enum", "extern", "float", "for", "goto", "if",
-    "int", "long", "register", "return", "short", "signed", "sizeof", "static",
-    "struct", "switch", "typedef", "union", "unsigned", "void", "volatile", "while",
+    "auto",   "break",  "case",     "char",   "const",    "continue", "default",  "do",
+    "double", "else",   "enum",     "extern", "float",    "for",      "goto",     "if",
+    "int",    "long",   "register", "return", "short",    "signed",   "sizeof",   "static",
+    "struct", "switch", "typedef",  "union",  "unsigned", "void",     "volatile", "while",
 };
 
-} // namespace
+}  // namespace
 
 int32_t KeywordNo(const char* text)
 {
@@ -63,8 +63,7 @@ int32_t SkipConstruct(TextFile* file, const char* start, int32_t* line)
         return -1;
     } else {
         // Not a construct opener: nothing can end the skip before the end of the file.
-        while (ReadToken(file, token, line) == 0) {
-        }
+        while (ReadToken(file, token, line) == 0) {}
         return -1;
     }
     while (ReadToken(file, token, line) == 0) {

@@ -158,7 +158,7 @@ int TextGetsCount(char* buffer, int size, TextFile* file)
         file->pos = p;
         if (p == stop)
             continue;
-        const int c = TextGetc(file); // a line break, or a CR that may start one
+        const int c = TextGetc(file);  // a line break, or a CR that may start one
         buffer[n++] = static_cast<char>(c);
         if (c == '\n')
             break;
@@ -224,7 +224,7 @@ long long TextCountGets(TextFile* file, int size)
             continue;
         }
         if (p != stop)
-            ++n; // a lone CR
+            ++n;  // a lone CR
         if (n == size - 1) {
             ++lines;
             n = 0;
@@ -252,7 +252,7 @@ void TextSeek(TextFile* file, TextPos pos)
         return;
     }
     if (file->map != nullptr) {
-        file->pos = file->end; // past the end: nothing more to read
+        file->pos = file->end;  // past the end: nothing more to read
         return;
     }
     if (lseek(file->fd, static_cast<off_t>(pos), SEEK_SET) < 0)

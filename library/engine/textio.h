@@ -12,18 +12,18 @@
 
 enum { TEXT_BUFFER_SIZE = 32768 };
 
-struct TokenIndex; // the token reader's (analysis.h)
+struct TokenIndex;  // the token reader's (analysis.h)
 struct Analysis;
 
 // Not copyable in effect: pos and end point into the object's own buffer.
 struct TextFile {
     FILE* fp;
-    int fd;              // the descriptor read directly; -1 for a file opened for writing
-    unsigned char* map;  // the whole file when read from the shared mapping, else null
-    unsigned char* base; // the bytes at hand: the mapping or the buffer
-    unsigned char* pos;  // next unread byte
-    unsigned char* end;  // end of the bytes at hand
-    long long start;     // file offset of base[0]
+    int fd;               // the descriptor read directly; -1 for a file opened for writing
+    unsigned char* map;   // the whole file when read from the shared mapping, else null
+    unsigned char* base;  // the bytes at hand: the mapping or the buffer
+    unsigned char* pos;   // next unread byte
+    unsigned char* end;   // end of the bytes at hand
+    long long start;      // file offset of base[0]
     // The analysis the file is read for (null for none): an item writes its lines to that
     // analysis's result file. Kept by TextClose.
     Analysis* analysis;

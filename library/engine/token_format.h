@@ -25,7 +25,7 @@ inline long FramedTextLength(const unsigned char* text, const unsigned char* end
         limit = TOKEN_SIZE - 1;
     for (long i = 0; i < limit; ++i) {
         const unsigned char c = text[i];
-        if (c <= ')') { // ')', CR and LF all sort low
+        if (c <= ')') {  // ')', CR and LF all sort low
             if (c == ')' && text[i + 1] == '$' && text[i + 2] == ' ')
                 return i;
             if (c == '\n' || c == '\r')

@@ -35,7 +35,7 @@ unsigned WordBitOf(const IndexedWords* words, const unsigned char* text, unsigne
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 IndexedWords::IndexedWords(const char* const* list, int n) : words(list), count(n), byFirstByte(), length()
 {
@@ -97,7 +97,7 @@ void BuildTokenIndex(unsigned char* map, long long size, const TokenIndexRoom& r
     unsigned* const records = room.records;
     TokenIndexBlock* const blocks = room.blocks;
     const unsigned capacity = room.capacity;
-    unsigned braces = 0; // the stacks of open brackets (1 + the top record, 0 when empty)
+    unsigned braces = 0;  // the stacks of open brackets (1 + the top record, 0 when empty)
     unsigned parens = 0;
     room.blockOffset[0] = 0;
     room.blockBreaks[0] = 0;
@@ -118,7 +118,7 @@ void BuildTokenIndex(unsigned char* map, long long size, const TokenIndexRoom& r
                 ++p;
             if (p == end) {
                 index->whole = true;
-                block.breaks += breaks; // those after the last token
+                block.breaks += breaks;  // those after the last token
                 goto done;
             }
             if (*p++ == '\n') {
@@ -127,7 +127,7 @@ void BuildTokenIndex(unsigned char* map, long long size, const TokenIndexRoom& r
             }
             const long framed = FramedTextLength(p, end);
             if (framed < 0) {
-                text = nullptr; // only the careful reader knows this one
+                text = nullptr;  // only the careful reader knows this one
                 break;
             }
             text = p;
@@ -178,8 +178,9 @@ void BuildTokenIndex(unsigned char* map, long long size, const TokenIndexRoom& r
             ViewOf(&view, map, size, start);
             if (ReadTokenCareful(&view, token, nullptr) != 0 || view.pos != counted)
                 goto done;
-            NoteBracket(BracketOf(reinterpret_cast<const unsigned char*>(token), static_cast<unsigned>(std::strlen(token))),
-                        count, room.match, &braces, &parens);
+            NoteBracket(
+                BracketOf(reinterpret_cast<const unsigned char*>(token), static_cast<unsigned>(std::strlen(token))),
+                count, room.match, &braces, &parens);
             records[count++] = INDEX_CAREFUL;
             breaks = static_cast<unsigned>(line);
             block.words |= BLOCK_WALK;
@@ -232,7 +233,7 @@ bool PositionOf(const TokenIndex& index, unsigned at, unsigned long long* offset
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int JumpToMatch(TextFile* file, bool paren, int32_t* line)
 {
@@ -345,7 +346,8 @@ void BeginTokenIndex(Analysis* analysis, const char* tokenFile)
     const unsigned capacity = size / 4 + 1 < INDEX_CAPACITY ? static_cast<unsigned>(size / 4 + 1) : INDEX_CAPACITY;
     const size_t tokens = (capacity * sizeof(unsigned) + 63) / 64 * 64;
     const size_t blocks = capacity / INDEX_BLOCK + 2;
-    const size_t tablesSize = 2 * tokens + blocks * (sizeof(TokenIndexBlock) + sizeof(unsigned long long) + sizeof(unsigned));
+    const size_t tablesSize =
+        2 * tokens + blocks * (sizeof(TokenIndexBlock) + sizeof(unsigned long long) + sizeof(unsigned));
     // Mapped rather than taken from the heap: a large file's tables go straight back to the
     // system at the end, and an analysis makes no heap allocation.
     void* const tables = mmap(nullptr, tablesSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -360,7 +362,8 @@ void BeginTokenIndex(Analysis* analysis, const char* tokenFile)
     parts.match = reinterpret_cast<unsigned*>(room + tokens);
     parts.blockOffset = reinterpret_cast<unsigned long long*>(room + 2 * tokens);
     parts.blocks = reinterpret_cast<TokenIndexBlock*>(room + 2 * tokens + blocks * sizeof(unsigned long long));
-    parts.blockBreaks = reinterpret_cast<unsigned*>(room + 2 * tokens + blocks * (sizeof(unsigned long long) + sizeof(TokenIndexBlock)));
+    parts.blockBreaks = reinterpret_cast<unsigned*>(room + 2 * tokens +
+                                                    blocks * (sizeof(unsigned long long) + sizeof(TokenIndexBlock)));
     std::strcpy(analysis->tokenName, tokenFile);
     analysis->map = map;
     analysis->mapSize = size;

@@ -33,7 +33,7 @@ __attribute__((noinline)) int SkipLineComment(TextFile* file, int32_t* line)
 // Jumps from "/" to "/" and counts line breaks only over the bytes passed.
 __attribute__((noinline)) int SkipBlockComment(TextFile* file, int32_t* line)
 {
-    int previous = 0; // the byte before the bytes at hand, 0 at the start
+    int previous = 0;  // the byte before the bytes at hand, 0 at the start
     for (;;) {
         if (file->pos == file->end && !TextRefill(file))
             return -1;
@@ -64,8 +64,8 @@ __attribute__((noinline)) int ReadTokenText(TextFile* file, char* token, int32_t
 {
     // total counts every byte of the text; only the first TOKEN_SIZE - 1 are kept.
     int total = 0;
-    int before1 = 0; // the byte read last
-    int before2 = 0; // the byte before it
+    int before1 = 0;  // the byte read last
+    int before2 = 0;  // the byte before it
     for (;;) {
         int c = TextGetc(file);
         if (c == EOF)
@@ -127,7 +127,7 @@ int ReadRawToken(TextFile* file, char* token, int32_t* line)
     return ReadTokenText(file, token, line);
 }
 
-} // namespace
+}  // namespace
 
 int32_t ReadTokenCareful(TextFile* file, char* token, int32_t* line)
 {

@@ -54,7 +54,7 @@ inline bool IsNumberByte(unsigned char c)
 struct Word {
     int start;
     int length;
-    bool openEscape; // a literal that the buffer's end cut off right after a backslash
+    bool openEscape;  // a literal that the buffer's end cut off right after a backslash
 };
 
 // Operator pairs joined into one token: first byte, and the bytes that may follow it.
@@ -63,8 +63,8 @@ struct OperatorPair {
     const char* seconds;
 };
 const OperatorPair OperatorPairs[] = {
-    {'!', "="}, {'&', "&"}, {'+', "+"}, {'=', "="}, {'|', "|"}, {'*', "/"},
-    {'-', "->"}, {'/', "*/"}, {'<', "<="}, {'>', ">="},
+    {'!', "="}, {'&', "&"},  {'+', "+"},  {'=', "="},  {'|', "|"},
+    {'*', "/"}, {'-', "->"}, {'/', "*/"}, {'<', "<="}, {'>', ">="},
 };
 
 // The bytes that may follow each first byte of a pair (null: the byte starts none), so a
@@ -88,8 +88,8 @@ bool JoinsWith(char first, char second)
 struct Token {
     const char* text;
     int length;
-    bool joined;      // it took the word after it
-    bool firstFailed; // its own first word set ErrorFlag
+    bool joined;       // it took the word after it
+    bool firstFailed;  // its own first word set ErrorFlag
 };
 
 // The token file's bytes are gathered in OutBlock, line breaks already as CR LF, and
@@ -121,12 +121,11 @@ struct Tokenizer {
         while (Classes.of[At(pos)] == C_BLANK)
             ++pos;
         const int start = pos;
-        int stop = pos; // one past the token's last byte
+        int stop = pos;  // one past the token's last byte
         bool openEscape = false;
         unsigned char c = At(pos);
         switch (Classes.of[c]) {
-        case C_END:
-            break;
+        case C_END: break;
         case C_LEAD:
             // A run of double-byte characters; a lead byte must be followed by a trail byte.
             while (Classes.of[At(pos)] == C_LEAD) {
@@ -156,13 +155,13 @@ struct Tokenizer {
             for (;;) {
                 unsigned char b = At(pos);
                 if (b == '\0')
-                    break; // the buffer ends inside the literal: the token ends too
+                    break;  // the buffer ends inside the literal: the token ends too
                 if (b == quote) {
                     stop = pos++;
                     break;
                 }
                 if (b == '\n') {
-                    ErrorFlag = 1; // unterminated literal
+                    ErrorFlag = 1;  // unterminated literal
                     break;
                 }
                 ++pos;
@@ -178,9 +177,7 @@ struct Tokenizer {
             }
             break;
         }
-        default:
-            stop = ++pos;
-            break;
+        default: stop = ++pos; break;
         }
         LinePos = pos;
         return Word{start, stop - start, openEscape};
@@ -285,18 +282,18 @@ struct Tokenizer {
                     continue;
                 }
                 if (token.length == 1 && token.text[0] == '\n')
-                    continue; // the line's own break is written with the empty token
+                    continue;  // the line's own break is written with the empty token
                 const int start = PutToken(token, out);
                 brokenInToken = token.text[token.length - 1] == '\n';
                 if (!token.joined)
                     unconfirmed = start;
             }
         }
-        Flush(out); // what is left, the tokens before an error too
+        Flush(out);  // what is left, the tokens before an error too
         return ErrorFlag;
     }
 };
-} // namespace
+}  // namespace
 
 int Token_Analysis(Analysis* analysis, const char* source)
 {
@@ -321,7 +318,9 @@ int Token_Analysis(Analysis* analysis, const char* source)
     const long long fileSize = fstat(in.fd, &info) == 0 && S_ISREG(info.st_mode) ? info.st_size : 0;
     const long long largest = (INT_MAX - OUT_SLACK) / 3 - 16;
     Tokenizer tokenizer;
-    tokenizer.lineSize = static_cast<int>(fileSize + 2 < LINE_SIZE ? static_cast<long long>(LINE_SIZE) : fileSize + 2 < largest ? fileSize + 2 : largest);
+    tokenizer.lineSize = static_cast<int>(fileSize + 2 < LINE_SIZE ? static_cast<long long>(LINE_SIZE)
+                                          : fileSize + 2 < largest ? fileSize + 2
+                                                                   : largest);
     tokenizer.outSize = OUT_SLACK + 2 * tokenizer.lineSize + 8;
     const size_t room = static_cast<size_t>(tokenizer.lineSize) + 1 + static_cast<size_t>(tokenizer.outSize);
     void* const buffers = mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

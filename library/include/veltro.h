@@ -14,20 +14,17 @@
 extern "C" {
 #endif
 
-enum {
-    VELTRO_PATH_SIZE = 255,
-    VELTRO_MAX_ITEMS = 1001
-};
+enum { VELTRO_PATH_SIZE = 255, VELTRO_MAX_ITEMS = 1001 };
 
 /* Laid out byte for byte as the front end fills it: no member may move. */
 typedef struct AnalysisRequest {
-    uint32_t PathLength;                     /* twice the path's characters */
-    char Path[VELTRO_PATH_SIZE];             /* blank padded, not terminated */
+    uint32_t PathLength;         /* twice the path's characters */
+    char Path[VELTRO_PATH_SIZE]; /* blank padded, not terminated */
     uint8_t Padding;
-    uint32_t ItemNo[VELTRO_MAX_ITEMS];       /* ended by the first 0 */
-    int32_t FunctionLineLimit;               /* item 1 */
-    int32_t CommentRateLimit;                /* item 7 */
-    int32_t LineLengthLimit;                 /* item 99 */
+    uint32_t ItemNo[VELTRO_MAX_ITEMS]; /* ended by the first 0 */
+    int32_t FunctionLineLimit;         /* item 1 */
+    int32_t CommentRateLimit;          /* item 7 */
+    int32_t LineLengthLimit;           /* item 99 */
     uint32_t Status;
     int32_t NgCount[VELTRO_MAX_ITEMS];
 } AnalysisRequest;

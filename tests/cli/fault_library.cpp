@@ -27,7 +27,7 @@ bool SourceHolds(const AnalysisRequest* request, const char* marker)
     return std::strstr(text, marker) != nullptr;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" VELTRO_EXPORT void VeltroProc(AnalysisRequest* request)
 {
@@ -47,7 +47,7 @@ extern "C" VELTRO_EXPORT void VeltroProc(AnalysisRequest* request)
     }
     if (SourceHolds(request, "VELTRO_TEST_SLOW"))
         usleep(1500 * 1000);
-    static VeltroProcFn real = reinterpret_cast<VeltroProcFn>(
-        dlsym(dlopen(VELTRO_REAL_LIBRARY, RTLD_NOW | RTLD_LOCAL), "VeltroProc"));
+    static VeltroProcFn real =
+        reinterpret_cast<VeltroProcFn>(dlsym(dlopen(VELTRO_REAL_LIBRARY, RTLD_NOW | RTLD_LOCAL), "VeltroProc"));
     real(request);
 }

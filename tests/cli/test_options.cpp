@@ -22,14 +22,16 @@ TEST(ParseOptionsTest, EachSpellingSetsItsFieldOrSaysWhatIsWrong)
         {{"-j", "2", "a.c"}, [](const Options& o) { return o.jobs == 2; }, nullptr},
         {{"-oout.txt", "a.c"}, [](const Options& o) { return o.output == "out.txt"; }, nullptr},
         {{"--output=r.json", "--settings", "s.ini", "a.c"},
-         [](const Options& o) { return o.output == "r.json" && o.settingsFile == "s.ini"; }, nullptr},
+         [](const Options& o) { return o.output == "r.json" && o.settingsFile == "s.ini"; },
+         nullptr},
         {{"-q", "-v", "--stats", "--ng-only", "--no-cache", "--report-unmatched", "a.c"},
          [](const Options& o) {
              return o.quiet && o.verbose && o.stats && o.ngOnly && o.noCache && o.reportUnmatched && !o.help;
          },
          nullptr},
         {{"--baseline", "b", "--write-baseline=w", "--cache", "c", "a.c"},
-         [](const Options& o) { return o.baseline == "b" && o.writeBaseline == "w" && o.cacheDir == "c"; }, nullptr},
+         [](const Options& o) { return o.baseline == "b" && o.writeBaseline == "w" && o.cacheDir == "c"; },
+         nullptr},
         {{"--shard", "2/3", "--format=gcc", "--input-encoding", "SJIS", "--unmappable=error", "a.c"},
          [](const Options& o) {
              return o.shardIndex == 2 && o.shardCount == 3 && o.format == OutputFormat::Gcc &&
@@ -42,7 +44,11 @@ TEST(ParseOptionsTest, EachSpellingSetsItsFieldOrSaysWhatIsWrong)
                     o.limits[1] == 30 && o.excludes == QStringList{"x*"} && o.timeoutSeconds == 0.5;
          },
          nullptr},
-        {{"--", "-x.c", "-"}, [](const Options& o) { return o.inputs == QStringList{"-x.c", "-"}; }, nullptr},
+        {{"--", "-x.c", "-"},
+         [](const Options& o) {
+             return o.inputs == QStringList{"-x.c", "-"};
+         },
+         nullptr},
         {{"--changed-since", "HEAD"}, [](const Options& o) { return o.inputs == QStringList{"."}; }, nullptr},
         {{"--help"}, [](const Options& o) { return o.help; }, nullptr},
         {{"--quiet=1", "a.c"}, nullptr, "--quiet は値をとりません"},
@@ -72,4 +78,4 @@ TEST(ParseOptionsTest, EachSpellingSetsItsFieldOrSaysWhatIsWrong)
     }
 }
 
-} // namespace
+}  // namespace

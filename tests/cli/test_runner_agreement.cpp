@@ -106,4 +106,4 @@ TEST_F(RunnerAgreementTest, EveryFormatHoldsEveryFindingTheLibraryCounted)
     EXPECT_EQ(counts, FromHtml(html.out));
 }
 
-} // namespace
+}  // namespace

@@ -56,4 +56,4 @@ TEST_F(RunnerBaselineTest, AMissingOrForeignBaselineIsAUsageError)
     }
 }
 
-} // namespace
+}  // namespace

@@ -29,11 +29,8 @@ TEST_F(RunnerEncodingTest, Utf8SourcesKeepTheirLineNumbers)
         QStringList args;
         bool fullWidthSpaceFound;  // only a CP932 copy holds the CP932 full-width space
     } cases[] = {
-        {{"u.c"}, true},
-        {{"--input-encoding", "utf-8", "u.c"}, true},
-        {{"bom.c"}, true},
-        {{"crlf.c"}, true},
-        {{"--input-encoding", "cp932", "u.c"}, false},
+        {{"u.c"}, true},    {{"--input-encoding", "utf-8", "u.c"}, true},  {{"bom.c"}, true},
+        {{"crlf.c"}, true}, {{"--input-encoding", "cp932", "u.c"}, false},
     };
     for (const Case& c : cases) {
         const Outcome o = Run(QStringList{"--ng-only"} + c.args);
@@ -42,7 +39,8 @@ TEST_F(RunnerEncodingTest, Utf8SourcesKeepTheirLineNumbers)
         const QStringList lines = NgLines(o.out);
         EXPECT_TRUE(lines.contains(file + ":6: [item 164] gets 関数が見つかりました")) << o.out.toStdString();
         EXPECT_EQ(c.fullWidthSpaceFound, lines.contains(file + ":4: [item 24] 全角スペースが見つかりました。"))
-            << c.args.join(' ').toStdString() << "\n" << o.out.toStdString();
+            << c.args.join(' ').toStdString() << "\n"
+            << o.out.toStdString();
         // The last line's comment is seen: the line count is unchanged.
         EXPECT_FALSE(o.out.contains("[item 95]")) << o.out.toStdString();
     }
@@ -62,9 +60,12 @@ TEST_F(RunnerEncodingTest, UnconvertibleOrInvalidTextIsAClearPerFileError)
         QString status;
         QString message;
     } cases[] = {
-        {QStringList{"--unmappable", "error", "emoji.c", "good.c"}, "emoji.c", "unconvertible", "3 行目の文字 U+1F600「😀」は Shift_JIS (CP932) に変換できません。"},
-        {QStringList{"--unmappable=error", "accent.c", "good.c"}, "accent.c", "unconvertible", "1 行目の文字 U+00E9「é」は Shift_JIS (CP932) に変換できません。"},
-        {QStringList{"--input-encoding", "utf-8", "sjis.c", "good.c"}, "sjis.c", "not-utf8", "3 行目が UTF-8 として正しくありません。"},
+        {QStringList{"--unmappable", "error", "emoji.c", "good.c"}, "emoji.c", "unconvertible",
+         "3 行目の文字 U+1F600「😀」は Shift_JIS (CP932) に変換できません。"},
+        {QStringList{"--unmappable=error", "accent.c", "good.c"}, "accent.c", "unconvertible",
+         "1 行目の文字 U+00E9「é」は Shift_JIS (CP932) に変換できません。"},
+        {QStringList{"--input-encoding", "utf-8", "sjis.c", "good.c"}, "sjis.c", "not-utf8",
+         "3 行目が UTF-8 として正しくありません。"},
     };
     for (const Case& c : cases) {
         const QJsonObject root = RunJson(c.args, 2);
@@ -83,7 +84,7 @@ TEST_F(RunnerEncodingTest, UnconvertibleOrInvalidTextIsAClearPerFileError)
 
 TEST_F(RunnerEncodingTest, TheAssumedEncodingAndWhatWasReplacedAreSaid)
 {
-    Write("kana.c", "/* \xC3\xBD */\nint a;\n");                    // ﾃｽ in CP932, ý in UTF-8
+    Write("kana.c", "/* \xC3\xBD */\nint a;\n");                           // ﾃｽ in CP932, ý in UTF-8
     Write("sign.c", "/* \xC2\xA9 2024 */\nint a;\n/* \xE2\x88\x86 */\n");  // ©, then ∆ on line 3
     Write("u16.c", QStringLiteral("/* x */\nint main(void) { char s[4]; gets(s); return 0; }\n/* e */\n")
                        .toUtf8()
@@ -93,7 +94,8 @@ TEST_F(RunnerEncodingTest, TheAssumedEncodingAndWhatWasReplacedAreSaid)
         const QString text = QString::fromUtf8(Read("u16.c").mid(3));
         QByteArray utf16("\xFF\xFE");
         for (QChar c : text)
-            utf16 += QByteArray(1, static_cast<char>(c.unicode() & 0xFF)) + QByteArray(1, static_cast<char>(c.unicode() >> 8));
+            utf16 += QByteArray(1, static_cast<char>(c.unicode() & 0xFF)) +
+                     QByteArray(1, static_cast<char>(c.unicode() >> 8));
         Write("u16.c", utf16);
     }
     const char nul[] = "/* n */\nint a; \0 char s[4]; gets(s);\n/* e */\n";
@@ -106,7 +108,8 @@ TEST_F(RunnerEncodingTest, TheAssumedEncodingAndWhatWasReplacedAreSaid)
         QStringList notices;
     } expected[] = {
         {"cp932", {}},
-        {"utf-8", {"Shift_JIS (CP932) にない文字 2 個を「〓」に置き換えて解析しました (最初は 1 行目の U+00A9「©」)。"}},
+        {"utf-8",
+         {"Shift_JIS (CP932) にない文字 2 個を「〓」に置き換えて解析しました (最初は 1 行目の U+00A9「©」)。"}},
         {"utf-16le", {}},
         {"ascii", {"2 行目に NUL 文字があります。その行の NUL より後ろはどの解析項目からも見えません。"}},
     };
@@ -144,4 +147,4 @@ TEST_F(RunnerEncodingTest, TheAssumedEncodingAndWhatWasReplacedAreSaid)
     EXPECT_TRUE(Get(invocation, "toolExecutionNotifications/0/message/text").toString().contains("「〓」"));
 }
 
-} // namespace
+}  // namespace

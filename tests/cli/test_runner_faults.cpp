@@ -35,11 +35,13 @@ TEST_F(RunnerFaultTest, CrashAndHangAreReportedForTheirFileOnly)
     Write("d.c", CleanSource());
     Write("e.c", "/* VELTRO_TEST_CRASH */\nint z;\n");
     for (const QString& jobs : {"1", "3"}) {
-        const Outcome o = RunFaulty({"--format", "json", "--timeout", "1", "-j", jobs, "a.c", "b.c", "c.c", "d.c", "e.c"});
+        const Outcome o =
+            RunFaulty({"--format", "json", "--timeout", "1", "-j", jobs, "a.c", "b.c", "c.c", "d.c", "e.c"});
         EXPECT_EQ(2, o.exitCode) << o.err.toStdString();
         const QJsonArray files = QJsonDocument::fromJson(o.out).object()["files"].toArray();
         ASSERT_EQ(5, files.size()) << o.out.toStdString();
-        const char* expected[][2] = {{"a.c", "ok"}, {"b.c", "crashed"}, {"c.c", "timeout"}, {"d.c", "ok"}, {"e.c", "crashed"}};
+        const char* expected[][2] = {
+            {"a.c", "ok"}, {"b.c", "crashed"}, {"c.c", "timeout"}, {"d.c", "ok"}, {"e.c", "crashed"}};
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(expected[i][0], files[i]["path"].toString());
             EXPECT_EQ(expected[i][1], files[i]["status"].toString()) << expected[i][0];
@@ -200,4 +202,4 @@ TEST_F(RunnerFaultTest, TheNextRunSweepsTheFolderOfARunKilledWithItsScheduler)
     ExpectNoTemporaryFolders();
 }
 
-} // namespace
+}  // namespace

@@ -36,7 +36,8 @@ TEST_F(RunnerFormatTest, JsonHoldsItemsFindingsAxesScoreAndAssessment)
     EXPECT_EQ(total, bad["findings"].toInt());
     EXPECT_EQ("gets関数を使用している", nameOf[164]);
     EXPECT_EQ(QJsonArray({QJsonObject{{"line", 4}, {"message", "gets 関数が見つかりました"}}}), findingsOf[164]);
-    EXPECT_EQ(QJsonArray({QJsonObject{{"line", 5}, {"message", "switch 文でdefault 文が見つかりません"}}}), findingsOf[62]);
+    EXPECT_EQ(QJsonArray({QJsonObject{{"line", 5}, {"message", "switch 文でdefault 文が見つかりません"}}}),
+              findingsOf[62]);
 
     const QJsonArray axes = bad["axes"].toArray();
     ASSERT_EQ(6, axes.size());
@@ -64,7 +65,7 @@ void WriteChartSettings(RunnerTest* test)
 {
     QFile delivered(VELTRO_APP_DIR "/inifile/Veltro.ini");
     ASSERT_TRUE(delivered.open(QIODevice::ReadOnly));
-    const QMap<QByteArray, QByteArray> weights = {{"S00164", "20"}, {"C00164", "35"}, {"D00164", "0"},
+    const QMap<QByteArray, QByteArray> weights = {{"S00164", "20"}, {"C00164", "35"},  {"D00164", "0"},
                                                   {"P00164", "58"}, {"A00164", "100"}, {"K00164", "45"}};
     QByteArray out;
     bool inRader = false;
@@ -82,11 +83,11 @@ void WriteChartSettings(RunnerTest* test)
 
 struct Page {
     QString text;
-    QStringList polygons;                // points of every <polygon class="data">
-    QList<QList<double>> frameLines;     // x1 y1 x2 y2 of the frame's lines
-    QStringList summaryVerdicts;         // class of every verdict cell
-    QStringList quotedSource;            // <pre class="src"> contents
-    QStringList indexLinks;              // href of the index rows
+    QStringList polygons;             // points of every <polygon class="data">
+    QList<QList<double>> frameLines;  // x1 y1 x2 y2 of the frame's lines
+    QStringList summaryVerdicts;      // class of every verdict cell
+    QStringList quotedSource;         // <pre class="src"> contents
+    QStringList indexLinks;           // href of the index rows
 };
 
 Page ParsePage(const QByteArray& html)
@@ -127,7 +128,8 @@ TEST_F(RunnerFormatTest, HtmlPageDrawsTheProgramsChartGeometry)
 {
     WriteChartSettings(this);
     Write("one.c", "/* one */\nint main(void)\n{\n    char s[4]; gets(s);\n    return 0;\n}\n/* end */\n");
-    const Outcome o = Run({"--settings", "chart.ini", "--items", "164,62", "--format", "html", "-o", "one.html", "one.c"});
+    const Outcome o =
+        Run({"--settings", "chart.ini", "--items", "164,62", "--format", "html", "-o", "one.html", "one.c"});
     ASSERT_EQ(1, o.exitCode) << o.err.toStdString();
     const Page page = ParsePage(Read("one.html"));
     // The chart window's figures for a 3660 x 3555 surface and these values.
@@ -168,7 +170,8 @@ int CountNear(const QImage& image, QRgb colour, int tolerance)
         for (int x = 0; x < image.width(); ++x) {
             const QRgb p = image.pixel(x, y);
             if (std::abs(qRed(p) - qRed(colour)) + std::abs(qGreen(p) - qGreen(colour)) +
-                    std::abs(qBlue(p) - qBlue(colour)) <= tolerance)
+                    std::abs(qBlue(p) - qBlue(colour)) <=
+                tolerance)
                 ++count;
         }
     return count;
@@ -181,8 +184,9 @@ TEST_F(RunnerFormatTest, HtmlPageRendersInAHeadlessBrowser)
         GTEST_SKIP() << "chromium is not installed";
     WriteChartSettings(this);
     Write("one.c", "/* one */\nint main(void)\n{\n    char s[4]; gets(s);\n    return 0;\n}\n/* end */\n");
-    ASSERT_EQ(1, Run({"--settings", "chart.ini", "--items", "164,62", "--format", "html", "-o", "one.html", "one.c"})
-                     .exitCode);
+    ASSERT_EQ(
+        1,
+        Run({"--settings", "chart.ini", "--items", "164,62", "--format", "html", "-o", "one.html", "one.c"}).exitCode);
     QProcess browser;
     browser.start(chromium, {"--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
                              "--user-data-dir=" + Path("profile"), "--window-size=900,900",
@@ -199,4 +203,4 @@ TEST_F(RunnerFormatTest, HtmlPageRendersInAHeadlessBrowser)
     EXPECT_GT(image.width() * image.height() - CountNear(image, qRgb(255, 255, 255), 0), 5000);
 }
 
-} // namespace
+}  // namespace

@@ -35,14 +35,16 @@ TEST_F(RunnerInputsTest, FoldersAreWalkedForCFilesAndExclusionsApply)
         QStringList args;
         QStringList expected;
     } cases[] = {
-        {{"src"},
-         {"src/.hidden/e.c", "src/A.C", "src/b.c", "src/sub/c.c", "src/sub/gen/d.c", "src/test_x.c"}},
+        {{"src"}, {"src/.hidden/e.c", "src/A.C", "src/b.c", "src/sub/c.c", "src/sub/gen/d.c", "src/test_x.c"}},
         {{"g.c", "src/sub", "other"}, {"g.c", "src/sub/c.c", "src/sub/gen/d.c", "other/f.c"}},
         {{"./src/sub/", "src/sub/c.c", "g.c", "./g.c"}, {"src/sub/c.c", "src/sub/gen/d.c", "g.c"}},
-        {{"--exclude", "gen", "--exclude", "test_*.c", "src"}, {"src/.hidden/e.c", "src/A.C", "src/b.c", "src/sub/c.c"}},
-        {{"--exclude", "sub/gen/", "--exclude", "test_x.c", "src"}, {"src/.hidden/e.c", "src/A.C", "src/b.c", "src/sub/c.c"}},
+        {{"--exclude", "gen", "--exclude", "test_*.c", "src"},
+         {"src/.hidden/e.c", "src/A.C", "src/b.c", "src/sub/c.c"}},
+        {{"--exclude", "sub/gen/", "--exclude", "test_x.c", "src"},
+         {"src/.hidden/e.c", "src/A.C", "src/b.c", "src/sub/c.c"}},
         {{"--exclude", "sub/*", "src"}, {"src/.hidden/e.c", "src/A.C", "src/b.c", "src/test_x.c"}},
-        {{"--exclude", ".*", "--exclude", "*.C", "src/sub", "src/A.C", "g.c"}, {"src/sub/c.c", "src/sub/gen/d.c", "g.c"}},
+        {{"--exclude", ".*", "--exclude", "*.C", "src/sub", "src/A.C", "g.c"},
+         {"src/sub/c.c", "src/sub/gen/d.c", "g.c"}},
         {{"--exclude", "src", "src", "g.c"}, {"g.c"}},
         {{"src/notes.txt"}, {"src/notes.txt"}},  // a file named explicitly is checked whatever its name
     };
@@ -117,7 +119,7 @@ private:
 TEST_F(RunnerInputsTest, WalksTakeEveryRealFileAndTouchNothingOutsideTheTree)
 {
     const QByteArray sjisName = "\x83\x65\x83\x58\x83\x67.c";  // テスト.c in Shift_JIS
-    const QByteArray sjisFolder = "\x8A\xBF\x8E\x9A";           // 漢字
+    const QByteArray sjisFolder = "\x8A\xBF\x8E\x9A";          // 漢字
     Write("src/a.c", CleanSource());
     Write("outside/secret.c", "SECRET\n");
     Write("g.c", BadSource());
@@ -144,7 +146,7 @@ TEST_F(RunnerInputsTest, WalksTakeEveryRealFileAndTouchNothingOutsideTheTree)
     ASSERT_EQ(0, symlink("../outside/secret.c", (root + "/src/secret.c").constData()));
     ASSERT_EQ(0, symlink("/proc/self/environ", (root + "/src/environ.c").constData()));
     ASSERT_EQ(0, symlink("a.c", (root + "/src/inner.c").constData()));  // inside: followed, checked once
-    ASSERT_EQ(0, mkfifo((root + "/src/pipe.c").constData(), 0600));    // special: passed over
+    ASSERT_EQ(0, mkfifo((root + "/src/pipe.c").constData(), 0600));     // special: passed over
     ASSERT_EQ(0, mkfifo((root + "/fifo.c").constData(), 0600));
     const DeepFolder deep(Path("deep"));
     const QByteArray secretBefore = Read("outside/secret.c");
@@ -157,7 +159,10 @@ TEST_F(RunnerInputsTest, WalksTakeEveryRealFileAndTouchNothingOutsideTheTree)
         QStringList reported;
         QString err;  // a part of standard error
     } cases[] = {
-        {{"src"}, 1, {"src/a.c", sjisShown, "src/漢字/b.c"}, "src/secret.c: 指定したフォルダの外を指すリンクなのでたどりません。"},
+        {{"src"},
+         1,
+         {"src/a.c", sjisShown, "src/漢字/b.c"},
+         "src/secret.c: 指定したフォルダの外を指すリンクなのでたどりません。"},
         {{"src"}, 1, {"src/a.c", sjisShown, "src/漢字/b.c"}, "src/environ.c: 指定したフォルダの外"},
         {{"fifo.c", "g.c"}, 2, {"fifo.c", "g.c"}, "fifo.c: 通常のファイルではないため読み込みません"},
         {{"/dev/zero"}, 2, {"/dev/zero"}, "/dev/zero: 通常のファイルではない"},
@@ -166,7 +171,10 @@ TEST_F(RunnerInputsTest, WalksTakeEveryRealFileAndTouchNothingOutsideTheTree)
         {{"-o", "g.c", "g.c"}, 2, {}, "--output が入力または設定ファイルと同じファイルです: g.c"},
         {{"-o", "./src/../g.c", "g.c"}, 2, {}, "--output が入力または設定ファイルと同じファイルです"},
         {{"-o", "src/a.c", "src"}, 2, {}, "--output が入力と同じファイルです: src/a.c"},
-        {{"-o", "settings.ini", "--settings", "settings.ini", "g.c"}, 2, {}, "--output が入力または設定ファイルと同じファイルです"},
+        {{"-o", "settings.ini", "--settings", "settings.ini", "g.c"},
+         2,
+         {},
+         "--output が入力または設定ファイルと同じファイルです"},
     };
     for (const Case& c : cases) {
         const Outcome o = Run(QStringList{"--ng-only", "--timeout", "30"} + c.args);
@@ -209,4 +217,4 @@ TEST_F(RunnerInputsTest, TheReportReplacesTheOutputOnlyWhenComplete)
     EXPECT_TRUE(Read("out.json").startsWith("{"));
 }
 
-} // namespace
+}  // namespace

@@ -46,9 +46,9 @@ TEST_F(InstalledRunnerTest, SettingsComeFromTheOptionThenTheUsersCopyThenTheDefa
         bool gets;
         bool noDefault;
     } cases[] = {
-        {nullptr, false, true, true},                        // the installed defaults
-        {"[CONFIG]\r\nC00062=0\r\n", false, true, false},    // an older copy: the rest from the defaults
-        {"[CONFIG]\r\nC00062=0\r\n", true, false, true},     // the option wins, unmixed
+        {nullptr, false, true, true},                      // the installed defaults
+        {"[CONFIG]\r\nC00062=0\r\n", false, true, false},  // an older copy: the rest from the defaults
+        {"[CONFIG]\r\nC00062=0\r\n", true, false, true},   // the option wins, unmixed
     };
     for (const Case& c : cases) {
         QFile::remove(Path("config/veltro/Veltro.ini"));
@@ -72,4 +72,4 @@ TEST_F(InstalledRunnerTest, AFileNamedOnTheCommandLineIsNotFilledUpFromTheDefaul
     EXPECT_TRUE(o.err.contains("partial.ini")) << o.err.toStdString();
 }
 
-} // namespace
+}  // namespace

@@ -72,8 +72,8 @@ TEST_F(RunnerOutputTest, NgOnlyGoesDownTheFileByLineThenItemAndOneFilesErrorName
     QList<QByteArray> prefixes;
     for (const QByteArray& line : o.out.split('\n'))
         prefixes.append(line.left(line.indexOf(']') + 1));
-    EXPECT_EQ(QList<QByteArray>({"bad.c: [item 7]", "bad.c:4: [item 164]", "bad.c:4: [item 165]",
-                                 "bad.c:5: [item 62]", "", ""}),
+    EXPECT_EQ(QList<QByteArray>(
+                  {"bad.c: [item 7]", "bad.c:4: [item 164]", "bad.c:4: [item 165]", "bad.c:5: [item 62]", "", ""}),
               prefixes)
         << o.out.toStdString();
 
@@ -101,8 +101,9 @@ TEST_F(RunnerOutputTest, SarifUrisAreRelativeToTheSourceRootOrAbsolute)
         const QJsonObject artifact = Get(result, "locations/0/physicalLocation/artifactLocation").toObject();
         locations.insert(artifact["uriBaseId"].toString() + " " + artifact["uri"].toString());
     }
-    EXPECT_EQ(QSet<QString>({"%SRCROOT% in.c", " " + QUrl::fromLocalFile(file.fileName()).toString(QUrl::FullyEncoded)}),
-              locations);
+    EXPECT_EQ(
+        QSet<QString>({"%SRCROOT% in.c", " " + QUrl::fromLocalFile(file.fileName()).toString(QUrl::FullyEncoded)}),
+        locations);
 }
 
-} // namespace
+}  // namespace

@@ -24,9 +24,9 @@ public:
 
     void Git(const QString& dir, const QStringList& args)
     {
-        const Outcome o = In(dir, QStringLiteral("git"),
-                             QStringList{"-c", "user.name=t", "-c", "user.email=t@t", "-c", "commit.gpgsign=false"} +
-                                 args);
+        const Outcome o =
+            In(dir, QStringLiteral("git"),
+               QStringList{"-c", "user.name=t", "-c", "user.email=t@t", "-c", "commit.gpgsign=false"} + args);
         ASSERT_EQ(0, o.exitCode) << o.err.toStdString();
     }
 };
@@ -44,8 +44,8 @@ TEST_F(PreCommitTest, HookFailsOnAFindingAndPassesWithout)
     Git("hooks", {"commit", "-q", "-m", "hooks"});
     const QByteArray rev = In("hooks", "git", {"rev-parse", "HEAD"}).out.trimmed();
 
-    Write("project/.pre-commit-config.yaml", "repos:\n- repo: " + QFile::encodeName(Path("hooks")) +
-                                                 "\n  rev: " + rev + "\n  hooks:\n  - id: veltro-check\n");
+    Write("project/.pre-commit-config.yaml", "repos:\n- repo: " + QFile::encodeName(Path("hooks")) + "\n  rev: " + rev +
+                                                 "\n  hooks:\n  - id: veltro-check\n");
     Write("project/bad.c", BadSource());
     Write("project/ok.c", CleanSource());
     Write("project/notes.txt", "gets\n");
@@ -60,4 +60,4 @@ TEST_F(PreCommitTest, HookFailsOnAFindingAndPassesWithout)
     EXPECT_FALSE(fail.out.contains("ok.c:")) << fail.out.toStdString();
 }
 
-} // namespace
+}  // namespace

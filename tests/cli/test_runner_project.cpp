@@ -82,8 +82,8 @@ public:
     {
         QProcess git;
         git.setWorkingDirectory(folder.path());
-        git.start(QStringLiteral("git"), QStringList{"-c", "user.name=t", "-c", "user.email=t@t", "-c",
-                                                     "commit.gpgsign=false"} + args);
+        git.start(QStringLiteral("git"),
+                  QStringList{"-c", "user.name=t", "-c", "user.email=t@t", "-c", "commit.gpgsign=false"} + args);
         ASSERT_TRUE(git.waitForFinished(60000));
         ASSERT_EQ(0, git.exitCode()) << git.readAllStandardError().toStdString();
     }
@@ -229,4 +229,4 @@ TEST_F(RunnerProjectTest, RunnersSharingACacheLeaveItWhole)
     EXPECT_EQ(expected.toStdString(), after.out.toStdString());
 }
 
-} // namespace
+}  // namespace

@@ -53,7 +53,7 @@ TEST_F(SarifReport, ValidAgainstTheSchemaAndMatchingTheTextFindings)
     Write("code/ok.c", CleanSource());
     Write("code/sub/loop.c", "int main(void)\n{\n    for (;;) { }\n    if (1) ;\n    return 0;\n}\n");
     Write("code/sub/deep/ファイル名 空白.c", BadSource());  // a URI that needs escaping
-    Write("code/broken.c", "char* s = \"open;\n");       // an error is a notification, not a result
+    Write("code/broken.c", "char* s = \"open;\n");          // an error is a notification, not a result
     const Outcome o = Run({"-j", "2", "--format", "sarif", "--output", "out.sarif", "code"});
     ASSERT_EQ(2, o.exitCode) << o.err.toStdString();
 
@@ -103,7 +103,7 @@ TEST_F(SarifReport, ValidAgainstTheSchemaAndMatchingTheTextFindings)
 // and outside it, while the other formats show the name decoded.
 TEST_F(SarifReport, UrisCarryTheBytesOfNamesThatAreNotUtf8)
 {
-    const QByteArray sjisFolder = "\x8A\xBF\x8E\x9A";        // 漢字
+    const QByteArray sjisFolder = "\x8A\xBF\x8E\x9A";          // 漢字
     const QByteArray sjisName = "\x83\x65\x83\x58\x83\x67.c";  // テスト.c
     QTemporaryDir outside;
     ASSERT_TRUE(outside.isValid());
@@ -141,4 +141,4 @@ TEST_F(SarifReport, UrisCarryTheBytesOfNamesThatAreNotUtf8)
     EXPECT_TRUE(Run({"--format", "html", "code"}).out.contains("code/漢字/テスト.c"));
 }
 
-} // namespace
+}  // namespace

@@ -43,8 +43,8 @@ TEST_F(RunnerShardTest, ShardsMergedGiveTheFindingsOfOneRun)
     int files = 0;
     for (int k = 1; k <= n; ++k) {
         const QString name = QStringLiteral("shard%1.json").arg(k);
-        const Outcome o = Run(QStringList{"--format", "json", "-o", name, "--shard", QStringLiteral("%1/%2").arg(k).arg(n)} +
-                              common);
+        const Outcome o =
+            Run(QStringList{"--format", "json", "-o", name, "--shard", QStringLiteral("%1/%2").arg(k).arg(n)} + common);
         EXPECT_LE(o.exitCode, 2);
         files += QJsonDocument::fromJson(Read(name)).object()["files"].toArray().size();
         shards << name;
@@ -73,8 +73,10 @@ TEST_F(RunnerShardTest, ShardsMergedGiveTheFindingsOfOneRun)
 
     // A share depends on the paths alone, not on which other files there are.
     Write("src/zz_new.c", CleanSource());
-    const QJsonObject again = QJsonDocument::fromJson(
-        Run({"--format", "json", "--no-cache", "--input-encoding", "utf-8", "--shard", "2/3", "src"}).out).object();
+    const QJsonObject again =
+        QJsonDocument::fromJson(
+            Run({"--format", "json", "--no-cache", "--input-encoding", "utf-8", "--shard", "2/3", "src"}).out)
+            .object();
     QStringList before = FilesByPath(QJsonDocument::fromJson(Read("shard2.json")).object()["files"]);
     QStringList after = FilesByPath(again["files"]);
     after.removeIf([](const QString& file) { return file.contains(QLatin1String("zz_new.c")); });
@@ -130,4 +132,4 @@ TEST_F(RunnerShardTest, MergeRefusesWhatIsNoReport)
         EXPECT_EQ(2, Run({"--shard", shard, "."}).exitCode) << shard;
 }
 
-} // namespace
+}  // namespace

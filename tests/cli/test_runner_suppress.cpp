@@ -49,15 +49,19 @@ TEST_F(RunnerSuppressTest, EachFormInBothCommentStylesAndBothEncodings)
         {"block_ending_before", Source(top, "    /* 確認済み\n       veltro-ignore: 164 */\n    gets(b);\n"), true},
         {"list", Source(top, "    gets(b); // veltro-ignore 62, 164\n"), true},
         {"star", Source(top, "    gets(b); // veltro-ignore *\n"), true},
-        {"range", Source(top, "    /* veltro-ignore-begin 164 */\n    b[0] = 0;\n    gets(b);\n"
-                              "    /* veltro-ignore-end 164 */\n"), true},
+        {"range",
+         Source(top, "    /* veltro-ignore-begin 164 */\n    b[0] = 0;\n    gets(b);\n"
+                     "    /* veltro-ignore-end 164 */\n"),
+         true},
         {"unclosed_range", Source(top, "    // veltro-ignore-begin 164\n    b[0] = 0;\n    gets(b);\n"), true},
         {"file", Source("/* 日本語 veltro-ignore-file 164 */", "    gets(b);\n"), true},
         {"other_item", Source(top, "    gets(b); // veltro-ignore 62\n"), false},
         {"two_lines_above", Source(top, "    // veltro-ignore 164\n    b[0] = 0;\n    gets(b);\n"), false},
         {"after_code_above", Source(top, "    b[0] = 0; // veltro-ignore 164\n    gets(b);\n"), false},
-        {"range_closed_before", Source(top, "    // veltro-ignore-begin 164\n    b[0] = 0;\n"
-                                            "    // veltro-ignore-end 164\n    gets(b);\n"), false},
+        {"range_closed_before",
+         Source(top, "    // veltro-ignore-begin 164\n    b[0] = 0;\n"
+                     "    // veltro-ignore-end 164\n    gets(b);\n"),
+         false},
         {"in_a_string", Source(top, "    puts(\"// veltro-ignore 164\"); gets(b);\n"), false},
         {"no_items", Source(top, "    gets(b); // veltro-ignore\n"), false},
     };
@@ -73,7 +77,8 @@ TEST_F(RunnerSuppressTest, EachFormInBothCommentStylesAndBothEncodings)
             const QString path = QStringLiteral("%1_%2.c").arg(c.name, encoding);
             EXPECT_EQ(c.hidden ? "inSource" : "", Mark(root, path, 164)) << c.name << " " << encoding;
             // Nothing else on the line is touched.
-            EXPECT_EQ(std::string(c.name) == "star" ? "inSource" : "", Mark(root, path, 85)) << c.name << " " << encoding;
+            EXPECT_EQ(std::string(c.name) == "star" ? "inSource" : "", Mark(root, path, 85))
+                << c.name << " " << encoding;
         }
 }
 
@@ -128,11 +133,11 @@ TEST_F(RunnerSuppressTest, GccFormatPutsWholeFileFindingsOnLineOneAndErrorsAsErr
     const Outcome o = Run({"--format", "gcc", "bad.c", "ok.c", "missing.c"});
     EXPECT_EQ(2, o.exitCode);
     EXPECT_EQ(std::string("bad.c:1:1: warning: コメント率は  18 パーセントでした [veltro-7]\n"
-                             "bad.c:4:1: warning: 1行に複数の文が記述されています [veltro-85]\n"
-                             "bad.c:5:1: warning: switch 文でdefault 文が見つかりません [veltro-62]\n"
-                             "bad.c:4:1: warning: gets 関数が見つかりました [veltro-164]\n"
-                             "missing.c:1:1: error: ファイルが存在しません。 [veltro]\n"),
+                          "bad.c:4:1: warning: 1行に複数の文が記述されています [veltro-85]\n"
+                          "bad.c:5:1: warning: switch 文でdefault 文が見つかりません [veltro-62]\n"
+                          "bad.c:4:1: warning: gets 関数が見つかりました [veltro-164]\n"
+                          "missing.c:1:1: error: ファイルが存在しません。 [veltro]\n"),
               o.out.toStdString());
 }
 
-} // namespace
+}  // namespace

@@ -41,8 +41,8 @@ TEST_F(RunnerTempTest, AFullOrReadOnlyTemporaryFolderIsAFailureWithItsReason)
 {
     if (!CanMount())
         GTEST_SKIP() << "no tmpfs can be mounted here (needs root in a private mount namespace)";
-    Write("big.c", Lines("    gets(b);\n", 9000));                 // the copy does not fit
-    Write("mid.c", Lines("    x = a + b * c - d;\n", 800));         // the copy fits, the analysis does not
+    Write("big.c", Lines("    gets(b);\n", 9000));           // the copy does not fit
+    Write("mid.c", Lines("    x = a + b * c - d;\n", 800));  // the copy fits, the analysis does not
     Write("ok.c", CleanSource());
     struct Case {
         const char* label;
@@ -50,10 +50,15 @@ TEST_F(RunnerTempTest, AFullOrReadOnlyTemporaryFolderIsAFailureWithItsReason)
         QStringList args;
         QStringList expected;  // in standard error
     } cases[] = {
-        {"full", "size=64k", {"big.c", "mid.c"},
-         {"big.c: 一時フォルダーに書き込めません: ", "mid.c: 一時フォルダーに書き込めません: ", "No space left on device"}},
+        {"full",
+         "size=64k",
+         {"big.c", "mid.c"},
+         {"big.c: 一時フォルダーに書き込めません: ", "mid.c: 一時フォルダーに書き込めません: ",
+          "No space left on device"}},
         {"read-only", "ro,size=64k", {"ok.c"}, {"ok.c: 一時フォルダーに書き込めません: ", "Read-only file system"}},
-        {"read-only, own settings", "ro,size=64k", {"--settings", VELTRO_APP_DIR "/inifile/Veltro.ini", "ok.c"},
+        {"read-only, own settings",
+         "ro,size=64k",
+         {"--settings", VELTRO_APP_DIR "/inifile/Veltro.ini", "ok.c"},
          {"ok.c: 一時フォルダーに書き込めません: ", "Read-only file system"}},
     };
     for (const Case& c : cases) {
@@ -81,14 +86,14 @@ TEST_F(RunnerTempTest, WorkersThatCannotStartLeaveTheirFilesToThoseThatRun)
     int analysedRuns = 0;
     for (int limit = 8; limit <= 24; limit += 2) {
         SCOPED_TRACE(limit);
-        const Outcome o =
-            Run(QStringList{QString("--nofile=%1").arg(limit), VELTRO_CHECK, "-j", "4", "--ng-only"} + files, "prlimit");
+        const Outcome o = Run(
+            QStringList{QString("--nofile=%1").arg(limit), VELTRO_CHECK, "-j", "4", "--ng-only"} + files, "prlimit");
         const int scored = o.out.count(": score: ");
         const int failed = o.out.count(": error: 解析プロセスを動かせませんでした: ");
         // Never some files analysed while others fail for want of a worker. (At the lowest
         // limits the runner may not get as far as any file.)
-        EXPECT_TRUE((scored == 8 && failed == 0 && o.exitCode == 1) || (scored == 0 && o.exitCode == 2 &&
-                                                                        (failed == 8 || failed == 0)))
+        EXPECT_TRUE((scored == 8 && failed == 0 && o.exitCode == 1) ||
+                    (scored == 0 && o.exitCode == 2 && (failed == 8 || failed == 0)))
             << o.out.toStdString() << o.err.toStdString();
         analysedRuns += scored == 8 ? 1 : 0;
     }
@@ -116,4 +121,4 @@ TEST_F(RunnerTempTest, FoldersOfARunKilledOutrightAreSweptByTheNext)
     EXPECT_EQ(expected, remaining);
 }
 
-} // namespace
+}  // namespace

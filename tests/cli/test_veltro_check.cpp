@@ -13,9 +13,8 @@ int Score(const QByteArray& out)
 
 TEST_F(VeltroCheckTest, FindingsArePrintedWithLineNumbersAndExitOne)
 {
-    Write("bad.c",
-          "int main(void)\n{\n    char b[8];\n    gets(b);\n    switch (b[0]) {\n    case 1:\n"
-          "        break;\n    }\n    return 0;\n}\n");
+    Write("bad.c", "int main(void)\n{\n    char b[8];\n    gets(b);\n    switch (b[0]) {\n    case 1:\n"
+                   "        break;\n    }\n    return 0;\n}\n");
     const Outcome o = Run({"bad.c"});
     EXPECT_EQ(1, o.exitCode) << o.err.toStdString();
     EXPECT_TRUE(o.out.startsWith("\n【 解析番号: 1 】\n")) << o.out.toStdString();
@@ -67,7 +66,8 @@ TEST_F(VeltroCheckTest, ExitCodes)
     Write("ok.c", CleanSource());
     Write("empty/readme.txt", "no sources here\n");
     Write("broken.ini", "[CONFIG]\nC00001=x\n");
-    Write("range.ini", "[CONFIG]\nC00001=1\nC00007=1\nC00085=1\nC00067=1\nC00095=1\nC00099=1\n[ANALYSISNO]\nA00001=5\n");
+    Write("range.ini",
+          "[CONFIG]\nC00001=1\nC00007=1\nC00085=1\nC00067=1\nC00095=1\nC00099=1\n[ANALYSISNO]\nA00001=5\n");
     Write("utf8.ini", "; \xE8\xA8\xAD\xE5\xAE\x9A\n[CONFIG]\nC00001=1\n");
     struct Case {
         QStringList args;
@@ -90,7 +90,9 @@ TEST_F(VeltroCheckTest, ExitCodes)
         {{"--limits", "10,30,80", "ok.c"}, 2, "入力された数値は無効です。"},
         {{"--limits", "100,30", "ok.c"}, 2, "--limits"},
         {{"--settings", "none.ini", "ok.c"}, 2, "設定ファイルがありません"},
-        {{"--settings", "broken.ini", "ok.c"}, 2, "設定ファイルを読み込めません: broken.ini: [CONFIG] C00001=x: 数値ではありません。"},
+        {{"--settings", "broken.ini", "ok.c"},
+         2,
+         "設定ファイルを読み込めません: broken.ini: [CONFIG] C00001=x: 数値ではありません。"},
         {{"--settings", "range.ini", "ok.c"}, 2, "range.ini: [ANALYSISNO] A00001=5: 30 から 300 の範囲にありません。"},
         {{"--settings", "utf8.ini", "ok.c"}, 2, "utf8.ini: 設定ファイルが UTF-8 で保存されています。"},
         {{"--unmappable", "strict", "ok.c"}, 2, "--unmappable"},
@@ -150,4 +152,4 @@ TEST_F(VeltroCheckTest, HelpDocumentsFormatsAndExitCodes)
     EXPECT_TRUE(version.out.startsWith("veltro-check "));
 }
 
-} // namespace
+}  // namespace

@@ -69,8 +69,8 @@ std::string FindingLines(const char* ngFormat, const char* okLine, const std::ve
     return lines;
 }
 
-void ExpectItemBlock(const char* label, uint32_t item, const std::string& source,
-                     const std::string& lines, int32_t count, Limits limits)
+void ExpectItemBlock(const char* label, uint32_t item, const std::string& source, const std::string& lines,
+                     int32_t count, Limits limits)
 {
     SCOPED_TRACE(label);
     AnalysisRun run = RunAnalysis(source, {item}, limits);

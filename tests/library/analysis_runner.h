@@ -25,8 +25,7 @@ struct Limits {
 };
 
 // source is written as given (bytes); "\n" is not turned into CR LF.
-AnalysisRun RunAnalysis(const std::string& source, const std::vector<uint32_t>& items,
-                        Limits limits = Limits());
+AnalysisRun RunAnalysis(const std::string& source, const std::vector<uint32_t>& items, Limits limits = Limits());
 
 // The same source with every LF written as CR LF.
 std::string WithCrLf(const std::string& text);
@@ -46,15 +45,15 @@ std::string FindingLines(const char* ngFormat, const char* okLine, const std::ve
 
 // Runs one item over source and expects status 0, the count and the item's whole block
 // with lines between header and separator. label names the case in a failure.
-void ExpectItemBlock(const char* label, uint32_t item, const std::string& source,
-                     const std::string& lines, int32_t count, Limits limits = Limits());
+void ExpectItemBlock(const char* label, uint32_t item, const std::string& source, const std::string& lines,
+                     int32_t count, Limits limits = Limits());
 
 // One row of a family's case table.
 struct ItemCase {
     const char* label;
     uint32_t item;
     std::string source;
-    std::string lines; // between header and separator
+    std::string lines;  // between header and separator
     int32_t count;
     Limits limits = Limits();
 };

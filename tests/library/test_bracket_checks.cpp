@@ -14,15 +14,15 @@ const std::string BraceOk = "  中カッコ(｛ )の数に異常は見つかり�
 const std::string ParenNg = "  カッコ(（ )の数に異常が見つかりました。[NG]\n";
 const std::string ParenOk = "  カッコ(（ )の数に異常は見つかりませんでした。[OK]\n";
 
-} // namespace
+}  // namespace
 
 TEST(BracketChecks, CountsOfOpeningAndClosingTokens)
 {
     struct BracketCase {
         const char* label;
         std::string source;
-        std::string braceLine; // item 26
-        std::string parenLine; // item 167
+        std::string braceLine;  // item 26
+        std::string parenLine;  // item 167
     } cases[] = {
         {"no brackets", "int a;\n", BraceOk, ParenOk},
         {"balanced", "int f(void)\n{\n  if ((a)) { g(); }\n}\n", BraceOk, ParenOk},
@@ -51,20 +51,19 @@ TEST(BracketChecks, MissingTokenFileFailsEachItem)
 // request: each runs in request order with its own block, none disturbs another.
 TEST(FourCheckFamilies, SixteenItemsInOneRequest)
 {
-    const std::string source =
-        "/* sample */\n"                 // 1
-        "#include <stdio.h>\n"           // 2
-        "int f(int x)\n"                 // 3
-        "{\n"                            // 4
-        "  char b[8]; int n;\n"          // 5
-        "  x += 1; x -= 1; x += 0;\n"    // 6
-        "  memset(b, 0, 8);\n"           // 7
-        "  n = sprintf(b, \"%d\", 010);\n" // 8
-        "  if (x) goto out;\n"           // 9
-        "spare:\n"                       // 10
-        "out:\n"                         // 11
-        "  return n　;\n"                // 12
-        "}\n";                           // 13
+    const std::string source = "/* sample */\n"                    // 1
+                               "#include <stdio.h>\n"              // 2
+                               "int f(int x)\n"                    // 3
+                               "{\n"                               // 4
+                               "  char b[8]; int n;\n"             // 5
+                               "  x += 1; x -= 1; x += 0;\n"       // 6
+                               "  memset(b, 0, 8);\n"              // 7
+                               "  n = sprintf(b, \"%d\", 010);\n"  // 8
+                               "  if (x) goto out;\n"              // 9
+                               "spare:\n"                          // 10
+                               "out:\n"                            // 11
+                               "  return n　;\n"                   // 12
+                               "}\n";                              // 13
     const std::vector<uint32_t> items = {33, 34, 86, 102, 124, 150, 16, 85, 151, 7, 24, 67, 95, 99, 26, 167};
     AnalysisRun run = RunAnalysis(WithCrLf(source), items, Limits{100, 30, 25});
     const std::string expected =
@@ -76,15 +75,15 @@ TEST(FourCheckFamilies, SixteenItemsInOneRequest)
         Block(ItemHeader(150) + "      8 行: 8進数を使用しているところが見つかりました。[NG]\n") +
         Block(ItemHeader(16) + "      9 行: goto 文が見つかりました : [NG]\n") +
         Block(ItemHeader(85) + "      5 行: 1行に複数の文が記述されています :[NG]\n"
-              "      6 行: 1行に複数の文が記述されています :[NG]\n"
-              "      6 行: 1行に複数の文が記述されています :[NG]\n") +
+                               "      6 行: 1行に複数の文が記述されています :[NG]\n"
+                               "      6 行: 1行に複数の文が記述されています :[NG]\n") +
         Block(ItemHeader(151) + "     10 行: 使用されていないラベルが見つかりました :[NG]\n") +
         Block(ItemHeader(7) + "  コメント率は  15 パーセントでした :[NG]\n") +
         Block(ItemHeader(24) + "     12 行: 全角スペースが見つかりました。[NG]\n") +
         Block(ItemHeader(67) + "  ファイル先頭行にコメントが見つかりました :[OK]\n") +
         Block(ItemHeader(95) + "     13 行:  ファイル最終行にコメントがありませんでした :[NG]\n") +
         Block(ItemHeader(99) + "      6 行:  1行の文字(バイト)数が 25 を超えています :[NG]\n"
-              "      8 行:  1行の文字(バイト)数が 25 を超えています :[NG]\n") +
+                               "      8 行:  1行の文字(バイト)数が 25 を超えています :[NG]\n") +
         Block(ItemHeader(26) + "  中カッコ(｛ )の数に異常は見つかりませんでした。[OK]\n") +
         Block(ItemHeader(167) + "  カッコ(（ )の数に異常は見つかりませんでした。[OK]\n");
     EXPECT_EQ(run.status, 0u);

@@ -18,9 +18,9 @@ extern "C" FILE* __real_fopen(const char* name, const char* mode);
 namespace {
 
 struct OpenFailure {
-    std::string suffix; // names ending with this
+    std::string suffix;  // names ending with this
     std::string mode;
-    int skip = 0;       // opens that still succeed before the failures start
+    int skip = 0;  // opens that still succeed before the failures start
 } Failure;
 
 bool EndsWith(const std::string& text, const std::string& suffix)
@@ -36,7 +36,7 @@ public:
 
 const std::string GetsOk = "  gets 関数は見つかりませんでした :[OK]\n";
 
-} // namespace
+}  // namespace
 
 extern "C" FILE* __wrap_fopen(const char* name, const char* mode)
 {
@@ -97,7 +97,7 @@ TEST(Entry, PathTrailingBlanksAreCut)
     VeltroProc(&request);
     EXPECT_EQ(request.Status, 0u);
     EXPECT_EQ(std::string(request.Path, 6), std::string("./a.c\0", 6));
-    EXPECT_EQ(request.Path[11], ' '); // only up to PathLength is cut
+    EXPECT_EQ(request.Path[11], ' ');  // only up to PathLength is cut
     EXPECT_EQ(ReadFileBytes("a.c_tmp"), "gets(x);\r\n");
     EXPECT_EQ(ReadFileBytes("a.c_token"), "(gets)$ (()$ (x)$ ())$ (;)$ \r\n");
     EXPECT_EQ(request.NgCount[0], 1);
@@ -142,13 +142,17 @@ TEST(Entry, FilesThatCannotBeOpenedGiveTheirStatus)
         const char* mode;
         int skip;
         uint32_t status;
-        std::string result; // {dir} stands for the scratch folder
+        std::string result;  // {dir} stands for the scratch folder
     } cases[] = {
-        {"intermediate not created", "a.c_tmp", "w", 0, 4, "FileCheckConvert: {dir}/a.c_tmp ファイルがオープンできない\n"},
-        {"intermediate not reopened", "a.c_tmp", "r", 0, 4, "FileCheckConvert2: {dir}/a.c_tmp ファイルがオープンできない\n"},
+        {"intermediate not created", "a.c_tmp", "w", 0, 4,
+         "FileCheckConvert: {dir}/a.c_tmp ファイルがオープンできない\n"},
+        {"intermediate not reopened", "a.c_tmp", "r", 0, 4,
+         "FileCheckConvert2: {dir}/a.c_tmp ファイルがオープンできない\n"},
         {"source not recreated", "a.c", "w", 0, 4, "FileCheckConvert2: {dir}/a.c ファイルがオープンできない\n"},
-        {"source not read by the tokenizer", "a.c", "r", 1, 1, "Token_Analysis: {dir}/a.c ファイルがオープンできない\n"},
-        {"token file not created", "a.c_token", "w+", 0, 1, "Token_Analysis: {dir}/a.c_token ファイルがオープンできない\n"},
+        {"source not read by the tokenizer", "a.c", "r", 1, 1,
+         "Token_Analysis: {dir}/a.c ファイルがオープンできない\n"},
+        {"token file not created", "a.c_token", "w+", 0, 1,
+         "Token_Analysis: {dir}/a.c_token ファイルがオープンできない\n"},
         {"result file not opened", "AnalysisResult.txt", "a", 0, 3, ""},
         {"second item cannot read", "a.c_token", "r", 1, 3,
          "\n" + ItemHeader(164) + GetsOk + std::string(107, '-') + "\n\n" + ItemHeader(13) +
@@ -177,13 +181,11 @@ TEST(Entry, WritesCutShortByAFileSizeLimitFailTheirStep)
     struct Case {
         const char* label;
         rlim_t limit;
-        int blocks; // item 164 listed this many times
+        int blocks;  // item 164 listed this many times
         uint32_t status;
     } cases[] = {
-        {"normalised copy", 1000, 1, 4},
-        {"token file", 2000, 1, 1},
-        {"result file at its close", 6000, 3, 3},
-        {"result file while items run", 20000, 10, 3},
+        {"normalised copy", 1000, 1, 4},          {"token file", 2000, 1, 1},
+        {"result file at its close", 6000, 3, 3}, {"result file while items run", 20000, 10, 3},
         {"no limit", RLIM_INFINITY, 10, 0},
     };
     for (const Case& c : cases) {
@@ -198,7 +200,7 @@ TEST(Entry, WritesCutShortByAFileSizeLimitFailTheirStep)
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead of killing
+            std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of killing
             const rlimit limit{c.limit, c.limit};
             setrlimit(RLIMIT_FSIZE, &limit);
             VeltroProc(&request);

@@ -17,7 +17,7 @@ const std::string DecOk = "  デクリメントに置き換えられる箇所は
 const std::string Zero = "行: 定数(0)で足し算されているところが見つかりました。[NG]\n";
 const std::string ZeroOk = "  定数(0)で足し算されているところは見つかりませんでした。[OK]\n";
 
-} // namespace
+}  // namespace
 
 TEST(ExpressionChecks, CompoundAssignmentOfAConstant)
 {
@@ -30,8 +30,7 @@ TEST(ExpressionChecks, CompoundAssignmentOfAConstant)
         {"in a comment or a directive", 33, "// x += 1;\n#define INC(x) x += 1\n", IncOk, 0},
         {"the token read after = is not looked at again", 33, "x += += 1;\n", IncOk, 0},
         {"decrement on line 1", 34, "x -= 1;\n", "      1 " + Dec, 1},
-        {"arrow and decrement tokens are not the operator", 34, "p->n -= 1; p->n-- ; x -= -1;\n",
-         "      1 " + Dec, 1},
+        {"arrow and decrement tokens are not the operator", 34, "p->n -= 1; p->n-- ; x -= -1;\n", "      1 " + Dec, 1},
         {"item 34 ignores +=", 34, "x += 1;\n", DecOk, 0},
         {"addition of 0 over two lines", 124, "x +=\n0;\n", "      2 " + Zero, 1},
         {"0.0, 00 and -= 0 are not", 124, "x += 0.0;\nx += 00;\nx -= 0;\nx += 1;\n", ZeroOk, 0},
@@ -84,6 +83,10 @@ TEST(ExpressionChecks, OctalConstants)
 
 TEST(ExpressionChecks, MissingTokenFileFailsEachItem)
 {
-    ExpectReadFailures({{33, Analysis_No33}, {34, Analysis_No34}, {86, Analysis_No86},
-                        {102, Analysis_No102}, {124, Analysis_No124}, {150, Analysis_No150}});
+    ExpectReadFailures({{33, Analysis_No33},
+                        {34, Analysis_No34},
+                        {86, Analysis_No86},
+                        {102, Analysis_No102},
+                        {124, Analysis_No124},
+                        {150, Analysis_No150}});
 }

@@ -11,7 +11,7 @@ struct FunctionCase {
     uint32_t item;
     std::string source;
     int32_t lineLimit;
-    std::string lines; // the item's lines between header and separator
+    std::string lines;  // the item's lines between header and separator
     int32_t count;
 };
 
@@ -33,13 +33,13 @@ void RunCases(const std::vector<FunctionCase>& cases)
     }
 }
 
-} // namespace
+}  // namespace
 
 TEST(FunctionLength, BodiesLongerThanTheLimitAreReportedAtTheNameLine)
 {
     RunCases({
-        {"31 lines over a limit of 30", 1, MainWithBody(29), 30,
-         "      5 行:  main 関数の行数は 31 行でした :[NG]\n", 1},
+        {"31 lines over a limit of 30", 1, MainWithBody(29), 30, "      5 行:  main 関数の行数は 31 行でした :[NG]\n",
+         1},
         {"exactly the limit is accepted", 1, MainWithBody(28), 30, LengthOk, 0},
         {"a whole function on one line is 1 line", 1, "int f(void) { return 0; }\n", 0,
          "      1 行:  f 関数の行数は 1 行でした :[NG]\n", 1},
@@ -47,8 +47,8 @@ TEST(FunctionLength, BodiesLongerThanTheLimitAreReportedAtTheNameLine)
          "      1 行:  f 関数の行数は 4 行でした :[NG]\n", 1},
         {"a prototype is not measured", 1, "int p(int);\n\nint g(void)\n{\n}\n", 1,
          "      3 行:  g 関数の行数は 2 行でした :[NG]\n", 1},
-        {"old-style definitions are measured from the brace", 1,
-         "int f(a)\nint a;\n{\n return a;\n}\n", 2, "      1 行:  f 関数の行数は 3 行でした :[NG]\n", 1},
+        {"old-style definitions are measured from the brace", 1, "int f(a)\nint a;\n{\n return a;\n}\n", 2,
+         "      1 行:  f 関数の行数は 3 行でした :[NG]\n", 1},
         {"keywords and the pointer star are not names", 1,
          "static int *g(void) { return 0; }\nstruct s *h(void) { return 0; }\n", 0,
          "      1 行:  g 関数の行数は 1 行でした :[NG]\n"
@@ -56,15 +56,13 @@ TEST(FunctionLength, BodiesLongerThanTheLimitAreReportedAtTheNameLine)
          2},
         // The group is not followed by ";", so the next body is taken under the name
         // that stood before the group: none yet, so an empty name on line 0.
-        {"a declarator group lends the next body the earlier name", 1,
-         "void (*handler)(int);\nint k(void)\n{\n\n}\n", 1,
-         "      0 行:   関数の行数は 3 行でした :[NG]\n", 1},
+        {"a declarator group lends the next body the earlier name", 1, "void (*handler)(int);\nint k(void)\n{\n\n}\n",
+         1, "      0 行:   関数の行数は 3 行でした :[NG]\n", 1},
         {"any earlier token can be that name", 1, "int x;\nvoid (*handler)(int);\nint k(void)\n{\n\n}\n", 1,
          "      1 行:  ; 関数の行数は 3 行でした :[NG]\n", 1},
         {"comments inside the body still count as lines", 1, "int f(void)\n{\n/* a\n b */\n}\n", 3,
          "      1 行:  f 関数の行数は 4 行でした :[NG]\n", 1},
-        {"a body cut off by the end of the file is not measured", 1, "int f(void)\n{\n\n\n", 0,
-         LengthOk, 0},
+        {"a body cut off by the end of the file is not measured", 1, "int f(void)\n{\n\n\n", 0, LengthOk, 0},
         {"empty file", 1, "", 30, LengthOk, 0},
     });
 }
@@ -79,15 +77,13 @@ TEST(Recursion, EveryUseOfTheNameInsideItsBodyIsAFinding)
          "      8 行:  fib 関数の再起呼び出しが     9 行で見つかりました :[NG]\n"
          "      8 行:  fib 関数の再起呼び出しが     9 行で見つかりました :[NG]\n",
          2},
-        {"a local variable named like the function counts", 42,
-         "int v(void)\n{\n int v = 0;\n return v;\n}\n", 0,
+        {"a local variable named like the function counts", 42, "int v(void)\n{\n int v = 0;\n return v;\n}\n", 0,
          "      1 行:  v 関数の再起呼び出しが     3 行で見つかりました :[NG]\n"
          "      1 行:  v 関数の再起呼び出しが     4 行で見つかりました :[NG]\n",
          2},
         {"calls of other functions and mutual recursion do not count", 42,
          "int p(int);\nint a(void) { return b() + p(1); }\nint b(void) { return a(); }\n", 0, RecursionOk, 0},
-        {"a use in a comment or in nested braces", 42,
-         "int f(int n)\n{\n /* f */\n if (n) {\n  f(0);\n }\n}\n", 0,
+        {"a use in a comment or in nested braces", 42, "int f(int n)\n{\n /* f */\n if (n) {\n  f(0);\n }\n}\n", 0,
          "      1 行:  f 関数の再起呼び出しが     5 行で見つかりました :[NG]\n", 1},
         {"old-style definition", 42, "int f(n)\nint n;\n{\n return f(n);\n}\n", 0,
          "      1 行:  f 関数の再起呼び出しが     4 行で見つかりました :[NG]\n", 1},

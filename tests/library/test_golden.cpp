@@ -22,10 +22,8 @@ const std::string FixtureFolder = std::string(VELTRO_FIXTURES) + "/golden/";
 const std::vector<uint32_t> AllItemsInOrder(ItemOrder.begin(), ItemOrder.end());
 
 // Findings per item in the same order, as derived for the fixture.
-const std::vector<int32_t> ExpectedCounts = {
-    1, 1, 2, 1, 1, 4, 1, 1, 2, 2, 5, 2, 5, 1, 1, 4,
-    2, 1, 4, 1, 1, 1, 1, 1, 1, 1, 2, 4, 1, 1, 1, 1,
-    1, 2, 2, 2, 1, 5, 1, 1, 2, 1, 3, 1, 1, 1, 1, 2};
+const std::vector<int32_t> ExpectedCounts = {1, 1, 2, 1, 1, 4, 1, 1, 2, 2, 5, 2, 5, 1, 1, 4, 2, 1, 4, 1, 1, 1, 1, 1,
+                                             1, 1, 2, 4, 1, 1, 1, 1, 1, 2, 2, 2, 1, 5, 1, 1, 2, 1, 3, 1, 1, 1, 1, 2};
 
 TEST(Golden, AllItemsOnOneRealisticSource)
 {
@@ -57,4 +55,4 @@ TEST(Golden, AllItemsOnOneRealisticSource)
     EXPECT_EQ(run.result, expected);
 }
 
-} // namespace
+}  // namespace

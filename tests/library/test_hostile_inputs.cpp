@@ -99,28 +99,28 @@ size_t CountLines(const std::string& text)
     return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
-#define REQUIRE_ITEM(n)                                                \
-    do {                                                               \
-        if (!Known(n))                                                 \
+#define REQUIRE_ITEM(n) \
+    do { \
+        if (!Known(n)) \
             GTEST_SKIP() << "item " << (n) << " is not in this build"; \
     } while (0)
 
 struct FixtureCase {
     const char* file;
     uint32_t status;
-    size_t tokenLines; // lines of the token file
+    size_t tokenLines;  // lines of the token file
 };
 
 // Status 1 leaves an empty result file: the tokenizer's message goes to standard output.
 const FixtureCase FixtureCases[] = {
     {"empty.c", 0, 0},
     {"only_line_breaks.c", 0, 50},
-    {"only_crs.c", 0, 1},                  // a lone CR is no line break
-    {"nul_in_code.c", 0, 4},               // a NUL ends the line's tokens, not the line
+    {"only_crs.c", 0, 1},     // a lone CR is no line break
+    {"nul_in_code.c", 0, 4},  // a NUL ends the line's tokens, not the line
     {"nul_in_literal.c", 0, 3},
-    {"unterminated_comment.c", 0, 3},      // copied to the end, skipped by the reader
-    {"lone_lead_byte.c", 1, 1},            // bad double-byte sequence
-    {"lone_lead_byte_in_comment.c", 0, 2}, // the normaliser drops it
+    {"unterminated_comment.c", 0, 3},       // copied to the end, skipped by the reader
+    {"lone_lead_byte.c", 1, 1},             // bad double-byte sequence
+    {"lone_lead_byte_in_comment.c", 0, 2},  // the normaliser drops it
 };
 
 TEST(HostileInputs, SmallFixturesGiveTheirStatus)
@@ -161,7 +161,7 @@ TEST(HostileInputs, EveryKeptFixtureFinishes)
 }
 
 struct GeneratedCase {
-    const char* name; // the test's name
+    const char* name;  // the test's name
     std::function<std::string()> make;
 };
 
@@ -204,7 +204,9 @@ TEST_P(LargeInput, FinishesWithEveryBlock)
 
 // One test per input, so that ctest runs them side by side.
 INSTANTIATE_TEST_SUITE_P(HostileInputs, LargeInput, testing::ValuesIn(GeneratedCases),
-                         [](const testing::TestParamInfo<GeneratedCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<GeneratedCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(HostileInputs, RandomBinaryDataFinishes)
 {
@@ -256,7 +258,7 @@ TEST(HostileInputs, ThreeHundredConditionChainComparesTheFirstHundred)
     const AnalysisRun run = RunAnalysis(source, AllItems());
     ExpectAllBlocks(run, AllItems());
     EXPECT_EQ(FindingLines(run, 157), std::vector<int>({53}));
-    if (Known(166)) // no final else: one finding at the chain's first if
+    if (Known(166))  // no final else: one finding at the chain's first if
         EXPECT_EQ(FindingLines(run, 166), std::vector<int>({3}));
 }
 
@@ -272,7 +274,7 @@ TEST(HostileInputs, ThousandLabelsAndGotos)
     source += "}\r\n";
     const AnalysisRun run = RunAnalysis(source, AllItems());
     ExpectAllBlocks(run, AllItems());
-    const int lastTabledLabel = 2 + 1000 + 100; // the line of L99
+    const int lastTabledLabel = 2 + 1000 + 100;  // the line of L99
     for (int line : FindingLines(run, 151))
         EXPECT_GT(line, lastTabledLabel);
     if (Known(16))
@@ -301,4 +303,4 @@ TEST(HostileInputs, TextsLongerThanTheBuffersFinish)
     ExpectAllBlocks(run, AllItems());
 }
 
-} // namespace
+}  // namespace

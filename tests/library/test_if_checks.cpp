@@ -10,8 +10,7 @@
 namespace {
 
 const std::vector<ItemTexts> Texts = {
-    {8, "  %5d 行: if 文で定数の比較が見つかりました :[NG]\n",
-     "  if 文で定数との比較は見つかりませんでした :[OK]\n"},
+    {8, "  %5d 行: if 文で定数の比較が見つかりました :[NG]\n", "  if 文で定数との比較は見つかりませんでした :[OK]\n"},
     {97, "  %5d 行: if文の条件式でNOT以外で偽(0)をチェックしています :[NG]\n",
      "  if文の条件式でNOT以外で偽(0)をチェックしていません :[OK]\n"},
     {130, "  %5d 行: if 文の条件式で =! が見つかりました。[NG]\n",
@@ -37,7 +36,7 @@ std::string ItemBlock(uint32_t item, const std::vector<int>& ngLines)
     return "no texts for this item\n";
 }
 
-} // namespace
+}  // namespace
 
 TEST(IfConditionChecks, Item8JudgesTheFirstEqualityOnly)
 {
@@ -49,10 +48,11 @@ TEST(IfConditionChecks, Item8JudgesTheFirstEqualityOnly)
         {"only the first == is judged", 8, "if (a == b && n == 10) f();\n", {}},
         {"parentheses around the constant", 8, "if (x == (3)) f();\n", {1}},
         {"10L arrives as 10 and L", 8, "if (x == 10L) f();\n", {1}},
-        {"not decimal-digit tokens", 8,
-         "if (x == -1) a();\nif (x == 0x10) b();\nif (x == 1.5) c();\nif (x == 'a') d();\n", {}},
-        {"else if and several ifs", 8,
-         "if (a == 1) x();\nelse if (b == c) y();\nelse if (d == 2) z();\n", {1, 3}},
+        {"not decimal-digit tokens",
+         8,
+         "if (x == -1) a();\nif (x == 0x10) b();\nif (x == 1.5) c();\nif (x == 'a') d();\n",
+         {}},
+        {"else if and several ifs", 8, "if (a == 1) x();\nelse if (b == c) y();\nelse if (d == 2) z();\n", {1, 3}},
         {"loose walk needs no parenthesis", 8, "if x == 5;\n", {1}},
         {"a ) below depth 0 closes the loose walk", 8, "if x) == 5;\n", {}},
         {"condition cut off by the end of the file", 8, "if (n ==\n", {}},
@@ -132,28 +132,27 @@ TEST(IfConditionChecks, NoIfGivesTheOkLine)
 
 TEST(IfConditionChecks, AllThirteenItemsOnOneFile)
 {
-    const char* source =
-        "int main(void)\n"                            // 1
-        "{\n"                                         // 2
-        "    if (n == 10) a();\n"                     // 3   8
-        "    if (x == 0) b();\n"                      // 4   8 97
-        "    if (a =! b) c();\n"                      // 5   130 161
-        "    if (x);\n"                               // 6   139
-        "    if (p = q) d();\n"                       // 7   161
-        "    if (p != 0) e();\n"                      // 8   173
-        "    if (k == 1) f();\n"                      // 9   8, 157 and 166 chain start
-        "    else if (m) g();\n"                      // 10
-        "    else if (k\n"                            // 11
-        "             == 1) h();\n"                   // 12  8 157
-        "    for (;;) {}\n"                           // 13  31 32 172
-        "    for (i = 0;\n"                           // 14  76
-        "         i = n;\n"                           // 15
-        "         i++) x++;\n"                        // 16
-        "    while (1) { break; }\n"                  // 17  31
-        "    do x++; while (x < 9)\n"                 // 18  81
-        "    y = 0;\n"                                // 19
-        "    return 0;\n"                             // 20
-        "}\n";                                        // 21
+    const char* source = "int main(void)\n"             // 1
+                         "{\n"                          // 2
+                         "    if (n == 10) a();\n"      // 3   8
+                         "    if (x == 0) b();\n"       // 4   8 97
+                         "    if (a =! b) c();\n"       // 5   130 161
+                         "    if (x);\n"                // 6   139
+                         "    if (p = q) d();\n"        // 7   161
+                         "    if (p != 0) e();\n"       // 8   173
+                         "    if (k == 1) f();\n"       // 9   8, 157 and 166 chain start
+                         "    else if (m) g();\n"       // 10
+                         "    else if (k\n"             // 11
+                         "             == 1) h();\n"    // 12  8 157
+                         "    for (;;) {}\n"            // 13  31 32 172
+                         "    for (i = 0;\n"            // 14  76
+                         "         i = n;\n"            // 15
+                         "         i++) x++;\n"         // 16
+                         "    while (1) { break; }\n"   // 17  31
+                         "    do x++; while (x < 9)\n"  // 18  81
+                         "    y = 0;\n"                 // 19
+                         "    return 0;\n"              // 20
+                         "}\n";                         // 21
     const std::vector<uint32_t> items = {8, 97, 130, 139, 161, 173, 157, 166, 31, 32, 76, 81, 172};
     AnalysisRun run = RunAnalysis(source, items);
     EXPECT_EQ(run.status, 0u);
@@ -167,17 +166,13 @@ TEST(IfConditionChecks, AllThirteenItemsOnOneFile)
     expected += ItemBlock(161, {5, 7});
     expected += ItemBlock(173, {8});
     expected += Block(ItemHeader(157) + "     12 行: if～else if 文で同じ比較が見つかりました :[NG]\n");
-    expected += Block(ItemHeader(166) +
-                      "      9 行: if～else if 文に対してのelse 文が見つかりませんでした :[NG]\n");
-    expected += Block(ItemHeader(31) +
-                      "     13 行: for 文の無限ループが見つかりました。 [NG]\n"
-                      "     17 行: while 文の無限ループが見つかりました。 [NG]\n");
+    expected += Block(ItemHeader(166) + "      9 行: if～else if 文に対してのelse 文が見つかりませんでした :[NG]\n");
+    expected += Block(ItemHeader(31) + "     13 行: for 文の無限ループが見つかりました。 [NG]\n"
+                                       "     17 行: while 文の無限ループが見つかりました。 [NG]\n");
     expected += Block(ItemHeader(32) + "     13 行: for 文で意味のないループが見つかりました [NG]\n");
     expected += Block(ItemHeader(76) + "     14 行: for 文の条件式で代入文が見つかりました。[NG]\n");
-    expected += Block(ItemHeader(81) +
-                      "     18 行: do ～ while 文の最後にセミコロンが見つかりませんでした :[NG]\n");
-    expected += Block(ItemHeader(172) +
-                      "     13 行: for 文の条件式が明確になっていません。[NG]\n"
-                      "     14 行: for 文の条件式が明確になっていません。[NG]\n");
+    expected += Block(ItemHeader(81) + "     18 行: do ～ while 文の最後にセミコロンが見つかりませんでした :[NG]\n");
+    expected += Block(ItemHeader(172) + "     13 行: for 文の条件式が明確になっていません。[NG]\n"
+                                        "     14 行: for 文の条件式が明確になっていません。[NG]\n");
     EXPECT_EQ(run.result, expected);
 }

@@ -16,7 +16,7 @@ const std::vector<ItemTexts> Texts = {
     {164, "  %5d 行: gets 関数が見つかりました :[NG]\n", "  gets 関数は見つかりませんでした :[OK]\n"},
 };
 
-} // namespace
+}  // namespace
 
 TEST(LongLines, FindingsStayOnTheirLines)
 {
@@ -26,13 +26,15 @@ TEST(LongLines, FindingsStayOnTheirLines)
     const std::string comment = "//" + std::string(1020, 'c') + "漢字\n";
     const std::string literal = "s = \"" + std::string(1100, 'q') + "\";\n";
     ExpectLineCases(Texts, {
-        {"a dense table initialiser", 16, table + "int x;\ngoto out;\n", {3}},
-        {"after a dense table initialiser", 164, table + "int x;\ngets(b);\n", {3}},
-        {"a double-byte character where a read used to end", 164, comment + "gets(b);\n", {2}},
-        {"a 1100-byte literal", 164, literal + "gets(b);\n", {2}},
-        // "(goto)" begins 995 bytes into its token line, across the old 999-byte read.
-        {"a pattern across a read's end", 16, Repeat("a ", 199) + "goto x;\n", {1}},
-        {"one finding for each over-long line", 99,
-         std::string(100000, 'x') + "\nint y;\n" + std::string(150, 'z') + "\n", {1, 3}},
-    });
+                               {"a dense table initialiser", 16, table + "int x;\ngoto out;\n", {3}},
+                               {"after a dense table initialiser", 164, table + "int x;\ngets(b);\n", {3}},
+                               {"a double-byte character where a read used to end", 164, comment + "gets(b);\n", {2}},
+                               {"a 1100-byte literal", 164, literal + "gets(b);\n", {2}},
+                               // "(goto)" begins 995 bytes into its token line, across the old 999-byte read.
+                               {"a pattern across a read's end", 16, Repeat("a ", 199) + "goto x;\n", {1}},
+                               {"one finding for each over-long line",
+                                99,
+                                std::string(100000, 'x') + "\nint y;\n" + std::string(150, 'z') + "\n",
+                                {1, 3}},
+                           });
 }

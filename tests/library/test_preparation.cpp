@@ -16,20 +16,19 @@ std::string Written(std::initializer_list<const char*> tokens)
     return out + "\r\n";
 }
 
-} // namespace
+}  // namespace
 
 TEST(Normalisation, RewritesCommentsAndDirectives)
 {
     struct Case {
         const char* label;
         std::string source;
-        std::string normalized; // with LF; on disk every LF is CR LF
+        std::string normalized;  // with LF; on disk every LF is CR LF
     } cases[] = {
         {"quote in a line comment doubled", "// don't stop\n", "// don''t stop\n"},
         {"quotes in a block comment doubled", "/* say \"hi\" */\n", "/* say \"\"hi\"\" */\n"},
         {"consecutive line comments", "// it's\n// isn't\n", "// it''s\n// isn''t\n"},
-        {"katakana widened in comments only", "x = 1; // \xB6\xC0\xB6\xC5\n\xB6\n",
-         "x = 1; // カタカナ\n\xB6\n"},
+        {"katakana widened in comments only", "x = 1; // \xB6\xC0\xB6\xC5\n\xB6\n", "x = 1; // カタカナ\n\xB6\n"},
         {"small kana and sound marks", "/* \xA7\xAF\xDE\xDF */\n", "/* アツ”・ */\n"},
         {"directives become line comments", "#include <stdio.h>\n  #define X 1\n\t#ifdef X\nx # y\n",
          "//#include <stdio.h>\n  //#define X 1\n\t#ifdef X\nx # y\n"},
@@ -119,18 +118,16 @@ TEST(Tokenizer, LongLinesAndContinuedLiteralsKeepLineNumbers)
     AnalysisRun longLine = RunAnalysis(std::string(1500, 'a') + "\ngets(x);\n", {164});
     EXPECT_EQ(longLine.status, 0u);
     EXPECT_EQ(longLine.tokens, "(" + std::string(1500, 'a') + ")$ \r\n(gets)$ (()$ (x)$ ())$ (;)$ \r\n");
-    EXPECT_EQ(longLine.result,
-              Block(ItemHeader(164) + "      2 行: gets 関数が見つかりました :[NG]\n"));
+    EXPECT_EQ(longLine.result, Block(ItemHeader(164) + "      2 行: gets 関数が見つかりました :[NG]\n"));
 
     // A backslash at the end of a line inside a literal takes the line break along, and
     // that break ends the line in the token file.
     AnalysisRun continued = RunAnalysis("s = \"ab\\\ncd\";\n", {164});
-    EXPECT_EQ(continued.status, 1u); // the continued line reopens a literal that never ends
+    EXPECT_EQ(continued.status, 1u);  // the continued line reopens a literal that never ends
     AnalysisRun continuedOk = RunAnalysis("s = \"ab\\\n\"\";\ngets(x);\n", {164});
     EXPECT_EQ(continuedOk.status, 0u);
     EXPECT_EQ(continuedOk.tokens, "(s)$ (=)$ (\"ab\\\r\n)$ (\")$ (;)$ \r\n(gets)$ (()$ (x)$ ())$ (;)$ \r\n");
-    EXPECT_EQ(continuedOk.result,
-              Block(ItemHeader(164) + "      3 行: gets 関数が見つかりました :[NG]\n"));
+    EXPECT_EQ(continuedOk.result, Block(ItemHeader(164) + "      3 行: gets 関数が見つかりました :[NG]\n"));
 }
 
 TEST(Tokenizer, BadInputGivesStatusOne)
@@ -149,15 +146,14 @@ TEST(Tokenizer, BadInputGivesStatusOne)
         SCOPED_TRACE(c.label);
         AnalysisRun run = RunAnalysis(c.source, {164});
         EXPECT_EQ(run.status, 1u);
-        EXPECT_EQ(run.result, ""); // the kanji message goes nowhere; the result file stays empty
+        EXPECT_EQ(run.result, "");  // the kanji message goes nowhere; the result file stays empty
     }
 }
 
 TEST(Tokenizer, LineEndsDoNotChangeResults)
 {
-    const std::string source =
-        "#include <stdio.h>\n/* a \"comment\" */\nint main(void)\n{\n    char b[8];\n"
-        "    gets(b); // it's bad\n    p = malloc(3); strcpy(b, \"x\");\n    return 0;\n}\n";
+    const std::string source = "#include <stdio.h>\n/* a \"comment\" */\nint main(void)\n{\n    char b[8];\n"
+                               "    gets(b); // it's bad\n    p = malloc(3); strcpy(b, \"x\");\n    return 0;\n}\n";
     AnalysisRun lf = RunAnalysis(source, {164, 13, 36});
     AnalysisRun crlf = RunAnalysis(WithCrLf(source), {164, 13, 36});
     EXPECT_EQ(lf.status, 0u);

@@ -17,7 +17,7 @@ const std::string MultiOk = "  1行に複数の文は記述されていません
 const std::string Unused = "行: 使用されていないラベルが見つかりました :[NG]\n";
 const std::string UnusedOk = "  使用されていないラベルは見つかりませんでした :[OK]\n";
 
-} // namespace
+}  // namespace
 
 TEST(StatementChecks, GotoLines)
 {
@@ -28,8 +28,7 @@ TEST(StatementChecks, GotoLines)
         {"identifier and literal", 16, "gotoX = 1;\nputs(\"goto\");\n", GotoOk, 0},
         {"a literal holding (goto) itself", 16, "puts(\"(goto)\");\n", "      1 " + Goto, 1},
         // The first source line becomes a token file line of 1008 bytes: still one line.
-        {"a long token line keeps later numbers", 16, "int " + Repeat("a,", 100) + "\ngoto x;\n",
-         "      2 " + Goto, 1},
+        {"a long token line keeps later numbers", 16, "int " + Repeat("a,", 100) + "\ngoto x;\n", "      2 " + Goto, 1},
     });
 }
 
@@ -40,8 +39,8 @@ TEST(StatementChecks, SeveralStatementsOnOneLine)
         {"three statements", 85, "a = 1; b = 2; c = 3;\n", "      1 " + Multi + "      1 " + Multi, 2},
         {"a for head on one line", 85, "for (i = 0; i < n; i++) {\n  x++;\n}\nfor (;;) x++;\n", MultiOk, 0},
         {"statement after a for head", 85, "x = 1; for (i = 0; i < n; i++) x++;\n", "      1 " + Multi, 1},
-        {"nested parentheses in the head", 85, "for (i = f(a, b); i < g(c); i++) y = 0; z = 1;\n",
-         "      1 " + Multi, 1},
+        {"nested parentheses in the head", 85, "for (i = f(a, b); i < g(c); i++) y = 0; z = 1;\n", "      1 " + Multi,
+         1},
         {"declarations and members", 85, "int a; int b;\nstruct s { int x; int y; };\n",
          "      1 " + Multi + "      2 " + Multi + "      2 " + Multi, 3},
         {"comments and separate lines", 85, "x = 1; // y = 2;\ny = 2; /* ; */\n", MultiOk, 0},
@@ -58,8 +57,8 @@ TEST(StatementChecks, LabelsWithoutGoto)
         {"conditional expressions, nested too", 151,
          "x = a ? b : c;\ny = a ? b ? c : d : e;\nz = (a ? b : c) ? 1 : 2;\n", UnusedOk, 0},
         {"label after a conditional", 151, "x = a ? b : c; skip: ;\n", "      1 " + Unused, 1},
-        {"case and default labels", 151,
-         "switch (x) {\ncase 1: break;\ncase A: break;\ndefault: break;\n}\n", UnusedOk, 0},
+        {"case and default labels", 151, "switch (x) {\ncase 1: break;\ncase A: break;\ndefault: break;\n}\n", UnusedOk,
+         0},
         {"case labels of more than one token", 151, "switch (x) {\ncase -1: break;\ncase 'a' + 1: break;\n}\n",
          "      2 " + Unused + "      3 " + Unused, 2},
         {"bit-field", 151, "struct s {\n  int flags : 3;\n};\n", "      2 " + Unused, 1},
@@ -94,8 +93,7 @@ TEST(StatementChecks, LabelTablesHoldAHundredNamesOf255Bytes)
         {"101 labels", 151, labels, expected, 100},
         {"101 goto targets", 151, gotos, "    102 " + Unused, 1},
         {"long names that agree", 151, longName + "xyz: ;\ngoto " + longName + "xyz;\n", UnusedOk, 0},
-        {"long names differing after 255 bytes", 151, longName + "abc: ;\ngoto " + longName + "xyz;\n",
-         UnusedOk, 0},
+        {"long names differing after 255 bytes", 151, longName + "abc: ;\ngoto " + longName + "xyz;\n", UnusedOk, 0},
     });
 }
 

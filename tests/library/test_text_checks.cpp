@@ -57,7 +57,7 @@ std::string LengthLine(int line, int limit)
 
 const std::string LengthOk = "  1行の文字(バイト)数に異常は見つかりませんでした :[OK]\n";
 
-} // namespace
+}  // namespace
 
 TEST(TextChecks, CommentRate)
 {
@@ -85,19 +85,17 @@ TEST(TextChecks, CommentRateOnRawTokenFiles)
         std::string line;
         int32_t returned;
     } cases[] = {
-        {"line comment without a final line break is not counted", "(int)$ \n(//)$ (c)$ ", 50,
-         RateLine("  0", false), 1},
+        {"line comment without a final line break is not counted", "(int)$ \n(//)$ (c)$ ", 50, RateLine("  0", false),
+         1},
         {"a run of stars closes a block", "(/*)$ (**/)$ \n(y)$ \n", 50, RateLine(" 50", true), 0},
-        {"a star then another byte does not close", "(/*)$ (*)$ (/)$ \n(*/)$ \n(y)$ \n", 60,
-         RateLine(" 67", true), 0},
+        {"a star then another byte does not close", "(/*)$ (*)$ (/)$ \n(*/)$ \n(y)$ \n", 60, RateLine(" 67", true), 0},
     };
     for (const RawCase& c : cases) {
         SCOPED_TRACE(c.label);
         AnalysisRequest request{};
         request.CommentRateLimit = c.limit;
         int32_t returned = 0;
-        EXPECT_EQ(RunOnTokenFile(Analysis_No7, c.tokens, &request, &returned),
-                  WithCrLf(ItemHeader(7) + c.line));
+        EXPECT_EQ(RunOnTokenFile(Analysis_No7, c.tokens, &request, &returned), WithCrLf(ItemHeader(7) + c.line));
         EXPECT_EQ(returned, c.returned);
     }
 }

@@ -49,7 +49,7 @@ Outcome Analyse(const std::string& folder, const std::string& source)
     return outcome;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Threads, AnalysesAtOnceGiveTheSequentialResults)
 {
@@ -57,7 +57,7 @@ TEST(Threads, AnalysesAtOnceGiveTheSequentialResults)
     std::vector<std::string> sources = {
         ReadFileBytes(std::string(VELTRO_FIXTURES) + "/golden/golden.c"),
         "x = \"open\n",                 // status 1
-        std::string(3000, 'a') + "\n", // a line longer than the tokenizer's buffer
+        std::string(3000, 'a') + "\n",  // a line longer than the tokenizer's buffer
     };
     for (unsigned seed = 1; seed <= 5; ++seed)
         sources.push_back(Generator(seed).File(600 + 400 * static_cast<int>(seed)));

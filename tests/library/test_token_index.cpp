@@ -79,8 +79,7 @@ void ExpectSameWalks(const std::string& bytes, unsigned seed)
 }
 
 // A literal's bytes, NULs included.
-template <size_t N>
-std::string Bytes(const char (&literal)[N])
+template <size_t N> std::string Bytes(const char (&literal)[N])
 {
     return std::string(literal, N - 1);
 }
@@ -93,7 +92,7 @@ std::string Tokens(const std::vector<std::string>& texts)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(TokenIndex, ReadsAsThePlainReaderOnHandMadeFiles)
 {
@@ -109,8 +108,8 @@ TEST(TokenIndex, ReadsAsThePlainReaderOnHandMadeFiles)
         {"lone CRs", "(a)$ \r(b\rc)$ \r\r(d)$ \r\n(e)$ "},
         {"LF without CR", "(a)$ \n(b)$ \n\n(c)$ "},
         {"overlong text", WithCrLf("(" + longText + ")$ (z)$ \n(if)$ \n")},
-        {"a text of exactly the buffer's room", WithCrLf("(" + std::string(1022, 'r') + ")$ (" +
-                                                         std::string(1023, 's') + ")$ (t)$ \n")},
+        {"a text of exactly the buffer's room",
+         WithCrLf("(" + std::string(1022, 'r') + ")$ (" + std::string(1023, 's') + ")$ (t)$ \n")},
         {"a comment spanning 3000 lines", WithCrLf("(a)$ (/*)$ " + std::string(3000, '\n') + "(*/)$ (b)$ \n")},
         {"a comment wider than a gap", WithCrLf("(a)$ (/*)$ (" + longText + ")$ " + longText + "*/(b)$ \n")},
         {"unclosed block comment", WithCrLf("(x)$ (/*)$ (a)$ \n(b)$ ")},
@@ -120,7 +119,8 @@ TEST(TokenIndex, ReadsAsThePlainReaderOnHandMadeFiles)
         {"empty texts and NULs", Bytes("()$ (\0)$ (x\0y)$ (gets\0)$ \r\n")},
         {"empty file", ""},
         {"brackets never closed, blank lines after them",
-         WithCrLf(Tokens({"f", "(", "{", "{"}) + "\n" + Tokens({"(", "x", "}", "{"}) + "\n" + Tokens({"(", "y"}) + "\n\n\n")},
+         WithCrLf(Tokens({"f", "(", "{", "{"}) + "\n" + Tokens({"(", "x", "}", "{"}) + "\n" + Tokens({"(", "y"}) +
+                  "\n\n\n")},
         {"brackets never closed, a comment after them",
          WithCrLf(Tokens({"{", "(", "{", "if"}) + "\n" + Tokens({"}", "("}) + "(//)$ (z)$ \n\n")},
         {"searched words behind a careful read, in whole blocks",
@@ -139,9 +139,9 @@ TEST(TokenIndex, ReadsAsThePlainReaderOnHandMadeFiles)
 
 TEST(TokenIndex, ReadsAsThePlainReaderOnRandomFiles)
 {
-    const char* const pieces[] = {"(if)$ ", "(x)$ ", "(()$ ", "())$ ", "({)$ ", "(})$ ", "(;)$ ", "(gets)$ ",
-                                  "(//)$ ", "(/*)$ ", "(*/)$ ", "*/", "\r\n", "\n", "\r", ")$ ", ")$", "(",
-                                  "$ ", "", "(/)$ ", "(*)$ "};
+    const char* const pieces[] = {"(if)$ ", "(x)$ ",  "(()$ ",  "())$ ", "({)$ ", "(})$ ", "(;)$ ", "(gets)$ ",
+                                  "(//)$ ", "(/*)$ ", "(*/)$ ", "*/",    "\r\n",  "\n",    "\r",    ")$ ",
+                                  ")$",     "(",      "$ ",     "",      "(/)$ ", "(*)$ "};
     std::mt19937 random(20261213u);
     for (int round = 0; round < 300; ++round) {
         std::string bytes;

@@ -23,7 +23,7 @@ std::string TokenLines(const std::vector<std::vector<std::string>>& lines)
 }
 
 struct ReadBack {
-    std::vector<std::pair<std::string, int>> tokens; // text and line
+    std::vector<std::pair<std::string, int>> tokens;  // text and line
 };
 
 ReadBack ReadAll(const std::string& tokenFileText, bool crlf = true)
@@ -43,7 +43,7 @@ ReadBack ReadAll(const std::string& tokenFileText, bool crlf = true)
 
 using Tokens = std::vector<std::pair<std::string, int>>;
 
-} // namespace
+}  // namespace
 
 TEST(TokenReader, HandsOverTokensWithTheirLines)
 {
@@ -52,7 +52,8 @@ TEST(TokenReader, HandsOverTokensWithTheirLines)
         std::string file;
         Tokens expected;
     } cases[] = {
-        {"two lines", TokenLines({{"int", "a", ";"}, {"return", "a", ";"}}),
+        {"two lines",
+         TokenLines({{"int", "a", ";"}, {"return", "a", ";"}}),
          {{"int", 1}, {"a", 1}, {";", 1}, {"return", 2}, {"a", 2}, {";", 2}}},
         {"line comment skipped to its line end", TokenLines({{"//", "#", "include"}, {"x"}}), {{"x", 2}}},
         {"block comment over two lines", TokenLines({{"/*", "a"}, {"b", "*/", "c"}}), {{"c", 2}}},
@@ -119,8 +120,8 @@ TEST(TokenReader, OverlongTokenTextIsCutNotOverflowed)
 TEST(TokenReader, KeywordNumbers)
 {
     const std::pair<const char*, int> cases[] = {
-        {"auto", 1}, {"default", 7}, {"if", 16}, {"switch", 26}, {"while", 32},
-        {"Int", 0}, {"", 0}, {"whilex", 0}, {"iff", 0}, {"a", 0}, {"zz", 0},
+        {"auto", 1}, {"default", 7}, {"if", 16}, {"switch", 26}, {"while", 32}, {"Int", 0},
+        {"", 0},     {"whilex", 0},  {"iff", 0}, {"a", 0},       {"zz", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(KeywordNo(c.first), c.second) << c.first;
@@ -141,8 +142,7 @@ std::ostream& operator<<(std::ostream& out, const SkipOutcome& o)
     return out << "{" << o.result << ", '" << o.next << "', " << o.line << "}";
 }
 
-template <typename Skip>
-SkipOutcome RunSkip(const std::string& tokenFile, Skip skip)
+template <typename Skip> SkipOutcome RunSkip(const std::string& tokenFile, Skip skip)
 {
     ScratchFolder folder;
     WriteFileBytes("t_token", WithCrLf(tokenFile));
@@ -158,7 +158,7 @@ SkipOutcome RunSkip(const std::string& tokenFile, Skip skip)
     return outcome;
 }
 
-} // namespace
+}  // namespace
 
 TEST(TokenReader, Skippers)
 {

@@ -16,8 +16,9 @@ json Change(int version)
 {
     return {{"jsonrpc", "2.0"},
             {"method", "textDocument/didChange"},
-            {"params", {{"textDocument", {{"uri", "file:///a.c"}, {"version", version}}},
-                        {"contentChanges", {{{"text", "int x;\n"}}}}}}};
+            {"params",
+             {{"textDocument", {{"uri", "file:///a.c"}, {"version", version}}},
+              {"contentChanges", {{{"text", "int x;\n"}}}}}}};
 }
 
 TEST(Debounce, AnEditWaitsForAPauseThatEachNewerEditRestarts)
@@ -40,4 +41,4 @@ TEST(Debounce, AnEditWaitsForAPauseThatEachNewerEditRestarts)
     ASSERT_EQ(1u, sent.size());  // the answer to initialize, and no diagnostics
 }
 
-} // namespace
+}  // namespace

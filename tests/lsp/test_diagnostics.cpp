@@ -25,13 +25,15 @@ const QString kHelp = QStringLiteral("file:///opt/veltro/help/index.html");
 // The golden fixture as the library left it: its result text, and its items in result order.
 WorkerOutcome GoldenOutcome(int* ngLines, int* itemsWithFindings)
 {
-    const QString result = DecodeCp932Lossy(ReadFile(QStringLiteral(VELTRO_FIXTURES "/golden/expected_AnalysisResult.txt")));
+    const QString result =
+        DecodeCp932Lossy(ReadFile(QStringLiteral(VELTRO_FIXTURES "/golden/expected_AnalysisResult.txt")));
     WorkerOutcome outcome;
     outcome.state = FileState::Analysed;
     outcome.request.Status = VELTRO_STATUS_OK;
     outcome.resultText = QString(result).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toUtf8();
     int slot = 0;
-    QRegularExpressionMatchIterator headers = QRegularExpression(QStringLiteral("【 解析番号: (\\d+) 】")).globalMatch(result);
+    QRegularExpressionMatchIterator headers =
+        QRegularExpression(QStringLiteral("【 解析番号: (\\d+) 】")).globalMatch(result);
     while (headers.hasNext())
         outcome.request.ItemNo[slot++] = headers.next().captured(1).toInt();
     // Item 120 writes its findings without a verdict marker.
@@ -39,8 +41,9 @@ WorkerOutcome GoldenOutcome(int* ngLines, int* itemsWithFindings)
     *ngLines = 0;
     *itemsWithFindings = 0;
     for (const QString& block : result.split(QStringLiteral("【"))) {
-        const int found = static_cast<int>(block.startsWith(QStringLiteral(" 解析番号: 120 】")) ? block.count(numbered)
-                                                                                          : block.count(QStringLiteral("[NG]")));
+        const int found = static_cast<int>(block.startsWith(QStringLiteral(" 解析番号: 120 】"))
+                                               ? block.count(numbered)
+                                               : block.count(QStringLiteral("[NG]")));
         *ngLines += found;
         *itemsWithFindings += found > 0 ? 1 : 0;
     }
@@ -143,13 +146,13 @@ TEST(TextEncoding, CharactersWithoutACp932FormBecomeGetaMarksOnTheirLines)
     } cases[] = {
         {"int x;\r\n", "int x;\r\n"},
         {"/* 解析 */\n", "/* \x89\xf0\x90\xcd */\n"},
-        {"\xEF\xBB\xBFint x;\n", "int x;\n"},                      // the byte-order mark goes
-        {"/* \xEF\xBD\x9E */", QByteArray("/* \x81\x60 */")},        // ～ as Microsoft's table has it
+        {"\xEF\xBB\xBFint x;\n", "int x;\n"},                  // the byte-order mark goes
+        {"/* \xEF\xBD\x9E */", QByteArray("/* \x81\x60 */")},  // ～ as Microsoft's table has it
         {"a\n/* \xF0\x9F\x98\x80 \xC3\xA9 */\r\nb", "a\n/* \x81\xAC \x81\xAC */\r\nb"},  // emoji, é
-        {"x\xFFy\n", "x\x81\xACy\n"},                                // a byte that is not UTF-8
+        {"x\xFFy\n", "x\x81\xACy\n"},                                                    // a byte that is not UTF-8
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.cp932, AnalysisBytes(c.utf8)) << c.utf8;
 }
 
-} // namespace
+}  // namespace

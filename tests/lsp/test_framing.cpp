@@ -56,4 +56,4 @@ TEST(Framing, APartialMessageWaitsForTheRest)
     EXPECT_FALSE(reader.Next(&message));
 }
 
-} // namespace
+}  // namespace

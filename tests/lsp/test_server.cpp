@@ -16,7 +16,8 @@ const std::string kUri = "file:///nowhere/bad.c";  // no such file: only the edi
 // CP932 form, which must not stop the analysis.
 std::string BadSource(const std::string& marker = "")
 {
-    return "/* bad \xF0\x9F\x98\x80 \xC3\xA9 " + marker + " */\nint main(void)\n{\n    char b[8]; gets(b);\n"
+    return "/* bad \xF0\x9F\x98\x80 \xC3\xA9 " + marker +
+           " */\nint main(void)\n{\n    char b[8]; gets(b);\n"
            "    switch (b[0]) {\n    case 1:\n        break;\n    }\n    return 0;\n}\n/* end */\n";
 }
 
@@ -100,7 +101,8 @@ TEST_F(LspServerTest, ProtocolErrorsAreAnsweredAndTheServerGoesOn)
     LspClient client(QStringLiteral(VELTRO_LSP), {}, tmp.path());
     auto error = [&](int id) { return client.Response(id)["error"]["code"]; };
     client.SendRaw(Frame("{\"jsonrpc\": \"2.0\", \"id\": 3, \"method\": "));
-    EXPECT_EQ(-32700, client.WaitFor([](const json& m) { return m.contains("error") && m["id"].is_null(); })["error"]["code"]);
+    EXPECT_EQ(-32700,
+              client.WaitFor([](const json& m) { return m.contains("error") && m["id"].is_null(); })["error"]["code"]);
     client.SendRaw("Content-Length: lots\r\n\r\n");
     EXPECT_EQ(-32700, client.WaitFor([](const json& m) { return m.contains("error"); })["error"]["code"]);
     client.Send({{"jsonrpc", "2.0"}, {"id", 4}, {"method", "textDocument/hover"}, {"params", json::object()}});
@@ -144,9 +146,12 @@ TEST_F(LspServerTest, FindingsFollowTheEditorsText)
     EXPECT_TRUE(changed.count({62, 4}));
 
     client.Notify("textDocument/didClose", {{"textDocument", {{"uri", kUri}}}});
-    EXPECT_TRUE(client.WaitFor([](const json& m) {
-        return m.value("method", "") == "textDocument/publishDiagnostics" && m["params"]["diagnostics"].empty();
-    }).is_object());
+    EXPECT_TRUE(client
+                    .WaitFor([](const json& m) {
+                        return m.value("method", "") == "textDocument/publishDiagnostics" &&
+                               m["params"]["diagnostics"].empty();
+                    })
+                    .is_object());
     EXPECT_EQ(0, client.Finish());
     ExpectNoTemporaryFolders();
 }
@@ -273,8 +278,8 @@ TEST_F(LspServerTest, SettingsAreFoundAsTheRunnerFindsThem)
     mine.remove();
     ExpectNoTemporaryFolders();
 
-    LspClient missing(QStringLiteral(VELTRO_LSP), {QStringLiteral("--settings"), tmp.filePath(QStringLiteral("none.ini"))},
-                      tmp.path());
+    LspClient missing(QStringLiteral(VELTRO_LSP),
+                      {QStringLiteral("--settings"), tmp.filePath(QStringLiteral("none.ini"))}, tmp.path());
     ASSERT_TRUE(missing.Process().waitForFinished(60000));
     EXPECT_EQ(2, missing.Process().exitCode());
     EXPECT_TRUE(missing.Process().readAllStandardError().contains("設定ファイルがありません"));
@@ -286,7 +291,8 @@ TEST_F(LspServerTest, InstalledItFindsItsPartsAndTheUsersSettingsAsTheRunnerDoes
     for (const char* sub : {"usr/bin", "usr/lib/veltro", "usr/share/veltro/inifile", "config/veltro"})
         ASSERT_TRUE(QDir(prefix).mkpath(QLatin1String(sub)));
     ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRO_LSP), prefix + QStringLiteral("/usr/bin/veltro-lsp")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRO_APP_DIR "/libveltro.so"), prefix + QStringLiteral("/usr/lib/veltro/libveltro.so")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRO_APP_DIR "/libveltro.so"),
+                            prefix + QStringLiteral("/usr/lib/veltro/libveltro.so")));
     ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRO_APP_DIR "/inifile/Veltro.ini"),
                             prefix + QStringLiteral("/usr/share/veltro/inifile/Veltro.ini")));
     // An older copy of the user's: the keys it lacks come from the installed defaults.
@@ -295,7 +301,8 @@ TEST_F(LspServerTest, InstalledItFindsItsPartsAndTheUsersSettingsAsTheRunnerDoes
     user.write("[CONFIG]\r\nC00062=0\r\n");
     user.close();
 
-    LspClient client(prefix + QStringLiteral("/usr/bin/veltro-lsp"), {}, tmp.path(), prefix + QStringLiteral("/config"));
+    LspClient client(prefix + QStringLiteral("/usr/bin/veltro-lsp"), {}, tmp.path(),
+                     prefix + QStringLiteral("/config"));
     client.Initialize();
     client.Notify("textDocument/didOpen", Open(kUri, 1, BadSource()));
     const json diagnostics = client.Diagnostics(kUri, 1);
@@ -313,4 +320,4 @@ TEST_F(LspServerTest, InstalledItFindsItsPartsAndTheUsersSettingsAsTheRunnerDoes
     ExpectNoTemporaryFolders();
 }
 
-} // namespace
+}  // namespace

@@ -32,11 +32,11 @@ class MessageRecorder {
 public:
     MessageRecorder()
     {
-        SetMessageBoxFunction([this](const QString& text, const QString& title, MessageIcon icon,
-                                     MessageButtons buttons) {
-            messages.push_back({text, title, icon, buttons});
-            return answer;
-        });
+        SetMessageBoxFunction(
+            [this](const QString& text, const QString& title, MessageIcon icon, MessageButtons buttons) {
+                messages.push_back({text, title, icon, buttons});
+                return answer;
+            });
     }
     ~MessageRecorder() { SetMessageBoxFunction({}); }
 

@@ -61,4 +61,4 @@ TEST_F(DeliveredSettingsTest, EveryItemHasANameAndWeightsThatMeanSomething)
     EXPECT_TRUE(recorder.messages.empty());
 }
 
-} // namespace
+}  // namespace

@@ -65,8 +65,8 @@ TEST(FileNamesTest, AbsolutePathsAreCleanedLikeQtCleansText)
         QByteArray path;
         QByteArray absolute;
     } cases[] = {
-        {"/a/b/../c.c", "/a/c.c"},    {"/a//./b/", "/a/b"}, {"/..", "/"},
-        {"x/" + kSjisName, here + "/x/" + kSjisName}, {"./x/../y.c", here + "/y.c"},
+        {"/a/b/../c.c", "/a/c.c"},     {"/a//./b/", "/a/b"}, {"/..", "/"}, {"x/" + kSjisName, here + "/x/" + kSjisName},
+        {"./x/../y.c", here + "/y.c"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.absolute, AbsolutePath(c.path)) << c.path.constData();
@@ -110,4 +110,4 @@ TEST(FileNamesTest, ReplacingWritesTheNamedFileOrNothing)
     EXPECT_EQ(QList<QByteArray>({"link.c", kSjisName}), CFileNames(folder));  // nothing left beside it
 }
 
-} // namespace
+}  // namespace

@@ -91,7 +91,7 @@ TEST_F(GetIniStringTest, CutsValuesAt383BytesNeverInsideACharacter)
 {
     const QString ascii400(400, QLatin1Char('x'));
     const QString split = QString(382, QLatin1Char('y')) + QStringLiteral("あい");  // あ at bytes 383-384
-    const QString fits = QString(381, QLatin1Char('z')) + QStringLiteral("あい");  // あ ends at byte 383
+    const QString fits = QString(381, QLatin1Char('z')) + QStringLiteral("あい");   // あ ends at byte 383
     WriteSettings("[N]\r\nA=" + ascii400 + "\r\nB=" + split + "\r\nC=" + fits + "\r\n");
     EXPECT_EQ(QString(383, QLatin1Char('x')), GetIniString("N", "A"));
     EXPECT_EQ(QString(382, QLatin1Char('y')), GetIniString("N", "B"));
@@ -190,18 +190,19 @@ TEST(Cp932Test, ReportsWhatDoesNotConvert)
     QString text = "keep";
     EXPECT_FALSE(FromCp932(QByteArray("a\x81", 2), &text));
     EXPECT_EQ(QStringLiteral("keep"), text);
-    EXPECT_EQ(QStringLiteral("a\uFFFDb"), DecodeCp932Lossy(QByteArray("a\xA0" "b")));
+    EXPECT_EQ(QStringLiteral("a\uFFFDb"), DecodeCp932Lossy(QByteArray("a\xA0"
+                                                                      "b")));
 }
 
 TEST(Cp932Test, TakesOnlyValidMultiByteUtf8AsUtf8)
 {
     EXPECT_TRUE(IsUtf8Source("int a; // \xE3\x81\x82"));
-    EXPECT_FALSE(IsUtf8Source("int a;"));                  // plain ASCII: taken as CP932
-    EXPECT_FALSE(IsUtf8Source("// \x82\xA0"));              // CP932 あ
-    EXPECT_FALSE(IsUtf8Source("\xED\xA0\x80"));             // a UTF-8 encoded surrogate
+    EXPECT_FALSE(IsUtf8Source("int a;"));        // plain ASCII: taken as CP932
+    EXPECT_FALSE(IsUtf8Source("// \x82\xA0"));   // CP932 あ
+    EXPECT_FALSE(IsUtf8Source("\xED\xA0\x80"));  // a UTF-8 encoded surrogate
     const SourceCopy copy = MakeSourceCopy("\xEF\xBB\xBF// \xE3\x81\x82\r\nx\n", InputEncoding::Auto, true);
     EXPECT_EQ(QByteArray("// \x82\xA0\r\nx\n"), copy.bytes);  // mark dropped, line ends kept
     EXPECT_EQ(CopyProblem::Unconvertible, MakeSourceCopy("// \xF0\x9F\x98\x80\n", InputEncoding::Auto, true).problem);
 }
 
-} // namespace
+}  // namespace

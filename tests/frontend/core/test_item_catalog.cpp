@@ -40,7 +40,8 @@ TEST(ItemCatalog, RequestOrderPagesAndLoadOrder)
     EXPECT_EQ(derived, pages);
     EXPECT_EQ(ItemLoadGroups(), loadGroups);
 
-    const QStringList captions = {"規約", "条件式", "演算子", "変数", "ライブラリ関数", "繰り返し", "その他", "コンパイル前"};
+    const QStringList captions = {"規約",           "条件式",   "演算子", "変数",
+                                  "ライブラリ関数", "繰り返し", "その他", "コンパイル前"};
     for (int page = 0; page < kItemPageCount; ++page)
         EXPECT_EQ(ItemGroupCaption(page), captions[page]) << page;
     EXPECT_TRUE(ItemGroupCaption(kItemPageCount).isEmpty());
@@ -79,4 +80,4 @@ TEST(ItemCatalog, BuiltInCaptionsKeepTheirExactText)
         EXPECT_STREQ(FindItem(c.item)->caption, c.caption) << c.item;
 }
 
-} // namespace
+}  // namespace

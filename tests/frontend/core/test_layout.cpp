@@ -19,7 +19,8 @@ protected:
     {
         CoreTest::SetUp();
         root = folder.path();
-        for (const char* sub : {"usr/bin", "usr/lib/veltro", "usr/share/veltro/inifile", "home/config", "home/cache", "run"})
+        for (const char* sub :
+             {"usr/bin", "usr/lib/veltro", "usr/share/veltro/inifile", "home/config", "home/cache", "run"})
             ASSERT_TRUE(QDir(root).mkpath(sub));
         WriteBytes(root + "/usr/share/veltro/inifile/Veltro.ini", Cp932("[CONFIG]\r\nC00001=1\r\nC00007=1\r\n"
                                                                         "[ANALYSISNAME]\r\nN00001=既定の名前\r\n"));
@@ -82,8 +83,8 @@ TEST_F(LayoutTest, AProgramFolderTheUserCannotWriteIsUsedPerUserWithItsOwnDefaul
 {
     const QString program = root + "/readonly";
     ASSERT_TRUE(QDir().mkpath(program + "/inifile"));
-    ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
-                                                   QFile::ExeOther));
+    ASSERT_TRUE(
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
     // Root may write anywhere: the layout is then resolved as "nobody", in a child process.
     auto resolve = [&] {
         const Layout layout = ResolveLayout(program, user, 7);
@@ -239,4 +240,4 @@ TEST_F(LayoutTest, InstalledTheLockBelongsToTheUserNotToTheProgramFolder)
     close(ready[1]);
 }
 
-} // namespace
+}  // namespace

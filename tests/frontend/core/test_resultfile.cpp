@@ -95,21 +95,27 @@ TEST(ResultReaderTest, HeadingsCountOnlyWholeInRequestOrderAfterTheEmptyLine)
          {1, 13},
          {{1, 0, {40}, {}}}},
         {"a heading without the empty line before it is no heading",
-         {"【 解析番号: 13 】", "     12 行: x :[NG]", kSeparator}, {13}, {}},
+         {"【 解析番号: 13 】", "     12 行: x :[NG]", kSeparator},
+         {13},
+         {}},
         {"an item twice gives two blocks",
          {"", "【 解析番号: 13 】", "      1 行: x :[NG]", kSeparator, "", "【 解析番号: 13 】", "      2 行: x :[NG]",
           "      2 行: x :[NG]", kSeparator},
          {13, 13},
          {{13, 0, {1}, {}}, {13, 1, {2, 2}, {}}}},
         {"items 26 and 167 judge the whole file; their OK lines and item 166's are no findings",
-         {"", "【 解析番号: 26 】", "  中カッコ(｛ )の数に異常が見つかりました。[NG]", kSeparator, "", "【 解析番号: 167 】",
-          "  カッコ(（ )の数に異常は見つかりませんでした。[OK]", kSeparator, "", "【 解析番号: 166 】",
-          "if～else if 文でelse 文の未定義は見つかりませんでした :[OK]", kSeparator, "", "【 解析番号: 99 】",
-          "  1行の文字(バイト)数に異常は見つかりませんでした :[OK]", kSeparator},
+         {"", "【 解析番号: 26 】", "  中カッコ(｛ )の数に異常が見つかりました。[NG]", kSeparator, "",
+          "【 解析番号: 167 】", "  カッコ(（ )の数に異常は見つかりませんでした。[OK]", kSeparator, "",
+          "【 解析番号: 166 】", "if～else if 文でelse 文の未定義は見つかりませんでした :[OK]", kSeparator, "",
+          "【 解析番号: 99 】", "  1行の文字(バイト)数に異常は見つかりませんでした :[OK]", kSeparator},
          {26, 167, 166, 99},
-         {{26, 0, {0}, {"中カッコ(｛ )の数に異常が見つかりました。"}}, {167, 1, {}, {}}, {166, 2, {}, {}}, {99, 3, {}, {}}}},
+         {{26, 0, {0}, {"中カッコ(｛ )の数に異常が見つかりました。"}},
+          {167, 1, {}, {}},
+          {166, 2, {}, {}},
+          {99, 3, {}, {}}}},
         {"a failed item's block has no findings and no block follows",
-         {"", "【 解析番号: 13 】", "  12 行: x.c_token ファイルの読み込みに失敗しました", "解析番号 [13]の解析に失敗しました。"},
+         {"", "【 解析番号: 13 】", "  12 行: x.c_token ファイルの読み込みに失敗しました",
+          "解析番号 [13]の解析に失敗しました。"},
          {13, 62},
          {{13, 0, {}, {}}}},
     };
@@ -172,7 +178,9 @@ TEST_F(ResultViewTest, WholeFileOrOneBlockWithTheLinesOfItsFindings)
 
 TEST_F(ResultViewTest, BlockWithoutSeparatorRunsToTheEndAndLineFeedsAreAccepted)
 {
-    Write({"", "【 解析番号: 13 】", "a.c_token ファイルの読み込みに失敗しました", "解析番号 [13]の解析に失敗しました。"}, "\n");
+    Write(
+        {"", "【 解析番号: 13 】", "a.c_token ファイルの読み込みに失敗しました", "解析番号 [13]の解析に失敗しました。"},
+        "\n");
     ResultView view;
     ASSERT_TRUE(ReadResultView(ResultFilePath(), {13}, 13, &view));
     EXPECT_EQ(QStringList({"", "【 解析番号: 13 】", "a.c_token ファイルの読み込みに失敗しました",
@@ -188,7 +196,8 @@ TEST_F(ResultViewTest, UndecodableBytesKeepTheLinesInStep)
                                      "\xFD\r\n" + QByteArray(107, '-') + "\r\n");
     ResultView view;
     ASSERT_TRUE(ReadResultView(ResultFilePath(), {13}, 0, &view));
-    EXPECT_EQ(QStringList({"", "【 解析番号: 13 】", "\uFFFD", "      7 行: x :[NG]\uFFFD", QString(107, '-')}), view.lines);
+    EXPECT_EQ(QStringList({"", "【 解析番号: 13 】", "\uFFFD", "      7 行: x :[NG]\uFFFD", QString(107, '-')}),
+              view.lines);
     EXPECT_EQ(QList<int>({0, 0, 0, 7, 0}), view.lineNumbers);
 }
 
@@ -242,4 +251,4 @@ TEST_F(ResultViewTest, FindingsEqualTheLibrarysCountsForEveryItem)
     ASSERT_EQ(0, chdir(QFile::encodeName(home).constData()));
 }
 
-} // namespace
+}  // namespace

@@ -44,7 +44,8 @@ TEST_F(RunTest, FindsAFindingAndCleansUpAfterStatusZero)
 {
     ItemEnabled[13] = 1;
     ItemEnabled[164] = 1;
-    const QString folder = Source("a.c", "int main(void)\r\n{\r\n    char b[8];\r\n    gets(b);\r\n    return 0;\r\n}\r\n");
+    const QString folder =
+        Source("a.c", "int main(void)\r\n{\r\n    char b[8];\r\n    gets(b);\r\n    return 0;\r\n}\r\n");
 
     ASSERT_TRUE(RunAnalysis(folder, "a.c"));
 
@@ -131,8 +132,10 @@ TEST_F(RunTest, TheCopyReplacesAnOlderOneAndStandsInForWhatShiftJisCannotHold)
     EXPECT_EQ(WorkFolder() + "/e.c", CopyIntoFolder(folder + "/e.c", WorkFolder()));
     EXPECT_EQ(QByteArray("// \x81\xAC\n"), ReadBytes(WorkFolder() + "/e.c"));
     EXPECT_EQ(SourceEncoding::Utf8, LastCopyReport().encoding);
-    EXPECT_EQ(QStringList{"Shift_JIS (CP932) にない文字 1 個を「〓」に置き換えて解析しました (最初は 1 行目の U+1F600「😀」)。"},
-              LastCopyReport().notices);
+    EXPECT_EQ(
+        QStringList{
+            "Shift_JIS (CP932) にない文字 1 個を「〓」に置き換えて解析しました (最初は 1 行目の U+1F600「😀」)。"},
+        LastCopyReport().notices);
 
     const QByteArray cp932 = "// \x82\xA0\x81\x60\r\n";  // taken as it is
     Source("s.c", cp932);
@@ -196,4 +199,4 @@ TEST(RequestPathTest, PadsCutsAndCountsThePath)
     EXPECT_EQ(19u, Word(r, 0));
 }
 
-} // namespace
+}  // namespace

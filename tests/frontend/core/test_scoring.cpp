@@ -82,7 +82,8 @@ TEST(ScoringRule, ManyFindingsSubtractFloorOfTMinusOneOverN)
 {
     auto weights = std::make_unique<Weights>();
     // T spread over one item (weights 0), 48 listed items.
-    const std::pair<int, int> cases[] = {{0, 100}, {1, 100}, {2, 100}, {48, 100}, {49, 99}, {96, 99}, {97, 98}, {4801, 0}};
+    const std::pair<int, int> cases[] = {{0, 100}, {1, 100}, {2, 100}, {48, 100},
+                                         {49, 99}, {96, 99}, {97, 98}, {4801, 0}};
     for (const auto& [total, expected] : cases) {
         auto request = Listed(48);
         request->NgCount[47] = total;
@@ -112,7 +113,7 @@ TEST(ScoringRule, AxesStopAtZeroButNotAtHundred)
     request->NgCount[1] = 1;
     const ScoreResult result = ComputeScore(*request, weights->table);
     EXPECT_EQ(Axes(result), (std::vector<int>{0, 105, 0, 0, 120, 100}));  // 0.5 rounds to 0
-    EXPECT_EQ(result.score, 54);  // floor(325 / 6)
+    EXPECT_EQ(result.score, 54);                                          // floor(325 / 6)
 }
 
 TEST(ScoringRule, WalkStopsAtTheFirstZeroAndAtTheEndOfTheList)
@@ -162,7 +163,7 @@ TEST(ScoringRule, NoFindingsGiveOneHundredEverywhere)
 
 TEST(ScoringRule, RoundingIsHalfToEven)
 {
-    const std::pair<double, int> cases[] = {{97.5, 98}, {98.5, 98}, {1777.5, 1778}, {-0.5, 0}, {-1.5, -2},
+    const std::pair<double, int> cases[] = {{97.5, 98},  {98.5, 98},  {1777.5, 1778}, {-0.5, 0},       {-1.5, -2},
                                             {2.4999, 2}, {2.5001, 3}, {40000, 32767}, {-40000, -32768}};
     for (const auto& [value, expected] : cases)
         EXPECT_EQ(RoundHalfEven16(value), expected) << value;
@@ -177,8 +178,8 @@ TEST(ChartGeometry, FrameOfTheChartSurface)
     EXPECT_EQ(frame.size, 3555);
     EXPECT_DOUBLE_EQ(frame.quarter, 638.75);
     const int vertices[6][2] = {{1778, 500}, {671, 1139}, {671, 2416}, {1778, 3055}, {2884, 2416}, {2884, 1139}};
-    const double midpoints[6][2] = {{1778, 1139}, {1224.5, 1458.5}, {1224.5, 2097},
-                                    {1778, 2416.5}, {2331, 2097}, {2331, 1458.5}};
+    const double midpoints[6][2] = {{1778, 1139},   {1224.5, 1458.5}, {1224.5, 2097},
+                                    {1778, 2416.5}, {2331, 2097},     {2331, 1458.5}};
     const int captions[6][2] = {{1578, 300}, {221, 939}, {221, 2466}, {1578, 3105}, {2934, 2466}, {2934, 939}};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(frame.vertex[i].x, vertices[i][0]) << i;
@@ -243,7 +244,8 @@ TEST(ChartGeometry, IndicatorColoursAndCounts)
         EXPECT_EQ((std::vector<int>{c.r, c.g, c.b}), (std::vector<int>{colours[i][0], colours[i][1], colours[i][2]}))
             << i;
     }
-    const std::pair<int, int> counts[] = {{9, 0}, {10, 1}, {99, 9}, {100, 10}, {109, 10}, {110, 10}, {500, 10}, {-5, 0}};
+    const std::pair<int, int> counts[] = {{9, 0},    {10, 1},   {99, 9},   {100, 10},
+                                          {109, 10}, {110, 10}, {500, 10}, {-5, 0}};
     for (const auto& [value, expected] : counts)
         EXPECT_EQ(LitIndicatorCount(static_cast<int16_t>(value)), expected) << value;
 }
@@ -276,11 +278,14 @@ TEST(Assessment, GradeGoodPointAndPointToImprove)
         {{0, 0, 0, 0, 0, 0}, "まだまだ です。", "スキル です。", "スキル です。"},
         {{99, 99, 99, 99, 99, 99}, "素晴らしい です。", "スキル です。", "スキル です。"},
         {{100, 100, 100, 100, 100, 100}, "素晴らしい です。", "すべて です。", "ありません。"},
-        {{30, 30, 30, 30, 30, 29}, "まだまだ です。", "注意力 です。", "スキル です。"},  // 179; ties go to the later axis
-        {{30, 30, 30, 30, 30, 30}, "まずまず です。", "スキル です。", "スキル です。"},  // 180
-        {{60, 60, 60, 60, 60, 59}, "まずまず です。", "注意力 です。", "スキル です。"},  // 359
+        {{30, 30, 30, 30, 30, 29},
+         "まだまだ です。",
+         "注意力 です。",
+         "スキル です。"},  // 179; ties go to the later axis
+        {{30, 30, 30, 30, 30, 30}, "まずまず です。", "スキル です。", "スキル です。"},    // 180
+        {{60, 60, 60, 60, 60, 59}, "まずまず です。", "注意力 です。", "スキル です。"},    // 359
         {{90, 60, 60, 60, 60, 30}, "なかなか です。", "処理速度 です。", "スキル です。"},  // 360
-        {{90, 90, 90, 90, 90, 89}, "なかなか です。", "注意力 です。", "スキル です。"},  // 539
+        {{90, 90, 90, 90, 90, 89}, "なかなか です。", "注意力 です。", "スキル です。"},    // 539
         {{90, 90, 90, 90, 90, 90}, "素晴らしい です。", "スキル です。", "スキル です。"},  // 540
         {{50, 100, 0, 0, 0, 0}, "まだまだ です。", "すべて です。", "ありません。"},
         {{101, 99, 98, 97, 96, 95}, "素晴らしい です。", "処理速度 です。", "スキル です。"},
@@ -314,8 +319,8 @@ TEST(Assessment, AdviceFollowsTheWeightOfTheAxisToImprove)
     const int16_t values[6] = {90, 90, 40, 90, 90, 90};  // improve 危険性: the D keys
 
     WeightReader reader;
-    reader.values = {{"D00062", "3"},     {"D00001", "99"}, {"D00164", "2.5"}, {"D00007", "0"},
-                     {"D00099", "junk"},  {"D00013", "3"},  {"D00036", ""},    {"D00168", "50"}};
+    reader.values = {{"D00062", "3"},    {"D00001", "99"}, {"D00164", "2.5"}, {"D00007", "0"},
+                     {"D00099", "junk"}, {"D00013", "3"},  {"D00036", ""},    {"D00168", "50"}};
     Assessment a = BuildAssessment(values, request, reader.Function());
     // Item 1 has no findings, 99's and 36's weights do not convert; 164's 2.5 rounds to 2; 13 ties 62 and comes later.
     EXPECT_EQ(reader.asked, (QStringList{"D00062", "D00164", "D00007", "D00099", "D00013", "D00036"}));
@@ -369,8 +374,8 @@ TEST(Assessment, KeysUseTheAxisLetterAndFiveDigits)
 
 TEST(Assessment, AdviceWeightConversion)
 {
-    const std::pair<const char*, int> good[] = {{"5", 5},      {" 12 ", 12},  {"2.5", 2},       {"3.5", 4},
-                                                {"-1.5", -2},  {"+7", 7},     {"32767", 32767}, {"-32768", -32768},
+    const std::pair<const char*, int> good[] = {{"5", 5},           {" 12 ", 12}, {"2.5", 2},       {"3.5", 4},
+                                                {"-1.5", -2},       {"+7", 7},    {"32767", 32767}, {"-32768", -32768},
                                                 {"32767.4", 32767}, {"1e2", 100}};
     for (const auto& [text, expected] : good) {
         int16_t weight = -99;
@@ -394,4 +399,4 @@ TEST(Assessment, AxisTexts)
     EXPECT_TRUE(AxisCaption(6).isEmpty());
 }
 
-} // namespace
+}  // namespace

@@ -129,13 +129,11 @@ TEST_P(LoadStopTest, StopsAtTheFirstBadValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, LoadStopTest,
-                         ::testing::Values("CONFIG/C00001", "CONFIG/C00099", "ANALYSISNO/A00007",
-                                           "RADER/S00001", "RADER/K00099", "CONFIG/C00158",
-                                           "RADER/S00158", "RADER/S00120", "CONFIG/C00033",
-                                           "-RADER/D00164", "RADER/K00111", "ANALYSISNO/A00001=29",
-                                           "ANALYSISNO/A00001=301", "ANALYSISNO/A00007=101",
-                                           "ANALYSISNO/A00099=0", "ANALYSISNO/A00099=1001",
-                                           "RADER/D00164=-1000", "RADER/D00164=100.5"));
+                         ::testing::Values("CONFIG/C00001", "CONFIG/C00099", "ANALYSISNO/A00007", "RADER/S00001",
+                                           "RADER/K00099", "CONFIG/C00158", "RADER/S00158", "RADER/S00120",
+                                           "CONFIG/C00033", "-RADER/D00164", "RADER/K00111", "ANALYSISNO/A00001=29",
+                                           "ANALYSISNO/A00001=301", "ANALYSISNO/A00007=101", "ANALYSISNO/A00099=0",
+                                           "ANALYSISNO/A00099=1001", "RADER/D00164=-1000", "RADER/D00164=100.5"));
 
 TEST_F(LoadSettingsTest, AUtf8FileIsRefusedBeforeAnyKeyIsRead)
 {
@@ -194,11 +192,24 @@ TEST(NumberConversionTest, AcceptsPlainDecimalNumbersOnly)
         bool ok;
         int32_t value;
     } cases[] = {
-        {"01", true, 1},       {"2.5", true, 2},      {"3.5", true, 4},    {"-2.5", true, -2},
-        {" 7 ", true, 7},      {"1e2", true, 100},    {".5", true, 0},     {"+12", true, 12},
-        {"2147483647", true, 2147483647},             {"2147483647.5", false, 0},
-        {"", false, 0},        {"abc", false, 0},     {"1,5", false, 0},   {"0x10", false, 0},
-        {"1e", false, 0},      {"inf", false, 0},     {"1 2", false, 0},   {"-", false, 0},
+        {"01", true, 1},
+        {"2.5", true, 2},
+        {"3.5", true, 4},
+        {"-2.5", true, -2},
+        {" 7 ", true, 7},
+        {"1e2", true, 100},
+        {".5", true, 0},
+        {"+12", true, 12},
+        {"2147483647", true, 2147483647},
+        {"2147483647.5", false, 0},
+        {"", false, 0},
+        {"abc", false, 0},
+        {"1,5", false, 0},
+        {"0x10", false, 0},
+        {"1e", false, 0},
+        {"inf", false, 0},
+        {"1 2", false, 0},
+        {"-", false, 0},
     };
     for (const Case& c : cases) {
         int32_t value = -99;
@@ -271,10 +282,9 @@ TEST(CheckLimitTextsTest, ChecksInOrderWithTheirMessages)
         const char* length;
         QString message;
     } cases[] = {
-        {"", "", emptyLines},     {"abc", "100", notNumber}, {"29", "100", invalid},
-        {"301", "100", invalid},  {"1e20", "100", invalid},  {"30", "", emptyLength},
-        {"300", "x", notNumber},  {"100", "1001", invalid},  {"100", "1000", QString()},
-        {"30", "0", QString()},   {"29.5", "-5", QString()}, {" 100 ", "100", QString()},
+        {"", "", emptyLines},       {"abc", "100", notNumber}, {"29", "100", invalid},    {"301", "100", invalid},
+        {"1e20", "100", invalid},   {"30", "", emptyLength},   {"300", "x", notNumber},   {"100", "1001", invalid},
+        {"100", "1000", QString()}, {"30", "0", QString()},    {"29.5", "-5", QString()}, {" 100 ", "100", QString()},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.message, CheckLimitTexts(c.lines, c.length)) << c.lines << " / " << c.length;
@@ -313,4 +323,4 @@ TEST_F(SaveSettingsTest, StopsAtALimitThatDoesNotConvertWithoutWritingLimits)
     EXPECT_EQ(0, LineLengthLimit);
 }
 
-} // namespace
+}  // namespace

@@ -50,14 +50,16 @@ TEST(SourceEncodingTest, EveryEncodingBecomesTheSameCp932CopyWithItsLines)
 TEST(SourceEncodingTest, UnmappableCharactersBecomeGetaOrAreRefused)
 {
     // ©, an en dash, ∆ and an emoji on lines 2 and 4; CR LF and line count untouched.
-    const QByteArray text = "/* a */\r\n/* \xC2\xA9 \xE2\x80\x93 */\r\nint a;\r\n/* \xE2\x88\x86\xF0\x9F\x98\x80 */\r\n";
+    const QByteArray text =
+        "/* a */\r\n/* \xC2\xA9 \xE2\x80\x93 */\r\nint a;\r\n/* \xE2\x88\x86\xF0\x9F\x98\x80 */\r\n";
     const SourceCopy replaced = MakeSourceCopy(text, InputEncoding::Auto, false);
     EXPECT_EQ(CopyProblem::None, replaced.problem);
     EXPECT_EQ(QByteArray("/* a */\r\n/* \x81\xAC \x81\xAC */\r\nint a;\r\n/* \x81\xAC\x81\xAC */\r\n"), replaced.bytes);
     EXPECT_EQ(4, replaced.replaced);
     EXPECT_EQ(2, replaced.replacedLine);
     EXPECT_EQ(0xA9u, replaced.replacedCode);
-    EXPECT_EQ(QStringLiteral("Shift_JIS (CP932) にない文字 4 個を「〓」に置き換えて解析しました (最初は 2 行目の U+00A9「©」)。"),
+    EXPECT_EQ(QStringLiteral(
+                  "Shift_JIS (CP932) にない文字 4 個を「〓」に置き換えて解析しました (最初は 2 行目の U+00A9「©」)。"),
               ReplacedNotice(replaced));
 
     const SourceCopy strict = MakeSourceCopy(text, InputEncoding::Auto, true);
@@ -72,12 +74,14 @@ TEST(SourceEncodingTest, ProblemsAndNulLinesAreFound)
         QByteArray bytes;
         InputEncoding choice;
         CopyProblem problem;
-        int line;     // of the problem, else of the first NUL
+        int line;  // of the problem, else of the first NUL
         QString text;
     } cases[] = {
         {"a\n\x82\xA0\n", InputEncoding::Utf8, CopyProblem::NotUtf8, 2, "2 行目が UTF-8 として正しくありません。"},
-        {QByteArray("\xFF\xFE" "a\0\n\0\0\xD8", 8), InputEncoding::Auto, CopyProblem::BadUnicode, 2,
-         "2 行目が UTF-16LE として正しくありません。"},
+        {QByteArray("\xFF\xFE"
+                    "a\0\n\0\0\xD8",
+                    8),
+         InputEncoding::Auto, CopyProblem::BadUnicode, 2, "2 行目が UTF-16LE として正しくありません。"},
         {QByteArray("int a;\nint b; \0 gets(s);\n", 25), InputEncoding::Auto, CopyProblem::None, 2, QString()},
         {"\xEF\xBB\xBFx\n", InputEncoding::Cp932, CopyProblem::None, 0, QString()},  // forced: the bytes as they are
     };
@@ -98,7 +102,8 @@ TEST(SourceEncodingTest, DecodeAndEncodeRoundTripEachEncoding)
         ASSERT_TRUE(EncodeSource(DecodeSource(bytes, encoding), encoding, &again)) << file;
         EXPECT_EQ(bytes, again) << file;
     }
-    EXPECT_EQ(QStringLiteral("/* テスト */\nint a;\n"), DecodeSource(Fixture("utf16le_bom.c"), SourceEncoding::Utf16Le));
+    EXPECT_EQ(QStringLiteral("/* テスト */\nint a;\n"),
+              DecodeSource(Fixture("utf16le_bom.c"), SourceEncoding::Utf16Le));
 }
 
-} // namespace
+}  // namespace

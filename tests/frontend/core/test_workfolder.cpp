@@ -12,8 +12,8 @@ protected:
     void Touch(const QString& name) { WriteBytes(WorkFolder() + "/" + name, "x"); }
     QStringList WorkEntries()
     {
-        return QDir(WorkFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                            QDir::Name);
+        return QDir(WorkFolder())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
 };
 
@@ -24,10 +24,17 @@ TEST(CleanupPatternTest, MatchesOnTheTextAfterTheLastDot)
         const char* extension;
         bool matches;
     } cases[] = {
-        {"a.c", "c", true},          {"A.C", "c", true},          {"b.tar.c", "c", true},
-        {"a.cc", "c", false},        {"a.c_tmp", "c", false},     {"c", "c", false},
-        {"a.c.txt", "c", false},     {"a.c_tmp", "c_tmp", true},  {"A.C_TOKEN", "c_token", true},
-        {"a.c_token", "c_tmp", false}, {"notes.txt", "c", false},
+        {"a.c", "c", true},
+        {"A.C", "c", true},
+        {"b.tar.c", "c", true},
+        {"a.cc", "c", false},
+        {"a.c_tmp", "c", false},
+        {"c", "c", false},
+        {"a.c.txt", "c", false},
+        {"a.c_tmp", "c_tmp", true},
+        {"A.C_TOKEN", "c_token", true},
+        {"a.c_token", "c_tmp", false},
+        {"notes.txt", "c", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.matches, MatchesCleanupPattern(c.name, c.extension)) << c.name << " " << c.extension;
@@ -112,4 +119,4 @@ TEST_F(WorkFolderTest, SingleInstanceLockHoldsAgainstASecondProcessAndDiesWithIt
     close(ready[1]);
 }
 
-} // namespace
+}  // namespace

@@ -12,8 +12,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTextBrowser>
 #include <QTableWidget>
+#include <QTextBrowser>
 
 Q_DECLARE_METATYPE(MessageIcon)
 
@@ -31,7 +31,7 @@ bool SelectFile(F_AnalysisMenu* window, const QString& name)
 
 const char kSourceWithFinding[] = "int main(void)\r\n{\r\n    char b[8];\r\n    gets(b);\r\n    return 0;\r\n}\r\n";
 
-} // namespace
+}  // namespace
 
 class AnalysisMenuTest : public QObject {
     Q_OBJECT
@@ -136,16 +136,18 @@ private slots:
         QTest::addColumn<MessageIcon>("icon");
         QTest::newRow("1 unterminated literal") << true << QByteArray("char* s = \"open;\nint x;\n") << true
                                                 << QStringLiteral("字句解析に失敗しました。") << MessageIcon::Critical;
-        QTest::newRow("2 every item disabled") << true << QByteArray("int x;\n") << false
-                                               << QStringLiteral("解析項目が見つかりません。") << MessageIcon::Information;
+        QTest::newRow("2 every item disabled")
+            << true << QByteArray("int x;\n") << false << QStringLiteral("解析項目が見つかりません。")
+            << MessageIcon::Information;
         QTest::newRow("3") << false << QByteArray("3\n") << true << QStringLiteral("解析に失敗しました。")
                            << MessageIcon::Critical;
         QTest::newRow("4") << false << QByteArray("4\n") << true << QStringLiteral("ファイルの検査に失敗しました。")
                            << MessageIcon::Critical;
         QTest::newRow("5 unknown") << false << QByteArray("5\n") << true
                                    << QStringLiteral("予想外のエラーが見つかりました。") << MessageIcon::Critical;
-        QTest::newRow("4294967295 unknown") << false << QByteArray("4294967295\n") << true
-                                            << QStringLiteral("予想外のエラーが見つかりました。") << MessageIcon::Critical;
+        QTest::newRow("4294967295 unknown")
+            << false << QByteArray("4294967295\n") << true << QStringLiteral("予想外のエラーが見つかりました。")
+            << MessageIcon::Critical;
     }
 
     void EachStatusShowsItsMessageAndKeepsTheCopies()
@@ -209,12 +211,18 @@ private slots:
     {
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("reason");  // the start of the message's second line
-        QTest::newRow("library cannot be loaded") << "junk library" << "解析ライブラリを読み込めません: ";
-        QTest::newRow("library missing") << "no library" << "解析ライブラリを読み込めません: ";
-        QTest::newRow("entry missing") << "no entry" << "解析ライブラリに VeltroProc がありません: ";
-        QTest::newRow("working folder missing") << "no work folder" << "作業フォルダがありません: ";
-        QTest::newRow("file vanished") << "vanished" << "ファイルが存在しません。";
-        QTest::newRow("text not convertible") << "bad utf-16" << "2 行目が UTF-16LE として正しくありません。";
+        QTest::newRow("library cannot be loaded") << "junk library"
+                                                  << "解析ライブラリを読み込めません: ";
+        QTest::newRow("library missing") << "no library"
+                                         << "解析ライブラリを読み込めません: ";
+        QTest::newRow("entry missing") << "no entry"
+                                       << "解析ライブラリに VeltroProc がありません: ";
+        QTest::newRow("working folder missing") << "no work folder"
+                                                << "作業フォルダがありません: ";
+        QTest::newRow("file vanished") << "vanished"
+                                       << "ファイルが存在しません。";
+        QTest::newRow("text not convertible") << "bad utf-16"
+                                              << "2 行目が UTF-16LE として正しくありません。";
     }
 
     void CopyPhaseFailuresShowTheCopyMessage()
@@ -253,14 +261,18 @@ private slots:
     {
         ItemEnabled[13] = 1;
         QString line;
-        env.onModal = [&line](QDialog* dialog) { line = dialog->findChild<QStatusBar*>("StatusBar1")->currentMessage(); };
+        env.onModal = [&line](QDialog* dialog) {
+            line = dialog->findChild<QStatusBar*>("StatusBar1")->currentMessage();
+        };
         const char source[] = "/* \xC2\xA9 J\xC3\xB6rg */\nint x; \0 gets(b);\n";
         auto window = WindowWith("a.c", QByteArray(source, sizeof source - 1));
         Child<QPushButton>(window.get(), "Command1")->click();
         QCOMPARE(env.dialogs, std::vector<QString>{"F_AnalysisResult2"});
         QCOMPARE(env.messages.size(), size_t(1));  // only the question: nothing failed
-        QVERIFY2(line.startsWith("Shift_JIS (CP932) にない文字 2 個を「〓」に置き換えて解析しました (最初は 1 行目の U+00A9「©」)。"),
-                 qPrintable(line));
+        QVERIFY2(
+            line.startsWith(
+                "Shift_JIS (CP932) にない文字 2 個を「〓」に置き換えて解析しました (最初は 1 行目の U+00A9「©」)。"),
+            qPrintable(line));
         QVERIFY2(line.contains("2 行目に NUL 文字があります。"), qPrintable(line));
     }
 
@@ -271,7 +283,8 @@ private slots:
         ItemEnabled[13] = 1;
         auto window = WindowWith("a.c", "0\n");
         Child<QPushButton>(window.get(), "Command1")->click();
-        ExpectOneMessageAfterTheQuestion(QStringLiteral("テンポラリファイルの削除に失敗しました。"), MessageIcon::Critical);
+        ExpectOneMessageAfterTheQuestion(QStringLiteral("テンポラリファイルの削除に失敗しました。"),
+                                         MessageIcon::Critical);
         QVERIFY(env.dialogs.empty());
     }
 
@@ -323,7 +336,7 @@ private slots:
         env.desktopTakesHelp = false;
         env.WriteHelpPage();
         QVERIFY(WriteBytes(ProgramFolder + "/help/index.html", "<html><body><h1>Veltro \xE3\x83\x98\xE3\x83\xAB"
-                                                                "\xE3\x83\x97</h1></body></html>"));
+                                                               "\xE3\x83\x97</h1></body></html>"));
         QString shown;
         env.onModal = [&shown](QDialog* dialog) {
             shown = dialog->objectName() + ":" + Child<QTextBrowser>(dialog, "HelpBrowser")->toPlainText();

@@ -5,8 +5,8 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -34,7 +34,7 @@ QString Shown(const QString& assessment)
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-} // namespace
+}  // namespace
 
 class ChartTest : public QObject {
     Q_OBJECT
@@ -185,7 +185,8 @@ private slots:
         QStringList captions;
         for (QLabel* label : panel->findChildren<QLabel*>(QStringLiteral("Label1")))
             captions << label->text();
-        QCOMPARE(captions, QStringList({"処理速度：", "構成力：", "危険性：", "わかりやすさ：", "注意力：", "スキル：", "合計："}));
+        QCOMPARE(captions, QStringList({"処理速度：", "構成力：", "危険性：", "わかりやすさ：", "注意力：", "スキル：",
+                                        "合計："}));
         QCOMPARE(chart.findChild<QWidget*>(QStringLiteral("Text1"))->geometry(), QRect(272, 160, 297, 97));
         auto* close = chart.findChild<QPushButton*>(QStringLiteral("Command2"));
         QCOMPARE(close->text(), QStringLiteral("閉じる"));

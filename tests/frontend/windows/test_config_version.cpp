@@ -34,7 +34,7 @@ QCheckBox* Box(QWidget& window, int item)
     return Child<QCheckBox>(&window, QStringLiteral("Check_%1").arg(item));
 }
 
-} // namespace
+}  // namespace
 
 class ConfigVersionTest : public QObject {
     Q_OBJECT
@@ -72,7 +72,8 @@ private slots:
         F_AnalysisConfig dialog;
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Veltro/解析項目設定"));
         auto* tabs = Child<QTabWidget>(&dialog, "SSTab1");
-        const QStringList captions = {"規約", "条件式", "演算子", "変数", "ライブラリ関数", "繰り返し", "その他", "コンパイル前"};
+        const QStringList captions = {"規約",           "条件式",   "演算子", "変数",
+                                      "ライブラリ関数", "繰り返し", "その他", "コンパイル前"};
         QCOMPARE(tabs->count(), 8);
         for (int page = 0; page < 8; ++page) {
             QCOMPARE(tabs->tabText(page), captions[page]);
@@ -124,18 +125,42 @@ private slots:
         const QString notNumber = "数字を入力してください。";
         const QString lines = "関数の行数は 30～300 の数字で指定してください。";
         const QString length = "1行の文字数は 1000 以下の数字で指定してください。";
-        QTest::newRow("29") << "29" << "100" << bounds << lines;
-        QTest::newRow("30") << "30" << "100" << "" << "";
-        QTest::newRow("300") << "300" << "100" << "" << "";
-        QTest::newRow("301") << "301" << "100" << bounds << lines;
-        QTest::newRow("letters") << "abc" << "100" << notNumber << lines;
-        QTest::newRow("both empty") << "" << "" << "関数の行数を指定してください。" << lines;
-        QTest::newRow("Text_99 empty") << "100" << "" << "1行の文字数を指定してください。" << length;
-        QTest::newRow("Text_99 letters") << "100" << "x1" << notNumber << length;
-        QTest::newRow("Text_99 0") << "100" << "0" << "" << "";
-        QTest::newRow("Text_99 1000") << "100" << "1000" << "" << "";
-        QTest::newRow("Text_99 1001") << "100" << "1001" << bounds << length;
-        QTest::newRow("blanks, fraction, exponent") << " 150.5 " << "1e2" << "" << "";
+        QTest::newRow("29") << "29"
+                            << "100" << bounds << lines;
+        QTest::newRow("30") << "30"
+                            << "100"
+                            << ""
+                            << "";
+        QTest::newRow("300") << "300"
+                             << "100"
+                             << ""
+                             << "";
+        QTest::newRow("301") << "301"
+                             << "100" << bounds << lines;
+        QTest::newRow("letters") << "abc"
+                                 << "100" << notNumber << lines;
+        QTest::newRow("both empty") << ""
+                                    << ""
+                                    << "関数の行数を指定してください。" << lines;
+        QTest::newRow("Text_99 empty") << "100"
+                                       << ""
+                                       << "1行の文字数を指定してください。" << length;
+        QTest::newRow("Text_99 letters") << "100"
+                                         << "x1" << notNumber << length;
+        QTest::newRow("Text_99 0") << "100"
+                                   << "0"
+                                   << ""
+                                   << "";
+        QTest::newRow("Text_99 1000") << "100"
+                                      << "1000"
+                                      << ""
+                                      << "";
+        QTest::newRow("Text_99 1001") << "100"
+                                      << "1001" << bounds << length;
+        QTest::newRow("blanks, fraction, exponent") << " 150.5 "
+                                                    << "1e2"
+                                                    << ""
+                                                    << "";
     }
     void ValidatesInOrderWithItsMessages()
     {

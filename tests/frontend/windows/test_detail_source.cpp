@@ -57,13 +57,12 @@ QStringList Entries(F_AnalysisResult& window)
 
 const QFileDevice::Permissions kOwnerWriteGroupRead =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
-const QFileDevice::Permissions kPermissionBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                 QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                                 QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                                                 QFileDevice::ReadOther | QFileDevice::WriteOther |
-                                                 QFileDevice::ExeOther;
+const QFileDevice::Permissions kPermissionBits =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+    QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
+    QFileDevice::ExeOther;
 
-} // namespace
+}  // namespace
 
 class DetailSourceTest : public QObject {
     Q_OBJECT
@@ -132,7 +131,8 @@ private slots:
         QTest::addColumn<int>("item");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("item 62") << 62
-                                 << QStringList{"", "【 解析番号: 62 】", "    123 行: switch文にdefaultがありません:[NG]"};
+                                 << QStringList{"", "【 解析番号: 62 】",
+                                                "    123 行: switch文にdefaultがありません:[NG]"};
         QTest::newRow("all items") << 0 << ResultLines();
         QTest::newRow("item not in the file") << 173 << QStringList();
     }
@@ -158,7 +158,9 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         const QStringList ng62 = ResultLines().mid(4, 4);
         QTest::newRow("all items") << 0 << ng62;
-        QTest::newRow("an NG item") << 62 << QStringList{"", "【 解析番号: 62 】", "    123 行: switch文にdefaultがありません:[NG]"};
+        QTest::newRow("an NG item") << 62
+                                    << QStringList{"", "【 解析番号: 62 】",
+                                                   "    123 行: switch文にdefaultがありません:[NG]"};
         QTest::newRow("an OK item") << 63 << QStringList();
     }
     void TheNgOnlyBoxKeepsTheBlocksOfNgItems()
@@ -295,7 +297,8 @@ private slots:
         QTest::newRow("last line without a break") << QByteArray("first\r\nsecond\r\nthird") << 3 << "";
         QTest::newRow("empty rest after the last break") << three << 4 << "";
         QTest::newRow("beyond the end") << three << 40 << "";
-        QTest::newRow("double-byte characters count once") << QByteArray("a\r\n\x82\xA0\x82\xA2\r\nb\r\n") << 2 << "あい";
+        QTest::newRow("double-byte characters count once")
+            << QByteArray("a\r\n\x82\xA0\x82\xA2\r\nb\r\n") << 2 << "あい";
         QTest::newRow("a lone CR breaks no line") << QByteArray("a\rb\r\nc\r\n") << 2 << "c";
     }
     void HighlightLinePicksOutExactlyTheLine()
@@ -337,17 +340,20 @@ private slots:
                                       << QByteArray("// \x8D\xCF\r\nint a;\r\nint b;\r\n") << "ASCII";
         QTest::newRow("CP932, LF kept") << QByteArray("int a;\nint b;\n") << QByteArray("// \x8D\xCF\nint a;\nint b;\n")
                                         << "ASCII";
-        QTest::newRow("half-width katakana stay CP932") << QByteArray("// \xC3\xBD\n") << QByteArray("// \x8D\xCF\n// \xC3\xBD\n")
-                                                        << "Shift_JIS (CP932)";
+        QTest::newRow("half-width katakana stay CP932")
+            << QByteArray("// \xC3\xBD\n") << QByteArray("// \x8D\xCF\n// \xC3\xBD\n") << "Shift_JIS (CP932)";
         QTest::newRow("UTF-8 stays UTF-8") << QByteArray("// \xE3\x81\x82\nint b;\n")
                                            << QByteArray("// \xE6\xB8\x88\n// \xE3\x81\x82\nint b;\n") << "UTF-8";
-        QTest::newRow("UTF-8 keeps its mark") << QByteArray("\xEF\xBB\xBF// \xE3\x81\x82\r\n")
-                                              << QByteArray("\xEF\xBB\xBF// \xE6\xB8\x88\r\n// \xE3\x81\x82\r\n") << "UTF-8";
-        QTest::newRow("UTF-16LE keeps its mark") << QByteArray("\xFF\xFEx\0\r\0\n\0", 8)
-                                                 << QByteArray("\xFF\xFE/\0/\0 \0\x08\x6E\r\0\n\0x\0\r\0\n\0", 20) << "UTF-16LE";
+        QTest::newRow("UTF-8 keeps its mark")
+            << QByteArray("\xEF\xBB\xBF// \xE3\x81\x82\r\n")
+            << QByteArray("\xEF\xBB\xBF// \xE6\xB8\x88\r\n// \xE3\x81\x82\r\n") << "UTF-8";
+        QTest::newRow("UTF-16LE keeps its mark")
+            << QByteArray("\xFF\xFEx\0\r\0\n\0", 8) << QByteArray("\xFF\xFE/\0/\0 \0\x08\x6E\r\0\n\0x\0\r\0\n\0", 20)
+            << "UTF-16LE";
         QTest::newRow("no-break space kept") << QByteArray("a\xC2\xA0=\xE3\x81\x82;\n")
                                              << QByteArray("// \xE6\xB8\x88\na\xC2\xA0=\xE3\x81\x82;\n") << "UTF-8";
-        QTest::newRow("a lone CR stays one") << QByteArray("a\rb\r\n") << QByteArray("// \x8D\xCF\r\na\rb\r\n") << "ASCII";
+        QTest::newRow("a lone CR stays one")
+            << QByteArray("a\rb\r\n") << QByteArray("// \x8D\xCF\r\na\rb\r\n") << "ASCII";
     }
     void OkWritesTheEditInTheFilesOwnEncodingAndLineEnds()
     {
@@ -365,7 +371,8 @@ private slots:
         QCOMPARE(env.messages[1].text, QStringLiteral("保存したファイルをもう一度解析しますか？"));
         QCOMPARE(ReadBytes(SourceFilePath), after);
         QCOMPARE(QFile::permissions(SourceFilePath) & kPermissionBits, kOwnerWriteGroupRead);
-        QCOMPARE(QDir(ProgramFolder + "/src").entryList(QDir::Files), QStringList({"sample.c", "user.c"}));  // no temporary left
+        QCOMPARE(QDir(ProgramFolder + "/src").entryList(QDir::Files),
+                 QStringList({"sample.c", "user.c"}));  // no temporary left
         QVERIFY(!QApplication::overrideCursor());
     }
 
@@ -430,8 +437,10 @@ private slots:
         }
         QCOMPARE(selectedInViewer, QStringLiteral("    gets(b);"));
         QCOMPARE(colouredInViewer, QStringLiteral("    gets(b);"));
-        QCOMPARE(ReadBytes(folder + "/a.c"),
-                 QByteArray("int main(void)\r\n{\r\n    char b[8];\r\n    fgets(b, sizeof b, stdin);\r\n    return 0;\r\n}\r\n"));
+        QCOMPARE(
+            ReadBytes(folder + "/a.c"),
+            QByteArray(
+                "int main(void)\r\n{\r\n    char b[8];\r\n    fgets(b, sizeof b, stdin);\r\n    return 0;\r\n}\r\n"));
 
         QVERIFY(RunAnalysis(folder, "a.c"));
         QCOMPARE(Request.NgCount[0], 0);

@@ -26,15 +26,15 @@ QByteArray ResultWithFindings()
 {
     const QString separator(107, QLatin1Char('-'));
     const QStringList lines = {
-        "", "【 解析番号: 13 】", "      3 行: malloc 関数が使用されています :[NG]", separator,
-        "", "【 解析番号: 62 】", "      7 行: switch文にdefaultがありません:[NG]", separator,
-        "", "【 解析番号: 63 】", "      7 行: switch文のcaseにbreak文がありません:[NG]", separator,
+        "", "【 解析番号: 13 】", "      3 行: malloc 関数が使用されています :[NG]",       separator,
+        "", "【 解析番号: 62 】", "      7 行: switch文にdefaultがありません:[NG]",        separator,
+        "", "【 解析番号: 63 】", "      7 行: switch文のcaseにbreak文がありません:[NG]",  separator,
         "", "【 解析番号: 26 】", "  中カッコ(｛ )の数に異常は見つかりませんでした。[OK]", separator,
     };
     return Cp932(lines.join("\r\n") + "\r\n");
 }
 
-} // namespace
+}  // namespace
 
 class SourceEditsTest : public QObject {
     Q_OBJECT
@@ -177,9 +177,11 @@ private slots:
         viewer->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(viewer.get()));
         box->setFocus();
-        const std::vector<std::pair<Qt::KeyboardModifiers, int>> steps = {
-            {Qt::NoModifier, 3}, {Qt::NoModifier, 7}, {Qt::NoModifier, 3},  // round the end
-            {Qt::ShiftModifier, 7}, {Qt::ShiftModifier, 3}};
+        const std::vector<std::pair<Qt::KeyboardModifiers, int>> steps = {{Qt::NoModifier, 3},
+                                                                          {Qt::NoModifier, 7},
+                                                                          {Qt::NoModifier, 3},  // round the end
+                                                                          {Qt::ShiftModifier, 7},
+                                                                          {Qt::ShiftModifier, 3}};
         for (const auto& step : steps) {
             QTest::keyClick(box, Qt::Key_F8, step.first);
             QCOMPARE(box->CurrentLine(), step.second);

@@ -9,9 +9,9 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
-#include <QPushButton>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <algorithm>
 
 class StartupTest : public QObject {

@@ -17,7 +17,8 @@ private slots:
     void init()
     {
         env.Begin();
-        env.WriteSettings("[ANALYSISNAME]\nN00001=関数の行数が多すぎる\nN00007=コメントが少なすぎる\nN00062=switch文にdefaultがない\n");
+        env.WriteSettings(
+            "[ANALYSISNAME]\nN00001=関数の行数が多すぎる\nN00007=コメントが少なすぎる\nN00062=switch文にdefaultがない\n");
     }
     void cleanup() { env.End(); }
 
@@ -57,7 +58,8 @@ private slots:
             for (int column = 0; column < 5; ++column) {
                 QTableWidgetItem* cell = grid->item(row, column);
                 QCOMPARE(cell->text(), QString::fromUtf8(cells[row][column]));
-                QCOMPARE(cell->textAlignment(), column == 2 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter));
+                QCOMPARE(cell->textAlignment(),
+                         column == 2 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter));
                 if (column < 3)
                     QCOMPARE(cell->foreground().color(), QColor(Qt::black));
                 else

@@ -11,13 +11,13 @@
 
 #include <QDropEvent>
 #include <QLabel>
-#include <QPushButton>
-#include <QTextEdit>
+#include <QListWidget>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QListWidget>
 #include <QMimeData>
 #include <QPointer>
+#include <QPushButton>
+#include <QTextEdit>
 #include <QUrl>
 #include <cstdio>
 #include <unistd.h>
@@ -56,7 +56,7 @@ bool Listening()
     return probe.waitForConnected(100);
 }
 
-} // namespace
+}  // namespace
 
 class WaysInTest : public QObject {
     Q_OBJECT
@@ -106,7 +106,8 @@ private slots:
         auto readReal = [&] {
             QFile real;
             std::FILE* in = std::fopen(path.constData(), "rb");
-            return in && real.open(in, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) ? real.readAll() : QByteArray();
+            return in && real.open(in, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) ? real.readAll()
+                                                                                          : QByteArray();
         };
 
         F_AnalysisMenu window;

@@ -56,7 +56,7 @@ int VisibleRows(QTableWidget* grid)
     return last - first + 1;
 }
 
-} // namespace
+}  // namespace
 
 class WindowSpaceTest : public QObject {
     Q_OBJECT
@@ -75,7 +75,8 @@ private slots:
             Request.NgCount[position++] = item % 3;
         }
         Request.ItemNo[position] = 0;
-        WriteBytes(ResultFilePath(), Cp932("\r\n【 解析番号: 1 】\r\n  関数の行数で異常は見つかりませんでした。:[OK]\r\n"));
+        WriteBytes(ResultFilePath(),
+                   Cp932("\r\n【 解析番号: 1 】\r\n  関数の行数で異常は見つかりませんでした。:[OK]\r\n"));
         env.messages.clear();
     }
     void cleanup() { env.End(); }
@@ -137,7 +138,7 @@ private slots:
         env.ShowPlainly(&again);
         QCOMPARE(again.size(), grown);
         QCOMPARE(again.findChild<QWidget*>("List1")->size(), list);  // the contents follow the restored size
-        F_Source other;  // another window keeps its own first size
+        F_Source other;                                              // another window keeps its own first size
         env.ShowPlainly(&other);
         QCOMPARE(other.size(), other.minimumSize());
     }
@@ -158,8 +159,10 @@ private slots:
                 QVERIFY2(need.width() <= control->width() + 1 && need.height() <= control->height() + 1,
                          qPrintable(QStringLiteral("%1: %2 \"%3\" needs %4x%5, has %6x%7")
                                         .arg(c.name, control->objectName(), text)
-                                        .arg(need.width()).arg(need.height())
-                                        .arg(control->width()).arg(control->height())));
+                                        .arg(need.width())
+                                        .arg(need.height())
+                                        .arg(control->width())
+                                        .arg(control->height())));
             }
         }
     }

@@ -17,10 +17,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QFile>
 #include <QListWidget>
 #include <QPointer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -82,8 +82,7 @@ inline QByteArray ReadBytes(const QString& path)
 }
 
 // The control `name` of `window`; the warning names a missing one before the test trips on it.
-template <typename T>
-T* Child(QWidget* window, const QString& name)
+template <typename T> T* Child(QWidget* window, const QString& name)
 {
     T* child = window->findChild<T*>(name);
     if (!child)
@@ -130,14 +129,15 @@ public:
         dialogs.clear();
         hooks.clear();
         helpPages.clear();
-        SetMessageBoxFunction([this](const QString& text, const QString& title, MessageIcon icon, MessageButtons buttons) {
-            messages.push_back({text, title, icon, buttons, QApplication::overrideCursor() != nullptr});
-            if (answers.empty())
-                return MessageAnswer::Ok;
-            MessageAnswer answer = answers.front();
-            answers.pop_front();
-            return answer;
-        });
+        SetMessageBoxFunction(
+            [this](const QString& text, const QString& title, MessageIcon icon, MessageButtons buttons) {
+                messages.push_back({text, title, icon, buttons, QApplication::overrideCursor() != nullptr});
+                if (answers.empty())
+                    return MessageAnswer::Ok;
+                MessageAnswer answer = answers.front();
+                answers.pop_front();
+                return answer;
+            });
         SetModalRunner([this](QDialog* dialog) {
             dialogs.push_back(dialog->objectName());
             if (onModal)
@@ -223,9 +223,9 @@ public:
     QString previousFolder;
     std::vector<RecordedMessage> messages;
     std::deque<MessageAnswer> answers;
-    std::vector<QString> dialogs;                 // objectNames of the windows opened modally
-    std::function<void(QDialog*)> onModal;        // inspects a modal window while it is "open"
-    std::vector<QString> hooks;                   // hooks called ("OpenDetailWindow", ...)
+    std::vector<QString> dialogs;           // objectNames of the windows opened modally
+    std::function<void(QDialog*)> onModal;  // inspects a modal window while it is "open"
+    std::vector<QString> hooks;             // hooks called ("OpenDetailWindow", ...)
     std::vector<QString> helpPages;
     bool desktopTakesHelp = true;  // what the stand-in for the desktop's "open" answers
     RealDialogGuard guard;
