@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,7 +62,7 @@ inline void FillRequest(AnalysisRequest* request, const std::string& source, con
 {
     std::memset(request, 0, sizeof *request);
     std::memset(request->Path, ' ', sizeof request->Path);
-    std::memcpy(request->Path, source.data(), source.size() < VELTRO_PATH_SIZE ? source.size() : VELTRO_PATH_SIZE);
+    std::memcpy(request->Path, source.data(), std::min<size_t>(source.size(), VELTRO_PATH_SIZE));
     request->PathLength = static_cast<uint32_t>(source.size() * 2);
     for (int i = 0; i < count; ++i)
         request->ItemNo[i] = items[i];

@@ -9,7 +9,7 @@ QString ProjectSettings::For(const QString& absoluteFile)
     auto found = byFolder_.constFind(folder);
     if (found != byFolder_.constEnd())
         return *found;
-    const QString settings = Search(folder);
+    QString settings = Search(folder);
     byFolder_.insert(folder, settings);
     return settings;
 }

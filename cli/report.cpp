@@ -95,7 +95,7 @@ QString SettingsTexts::Read(const QString& section, const QString& key)
     auto found = cache_.constFind(id);
     if (found != cache_.constEnd())
         return *found;
-    const QString value = GetIniString(section, key);
+    QString value = GetIniString(section, key);
     cache_.insert(id, value);
     return value;
 }

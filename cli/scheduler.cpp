@@ -109,9 +109,8 @@ public:
                 const short events = fds[polled++].revents;
                 if (events == 0)
                     continue;
-                if (worker.killed)  // what it still sent came too late
-                    Bury(worker);
-                else if (events & POLLIN)
+                // What a killed worker still sent came too late; a hang-up without data is its end.
+                if (!worker.killed && (events & POLLIN))
                     Receive(worker);
                 else
                     Bury(worker);

@@ -12,6 +12,7 @@ extra=(nodejs chromium qt6-translations-l10n pre-commit git neovim)
 command -v npm >/dev/null 2>&1 || extra+=(npm)
 bash scripts/install-deps.sh "${extra[@]}"
 build="${1:-build}"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# VELTRO_WERROR=ON (CI) makes every compiler warning an error; users' builds only warn.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRO_WERROR="${VELTRO_WERROR:-OFF}"
 cmake --build "$build" -j "$(nproc)"
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

@@ -141,7 +141,7 @@ QByteArray CopyIntoFolder(const QByteArray& sourcePath, const QString& folder)
     if (!QFileInfo(folder).isDir())
         return Fail(QStringLiteral("作業フォルダがありません: ") + folder).toUtf8();
     // The copy keeps the source's name, byte for byte.
-    const QByteArray copyPath = JoinPath(QFile::encodeName(folder), FileNamePart(sourcePath));
+    QByteArray copyPath = JoinPath(QFile::encodeName(folder), FileNamePart(sourcePath));
     const int fd = open(copyPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     bool written = fd >= 0;
     for (qsizetype done = 0; written && done < converted.bytes.size();) {

@@ -196,8 +196,8 @@ void BuildRequest()
 
 QString CheckLimitTexts(const QString& functionLines, const QString& lineLength)
 {
-    const QString notNumber = QStringLiteral("数字を入力してください。");
-    const QString invalid = QStringLiteral("入力された数値は無効です。");
+    QString notNumber = QStringLiteral("数字を入力してください。");
+    QString invalid = QStringLiteral("入力された数値は無効です。");
     int32_t value;
     double number;
     if (functionLines.isEmpty())

@@ -263,7 +263,7 @@ namespace {
 QByteArray DroppedCFile(const QMimeData* data)
 {
     for (const QUrl& url : data->urls()) {
-        const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
         if (url.isLocalFile() && MatchesCleanupPattern(DisplayName(FileNamePart(path)), QStringLiteral("c")))
             return path;
     }

@@ -297,7 +297,7 @@ bool F_Source::FindText(bool forward)
 
 QString F_Source::WriteBack(const QByteArray& path)
 {
-    const QString saveFailed = QString::fromUtf8(kSaveFailed);
+    QString saveFailed = QString::fromUtf8(kSaveFailed);
     // toPlainText() would turn no-break spaces into blanks.
     QString text = richTextBox1_->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));

@@ -201,7 +201,7 @@ VELTRO_ITEM(99)
             // A piece's length ends at its first NUL, like strlen on what fgets returned; a
             // tab counts 4.
             const size_t bytes = std::strlen(buffer);
-            length += static_cast<int64_t>(bytes) + 3 * CountTabs(buffer, buffer + bytes);
+            length += static_cast<int64_t>(bytes) + 3 * static_cast<int64_t>(CountTabs(buffer, buffer + bytes));
             if (buffer[n - 1] != '\n' && n == SOURCE_LINE_READ_SIZE - 1) {
                 continuing = true;
                 continue;  // the line goes on

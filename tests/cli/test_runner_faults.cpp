@@ -34,7 +34,7 @@ TEST_F(RunnerFaultTest, CrashAndHangAreReportedForTheirFileOnly)
     Write("c.c", "/* VELTRO_TEST_HANG */\nint y;\n");
     Write("d.c", CleanSource());
     Write("e.c", "/* VELTRO_TEST_CRASH */\nint z;\n");
-    for (const QString& jobs : {"1", "3"}) {
+    for (const char* jobs : {"1", "3"}) {
         const Outcome o =
             RunFaulty({"--format", "json", "--timeout", "1", "-j", jobs, "a.c", "b.c", "c.c", "d.c", "e.c"});
         EXPECT_EQ(2, o.exitCode) << o.err.toStdString();

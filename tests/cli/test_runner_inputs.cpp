@@ -72,9 +72,9 @@ TEST_F(RunnerInputsTest, ReportsKeepInputOrderWhateverOrderWorkersFinish)
     }
     const QStringList args{"--ng-only", "f08.c", "f00.c", "f12.c", "f04.c"};
     QStringList order{"f08.c", "f00.c", "f12.c", "f04.c"};
-    for (const QString& jobs : {"1", "4"}) {
+    for (const char* jobs : {"1", "4"}) {
         const Outcome all = Run({"--ng-only", "-j", jobs, "."});
-        EXPECT_EQ(expected, Reported(all.out)) << jobs.toStdString();
+        EXPECT_EQ(expected, Reported(all.out)) << jobs;
         EXPECT_EQ(1, all.exitCode);
         const Outcome given = Run(QStringList{"-j", jobs} + args);
         EXPECT_EQ(order, Reported(given.out));

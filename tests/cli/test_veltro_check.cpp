@@ -102,8 +102,9 @@ TEST_F(VeltroCheckTest, ExitCodes)
     for (const Case& c : cases) {
         const Outcome o = Run(c.args);
         EXPECT_EQ(c.exitCode, o.exitCode) << c.args.join(' ').toStdString() << "\n" << o.err.toStdString();
-        if (c.err)
+        if (c.err) {
             EXPECT_TRUE(o.err.contains(c.err)) << c.args.join(' ').toStdString() << "\n" << o.err.toStdString();
+        }
     }
     ExpectNoTemporaryFolders();
 }

@@ -211,7 +211,8 @@ TEST(Entry, WritesCutShortByAFileSizeLimitFailTheirStep)
         ASSERT_EQ(waitpid(child, &wait, 0), child);
         ASSERT_TRUE(WIFEXITED(wait));
         EXPECT_EQ(static_cast<uint32_t>(WEXITSTATUS(wait) / 2), c.status);
-        if (c.status == 0)
+        if (c.status == 0) {
             EXPECT_EQ(WEXITSTATUS(wait) % 2, 1);
+        }
     }
 }

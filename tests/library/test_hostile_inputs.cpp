@@ -212,7 +212,7 @@ TEST(HostileInputs, RandomBinaryDataFinishes)
 {
     for (unsigned seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(seed);
-        const AnalysisRun run = RunAnalysis(RandomBytes(256 * 1024, seed), AllItems());
+        const AnalysisRun run = RunAnalysis(RandomBytes(size_t{256} * 1024, seed), AllItems());
         if (run.status == 0) {
             ExpectAllBlocks(run, AllItems());
         } else {
@@ -221,7 +221,7 @@ TEST(HostileInputs, RandomBinaryDataFinishes)
         }
     }
     // Without lead bytes or quotes the tokenizer accepts anything: every item then runs.
-    std::string plain = RandomBytes(256 * 1024, 4);
+    std::string plain = RandomBytes(size_t{256} * 1024, 4);
     for (char& c : plain) {
         const unsigned char b = static_cast<unsigned char>(c);
         if ((b >= 0x81 && b <= 0x9F) || b >= 0xE0 || c == '"' || c == '\'')
@@ -258,8 +258,9 @@ TEST(HostileInputs, ThreeHundredConditionChainComparesTheFirstHundred)
     const AnalysisRun run = RunAnalysis(source, AllItems());
     ExpectAllBlocks(run, AllItems());
     EXPECT_EQ(FindingLines(run, 157), std::vector<int>({53}));
-    if (Known(166))  // no final else: one finding at the chain's first if
+    if (Known(166)) {  // no final else: one finding at the chain's first if
         EXPECT_EQ(FindingLines(run, 166), std::vector<int>({3}));
+    }
 }
 
 // Item 151 keeps 100 goto targets and 100 labels; item 16 has no table and sees every goto.
@@ -277,8 +278,9 @@ TEST(HostileInputs, ThousandLabelsAndGotos)
     const int lastTabledLabel = 2 + 1000 + 100;  // the line of L99
     for (int line : FindingLines(run, 151))
         EXPECT_GT(line, lastTabledLabel);
-    if (Known(16))
+    if (Known(16)) {
         EXPECT_EQ(FindingLines(run, 16).size(), 1000u);
+    }
 }
 
 // Conditions, labels and names longer than the items' table entries: cut or refused, never

@@ -63,6 +63,7 @@ TEST(IfChainChecks, Item157ReportsARepeatedCondition)
 TEST(IfChainChecks, Item157ComparesTheFirst100ConditionsOf255Bytes)
 {
     std::vector<std::string> conditions;
+    conditions.reserve(100);
     for (int i = 0; i < 99; ++i)
         conditions.push_back("c" + std::to_string(i));
     conditions.push_back("c0");  // the 100th condition, line 100

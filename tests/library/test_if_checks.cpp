@@ -125,6 +125,7 @@ TEST(IfConditionChecks, Item161ReportsAssignmentUnlessACall)
 TEST(IfConditionChecks, NoIfGivesTheOkLine)
 {
     std::vector<LineCase> cases;
+    cases.reserve(std::size(Texts));
     for (const ItemTexts& t : Texts)
         cases.push_back({"no if", t.item, "int x;\nwhile (x == 0) x = 1;\n", {}});
     ExpectCases(cases);

@@ -76,6 +76,7 @@ TEST(Threads, AnalysesAtOnceGiveTheSequentialResults)
     enum { THREADS = 4, ROUNDS = 2 };
     std::vector<std::vector<Outcome>> seen(THREADS, std::vector<Outcome>(sources.size()));
     std::vector<std::thread> threads;
+    threads.reserve(THREADS);
     for (int t = 0; t < THREADS; ++t) {
         threads.emplace_back([&, t] {
             const std::string folder = scratch.path() + "/t" + std::to_string(t);

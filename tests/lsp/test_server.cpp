@@ -314,8 +314,9 @@ TEST_F(LspServerTest, InstalledItFindsItsPartsAndTheUsersSettingsAsTheRunnerDoes
                                  .replace(QStringLiteral("%23"), QStringLiteral("#"))
                                  .toStdString();
     for (const json& d : diagnostics)
-        if (d.value("code", 0) == 164)
+        if (d.value("code", 0) == 164) {
             EXPECT_EQ(help, d["codeDescription"]["href"]);
+        }
     EXPECT_EQ(0, client.Finish());
     ExpectNoTemporaryFolders();
 }

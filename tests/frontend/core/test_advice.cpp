@@ -34,8 +34,9 @@ TEST(AdviceText, ItemsHaveTheirParagraphsAndEverythingElseIsEmpty)
     for (int number = 0; number < kAdviceTextCount; ++number) {
         const bool isItem = FindItem(number) != nullptr;  // the catalogue, pinned in test_item_catalog.cpp
         EXPECT_EQ(!AdviceText(number).isEmpty(), isItem) << number;
-        if (isItem)  // every text must survive the trip into the code page the files use
+        if (isItem) {  // every text must survive the trip into the code page the files use
             EXPECT_FALSE(ToCp932(AdviceText(number)).empty()) << number;
+        }
         filled += isItem;
     }
     EXPECT_EQ(filled, 48);

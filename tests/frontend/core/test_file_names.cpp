@@ -77,8 +77,8 @@ TEST(FileNamesTest, ListsCFilesByTheirBytesInShownOrder)
     RawFolder raw;
     ASSERT_TRUE(raw.dir.isValid());
     const QByteArray& folder = raw.path;
-    for (const QByteArray name : {QByteArray("b.C"), QByteArray("A.c"), kSjisName, QByteArray(".hidden.c"),
-                                  QByteArray("notes.txt"), QByteArray("c.cc")})
+    for (const QByteArray& name : {QByteArray("b.C"), QByteArray("A.c"), kSjisName, QByteArray(".hidden.c"),
+                                   QByteArray("notes.txt"), QByteArray("c.cc")})
         ASSERT_TRUE(WriteRaw(folder + '/' + name, "x"));
     ASSERT_EQ(0, mkdir((folder + "/dir.c").constData(), 0700));
     ASSERT_EQ(0, symlink("A.c", (folder + "/link.c").constData()));

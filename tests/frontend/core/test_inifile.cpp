@@ -55,8 +55,9 @@ TEST_P(IniReadTest, ReadsTheClassicWay)
     WriteSettings(QString::fromUtf8(c.file));
     QByteArray value;
     EXPECT_EQ(c.found, ReadProfileString(SettingsFilePath(), c.section, c.key, &value));
-    if (c.found)
+    if (c.found) {
         EXPECT_EQ(Cp932(QString::fromUtf8(c.value)), value);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniReadTest, ::testing::ValuesIn(kReadCases),

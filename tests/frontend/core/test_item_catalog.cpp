@@ -35,6 +35,7 @@ TEST(ItemCatalog, RequestOrderPagesAndLoadOrder)
         {24, 26, 167, 81, 111},
     };
     std::vector<std::vector<int>> derived;
+    derived.reserve(kItemPageCount);
     for (int page = 0; page < kItemPageCount; ++page)
         derived.emplace_back(ItemOrder.begin() + ItemGroupStart[page], ItemOrder.begin() + ItemGroupStart[page + 1]);
     EXPECT_EQ(derived, pages);

@@ -60,8 +60,9 @@ void ExpectBlocks(const QList<ResultBlock>& blocks, const std::vector<Expected>&
             messages.append(finding.message);
         }
         EXPECT_EQ(expected[b].lines, lines) << "item " << block.item;
-        if (!expected[b].messages.isEmpty())
+        if (!expected[b].messages.isEmpty()) {
             EXPECT_EQ(expected[b].messages, messages) << "item " << block.item;
+        }
     }
 }
 
@@ -238,8 +239,9 @@ TEST_F(ResultViewTest, FindingsEqualTheLibrarysCountsForEveryItem)
         ASSERT_EQ(items.size() - 1, blocks.size()) << name.constData();
         for (const ResultBlock& block : blocks) {
             EXPECT_TRUE(block.complete);
-            if (name == "far_line.c" && block.item == 164)
+            if (name == "far_line.c" && block.item == 164) {
                 EXPECT_EQ(123456, block.findings.value(0).line);
+            }
             EXPECT_EQ(request.NgCount[block.request], block.findings.size())
                 << name.constData() << " item " << block.item;
             if (!block.findings.isEmpty())

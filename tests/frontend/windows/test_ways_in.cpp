@@ -65,7 +65,9 @@ class WaysInTest : public QObject {
 
     void ExpectRunOf(const QString& name)
     {
-        QTRY_COMPARE(env.dialogs, std::vector<QString>({"F_AnalysisResult2"}));
+        // A one-element vector built in place trips a false -Wfree-nonheap-object in GCC 12.
+        QTRY_COMPARE(env.dialogs.size(), size_t(1));
+        QCOMPARE(env.dialogs[0], QStringLiteral("F_AnalysisResult2"));
         QCOMPARE(env.messages.size(), size_t(1));  // the question only
         QCOMPARE(env.messages[0].text, name + QStringLiteral("ファイルの解析をおこないます。よろしいですか？"));
         QCOMPARE(SourceFilePath, folder + "/" + name);
