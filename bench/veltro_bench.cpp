@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "bench_files.h"
-#include "engine.h"
 #include "generator.h"
 #include "item_order.h"
+#include "items.h"
 #include "veltro.h"
 
 // ---- Heap accounting: glibc's allocator is reached through its __libc_ names.

@@ -148,10 +148,10 @@ inline int32_t SkipStatement(TextFile* file, int32_t* line)
     return -1;
 }
 
-// From just after a keyword: reads its parenthesised head and reports, with the line of
-// the "(", an empty statement after it. The scan then goes on just after the head, so
-// nested statements are examined in their turn. -1 at the end of the file.
-inline int32_t ExamineEmptyStatement(TextFile* file, int32_t* line, char* token, const char* ngFormat, int32_t* count)
+// From just after a keyword: reads its parenthesised head and reports (ngText), with the
+// line of the "(", an empty statement after it. The scan then goes on just after the head,
+// so nested statements are examined in their turn. -1 at the end of the file.
+inline int32_t ExamineEmptyStatement(TextFile* file, int32_t* line, char* token, const char* ngText, int32_t* count)
 {
     ConditionWalk walk;
     int32_t open;
@@ -165,7 +165,7 @@ inline int32_t ExamineEmptyStatement(TextFile* file, int32_t* line, char* token,
     if (empty < 0)
         return -1;
     if (empty == 1) {
-        WriteResultF(file->analysis, ngFormat, open);
+        WriteFinding(file->analysis, open, "%s", ngText);
         ++*count;
     }
     ReturnFromLookAhead(file, mark, line);

@@ -23,17 +23,15 @@ struct Label {
 
 VELTRO_ITEM(16)
 {
-    (void)request;
-    static const char* const Goto[] = {"(goto)"};
-    return ScanTextLines(analysis, 16, tokenFile, Goto, 1, "  %5d 行: goto 文が見つかりました : [NG]\n",
-                         "  goto 文は見つかりませんでした : [OK]\n");
+    static const char* const Goto[] = {TOKEN_FRAMED("goto")};
+    return ScanTextLines(analysis, itemNo, tokenFile, Goto, 1, MARKED,
+                         "goto 文が見つかりました : ", "  goto 文は見つかりませんでした : ");
 }
 
 VELTRO_ITEM(85)
 {
-    (void)request;
     TextFile file;
-    if (!BeginItem(analysis, 85, tokenFile, &file))
+    if (!BeginItem(analysis, itemNo, tokenFile, &file))
         return -1;
     int32_t count = 0;
     int32_t line = 1;
@@ -46,20 +44,19 @@ VELTRO_ITEM(85)
                 break;
         } else if (TokenIs(token, ";")) {
             if (line == lastSemicolonLine) {
-                WriteResultF(analysis, "  %5d 行: 1行に複数の文が記述されています :[NG]\n", line);
+                WriteFinding(analysis, line, "1行に複数の文が記述されています :");
                 ++count;
             }
             lastSemicolonLine = line;
         }
     }
-    return FinishItem(&file, count, "  1行に複数の文は記述されていません :[OK]\n");
+    return FinishItem(&file, count, "  1行に複数の文は記述されていません :");
 }
 
 VELTRO_ITEM(151)
 {
-    (void)request;
     TextFile file;
-    if (!BeginItem(analysis, 151, tokenFile, &file))
+    if (!BeginItem(analysis, itemNo, tokenFile, &file))
         return -1;
     // 50 KB of tables on the stack: an analysis may run on any thread, beside others.
     char GotoTargets[MAX_NAMES][NAME_SIZE];
@@ -114,9 +111,9 @@ VELTRO_ITEM(151)
         for (int t = 0; t < targetCount && !named; ++t)
             named = TokenIs(Labels[i].name, GotoTargets[t]);
         if (!named) {
-            WriteResultF(analysis, "  %5d 行: 使用されていないラベルが見つかりました :[NG]\n", Labels[i].line);
+            WriteFinding(analysis, Labels[i].line, "使用されていないラベルが見つかりました :");
             ++count;
         }
     }
-    return FinishItem(&file, count, "  使用されていないラベルは見つかりませんでした :[OK]\n");
+    return FinishItem(&file, count, "  使用されていないラベルは見つかりませんでした :");
 }

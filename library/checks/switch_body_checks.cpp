@@ -30,7 +30,7 @@ int32_t ExamineFirstStatement(TextFile* file, int32_t* line, char* token, int32_
     if (ReadToken(file, token, line) != 0)
         return -1;
     if (!IsLabelOrClose(token)) {
-        WriteResultF(file->analysis, "  %5d 行: switch 文の直後に処理が記述されています :[NG]\n", *line);
+        WriteFinding(file->analysis, *line, "switch 文の直後に処理が記述されています :");
         ++*count;
     }
     return 0;
@@ -54,8 +54,7 @@ int32_t ExamineAfterBreak(TextFile* file, int32_t* line, char* token, int32_t* c
             if (ReadToken(file, token, line) != 0)
                 return -1;
             if (!IsLabelOrClose(token)) {
-                WriteResultF(file->analysis, "  %5d 行: switch 文の break の直後に処理が記述されています :[NG]\n",
-                             *line);
+                WriteFinding(file->analysis, *line, "switch 文の break の直後に処理が記述されています :");
                 ++*count;
             }
             // The token after "break ;" is not examined again, but its brace still counts.
@@ -112,8 +111,7 @@ int32_t ExamineLabels(TextFile* file, int32_t* line, char* token, int32_t* count
     for (int i = 0; i < labels; ++i) {
         for (int j = i + 1; j < labels; ++j) {
             if (TokenIs(Labels[i], Labels[j])) {
-                WriteResultF(file->analysis, "  %5d 行: switch 文に同じ case 句が見つかりました。[NG]\n",
-                             conditionLine);
+                WriteFinding(file->analysis, conditionLine, "switch 文に同じ case 句が見つかりました。");
                 ++*count;
                 break;
             }
@@ -126,29 +124,27 @@ int32_t ExamineLabels(TextFile* file, int32_t* line, char* token, int32_t* count
 
 VELTRO_ITEM(111)
 {
-    (void)request;
-    return ScanTokens(analysis, 111, tokenFile, "switch", ExamineFirstStatement,
-                      "  switch 文の直後に処理は記述されていません :[OK]\n");
+    return ScanTokens(analysis, itemNo, tokenFile, "switch", ExamineFirstStatement,
+                      "  switch 文の直後に処理は記述されていません :");
 }
 
 VELTRO_ITEM(112)
 {
-    (void)request;
-    return ScanTokens(analysis, 112, tokenFile, "switch", ExamineAfterBreak,
-                      "  switch 文の break の直後に処理は記述されていません :[OK]\n");
+    return ScanTokens(analysis, itemNo, tokenFile, "switch", ExamineAfterBreak,
+                      "  switch 文の break の直後に処理は記述されていません :");
 }
 
+// Described without the NG marker.
 VELTRO_ITEM(120)
 {
-    (void)request;
-    static const char* const Misspellings[] = {"(defalut)", "(defualt)", "(defolt)"};
-    return ScanTextLines(analysis, 120, tokenFile, Misspellings, 3, "  %5d 行: default の綴りが誤っています\n",
-                         "  switch 文でdefault の綴り間違いは見つかりませんでした。[OK]\n");
+    static const char* const Misspellings[] = {TOKEN_FRAMED("defalut"), TOKEN_FRAMED("defualt"),
+                                               TOKEN_FRAMED("defolt")};
+    return ScanTextLines(analysis, itemNo, tokenFile, Misspellings, 3, UNMARKED, "default の綴りが誤っています",
+                         "  switch 文でdefault の綴り間違いは見つかりませんでした。");
 }
 
 VELTRO_ITEM(158)
 {
-    (void)request;
-    return ScanTokens(analysis, 158, tokenFile, "switch", ExamineLabels,
-                      "  switch 文に同じ case 句は見つかりませんでした。[OK]\n");
+    return ScanTokens(analysis, itemNo, tokenFile, "switch", ExamineLabels,
+                      "  switch 文に同じ case 句は見つかりませんでした。");
 }

@@ -51,7 +51,7 @@ int32_t ExamineFullWidthSpace(TextFile* file, int32_t* line, char* token, int32_
     (void)file;
     for (const char* p = token; p[0] != '\0'; ++p) {
         if (static_cast<unsigned char>(p[0]) == 0x81 && p[1] == 0x40) {
-            WriteResultF(file->analysis, "  %5d 行: 全角スペースが見つかりました。[NG]\n", *line);
+            WriteFinding(file->analysis, *line, "全角スペースが見つかりました。");
             ++*count;
             break;
         }
@@ -64,7 +64,7 @@ int32_t ExamineFullWidthSpace(TextFile* file, int32_t* line, char* token, int32_
 VELTRO_ITEM(7)
 {
     TextFile file;
-    if (!BeginItem(analysis, 7, tokenFile, &file))
+    if (!BeginItem(analysis, itemNo, tokenFile, &file))
         return -1;
     const double lines = static_cast<double>(TextCountGets(&file, INT_MAX));  // whole lines
     TextClose(&file);
@@ -104,26 +104,24 @@ VELTRO_ITEM(7)
     // limit passes; C / L * 100 can land just below it. An empty file has no rate: 0, NG.
     const double rate = lines > 0 ? commentLines * 100 / lines : 0;
     if (lines == 0 || rate < request->CommentRateLimit) {
-        WriteResultF(analysis, "  コメント率は %3.0f パーセントでした :[NG]\n", rate);
+        WriteFileFinding(analysis, "コメント率は %3.0f パーセントでした :", rate);
         return 1;
     }
-    WriteResultF(analysis, "  コメント率は %3.0f パーセントでした :[OK]\n", rate);
+    WriteOkLine(analysis, "  コメント率は %3.0f パーセントでした :", rate);
     return 0;
 }
 
 VELTRO_ITEM(24)
 {
-    (void)request;
-    return ScanTokens(analysis, 24, tokenFile, nullptr, ExamineFullWidthSpace,
-                      "  全角スペースは見つかりませんでした。[OK]\n");
+    return ScanTokens(analysis, itemNo, tokenFile, nullptr, ExamineFullWidthSpace,
+                      "  全角スペースは見つかりませんでした。");
 }
 
 // Blank lines at the top pass; the first other byte must start a "//" or "/*" token.
 VELTRO_ITEM(67)
 {
-    (void)request;
     TextFile file;
-    if (!BeginItem(analysis, 67, tokenFile, &file))
+    if (!BeginItem(analysis, itemNo, tokenFile, &file))
         return -1;
     int32_t lineBreaks = 0;
     int state = 0;  // 0 nothing yet, 1 one "/" seen
@@ -143,12 +141,12 @@ VELTRO_ITEM(67)
                 break;
             state = 1;
         } else {
-            WriteResultF(analysis, "  %5d 行:  ファイル先頭行にコメントが見つかりませんでした :[NG]\n", lineBreaks + 1);
+            WriteFinding(analysis, lineBreaks + 1, " ファイル先頭行にコメントが見つかりませんでした :");
             TextClose(&file);
             return 1;
         }
     }
-    WriteResult(analysis, "  ファイル先頭行にコメントが見つかりました :[OK]\n");
+    WriteOkLine(analysis, "  ファイル先頭行にコメントが見つかりました :");
     TextClose(&file);
     return 0;
 }
@@ -156,11 +154,10 @@ VELTRO_ITEM(67)
 // An empty token file has no last line that could lack a comment: OK.
 VELTRO_ITEM(95)
 {
-    (void)request;
     TextFile file;
-    if (!BeginItem(analysis, 95, tokenFile, &file))
+    if (!BeginItem(analysis, itemNo, tokenFile, &file))
         return -1;
-    static const char* const Comments[] = {"(//)$", "(*/)$"};
+    static const char* const Comments[] = {TOKEN_FRAMED_CLOSED("//"), TOKEN_FRAMED_CLOSED("*/")};
     LineScan scan{&file, Comments, 2, {}};
     bool commented = true;  // of the last line
     int32_t lines = 0;
@@ -170,10 +167,10 @@ VELTRO_ITEM(95)
     }
     TextClose(&file);
     if (lines == 0 || commented) {
-        WriteResult(analysis, "  ファイル最終行にコメントが見つかりました。:[OK]\n");
+        WriteOkLine(analysis, "  ファイル最終行にコメントが見つかりました。:");
         return 0;
     }
-    WriteResultF(analysis, "  %5d 行:  ファイル最終行にコメントがありませんでした :[NG]\n", lines);
+    WriteFinding(analysis, lines, " ファイル最終行にコメントがありませんでした :");
     return 1;
 }
 
@@ -183,10 +180,9 @@ VELTRO_ITEM(99)
     char path[VELTRO_PATH_SIZE + 1];
     std::memcpy(path, request->Path, VELTRO_PATH_SIZE);
     path[VELTRO_PATH_SIZE] = '\0';
-    (void)tokenFile;
 
     TextFile file;
-    if (!BeginItem(analysis, 99, path, &file))
+    if (!BeginItem(analysis, itemNo, path, &file))
         return -1;
     const int32_t limit = request->LineLengthLimit;
     int32_t count = 0;
@@ -214,10 +210,9 @@ VELTRO_ITEM(99)
         const bool over = length > limit || length >= FIXED_LINE_LENGTH;
         length = 0;
         if (over) {
-            WriteResultF(analysis, "  %5u 行:  1行の文字(バイト)数が %u を超えています :[NG]\n", line,
-                         static_cast<uint32_t>(limit));
+            WriteFinding(analysis, line, " 1行の文字(バイト)数が %u を超えています :", static_cast<uint32_t>(limit));
             ++count;
         }
     }
-    return FinishItem(&file, count, "  1行の文字(バイト)数に異常は見つかりませんでした :[OK]\n");
+    return FinishItem(&file, count, "  1行の文字(バイト)数に異常は見つかりませんでした :");
 }

@@ -10,6 +10,11 @@
 // The bytes of ")$ ", which follows a token's text.
 enum { TOKEN_CLOSING_SIZE = 3 };
 
+// A token's text as it stands framed in the file, for the items that search the file's
+// lines as text: TOKEN_FRAMED("goto") is "(goto)", TOKEN_FRAMED_CLOSED("//") is "(//)$".
+#define TOKEN_FRAMED(text) "(" text ")"
+#define TOKEN_FRAMED_CLOSED(text) "(" text ")$"
+
 // A token never exceeds 1023 bytes as the reader hands it on; a longer text is cut.
 enum { TOKEN_SIZE = 1024 };
 
@@ -33,6 +38,15 @@ inline long FramedTextLength(const unsigned char* text, const unsigned char* end
         }
     }
     return -1;
+}
+
+// Between tokens only line breaks matter: the first "(" (a token's start) or LF in
+// [p, end), or end.
+inline unsigned char* SkipToTokenOrBreak(unsigned char* p, const unsigned char* end)
+{
+    while (p != end && *p != '(' && *p != '\n')
+        ++p;
+    return p;
 }
 
 // Whether a token's text opens a comment: "//" (second '/') or "/*" (second '*'), as

@@ -2,16 +2,13 @@
 // the plain reader for the usual token, and the careful one for everything else.
 #include <cstring>
 
-#include "engine.h"
-
-namespace {
+#include "token_reader.h"
 
 // The scans below look at the stream's buffer directly. Raw bytes serve as well as folded
 // characters wherever only line breaks are counted: a CR LF holds exactly one LF.
 
 // The rare paths below stay out of line, so that the hot reader saves few registers.
 
-// Skips to just past the next line break (a line comment's end). -1 at the end of the file.
 __attribute__((noinline)) int SkipLineComment(TextFile* file, int32_t* line)
 {
     for (;;) {
@@ -28,12 +25,11 @@ __attribute__((noinline)) int SkipLineComment(TextFile* file, int32_t* line)
     }
 }
 
-// Skips to just past the next "*" directly followed by "/". -1 at the end of the file.
-// A CR between them is no line break but still stands between them, raw or folded.
-// Jumps from "/" to "/" and counts line breaks only over the bytes passed.
+// A CR between the "*" and the "/" is no line break but still stands between them, raw or
+// folded. Jumps from "/" to "/" and counts line breaks only over the bytes passed.
 __attribute__((noinline)) int SkipBlockComment(TextFile* file, int32_t* line)
 {
-    int previous = 0;  // the byte before the bytes at hand, 0 at the start
+    int previous = 0;  // the byte before the bytes at hand, 0 at the start: the "*" of "/*" ends nothing
     for (;;) {
         if (file->pos == file->end && !TextRefill(file))
             return -1;
@@ -58,6 +54,8 @@ __attribute__((noinline)) int SkipBlockComment(TextFile* file, int32_t* line)
             *line += CountBreaks(from, end);
     }
 }
+
+namespace {
 
 // Reads one written token "(text)$ " character by character, from just after its "(".
 __attribute__((noinline)) int ReadTokenText(TextFile* file, char* token, int32_t* line)
@@ -102,12 +100,9 @@ int ReadRawToken(TextFile* file, char* token, int32_t* line)
     for (;;) {
         if (file->pos == file->end && !TextRefill(file))
             return -1;
-        unsigned char* p = file->pos;
-        unsigned char* const end = file->end;
-        while (p != end && *p != '(' && *p != '\n')
-            ++p;
+        unsigned char* const p = SkipToTokenOrBreak(file->pos, file->end);
         file->pos = p;
-        if (p == end)
+        if (p == file->end)
             continue;
         file->pos = p + 1;
         if (*p == '(')

@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine.h"
+#include "preparation.h"
+#include "result_writer.h"
 
 namespace {
 
@@ -223,8 +224,9 @@ struct Tokenizer {
     // Returns where in OutBlock the token starts.
     int PutToken(Token token, TextFile* out)
     {
-        // Written out every OUT_SLACK bytes as ever; only a token longer than that needs the
-        // rest of the room.
+        // The block goes out before a token that might not fit in OUT_SLACK bytes, so every
+        // write is at most OUT_SLACK long but for a longer token, the one use of the rest of
+        // the room.
         if (OutLength > OUT_SLACK - (2 * token.length + 4))
             Flush(out);
         const int start = OutLength;

@@ -8,6 +8,10 @@
 #include "analysis_runner.h"
 #include "items.h"
 
+DECLARE_ITEM(16);
+DECLARE_ITEM(85);
+DECLARE_ITEM(151);
+
 namespace {
 
 const std::string Goto = "行: goto 文が見つかりました : [NG]\n";

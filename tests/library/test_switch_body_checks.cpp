@@ -5,6 +5,14 @@
 #include "analysis_runner.h"
 #include "items.h"
 
+DECLARE_ITEM(1);
+DECLARE_ITEM(42);
+DECLARE_ITEM(63);
+DECLARE_ITEM(111);
+DECLARE_ITEM(112);
+DECLARE_ITEM(120);
+DECLARE_ITEM(158);
+
 namespace {
 
 const std::vector<ItemTexts> BodyItemTexts = {

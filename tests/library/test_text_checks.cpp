@@ -9,6 +9,12 @@
 #include "analysis_runner.h"
 #include "items.h"
 
+DECLARE_ITEM(7);
+DECLARE_ITEM(24);
+DECLARE_ITEM(67);
+DECLARE_ITEM(95);
+DECLARE_ITEM(99);
+
 namespace {
 
 // Runs one item function on a token file written byte for byte; returns the result file.
