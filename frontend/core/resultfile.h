@@ -1,12 +1,12 @@
 // The one reader of the library's result file. Everything that shows or counts findings (the
-// detail window, the runner's formats, later suppressions, baselines, caches and the language
+// detail window, the runner's formats, suppressions, baselines, the cache and the language
 // server) takes them from here; nothing else looks inside result text.
 //
-// The file is read by its layout, not by searching: for each requested item that the library
-// knows, in request order, an empty line, a heading that is the whole line
-// "【 解析番号: N 】", the item's own lines, and a separator of 107 minus signs. Only the
+// The file is read by its grammar (veltro_result.h, which the library writes by), not by
+// searching: for each requested item that the library knows, in request order, an empty
+// line, a heading that is the whole line, the item's own lines, and the separator. Only the
 // separator ends a block, so text quoted from the source inside an item's lines (a function
-// named "【 解析番号: 158 】") can never start another one.
+// named like a heading) can never start another one.
 #ifndef VELTRO_RESULTFILE_H
 #define VELTRO_RESULTFILE_H
 
@@ -19,7 +19,7 @@
 #include <QStringList>
 
 struct ResultFinding {
-    int line = 0;      // source line, any number of digits; 0: none, a verdict on the whole file (items 7, 26, 167)
+    int line = 0;      // source line, any number of digits; 0: none, a verdict on the whole file
     QString message;   // the line's text without its line number and verdict marker
     QString raw;       // the line as written, without its line break
     int rawIndex = 0;  // index of that line among the file's lines (ResultLines)
