@@ -17,6 +17,9 @@ inline bool IsTrailByte(int c)
 
 int FileCheckConvert(Analysis* analysis, const char* source, const char* intermediate);
 int FileCheckConvert2(Analysis* analysis, const char* intermediate, const char* source);
+// 0, -1 when a file cannot be opened, 1 when the source is refused: then the analysis's log
+// (AnalysisLog.txt) says on which line and why (veltro_result.h).
 int Token_Analysis(Analysis* analysis, const char* source);
+enum TokenizeFailure { TOKENIZE_BAD_DOUBLE_BYTE, TOKENIZE_UNTERMINATED_LITERAL };
 
 #endif

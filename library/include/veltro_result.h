@@ -31,6 +31,13 @@
 #define VELTRO_RESULT_SEPARATOR \
     "-----------------------------------------------------------------------------------------------------------"
 
+/* AnalysisLog.txt beside it is written only when the tokenizer refuses the source (status 1,
+ * the result file left as it is): one line, the source line in decimal, LOG_LINE_MARK and the
+ * reason, one of the texts below. */
+#define VELTRO_LOG_LINE_MARK VELTRO_RESULT_LINE_MARK
+#define VELTRO_LOG_UNTERMINATED_LITERAL "文字列または文字定数が行末で閉じられていない"
+#define VELTRO_LOG_BAD_DOUBLE_BYTE "漢字コードが不正である"
+
 #ifdef __cplusplus
 static_assert(sizeof(VELTRO_RESULT_SEPARATOR) - 1 == VELTRO_RESULT_SEPARATOR_LENGTH,
               "the separator is SEPARATOR_LENGTH minus signs");
