@@ -397,7 +397,7 @@ int main(int argc, char** argv)
     std::printf("\nWhole process: %.1f MB resident at start, %.1f MB at the end (the generated sources included).\n",
                 startKb / 1024.0, StatusKb("VmRSS:") / 1024.0);
 
-    for (const char* file : {"bench.c", "bench.c_tmp", "bench.c_token", "AnalysisResult.txt"})
+    for (const char* file : {"bench.c", "bench.c_tmp", "bench.c_token", "AnalysisResult.txt", "AnalysisLog.txt"})
         std::remove((folder + "/" + file).c_str());
     rmdir(folder.c_str());
     return 0;
