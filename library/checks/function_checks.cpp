@@ -13,6 +13,7 @@ struct FunctionWalk {
     int32_t bodyLine;  // line of the body's "{"
     int32_t count;
     int32_t lineLimit;
+    bool afterMember;  // the body token before was "." or "->"
 };
 
 // What an item does with a body: each token inside it, then the closing "}".
@@ -55,6 +56,7 @@ int32_t WalkFunctions(Analysis* analysis, uint32_t itemNo, const FunctionItem& i
         if (!TokenIs(token, "{") && SkipToToken(&file, "{", &line) != 0)
             break;
         walk.bodyLine = line;
+        walk.afterMember = false;
         int depth = 1;
         bool closed = false;
         while (ReadToken(&file, token, &line) == 0) {
@@ -88,9 +90,12 @@ void CheckBodyLength(FunctionWalk* walk, int32_t closeLine)
     }
 }
 
+// A name after "." or "->" is a member (applets[i].main inside main), not the function.
 void CheckSelfUse(FunctionWalk* walk, const char* token, int32_t line)
 {
-    if (TokenIs(token, walk->name)) {
+    const bool member = walk->afterMember;
+    walk->afterMember = TokenIs(token, ".") || TokenIs(token, "->");
+    if (!member && TokenIs(token, walk->name)) {
         WriteFinding(walk->analysis, walk->nameLine, " %s 関数の再起呼び出しが %5d 行で見つかりました :", walk->name,
                      line);
         ++walk->count;

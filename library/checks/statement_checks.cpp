@@ -1,6 +1,6 @@
 // Jumps, labels and statement layout. Item 16 reads the token file as text, so a goto
 // in a comment counts too; items 85 and 151 walk tokens and know no grammar: a label is
-// whatever stands before a lone ":", so bit-fields and some case labels count as labels.
+// whatever stands before a lone ":" that ends no case label, so bit-fields count as labels.
 #include "lookahead.h"
 
 namespace {
@@ -65,6 +65,7 @@ VELTRO_ITEM(151)
     int labelCount = 0;
     int32_t line = 1;
     int32_t waitingColons = 0;  // "?" tokens whose ":" is still to come
+    bool inCase = false;        // between "case" and the ":" that ends its label
     // The current token, the previous one (P1) and the one before it (P2) rotate through
     // three buffers, so moving them along copies nothing.
     char buffers[3][TOKEN_SIZE] = {"", "", ""};
@@ -88,8 +89,9 @@ VELTRO_ITEM(151)
         } else if (TokenIs(token, ":")) {
             if (waitingColons > 0) {
                 --waitingColons;
-            } else if (TokenIs(p2, "case") || TokenIs(p1, "default")) {
-                // the end of a case label
+            } else if (inCase || TokenIs(p2, "case") || TokenIs(p1, "default")) {
+                // the end of a case label, however many tokens it has (case -1:)
+                inCase = false;
             } else {
                 if (labelCount < MAX_NAMES) {
                     Labels[labelCount].line = line;
@@ -101,6 +103,10 @@ VELTRO_ITEM(151)
         } else {
             if (TokenIs(token, "?"))
                 ++waitingColons;
+            else if (TokenIs(token, "case"))
+                inCase = true;
+            else if (TokenIs(token, ";"))
+                inCase = false;  // a case without its ":" leaves later labels alone
             shift();
         }
     }

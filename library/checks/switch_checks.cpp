@@ -7,19 +7,6 @@
 
 namespace {
 
-// Passes over a nested switch: its condition, then the construct that follows it.
-// Returns 0, -1 at the end of the file, or -2 when the file ends right after the
-// condition (item 63 stops its whole walk there).
-int SkipNestedSwitch(TextFile* file, int32_t* line)
-{
-    char token[TOKEN_SIZE];
-    if (SkipConstruct(file, "switch", line) != 0)
-        return -1;
-    if (ReadToken(file, token, line) != 0)
-        return -2;
-    return SkipConstruct(file, token, line) != 0 ? -1 : 0;
-}
-
 // Item 62's look at one switch body, from just after its condition. *sawSwitch tells
 // whether it met a nested switch.
 bool BodyLacksDefault(TextFile* file, int32_t* line, bool* sawSwitch)
