@@ -2,6 +2,9 @@
 // on the first and last line, full-width spaces and line length. Items 7, 67 and 95 read
 // the token file as raw text, so they see comment tokens and never know string literals;
 // item 99 measures the normalised source copy itself, not the user's file.
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -48,7 +51,6 @@ bool SkipBlockComment(TextFile* file, double* commentLines)
 // as well. A token is reported once.
 int32_t ExamineFullWidthSpace(TextFile* file, int32_t* line, char* token, int32_t* count)
 {
-    (void)file;
     for (const char* p = token; p[0] != '\0'; ++p) {
         if (static_cast<unsigned char>(p[0]) == 0x81 && p[1] == 0x40) {
             WriteFinding(file->analysis, *line, "全角スペースが見つかりました。");
@@ -111,10 +113,26 @@ VELTRO_ITEM(7)
     return 0;
 }
 
+// Every token is looked at whole, however long (a long literal): the room for it has the
+// size of the whole file, mapped, so that only the pages a long token reaches are touched.
+// Where that room cannot be had, tokens are cut at TOKEN_SIZE - 1 bytes.
 VELTRO_ITEM(24)
 {
-    return ScanTokens(analysis, itemNo, tokenFile, nullptr, ExamineFullWidthSpace,
-                      "  全角スペースは見つかりませんでした。");
+    TextFile file;
+    if (!BeginItem(analysis, itemNo, tokenFile, &file))
+        return -1;
+    const size_t wanted = std::max(static_cast<size_t>(TextFileSize(&file)) + 1, static_cast<size_t>(TOKEN_SIZE));
+    void* const mapped = mmap(nullptr, wanted, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    char small[TOKEN_SIZE];
+    char* const room = mapped != MAP_FAILED ? static_cast<char*>(mapped) : small;
+    const size_t size = mapped != MAP_FAILED ? wanted : sizeof small;
+    int32_t count = 0;
+    int32_t line = 1;
+    while (ReadTokenWhole(&file, room, size, &line) == 0)
+        ExamineFullWidthSpace(&file, &line, room, &count);
+    if (mapped != MAP_FAILED)
+        munmap(mapped, wanted);
+    return FinishItem(&file, count, "  全角スペースは見つかりませんでした。");
 }
 
 // Blank lines at the top pass; the first other byte must start a "//" or "/*" token.
@@ -190,14 +208,18 @@ VELTRO_ITEM(99)
     char buffer[SOURCE_LINE_READ_SIZE];
     int64_t length = 0;       // of the line so far
     bool continuing = false;  // a piece of the line has been read
+    bool hidden = false;      // a NUL has hidden the rest of the line
     for (bool more = true; more;) {
         const int n = TextGetsCount(buffer, sizeof buffer, &file);
         more = n > 0;
-        if (more) {
-            // A piece's length ends at its first NUL, like strlen on what fgets returned; a
-            // tab counts 4.
+        if (more && !hidden) {
+            // A line's length ends at its first NUL, as the tokenizer reads it, whatever
+            // piece it falls in; a tab counts 4.
             const size_t bytes = std::strlen(buffer);
+            hidden = bytes < static_cast<size_t>(n);
             length += static_cast<int64_t>(bytes) + 3 * static_cast<int64_t>(CountTabs(buffer, buffer + bytes));
+        }
+        if (more) {
             if (buffer[n - 1] != '\n' && n == SOURCE_LINE_READ_SIZE - 1) {
                 continuing = true;
                 continue;  // the line goes on
@@ -206,6 +228,7 @@ VELTRO_ITEM(99)
             break;
         }
         continuing = false;
+        hidden = false;
         ++line;
         const bool over = length > limit || length >= FIXED_LINE_LENGTH;
         length = 0;

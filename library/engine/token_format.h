@@ -19,15 +19,16 @@ enum { TOKEN_CLOSING_SIZE = 3 };
 enum { TOKEN_SIZE = 1024 };
 
 // The length of the text that starts at text, when its ")$ " lies before end and before any
-// CR or LF, and the text fits the token buffer; -1 otherwise: such a token is left to the
-// careful reader, which reads it character by character.
-inline long FramedTextLength(const unsigned char* text, const unsigned char* end)
+// CR or LF, and the text is shorter than longest (what the token buffer holds); -1
+// otherwise: such a token is left to the careful reader, which reads it character by
+// character.
+inline long FramedTextLength(const unsigned char* text, const unsigned char* end, long longest = TOKEN_SIZE - 1)
 {
     const long room = end - text;
     // text[i + 1] and text[i + 2] must be at hand.
     long limit = room >= TOKEN_CLOSING_SIZE ? room - (TOKEN_CLOSING_SIZE - 1) : 0;
-    if (limit > TOKEN_SIZE - 1)
-        limit = TOKEN_SIZE - 1;
+    if (limit > longest)
+        limit = longest;
     for (long i = 0; i < limit; ++i) {
         const unsigned char c = text[i];
         if (c <= ')') {  // ')', CR and LF all sort low

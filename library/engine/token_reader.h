@@ -3,6 +3,7 @@
 #ifndef VELTRO_TOKEN_READER_H
 #define VELTRO_TOKEN_READER_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -19,8 +20,13 @@ int OpenTokenFile(Analysis* analysis, TextFile* file, const char* name);
 // Reads any token the careful way. line may be null; when given it counts every line
 // break consumed. ReadToken is the one the items call.
 int32_t ReadTokenCareful(TextFile* file, char* token, int32_t* line);
+// ReadTokenCareful into a buffer of size bytes, which keeps the first size - 1 of the text.
+int32_t ReadTokenCarefulInto(TextFile* file, char* token, size_t size, int32_t* line);
 // Reads the next token without the index: the usual one inline, anything else carefully.
 int32_t ReadTokenPlain(TextFile* file, char* token, int32_t* line);
+// ReadToken into a room of size bytes (at least TOKEN_SIZE): a token is cut only where the
+// room ends, so a room as large as the file reads every token whole.
+int32_t ReadTokenWhole(TextFile* file, char* room, size_t size, int32_t* line);
 
 // The comment skippers, from just after the written "//" or "/*" token, adding the line
 // breaks passed to *line (when given). -1 at the end of the file.
