@@ -4,7 +4,9 @@
 #include "tables.h"
 #include "veltro_result.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <climits>
 
@@ -188,6 +190,44 @@ bool ResultIsWhole(QByteArrayView bytes, const QList<int>& items, ResultEncoding
     const QList<ResultBlock> blocks = Walk(bytes, items, encoding, false, &known);
     return blocks.size() == known &&
            std::all_of(blocks.begin(), blocks.end(), [](const ResultBlock& block) { return block.complete; });
+}
+
+TokenizeRefusal ReadRefusal(QByteArrayView log)
+{
+    TokenizeRefusal refusal;
+    const QString text = DecodeCp932Lossy(log.toByteArray()).trimmed();
+    const QString mark = QString::fromUtf8(VELTRO_LOG_LINE_MARK);
+    const qsizetype at = text.indexOf(mark);
+    bool number = false;
+    const int line = at > 0 ? text.left(at).toInt(&number) : 0;
+    if (!number || line < 1)
+        return refusal;
+    const QString reason = text.mid(at + mark.size());
+    if (reason == QString::fromUtf8(VELTRO_LOG_UNTERMINATED_LITERAL))
+        refusal.reason = Refusal::UnterminatedLiteral;
+    else if (reason == QString::fromUtf8(VELTRO_LOG_BAD_DOUBLE_BYTE))
+        refusal.reason = Refusal::BadDoubleByte;
+    else
+        return refusal;
+    refusal.line = line;
+    return refusal;
+}
+
+QString RefusalText(const TokenizeRefusal& refusal)
+{
+    if (refusal.reason == Refusal::None)
+        return QString();
+    return QString::number(refusal.line) + QString::fromUtf8(VELTRO_LOG_LINE_MARK) +
+           QString::fromUtf8(refusal.reason == Refusal::UnterminatedLiteral ? VELTRO_LOG_UNTERMINATED_LITERAL
+                                                                            : VELTRO_LOG_BAD_DOUBLE_BYTE);
+}
+
+QString RefusalTextBeside(const QString& resultFilePath)
+{
+    QFile log(QFileInfo(resultFilePath).dir().filePath(QStringLiteral("AnalysisLog.txt")));
+    if (!log.open(QIODevice::ReadOnly))
+        return QString();
+    return RefusalText(ReadRefusal(log.read(4096)));
 }
 
 QList<int> RequestedItems(const AnalysisRequest& request)

@@ -64,6 +64,20 @@ struct ResultView {
     QList<int> lineNumbers;
 };
 
+// A source the library refused (status 1): on which line and why, as its log AnalysisLog.txt
+// beside the result file says (veltro_result.h).
+enum class Refusal { None = 0, UnterminatedLiteral = 1, BadDoubleByte = 2 };
+struct TokenizeRefusal {
+    int line = 0;
+    Refusal reason = Refusal::None;
+};
+// What the log's bytes say; reason None when they are not such a line.
+TokenizeRefusal ReadRefusal(QByteArrayView log);
+// "N 行: reason", or empty for None.
+QString RefusalText(const TokenizeRefusal& refusal);
+// RefusalText of the log beside the result file at resultFilePath (empty without one).
+QString RefusalTextBeside(const QString& resultFilePath);
+
 // ngOnly leaves out the blocks of items that found nothing. False when the file cannot be
 // opened or read; *view then holds what was read so far.
 bool ReadResultView(const QString& path, const QList<int>& items, int itemNo, ResultView* view, bool ngOnly = false);
