@@ -159,7 +159,7 @@ VELTRO_ITEM(157)
                       "  if～else if 文で同じ比較は見つかりませんでした :");
 }
 
-// Described without the indent before its OK line.
+// Its OK line has no indent.
 VELTRO_ITEM(166)
 {
     return ScanChains(analysis, itemNo, tokenFile, ExamineFinalElse,

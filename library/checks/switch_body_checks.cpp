@@ -182,7 +182,7 @@ VELTRO_ITEM(112)
                       "  switch 文の break の直後に処理は記述されていません :");
 }
 
-// Described without the NG marker.
+// Its findings carry no NG marker.
 VELTRO_ITEM(120)
 {
     static const char* const Misspellings[] = {TOKEN_FRAMED("defalut"), TOKEN_FRAMED("defualt"),

@@ -27,7 +27,7 @@ bool ResultWritingFailed(const Analysis* analysis);
 void WriteHeading(Analysis* analysis, uint32_t itemNo);
 // A finding on a source line: "  %5d 行: " message "[NG]".
 void WriteFinding(Analysis* analysis, long long line, const char* format, ...) __attribute__((format(printf, 3, 4)));
-// The same without the marker, as one item's finding is described.
+// The same without the marker, as a misspelled default is reported.
 void WriteUnmarkedFinding(Analysis* analysis, long long line, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 // A verdict on the whole file: "  " message "[NG]", no line number.

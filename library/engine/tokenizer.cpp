@@ -338,7 +338,7 @@ struct Tokenizer {
 };
 
 // Says where and why the source was refused, in the log beside the result file: the result
-// file stays as described, and the front ends read the reason from here.
+// file keeps its form, and the front ends read the reason from here.
 void WriteTokenizeFailure(Analysis* analysis, int32_t line, TokenizeFailure failure)
 {
     TextFile log;

@@ -8,11 +8,11 @@
  * then no separator follows). A finding on a line is FINDING_INDENT, the line number
  * right-aligned in LINE_WIDTH places (wider when it needs more), LINE_MARK, the message and
  * the NG marker; the message ends in its own punctuation (" :", " : ", " ", "。" or none),
- * and one item's finding (a misspelled default) is described without the marker. A verdict
- * on the whole file (the comment rate, the counts of braces and of parentheses) is
- * FINDING_INDENT, the message and the NG marker, with no number: no other finding is written
- * without one, so a reader knows such a verdict by its form. An OK line ends in the OK marker.
- * Every line ends in a line break (CR LF on disk).
+ * and one item's finding (a misspelled default) has no marker. A verdict on the whole file
+ * (the comment rate, the counts of braces and of parentheses) is FINDING_INDENT, the message
+ * and the NG marker, with no number: no other finding is written without one, so a reader
+ * knows such a verdict by its form. An OK line ends in the OK marker. Every line ends in a
+ * line break (CR LF on disk).
  *
  * The texts are narrow literals, so they take the character set of the file that includes
  * this header: Shift_JIS in the library (compiled with -fexec-charset=CP932), UTF-8 in the
