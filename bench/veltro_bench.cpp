@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "bench_files.h"
-#include "engine.h"
 #include "generator.h"
 #include "item_order.h"
+#include "items.h"
 #include "veltro.h"
 
 // ---- Heap accounting: glibc's allocator is reached through its __libc_ names.
@@ -397,7 +397,7 @@ int main(int argc, char** argv)
     std::printf("\nWhole process: %.1f MB resident at start, %.1f MB at the end (the generated sources included).\n",
                 startKb / 1024.0, StatusKb("VmRSS:") / 1024.0);
 
-    for (const char* file : {"bench.c", "bench.c_tmp", "bench.c_token", "AnalysisResult.txt"})
+    for (const char* file : {"bench.c", "bench.c_tmp", "bench.c_token", "AnalysisResult.txt", "AnalysisLog.txt"})
         std::remove((folder + "/" + file).c_str());
     rmdir(folder.c_str());
     return 0;

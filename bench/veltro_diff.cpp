@@ -3,7 +3,8 @@
 // for input number k, OUT/k.status (status and every NgCount), k.result, k.c (the normalised
 // copy) and k.token. Inputs are the files named and, with --generate N, N generated sources
 // (a third of them scrambled with quotes, backslashes, brackets and Shift_JIS bytes).
-// OUT/names lists what input k was. Each input runs with all 48 items in the program's order;
+// OUT/names lists what input k was and OUT/items the item numbers in the order of the counts.
+// Each input runs with all the items in the program's order;
 // the three limits vary with k so that the items' thresholds are crossed both ways.
 // Usage: veltro_diff --lib LIBRARY --out FOLDER [--generate N] [file.c...]
 #include <dlfcn.h>
@@ -168,7 +169,11 @@ int main(int argc, char** argv)
         names += "generated #" + std::to_string(g) + (g % 3 == 1 ? " (scrambled)" : "") + "\n";
     }
     WriteAll(out + "/names", names);
-    for (const char* name : {"a.c", "a.c_tmp", "a.c_token", "AnalysisResult.txt"})
+    std::string items;
+    for (const uint32_t item : ItemOrder)
+        items += std::to_string(item) + "\n";
+    WriteAll(out + "/items", items);
+    for (const char* name : {"a.c", "a.c_tmp", "a.c_token", "AnalysisResult.txt", "AnalysisLog.txt"})
         std::remove((folder + "/" + name).c_str());
     rmdir(folder.c_str());
     return 0;

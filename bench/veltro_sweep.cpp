@@ -36,7 +36,7 @@ uint32_t Analyse(const std::string& folder, const std::string& bytes, const uint
 
 void RemoveFolder(const std::string& folder)
 {
-    for (const char* name : {"a.c", "a.c_tmp", "a.c_token", "AnalysisResult.txt"})
+    for (const char* name : {"a.c", "a.c_tmp", "a.c_token", "AnalysisResult.txt", "AnalysisLog.txt"})
         std::remove((folder + "/" + name).c_str());
     rmdir(folder.c_str());
 }

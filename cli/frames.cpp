@@ -1,5 +1,7 @@
 #include "frames.h"
 
+#include "resultfile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -67,6 +69,7 @@ OutcomeFields FieldsOf(const WorkerOutcome& outcome)
     fields.replacedLine = outcome.replacedLine;
     fields.replacedCode = outcome.replacedCode;
     fields.nulLine = outcome.nulLine;
+    fields.refusal = outcome.refusal;
     fields.peakKb = outcome.peakKb;
     fields.request = outcome.request;
     return fields;
@@ -75,7 +78,8 @@ OutcomeFields FieldsOf(const WorkerOutcome& outcome)
 bool TakeFields(const OutcomeFields& fields, WorkerOutcome* outcome)
 {
     if (fields.state < 0 || fields.state > static_cast<int32_t>(FileState::WorkerFailed) || fields.encoding < 0 ||
-        fields.encoding > static_cast<int32_t>(SourceEncoding::Utf32Be))
+        fields.encoding > static_cast<int32_t>(SourceEncoding::Utf32Be) || fields.refusal < 0 ||
+        fields.refusal > static_cast<int32_t>(Refusal::BadDoubleByte))
         return false;
     outcome->state = static_cast<FileState>(fields.state);
     outcome->line = fields.line;
@@ -88,6 +92,7 @@ bool TakeFields(const OutcomeFields& fields, WorkerOutcome* outcome)
     outcome->replacedLine = fields.replacedLine;
     outcome->replacedCode = fields.replacedCode;
     outcome->nulLine = fields.nulLine;
+    outcome->refusal = fields.refusal;
     outcome->peakKb = static_cast<long>(fields.peakKb);
     outcome->request = fields.request;
     return true;

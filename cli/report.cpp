@@ -64,6 +64,9 @@ QString ErrorMessage(const WorkerOutcome& outcome)
 {
     switch (outcome.state) {
     case FileState::Analysed:
+        if (outcome.request.Status == VELTRO_STATUS_TOKENIZE_FAILED && outcome.refusal != 0)
+            return StatusMessage(outcome.request.Status).text + QLatin1Char(' ') +
+                   RefusalText({outcome.line, static_cast<Refusal>(outcome.refusal)});
         return outcome.request.Status == VELTRO_STATUS_OK ? QString() : StatusMessage(outcome.request.Status).text;
     case FileState::ReadFailed:
         // A copy that cannot be written is a temporary-folder failure, not this.

@@ -162,6 +162,11 @@ void ClearFolder(const QByteArray& copyPath)
             const QByteArray result = ReadWhole(kResultName);
             CheckTheFolderHeldTheAnalysis(&outcome, result);
             outcome.resultText = ResultText(result);
+            if (outcome.request.Status == VELTRO_STATUS_TOKENIZE_FAILED) {
+                const TokenizeRefusal refusal = ReadRefusal(ReadWhole("AnalysisLog.txt"));
+                outcome.line = refusal.line;
+                outcome.refusal = static_cast<int>(refusal.reason);
+            }
         }
         rusage usage;
         getrusage(RUSAGE_SELF, &usage);

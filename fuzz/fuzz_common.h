@@ -25,7 +25,7 @@ inline char* ScratchPath()
 // Removes what one analysis leaves in the scratch folder, and the folder.
 inline void RemoveScratchFolder()
 {
-    const char* names[] = {"a.c", "a.c_tmp", "a.c_token", "AnalysisResult.txt"};
+    const char* names[] = {"a.c", "a.c_tmp", "a.c_token", "AnalysisResult.txt", "AnalysisLog.txt"};
     char path[400];
     for (const char* name : names) {
         std::snprintf(path, sizeof path, "%s/%s", ScratchPath(), name);

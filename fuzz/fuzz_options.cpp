@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 0; i < items.size(); ++i)
         request.ItemNo[i] = items[i];
     if (fullList)
-        request.ItemNo[VELTRO_MAX_ITEMS - 1] = 62;  // never read
+        request.ItemNo[VELTRO_MAX_ITEMS - 1] = ItemOrder[0];  // never read
     VeltroProc(&request);
     return 0;
 }

@@ -73,9 +73,15 @@ wait $!
 
 # What about input k could explain a change of its lines: a line longer than the old reads
 # (1022 bytes for the tokenizer, 999 of the source for item 99, 998 of the token file for
-# the items that read it as text), or a literal continued by a backslash at its line's end.
+# the items that read it as text), or a literal continued by a backslash at its line's end;
+# and which items' counts changed.
 why() {
   local old="$build/out-old/$1" reasons=()
+  local changed
+  changed=$(paste -d' ' "$build/out-old/items" \
+    <(tr ' ' '\n' < "$old.status" | tail -n +2) <(tr ' ' '\n' < "$build/out-new/$1.status" | tail -n +2) |
+    awk '$2 != $3 { printf "%s%s", (n++ ? "," : ""), $1 }')
+  [ -n "$changed" ] && reasons+=("items $changed")
   if LC_ALL=C awk '{ sub(/\r$/, "") } length($0) > 999 { found = 1 } END { exit !found }' "$old.c" 2>/dev/null ||
      LC_ALL=C awk '{ sub(/\r$/, "") } length($0) > 998 { found = 1 } END { exit !found }' "$old.token" 2>/dev/null; then
     reasons+=("long line")

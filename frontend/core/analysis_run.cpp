@@ -221,10 +221,15 @@ QByteArray SourcePathBytes()
     return QFile::encodeName(SourceFilePath);
 }
 
-RunMessage StatusMessage(uint32_t status)
+RunMessage StatusMessage(uint32_t status, const QString& detail)
 {
     switch (status) {
-    case VELTRO_STATUS_TOKENIZE_FAILED: return Message("字句解析に失敗しました。", MessageIcon::Critical);
+    case VELTRO_STATUS_TOKENIZE_FAILED: {
+        RunMessage message = Message("字句解析に失敗しました。", MessageIcon::Critical);
+        if (!detail.isEmpty())
+            message.text += QLatin1Char('\n') + detail;
+        return message;
+    }
     case VELTRO_STATUS_NOTHING_REQUESTED: return Message("解析項目が見つかりません。", MessageIcon::Information);
     case VELTRO_STATUS_ITEM_FAILED: return Message("解析に失敗しました。", MessageIcon::Critical);
     case VELTRO_STATUS_CONVERT_FAILED: return Message("ファイルの検査に失敗しました。", MessageIcon::Critical);

@@ -72,8 +72,9 @@ struct RunMessage {
 };
 
 // Message of a non-zero status ("字句解析に失敗しました。" ..., "予想外のエラーが見つかりました。"
-// for any unknown one); title "メッセージ".
-RunMessage StatusMessage(uint32_t status);
+// for any unknown one); title "メッセージ". A detail (where a refused source failed) goes on
+// the next line.
+RunMessage StatusMessage(uint32_t status, const QString& detail = QString());
 // "ファイルのコピーに失敗しました。", critical: any failure of the copy phase; a reason goes on
 // the next line.
 RunMessage CopyFailedMessage(const QString& reason = QString());

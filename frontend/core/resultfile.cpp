@@ -2,32 +2,40 @@
 
 #include "sjis.h"
 #include "tables.h"
+#include "veltro_result.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <climits>
 
 namespace {
 
+// The grammar's texts are this file's UTF-8 literals (the header's note on character sets).
+static_assert(sizeof(VELTRO_RESULT_LINE_MARK) == sizeof(" \xE8\xA1\x8C: "),
+              "the result grammar's texts are UTF-8 here");
+
 // The fixed texts the layout is recognised by, in the encoding of the text read.
 struct Marks {
-    QByteArray headingOpen;   // "【 解析番号: "
-    QByteArray headingClose;  // " 】"
-    QByteArray lineMark;      // " 行: " after a finding's number
-    QByteArray separator;     // 107 minus signs
+    QByteArray headingOpen;
+    QByteArray headingClose;
+    QByteArray lineMark;  // after a finding's number
+    QByteArray separator;
 };
 
 const Marks& MarksFor(ResultEncoding encoding)
 {
     static const auto make = [](ResultEncoding e) {
-        const auto encode = [e](const QString& text) {
+        const auto encode = [e](const char* utf8) {
+            const QString text = QString::fromUtf8(utf8);
             QByteArray bytes;
             if (e == ResultEncoding::Utf8 || !ToCp932(text, &bytes))
                 bytes = text.toUtf8();
             return bytes;
         };
-        return Marks{encode(QStringLiteral("【 解析番号: ")), encode(QStringLiteral(" 】")),
-                     encode(QStringLiteral(" 行: ")), QByteArray(107, '-')};
+        return Marks{encode(VELTRO_RESULT_HEADING_OPEN), encode(VELTRO_RESULT_HEADING_CLOSE),
+                     encode(VELTRO_RESULT_LINE_MARK), QByteArray(VELTRO_RESULT_SEPARATOR)};
     };
     static const Marks cp932 = make(ResultEncoding::Cp932);
     static const Marks utf8 = make(ResultEncoding::Utf8);
@@ -66,14 +74,15 @@ bool IsHeading(QByteArrayView line, int item, const Marks& marks)
     return number == QByteArray::number(item);
 }
 
-// "  %5d 行: ..." with the number at any width: the source line, or -1 when the line is not
-// of that form. The marks are ASCII or whole characters right after ASCII, so comparing
+// A finding on a line, with the number at any width: the source line, or -1 when the line is
+// not of that form. The marks are ASCII or whole characters right after ASCII, so comparing
 // bytes cannot land inside a double-byte character.
 int NumberedLine(QByteArrayView line, const Marks& marks, qsizetype* textStart)
 {
-    if (!line.startsWith("  "))
+    const QByteArrayView indent(VELTRO_RESULT_FINDING_INDENT);
+    if (!line.startsWith(indent))
         return -1;
-    qsizetype i = 2;
+    qsizetype i = indent.size();
     while (i < line.size() && line[i] == ' ')
         ++i;
     const qsizetype digits = i;
@@ -86,18 +95,20 @@ int NumberedLine(QByteArrayView line, const Marks& marks, qsizetype* textStart)
     return static_cast<int>(value);
 }
 
-// Items 7, 26 and 167 judge the whole file: their one NG line has no line number.
-bool IsWholeFileVerdict(int item, QByteArrayView line)
+// A verdict on the whole file: the one kind of NG line written without a line number.
+bool IsWholeFileVerdict(QByteArrayView line)
 {
-    return (item == 7 || item == 26 || item == 167) && line.startsWith("  ") && line.endsWith("[NG]");
+    return line.startsWith(VELTRO_RESULT_FINDING_INDENT) && line.endsWith(VELTRO_RESULT_NG);
 }
 
-// "gets 関数が見つかりました :[NG]" -> "gets 関数が見つかりました"; item 120 has no marker.
+// "gets 関数が見つかりました :[NG]" -> "gets 関数が見つかりました": the message without its
+// closing punctuation and marker (one item's findings have no marker).
 QString Message(QString text)
 {
+    const QLatin1String ng(VELTRO_RESULT_NG);
     text = text.trimmed();
-    if (text.endsWith(QLatin1String("[NG]")))
-        text.chop(4);
+    if (text.endsWith(ng))
+        text.chop(ng.size());
     text = text.trimmed();
     if (text.endsWith(QLatin1Char(':')))
         text.chop(1);
@@ -144,10 +155,11 @@ QList<ResultBlock> Walk(QByteArrayView bytes, const QList<int>& items, ResultEnc
                 continue;
             qsizetype textStart = 0;
             const int lineNo = NumberedLine(lines[j], marks, &textStart);
-            if (lineNo >= 0 || IsWholeFileVerdict(block.item, lines[j])) {
+            if (lineNo >= 0 || IsWholeFileVerdict(lines[j])) {
                 // Everything before the line mark is ASCII: its bytes are its characters.
                 const QString raw = Decode(lines[j], encoding);
-                const qsizetype textChar = textStart - marks.lineMark.size() + QStringView(u" 行: ").size();
+                const qsizetype textChar =
+                    textStart - marks.lineMark.size() + QString::fromUtf8(VELTRO_RESULT_LINE_MARK).size();
                 block.findings.append({std::max(lineNo, 0), Message(lineNo >= 0 ? raw.mid(textChar) : raw), raw, j});
             }
         }
@@ -178,6 +190,44 @@ bool ResultIsWhole(QByteArrayView bytes, const QList<int>& items, ResultEncoding
     const QList<ResultBlock> blocks = Walk(bytes, items, encoding, false, &known);
     return blocks.size() == known &&
            std::all_of(blocks.begin(), blocks.end(), [](const ResultBlock& block) { return block.complete; });
+}
+
+TokenizeRefusal ReadRefusal(QByteArrayView log)
+{
+    TokenizeRefusal refusal;
+    const QString text = DecodeCp932Lossy(log.toByteArray()).trimmed();
+    const QString mark = QString::fromUtf8(VELTRO_LOG_LINE_MARK);
+    const qsizetype at = text.indexOf(mark);
+    bool number = false;
+    const int line = at > 0 ? text.left(at).toInt(&number) : 0;
+    if (!number || line < 1)
+        return refusal;
+    const QString reason = text.mid(at + mark.size());
+    if (reason == QString::fromUtf8(VELTRO_LOG_UNTERMINATED_LITERAL))
+        refusal.reason = Refusal::UnterminatedLiteral;
+    else if (reason == QString::fromUtf8(VELTRO_LOG_BAD_DOUBLE_BYTE))
+        refusal.reason = Refusal::BadDoubleByte;
+    else
+        return refusal;
+    refusal.line = line;
+    return refusal;
+}
+
+QString RefusalText(const TokenizeRefusal& refusal)
+{
+    if (refusal.reason == Refusal::None)
+        return QString();
+    return QString::number(refusal.line) + QString::fromUtf8(VELTRO_LOG_LINE_MARK) +
+           QString::fromUtf8(refusal.reason == Refusal::UnterminatedLiteral ? VELTRO_LOG_UNTERMINATED_LITERAL
+                                                                            : VELTRO_LOG_BAD_DOUBLE_BYTE);
+}
+
+QString RefusalTextBeside(const QString& resultFilePath)
+{
+    QFile log(QFileInfo(resultFilePath).dir().filePath(QStringLiteral("AnalysisLog.txt")));
+    if (!log.open(QIODevice::ReadOnly))
+        return QString();
+    return RefusalText(ReadRefusal(log.read(4096)));
 }
 
 QList<int> RequestedItems(const AnalysisRequest& request)

@@ -1,12 +1,12 @@
 // The one reader of the library's result file. Everything that shows or counts findings (the
-// detail window, the runner's formats, later suppressions, baselines, caches and the language
+// detail window, the runner's formats, suppressions, baselines, the cache and the language
 // server) takes them from here; nothing else looks inside result text.
 //
-// The file is read by its layout, not by searching: for each requested item that the library
-// knows, in request order, an empty line, a heading that is the whole line
-// "【 解析番号: N 】", the item's own lines, and a separator of 107 minus signs. Only the
+// The file is read by its grammar (veltro_result.h, which the library writes by), not by
+// searching: for each requested item that the library knows, in request order, an empty
+// line, a heading that is the whole line, the item's own lines, and the separator. Only the
 // separator ends a block, so text quoted from the source inside an item's lines (a function
-// named "【 解析番号: 158 】") can never start another one.
+// named like a heading) can never start another one.
 #ifndef VELTRO_RESULTFILE_H
 #define VELTRO_RESULTFILE_H
 
@@ -19,7 +19,7 @@
 #include <QStringList>
 
 struct ResultFinding {
-    int line = 0;      // source line, any number of digits; 0: none, a verdict on the whole file (items 7, 26, 167)
+    int line = 0;      // source line, any number of digits; 0: none, a verdict on the whole file
     QString message;   // the line's text without its line number and verdict marker
     QString raw;       // the line as written, without its line break
     int rawIndex = 0;  // index of that line among the file's lines (ResultLines)
@@ -63,6 +63,20 @@ struct ResultView {
     QStringList lines;
     QList<int> lineNumbers;
 };
+
+// A source the library refused (status 1): on which line and why, as its log AnalysisLog.txt
+// beside the result file says (veltro_result.h).
+enum class Refusal { None = 0, UnterminatedLiteral = 1, BadDoubleByte = 2 };
+struct TokenizeRefusal {
+    int line = 0;
+    Refusal reason = Refusal::None;
+};
+// What the log's bytes say; reason None when they are not such a line.
+TokenizeRefusal ReadRefusal(QByteArrayView log);
+// "N 行: reason", or empty for None.
+QString RefusalText(const TokenizeRefusal& refusal);
+// RefusalText of the log beside the result file at resultFilePath (empty without one).
+QString RefusalTextBeside(const QString& resultFilePath);
 
 // ngOnly leaves out the blocks of items that found nothing. False when the file cannot be
 // opened or read; *view then holds what was read so far.

@@ -83,6 +83,7 @@ namespace {
 void CleanRunFolder(const QString& runFolder)
 {
     QFile::remove(QDir(runFolder).filePath(QStringLiteral("AnalysisResult.txt")));
+    QFile::remove(QDir(runFolder).filePath(QStringLiteral("AnalysisLog.txt")));  // a refusal's reason
     const QString work = QDir(runFolder).filePath(QStringLiteral("work"));
     for (const char* extension : kCleanupExtensions)
         DeletePattern(work, QLatin1String(extension));

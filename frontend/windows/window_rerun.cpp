@@ -3,6 +3,7 @@
 #include "analysis_run.h"
 #include "file_names.h"
 #include "message.h"
+#include "resultfile.h"
 #include "tables.h"
 #include "window_widgets.h"
 #include "workfolder.h"
@@ -32,7 +33,7 @@ bool AnalyseAndReport(const QByteArray& folder, const QByteArray& fileName, Busy
         return false;
     }
     if (Request.Status != VELTRO_STATUS_OK) {
-        Show(StatusMessage(Request.Status));
+        Show(StatusMessage(Request.Status, RefusalTextBeside(ResultFilePath())));
         return false;
     }
     if (!DeleteAnalysisCopies(WorkFolder())) {

@@ -5,11 +5,11 @@
 
 namespace {
 
-int32_t RunBracketBalance(Analysis* analysis, uint32_t number, const char* tokenFile, const char* open,
-                          const char* close, const char* ngLine, const char* okLine)
+int32_t RunBracketBalance(Analysis* analysis, uint32_t itemNo, const char* tokenFile, const char* open,
+                          const char* close, const char* ngText, const char* okText)
 {
     TextFile file;
-    if (!BeginItem(analysis, number, tokenFile, &file))
+    if (!BeginItem(analysis, itemNo, tokenFile, &file))
         return -1;
     // Both counts in one pass: the same tokens a pass per count would see.
     int32_t opening = 0;
@@ -23,10 +23,10 @@ int32_t RunBracketBalance(Analysis* analysis, uint32_t number, const char* token
     }
     TextClose(&file);
     if (opening != closing) {
-        WriteResult(analysis, ngLine);
+        WriteFileFinding(analysis, "%s", ngText);
         return 1;
     }
-    WriteResult(analysis, okLine);
+    WriteOkLine(analysis, "%s", okText);
     return 0;
 }
 
@@ -34,14 +34,12 @@ int32_t RunBracketBalance(Analysis* analysis, uint32_t number, const char* token
 
 VELTRO_ITEM(26)
 {
-    (void)request;
-    return RunBracketBalance(analysis, 26, tokenFile, "{", "}", "  中カッコ(｛ )の数に異常が見つかりました。[NG]\n",
-                             "  中カッコ(｛ )の数に異常は見つかりませんでした。[OK]\n");
+    return RunBracketBalance(analysis, itemNo, tokenFile, "{", "}", "中カッコ(｛ )の数に異常が見つかりました。",
+                             "  中カッコ(｛ )の数に異常は見つかりませんでした。");
 }
 
 VELTRO_ITEM(167)
 {
-    (void)request;
-    return RunBracketBalance(analysis, 167, tokenFile, "(", ")", "  カッコ(（ )の数に異常が見つかりました。[NG]\n",
-                             "  カッコ(（ )の数に異常は見つかりませんでした。[OK]\n");
+    return RunBracketBalance(analysis, itemNo, tokenFile, "(", ")", "カッコ(（ )の数に異常が見つかりました。",
+                             "  カッコ(（ )の数に異常は見つかりませんでした。");
 }

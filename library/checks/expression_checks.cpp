@@ -6,28 +6,25 @@
 
 namespace {
 
-struct CompoundConstantItem {
-    uint32_t number;
+struct CompoundConstant {
     const char* op;
     const char* constant;
-    const char* ngFormat;
-    const char* okLine;
+    const char* ngText;
+    const char* okText;
 };
 
-const CompoundConstantItem CompoundConstantItems[] = {
-    {33, "+", "1", "  %5d 行: インクリメントに置き換えられる箇所が見つかりました :[NG]\n",
-     "  インクリメントに置き換えられる箇所は見つかりませんでした :[OK]\n"},
-    {34, "-", "1", "  %5d 行: デクリメントに置き換えられる箇所が見つかりました :[NG]\n",
-     "  デクリメントに置き換えられる箇所は見つかりませんでした :[OK]\n"},
-    {124, "+", "0", "  %5d 行: 定数(0)で足し算されているところが見つかりました。[NG]\n",
-     "  定数(0)で足し算されているところは見つかりませんでした。[OK]\n"},
-};
+const CompoundConstant Increment = {"+", "1", "インクリメントに置き換えられる箇所が見つかりました :",
+                                    "  インクリメントに置き換えられる箇所は見つかりませんでした :"};
+const CompoundConstant Decrement = {"-", "1", "デクリメントに置き換えられる箇所が見つかりました :",
+                                    "  デクリメントに置き換えられる箇所は見つかりませんでした :"};
+const CompoundConstant AddZero = {"+", "0", "定数(0)で足し算されているところが見つかりました。",
+                                  "  定数(0)で足し算されているところは見つかりませんでした。"};
 
 // The tokenizer never joins "+=", so the operator and the "=" arrive as two tokens.
-int32_t RunCompoundConstant(Analysis* analysis, const CompoundConstantItem& item, const char* tokenFile)
+int32_t RunCompoundConstant(Analysis* analysis, uint32_t itemNo, const CompoundConstant& item, const char* tokenFile)
 {
     TextFile file;
-    if (!BeginItem(analysis, item.number, tokenFile, &file))
+    if (!BeginItem(analysis, itemNo, tokenFile, &file))
         return -1;
     int32_t count = 0;
     int32_t line = 1;
@@ -43,14 +40,14 @@ int32_t RunCompoundConstant(Analysis* analysis, const CompoundConstantItem& item
             if (ReadToken(&file, token, &line) != 0)
                 break;
             if (TokenIs(token, item.constant)) {
-                WriteResultF(analysis, item.ngFormat, line);
+                WriteFinding(analysis, line, "%s", item.ngText);
                 ++count;
             }
         } else {
             pending = false;
         }
     }
-    return FinishItem(&file, count, item.okLine);
+    return FinishItem(&file, count, item.okText);
 }
 
 // Only the token right after the first comma is looked at, so a first argument holding a
@@ -70,7 +67,7 @@ int32_t ExamineMemset(TextFile* file, int32_t* line, char* token, int32_t* count
             if (ReadToken(file, token, line) != 0)
                 return -1;
             if (TokenIs(token, "0")) {
-                WriteResultF(file->analysis, "  %5d 行: 配列の0クリアにmemsetを使用しています :[NG]\n", *line);
+                WriteFinding(file->analysis, *line, "配列の0クリアにmemsetを使用しています :");
                 ++*count;
             }
             return 0;
@@ -86,7 +83,7 @@ int32_t ExamineOctal(TextFile* file, int32_t* line, char* token, int32_t* count)
 {
     (void)file;
     if (token[0] == '0' && token[1] >= '0' && token[1] <= '9') {
-        WriteResultF(file->analysis, "  %5d 行: 8進数を使用しているところが見つかりました。[NG]\n", *line);
+        WriteFinding(file->analysis, *line, "8進数を使用しているところが見つかりました。");
         ++*count;
     }
     return 0;
@@ -96,34 +93,29 @@ int32_t ExamineOctal(TextFile* file, int32_t* line, char* token, int32_t* count)
 
 VELTRO_ITEM(33)
 {
-    (void)request;
-    return RunCompoundConstant(analysis, CompoundConstantItems[0], tokenFile);
+    return RunCompoundConstant(analysis, itemNo, Increment, tokenFile);
 }
 
 VELTRO_ITEM(34)
 {
-    (void)request;
-    return RunCompoundConstant(analysis, CompoundConstantItems[1], tokenFile);
+    return RunCompoundConstant(analysis, itemNo, Decrement, tokenFile);
 }
 
 VELTRO_ITEM(124)
 {
-    (void)request;
-    return RunCompoundConstant(analysis, CompoundConstantItems[2], tokenFile);
+    return RunCompoundConstant(analysis, itemNo, AddZero, tokenFile);
 }
 
 VELTRO_ITEM(86)
 {
-    (void)request;
-    return ScanTokens(analysis, 86, tokenFile, "memset", ExamineMemset,
-                      "  配列の0クリアにmemsetを使用していません :[OK]\n");
+    return ScanTokens(analysis, itemNo, tokenFile, "memset", ExamineMemset,
+                      "  配列の0クリアにmemsetを使用していません :");
 }
 
 VELTRO_ITEM(102)
 {
-    (void)request;
     TextFile file;
-    if (!BeginItem(analysis, 102, tokenFile, &file))
+    if (!BeginItem(analysis, itemNo, tokenFile, &file))
         return -1;
     int32_t count = 0;
     int32_t line = 1;
@@ -133,19 +125,18 @@ VELTRO_ITEM(102)
     while (ReadToken(&file, token, &line) == 0) {
         if (TokenIs(token, "sprintf")) {
             if (afterAssign) {
-                WriteResultF(analysis, "  %5d 行: sprintf 関数で戻り値が使用されています :[NG]\n", line);
+                WriteFinding(analysis, line, "sprintf 関数で戻り値が使用されています :");
                 ++count;
             }
         } else {
             afterAssign = TokenIs(token, "=");
         }
     }
-    return FinishItem(&file, count, "  sprintf 関数で戻り値は使用されていません :[OK]\n");
+    return FinishItem(&file, count, "  sprintf 関数で戻り値は使用されていません :");
 }
 
 VELTRO_ITEM(150)
 {
-    (void)request;
-    return ScanTokens(analysis, 150, tokenFile, nullptr, ExamineOctal,
-                      "  8進数を使用しているところは見つかりませんでした。[OK]\n");
+    return ScanTokens(analysis, itemNo, tokenFile, nullptr, ExamineOctal,
+                      "  8進数を使用しているところは見つかりませんでした。");
 }

@@ -13,20 +13,21 @@ struct FunctionWalk {
     int32_t bodyLine;  // line of the body's "{"
     int32_t count;
     int32_t lineLimit;
+    bool afterMember;  // the body token before was "." or "->"
 };
 
 // What an item does with a body: each token inside it, then the closing "}".
 struct FunctionItem {
-    uint32_t number;
     void (*bodyToken)(FunctionWalk* walk, const char* token, int32_t line);
     void (*bodyEnd)(FunctionWalk* walk, int32_t line);
-    const char* okLine;
+    const char* okText;
 };
 
-int32_t WalkFunctions(Analysis* analysis, const FunctionItem& item, const char* tokenFile, int32_t lineLimit)
+int32_t WalkFunctions(Analysis* analysis, uint32_t itemNo, const FunctionItem& item, const char* tokenFile,
+                      int32_t lineLimit)
 {
     TextFile file;
-    if (!BeginItem(analysis, item.number, tokenFile, &file))
+    if (!BeginItem(analysis, itemNo, tokenFile, &file))
         return -1;
     FunctionWalk walk;
     walk.analysis = analysis;
@@ -55,6 +56,7 @@ int32_t WalkFunctions(Analysis* analysis, const FunctionItem& item, const char* 
         if (!TokenIs(token, "{") && SkipToToken(&file, "{", &line) != 0)
             break;
         walk.bodyLine = line;
+        walk.afterMember = false;
         int depth = 1;
         bool closed = false;
         while (ReadToken(&file, token, &line) == 0) {
@@ -75,7 +77,7 @@ int32_t WalkFunctions(Analysis* analysis, const FunctionItem& item, const char* 
             item.bodyEnd(&walk, line);
     }
 
-    return FinishItem(&file, walk.count, item.okLine);
+    return FinishItem(&file, walk.count, item.okText);
 }
 
 void CheckBodyLength(FunctionWalk* walk, int32_t closeLine)
@@ -83,33 +85,34 @@ void CheckBodyLength(FunctionWalk* walk, int32_t closeLine)
     // A body of exactly the limit is accepted.
     int32_t length = closeLine - walk->bodyLine + 1;
     if (length > walk->lineLimit) {
-        WriteResultF(walk->analysis, "  %5d 行:  %s 関数の行数は %d 行でした :[NG]\n", walk->nameLine, walk->name,
-                     length);
+        WriteFinding(walk->analysis, walk->nameLine, " %s 関数の行数は %d 行でした :", walk->name, length);
         ++walk->count;
     }
 }
 
+// A name after "." or "->" is a member (applets[i].main inside main), not the function.
 void CheckSelfUse(FunctionWalk* walk, const char* token, int32_t line)
 {
-    if (TokenIs(token, walk->name)) {
-        WriteResultF(walk->analysis, "  %5d 行:  %s 関数の再起呼び出しが %5d 行で見つかりました :[NG]\n",
-                     walk->nameLine, walk->name, line);
+    const bool member = walk->afterMember;
+    walk->afterMember = TokenIs(token, ".") || TokenIs(token, "->");
+    if (!member && TokenIs(token, walk->name)) {
+        WriteFinding(walk->analysis, walk->nameLine, " %s 関数の再起呼び出しが %5d 行で見つかりました :", walk->name,
+                     line);
         ++walk->count;
     }
 }
 
-const FunctionItem LengthItem = {1, nullptr, CheckBodyLength, "  関数の行数で異常は見つかりませんでした。:[OK]\n"};
-const FunctionItem RecursionItem = {42, CheckSelfUse, nullptr, "  関数の再起呼び出しは見つかりませんでした。:[OK]\n"};
+const FunctionItem LengthItem = {nullptr, CheckBodyLength, "  関数の行数で異常は見つかりませんでした。:"};
+const FunctionItem RecursionItem = {CheckSelfUse, nullptr, "  関数の再起呼び出しは見つかりませんでした。:"};
 
 }  // namespace
 
 VELTRO_ITEM(1)
 {
-    return WalkFunctions(analysis, LengthItem, tokenFile, request->FunctionLineLimit);
+    return WalkFunctions(analysis, itemNo, LengthItem, tokenFile, request->FunctionLineLimit);
 }
 
 VELTRO_ITEM(42)
 {
-    (void)request;
-    return WalkFunctions(analysis, RecursionItem, tokenFile, 0);
+    return WalkFunctions(analysis, itemNo, RecursionItem, tokenFile, 0);
 }

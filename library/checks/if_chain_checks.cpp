@@ -69,7 +69,7 @@ int32_t ExamineRepeatedConditions(TextFile* file, int32_t* line, char* token, in
         for (int32_t j = 0; j < i; ++j) {
             if (conditions[j][0] == '\0' || std::strcmp(conditions[i], conditions[j]) != 0)
                 continue;
-            WriteResultF(file->analysis, "  %5d 行: if～else if 文で同じ比較が見つかりました :[NG]\n", lines[i]);
+            WriteFinding(file->analysis, lines[i], "if～else if 文で同じ比較が見つかりました :");
             ++*count;
             // Reported once, and never the match of a later condition.
             conditions[i][0] = '\0';
@@ -123,8 +123,7 @@ int32_t ExamineFinalElse(TextFile* file, int32_t* line, char* token, int32_t* co
     if (missing < 0)
         return -1;
     if (missing == 1) {
-        WriteResultF(file->analysis, "  %5d 行: if～else if 文に対してのelse 文が見つかりませんでした :[NG]\n",
-                     chainLine);
+        WriteFinding(file->analysis, chainLine, "if～else if 文に対してのelse 文が見つかりませんでした :");
         ++*count;
     }
     ReturnFromLookAhead(file, mark, line);
@@ -132,11 +131,11 @@ int32_t ExamineFinalElse(TextFile* file, int32_t* line, char* token, int32_t* co
 }
 
 // Examines every if that starts a chain. -1 when the file cannot be read.
-int32_t ScanChains(Analysis* analysis, uint32_t number, const char* tokenFile, TokenExamination examine,
-                   const char* okLine)
+int32_t ScanChains(Analysis* analysis, uint32_t itemNo, const char* tokenFile, TokenExamination examine,
+                   const char* okText)
 {
     TextFile file;
-    if (!BeginItem(analysis, number, tokenFile, &file))
+    if (!BeginItem(analysis, itemNo, tokenFile, &file))
         return -1;
     int32_t count = 0;
     int32_t line = 1;
@@ -149,21 +148,20 @@ int32_t ScanChains(Analysis* analysis, uint32_t number, const char* tokenFile, T
             break;
         afterElse = isElse;
     }
-    return FinishItem(&file, count, okLine);
+    return FinishItem(&file, count, okText);
 }
 
 }  // namespace
 
 VELTRO_ITEM(157)
 {
-    (void)request;
-    return ScanChains(analysis, 157, tokenFile, ExamineRepeatedConditions,
-                      "  if～else if 文で同じ比較は見つかりませんでした :[OK]\n");
+    return ScanChains(analysis, itemNo, tokenFile, ExamineRepeatedConditions,
+                      "  if～else if 文で同じ比較は見つかりませんでした :");
 }
 
+// Its OK line has no indent.
 VELTRO_ITEM(166)
 {
-    (void)request;
-    return ScanChains(analysis, 166, tokenFile, ExamineFinalElse,
-                      "if～else if 文でelse 文の未定義は見つかりませんでした :[OK]\n");
+    return ScanChains(analysis, itemNo, tokenFile, ExamineFinalElse,
+                      "if～else if 文でelse 文の未定義は見つかりませんでした :");
 }

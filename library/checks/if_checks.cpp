@@ -30,7 +30,7 @@ int32_t ExamineConstantComparison(TextFile* file, int32_t* line, char* token, in
         if (TokenIs(token, "(") || TokenIs(token, ")") || TokenIs(token, "=="))
             continue;
         if (IsDecimalDigits(token)) {
-            WriteResultF(file->analysis, "  %5d 行: if 文で定数の比較が見つかりました :[NG]\n", *line);
+            WriteFinding(file->analysis, *line, "if 文で定数の比較が見つかりました :");
             ++*count;
         }
         return 0;
@@ -40,7 +40,7 @@ int32_t ExamineConstantComparison(TextFile* file, int32_t* line, char* token, in
 
 // The operator and "0" next to each other, in either order; parentheses between them
 // do not separate them.
-int32_t ExamineZeroComparison(TextFile* file, int32_t* line, char* token, const char* op, const char* ngFormat,
+int32_t ExamineZeroComparison(TextFile* file, int32_t* line, char* token, const char* op, const char* ngText,
                               int32_t* count)
 {
     ConditionWalk walk;
@@ -50,7 +50,7 @@ int32_t ExamineZeroComparison(TextFile* file, int32_t* line, char* token, const 
     while ((state = NextConditionToken(&walk, token)) == 1) {
         if (TokenIs(token, op) || TokenIs(token, "0")) {
             if (half) {
-                WriteResultF(file->analysis, ngFormat, *line);
+                WriteFinding(file->analysis, *line, "%s", ngText);
                 ++*count;
                 return 0;
             }
@@ -76,7 +76,7 @@ int32_t ExamineNotAfterAssign(TextFile* file, int32_t* line, char* token, int32_
             continue;
         }
         if (TokenIs(token, "!") && assigns == 1) {
-            WriteResultF(file->analysis, "  %5d 行: if 文の条件式で =! が見つかりました。[NG]\n", open);
+            WriteFinding(file->analysis, open, "if 文の条件式で =! が見つかりました。");
             ++*count;
         }
         assigns = 0;
@@ -86,8 +86,7 @@ int32_t ExamineNotAfterAssign(TextFile* file, int32_t* line, char* token, int32_
 
 int32_t ExamineIfEmptyStatement(TextFile* file, int32_t* line, char* token, int32_t* count)
 {
-    return ExamineEmptyStatement(file, line, token, "  %5d 行: if 文の直後にセミコロン(；) が見つかりました。[NG]\n",
-                                 count);
+    return ExamineEmptyStatement(file, line, token, "if 文の直後にセミコロン(；) が見つかりました。", count);
 }
 
 // Only the first "=" is judged: a value followed by "(" is a call and is allowed.
@@ -104,7 +103,7 @@ int32_t ExamineAssignment(TextFile* file, int32_t* line, char* token, int32_t* c
         if (ReadToken(file, token, line) != 0 || ReadToken(file, token, line) != 0)
             return -1;
         if (!TokenIs(token, "(")) {
-            WriteResultF(file->analysis, "  %5d 行: if 文の条件式で代入(=) が見つかりました。[NG]\n", open);
+            WriteFinding(file->analysis, open, "if 文の条件式で代入(=) が見つかりました。");
             ++*count;
         }
         return 0;
@@ -114,57 +113,49 @@ int32_t ExamineAssignment(TextFile* file, int32_t* line, char* token, int32_t* c
 
 int32_t ExamineFalseTest(TextFile* file, int32_t* line, char* token, int32_t* count)
 {
-    return ExamineZeroComparison(file, line, token,
-                                 "==", "  %5d 行: if文の条件式でNOT以外で偽(0)をチェックしています :[NG]\n", count);
+    return ExamineZeroComparison(file, line, token, "==", "if文の条件式でNOT以外で偽(0)をチェックしています :", count);
 }
 
 int32_t ExamineTrueTest(TextFile* file, int32_t* line, char* token, int32_t* count)
 {
     return ExamineZeroComparison(
-        file, line, token,
-        "!=", "  %5d 行: if文の条件式で真(0以外)をチェックするときに比較文(!=)が使用されています :[NG]\n", count);
+        file, line, token, "!=", "if文の条件式で真(0以外)をチェックするときに比較文(!=)が使用されています :", count);
 }
 
 }  // namespace
 
 VELTRO_ITEM(8)
 {
-    (void)request;
-    return ScanTokens(analysis, 8, tokenFile, "if", ExamineConstantComparison,
-                      "  if 文で定数との比較は見つかりませんでした :[OK]\n");
+    return ScanTokens(analysis, itemNo, tokenFile, "if", ExamineConstantComparison,
+                      "  if 文で定数との比較は見つかりませんでした :");
 }
 
 VELTRO_ITEM(97)
 {
-    (void)request;
-    return ScanTokens(analysis, 97, tokenFile, "if", ExamineFalseTest,
-                      "  if文の条件式でNOT以外で偽(0)をチェックしていません :[OK]\n");
+    return ScanTokens(analysis, itemNo, tokenFile, "if", ExamineFalseTest,
+                      "  if文の条件式でNOT以外で偽(0)をチェックしていません :");
 }
 
 VELTRO_ITEM(130)
 {
-    (void)request;
-    return ScanTokens(analysis, 130, tokenFile, "if", ExamineNotAfterAssign,
-                      "  if 文の条件式で =! は見つかりませんでした。[OK]\n");
+    return ScanTokens(analysis, itemNo, tokenFile, "if", ExamineNotAfterAssign,
+                      "  if 文の条件式で =! は見つかりませんでした。");
 }
 
 VELTRO_ITEM(139)
 {
-    (void)request;
-    return ScanTokens(analysis, 139, tokenFile, "if", ExamineIfEmptyStatement,
-                      "  if 文の直後にセミコロン(；) は見つかりませんでした。[OK]\n");
+    return ScanTokens(analysis, itemNo, tokenFile, "if", ExamineIfEmptyStatement,
+                      "  if 文の直後にセミコロン(；) は見つかりませんでした。");
 }
 
 VELTRO_ITEM(161)
 {
-    (void)request;
-    return ScanTokens(analysis, 161, tokenFile, "if", ExamineAssignment,
-                      "  if 文の条件式で代入(=) は見つかりませんでした。[OK]\n");
+    return ScanTokens(analysis, itemNo, tokenFile, "if", ExamineAssignment,
+                      "  if 文の条件式で代入(=) は見つかりませんでした。");
 }
 
 VELTRO_ITEM(173)
 {
-    (void)request;
-    return ScanTokens(analysis, 173, tokenFile, "if", ExamineTrueTest,
-                      "  if文の条件式で真(0以外)をチェックするときに比較文(!=)は使用されていませんでした :[OK]\n");
+    return ScanTokens(analysis, itemNo, tokenFile, "if", ExamineTrueTest,
+                      "  if文の条件式で真(0以外)をチェックするときに比較文(!=)は使用されていませんでした :");
 }

@@ -1,10 +1,5 @@
 #include "items.h"
 
-void WriteHeader(Analysis* analysis, uint32_t itemNo)
-{
-    WriteResultF(analysis, "【 解析番号: %u 】\n", itemNo);
-}
-
 void WriteReadFailure(Analysis* analysis, const char* name)
 {
     WriteResultF(analysis, "%s ファイルの読み込みに失敗しました\n", name);
@@ -12,7 +7,7 @@ void WriteReadFailure(Analysis* analysis, const char* name)
 
 bool BeginItem(Analysis* analysis, uint32_t itemNo, const char* name, TextFile* file)
 {
-    WriteHeader(analysis, itemNo);
+    WriteHeading(analysis, itemNo);
     if (OpenTokenFile(analysis, file, name) != 0) {
         WriteReadFailure(analysis, name);
         return false;
@@ -21,7 +16,7 @@ bool BeginItem(Analysis* analysis, uint32_t itemNo, const char* name, TextFile* 
 }
 
 int32_t ScanTokens(Analysis* analysis, uint32_t itemNo, const char* tokenFile, const char* keyword,
-                   TokenExamination examine, const char* okLine)
+                   TokenExamination examine, const char* okText)
 {
     TextFile file;
     if (!BeginItem(analysis, itemNo, tokenFile, &file))
@@ -35,9 +30,8 @@ int32_t ScanTokens(Analysis* analysis, uint32_t itemNo, const char* tokenFile, c
         if (read != 0 || examine(&file, &line, token, &count) < 0)
             break;
     }
-    return FinishItem(&file, count, okLine);
+    return FinishItem(&file, count, okText);
 }
-
 bool LineScan::NextLine(bool* found)
 {
     *found = false;
@@ -67,7 +61,7 @@ bool LineScan::NextLine(bool* found)
 }
 
 int32_t ScanTextLines(Analysis* analysis, uint32_t itemNo, const char* tokenFile, const char* const* patterns,
-                      int patternCount, const char* ngFormat, const char* okLine)
+                      int patternCount, FindingMark mark, const char* ngText, const char* okText)
 {
     TextFile file;
     if (!BeginItem(analysis, itemNo, tokenFile, &file))
@@ -78,9 +72,12 @@ int32_t ScanTextLines(Analysis* analysis, uint32_t itemNo, const char* tokenFile
     for (bool found; scan.NextLine(&found);) {
         ++line;
         if (found) {
-            WriteResultF(analysis, ngFormat, line);
+            if (mark == MARKED)
+                WriteFinding(analysis, line, "%s", ngText);
+            else
+                WriteUnmarkedFinding(analysis, line, "%s", ngText);
             ++count;
         }
     }
-    return FinishItem(&file, count, okLine);
+    return FinishItem(&file, count, okText);
 }

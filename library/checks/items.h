@@ -7,20 +7,23 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine.h"
+#include "result_writer.h"
+#include "token_reader.h"
 
-// The items and the words they search the token file for, as the engine is given them.
-extern const ItemSlot ItemTable[];
-extern const int ITEM_TABLE_SIZE;
+// Every item, registered by its definition (VELTRO_ITEM), and the words they search the
+// token file for, as the engine is given them.
 extern const ItemCatalogue Items;
 
-// Writes "【 解析番号: N 】".
-void WriteHeader(Analysis* analysis, uint32_t itemNo);
-// Writes "<name> ファイルの読み込みに失敗しました".
-void WriteReadFailure(Analysis* analysis, const char* name);
-// Writes the header and opens name for reading for the analysis; on failure writes the
+// Adds an item to the table; one is made by each VELTRO_ITEM before main runs.
+struct ItemRegistration {
+    ItemRegistration(uint32_t number, ItemFn function);
+};
+
+// Writes the heading and opens name for reading for the analysis; on failure writes the
 // read-failure line and returns false (the item then returns -1).
 bool BeginItem(Analysis* analysis, uint32_t itemNo, const char* name, TextFile* file);
+// Writes "<name> ファイルの読み込みに失敗しました".
+void WriteReadFailure(Analysis* analysis, const char* name);
 
 // Nearly every token differs from the wanted text in its first byte: decide those
 // without a call.
@@ -29,11 +32,12 @@ inline bool TokenIs(const char* token, const char* text)
     return token[0] == text[0] && std::strcmp(token, text) == 0;
 }
 
-// Writes the OK line when nothing was found, closes the file and gives the count back.
-inline int32_t FinishItem(TextFile* file, int32_t count, const char* okLine)
+// Writes the OK line (okText and the marker) when nothing was found, closes the file and
+// gives the count back.
+inline int32_t FinishItem(TextFile* file, int32_t count, const char* okText)
 {
     if (count == 0)
-        WriteResult(file->analysis, okLine);
+        WriteOkLine(file->analysis, "%s", okText);
     TextClose(file);
     return count;
 }
@@ -45,7 +49,7 @@ typedef int32_t (*TokenExamination)(TextFile* file, int32_t* line, char* token, 
 // The usual item: examines every token equal to keyword (every token when keyword is
 // nullptr), then writes the OK line if nothing was found. -1 when the file cannot be read.
 int32_t ScanTokens(Analysis* analysis, uint32_t itemNo, const char* tokenFile, const char* keyword,
-                   TokenExamination examine, const char* okLine);
+                   TokenExamination examine, const char* okText);
 
 // Reads a text file one line at a time, however long the line, in pieces of at most 999
 // bytes, and tells whether the line holds one of the patterns (each at most 15 bytes): as
@@ -61,85 +65,27 @@ struct LineScan {
 };
 
 // Reads the token file as text and reports every line holding one of the patterns, so
-// comments are searched too. -1 when the file cannot be read.
+// comments are searched too; a finding is written as marked or not. -1 when the file cannot
+// be read.
+enum FindingMark { MARKED, UNMARKED };
 int32_t ScanTextLines(Analysis* analysis, uint32_t itemNo, const char* tokenFile, const char* const* patterns,
-                      int patternCount, const char* ngFormat, const char* okLine);
+                      int patternCount, FindingMark mark, const char* ngText, const char* okText);
 
-// Declares item n: Item<n> runs inside an analysis, Analysis_No<n> is the same item with the
-// item interface of its own (a result file appended to line by line in the current folder).
-#define DECLARE_ITEM(n) \
-    int32_t Item##n(Analysis* analysis, const char* tokenFile, AnalysisRequest* request); \
-    int32_t Analysis_No##n(const char* tokenFile, AnalysisRequest* request)
-// Defines item n: the body that follows is Item<n>'s.
+// Defines item n, registered under its number, and the body that follows, which is handed
+// the number as itemNo. Analysis_No<n> is the same item with the item interface of its own
+// (a result file appended to line by line in the current folder).
 #define VELTRO_ITEM(n) \
+    int32_t Analysis_No##n(const char* tokenFile, AnalysisRequest* request); \
+    static int32_t Item##n(Analysis* analysis, uint32_t itemNo, const char* tokenFile, AnalysisRequest* request); \
     int32_t Analysis_No##n(const char* tokenFile, AnalysisRequest* request) \
     { \
-        return RunItemAlone(Item##n, tokenFile, request); \
+        return RunItemAlone(Item##n, n, tokenFile, request); \
     } \
-    int32_t Item##n(Analysis* analysis, const char* tokenFile, AnalysisRequest* request)
+    static const ItemRegistration Registration##n(n, Item##n); \
+    static int32_t Item##n(Analysis* analysis, uint32_t itemNo, [[maybe_unused]] const char* tokenFile, \
+                           [[maybe_unused]] AnalysisRequest* request)
 
-// Token-match checks
-DECLARE_ITEM(13);
-DECLARE_ITEM(14);
-DECLARE_ITEM(15);
-DECLARE_ITEM(18);
-DECLARE_ITEM(36);
-DECLARE_ITEM(38);
-DECLARE_ITEM(103);
-DECLARE_ITEM(164);
-DECLARE_ITEM(165);
-DECLARE_ITEM(168);
-DECLARE_ITEM(169);
-
-// Function-length and recursion checks
-DECLARE_ITEM(1);
-DECLARE_ITEM(42);
-// Switch completeness checks (62 is also exported)
-int32_t Item62(Analysis* analysis, const char* tokenFile, AnalysisRequest* request);
-extern "C" VELTRO_EXPORT int32_t Analysis_No62(const char* tokenFile, AnalysisRequest* request);
-DECLARE_ITEM(63);
-// Switch body checks
-DECLARE_ITEM(111);
-DECLARE_ITEM(112);
-DECLARE_ITEM(120);
-DECLARE_ITEM(158);
-
-// If-condition checks
-DECLARE_ITEM(8);
-DECLARE_ITEM(97);
-DECLARE_ITEM(130);
-DECLARE_ITEM(139);
-DECLARE_ITEM(161);
-DECLARE_ITEM(173);
-// If-chain checks
-DECLARE_ITEM(157);
-DECLARE_ITEM(166);
-// Loop checks
-DECLARE_ITEM(31);
-DECLARE_ITEM(32);
-DECLARE_ITEM(76);
-DECLARE_ITEM(81);
-DECLARE_ITEM(172);
-
-// Expression checks
-DECLARE_ITEM(33);
-DECLARE_ITEM(34);
-DECLARE_ITEM(86);
-DECLARE_ITEM(102);
-DECLARE_ITEM(124);
-DECLARE_ITEM(150);
-// Statement and label checks
-DECLARE_ITEM(16);
-DECLARE_ITEM(85);
-DECLARE_ITEM(151);
-// Text-level checks
-DECLARE_ITEM(7);
-DECLARE_ITEM(24);
-DECLARE_ITEM(67);
-DECLARE_ITEM(95);
-DECLARE_ITEM(99);
-// Bracket balance checks
-DECLARE_ITEM(26);
-DECLARE_ITEM(167);
+// Declares Analysis_No<n> for a caller outside the item's family file (a test).
+#define DECLARE_ITEM(n) int32_t Analysis_No##n(const char* tokenFile, AnalysisRequest* request)
 
 #endif

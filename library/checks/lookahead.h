@@ -148,10 +148,23 @@ inline int32_t SkipStatement(TextFile* file, int32_t* line)
     return -1;
 }
 
-// From just after a keyword: reads its parenthesised head and reports, with the line of
-// the "(", an empty statement after it. The scan then goes on just after the head, so
-// nested statements are examined in their turn. -1 at the end of the file.
-inline int32_t ExamineEmptyStatement(TextFile* file, int32_t* line, char* token, const char* ngFormat, int32_t* count)
+// Passes over a switch nested in a body, from just after its keyword: its condition, then
+// the construct that follows it. 0, -1 at the end of the file, or -2 when the file ends
+// right after the condition (item 63 stops its whole walk there).
+inline int32_t SkipNestedSwitch(TextFile* file, int32_t* line)
+{
+    char token[TOKEN_SIZE];
+    if (SkipConstruct(file, "switch", line) != 0)
+        return -1;
+    if (ReadToken(file, token, line) != 0)
+        return -2;
+    return SkipConstruct(file, token, line) != 0 ? -1 : 0;
+}
+
+// From just after a keyword: reads its parenthesised head and reports (ngText), with the
+// line of the "(", an empty statement after it. The scan then goes on just after the head,
+// so nested statements are examined in their turn. -1 at the end of the file.
+inline int32_t ExamineEmptyStatement(TextFile* file, int32_t* line, char* token, const char* ngText, int32_t* count)
 {
     ConditionWalk walk;
     int32_t open;
@@ -165,7 +178,7 @@ inline int32_t ExamineEmptyStatement(TextFile* file, int32_t* line, char* token,
     if (empty < 0)
         return -1;
     if (empty == 1) {
-        WriteResultF(file->analysis, ngFormat, open);
+        WriteFinding(file->analysis, open, "%s", ngText);
         ++*count;
     }
     ReturnFromLookAhead(file, mark, line);

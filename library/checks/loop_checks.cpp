@@ -35,10 +35,8 @@ int32_t ExamineEndlessLoop(TextFile* file, int32_t* line, char* keyword, int32_t
     int32_t open = 0;
     int32_t state = MatchTokens(file, line, isFor ? EndlessFor : EndlessWhile, &open);
     if (state == 1) {
-        WriteResultF(file->analysis,
-                     isFor ? "  %5d 行: for 文の無限ループが見つかりました。 [NG]\n"
-                           : "  %5d 行: while 文の無限ループが見つかりました。 [NG]\n",
-                     open);
+        WriteFinding(file->analysis, open, "%s",
+                     isFor ? "for 文の無限ループが見つかりました。 " : "while 文の無限ループが見つかりました。 ");
         ++*count;
     }
     return state < 0 ? -1 : 0;
@@ -46,7 +44,7 @@ int32_t ExamineEndlessLoop(TextFile* file, int32_t* line, char* keyword, int32_t
 
 int32_t ExamineEmptyLoop(TextFile* file, int32_t* line, char* token, int32_t* count)
 {
-    return ExamineEmptyStatement(file, line, token, "  %5d 行: for 文で意味のないループが見つかりました [NG]\n", count);
+    return ExamineEmptyStatement(file, line, token, "for 文で意味のないループが見つかりました ", count);
 }
 
 bool IsComparison(const char* token)
@@ -82,10 +80,9 @@ int32_t ExamineForCondition(TextFile* file, int32_t* line, char* token, bool wan
         }
     }
     if (finding) {
-        WriteResultF(file->analysis,
-                     wantAssignment ? "  %5d 行: for 文の条件式で代入文が見つかりました。[NG]\n"
-                                    : "  %5d 行: for 文の条件式が明確になっていません。[NG]\n",
-                     forLine);
+        WriteFinding(file->analysis, forLine, "%s",
+                     wantAssignment ? "for 文の条件式で代入文が見つかりました。"
+                                    : "for 文の条件式が明確になっていません。");
         ++*count;
     }
     return state;
@@ -114,7 +111,7 @@ int32_t ExamineDoWhile(TextFile* file, int32_t* line, char* token, int32_t* coun
         finding = SkipCondition(file, &ahead, token) < 0 || ReadToken(file, token, &ahead) != 0 || !TokenIs(token, ";");
     }
     if (finding) {
-        WriteResultF(file->analysis, "  %5d 行: do ～ while 文の最後にセミコロンが見つかりませんでした :[NG]\n", *line);
+        WriteFinding(file->analysis, *line, "do ～ while 文の最後にセミコロンが見つかりませんでした :");
         ++*count;
     }
     ReturnFromLookAhead(file, mark, line);
@@ -135,35 +132,30 @@ int32_t ExamineForComparison(TextFile* file, int32_t* line, char* token, int32_t
 
 VELTRO_ITEM(31)
 {
-    (void)request;
-    return ScanTokens(analysis, 31, tokenFile, nullptr, ExamineEndlessLoop,
-                      "  while, for 文の無限ループは見つかりませんでした。 [OK]\n");
+    return ScanTokens(analysis, itemNo, tokenFile, nullptr, ExamineEndlessLoop,
+                      "  while, for 文の無限ループは見つかりませんでした。 ");
 }
 
 VELTRO_ITEM(32)
 {
-    (void)request;
-    return ScanTokens(analysis, 32, tokenFile, "for", ExamineEmptyLoop,
-                      "  for 文で意味のないループは見つかりませんでした。[OK]\n");
+    return ScanTokens(analysis, itemNo, tokenFile, "for", ExamineEmptyLoop,
+                      "  for 文で意味のないループは見つかりませんでした。");
 }
 
 VELTRO_ITEM(76)
 {
-    (void)request;
-    return ScanTokens(analysis, 76, tokenFile, "for", ExamineForAssignment,
-                      "  for 文の条件式で代入文は見つかりませんでした。[OK]\n");
+    return ScanTokens(analysis, itemNo, tokenFile, "for", ExamineForAssignment,
+                      "  for 文の条件式で代入文は見つかりませんでした。");
 }
 
 VELTRO_ITEM(81)
 {
-    (void)request;
-    return ScanTokens(analysis, 81, tokenFile, "do", ExamineDoWhile,
-                      "  do ～ while 文の最後にセミコロンが見つかりました :[OK]\n");
+    return ScanTokens(analysis, itemNo, tokenFile, "do", ExamineDoWhile,
+                      "  do ～ while 文の最後にセミコロンが見つかりました :");
 }
 
 VELTRO_ITEM(172)
 {
-    (void)request;
-    return ScanTokens(analysis, 172, tokenFile, "for", ExamineForComparison,
-                      "  for 文の条件式で不明確は見つかりませんでした。[OK]\n");
+    return ScanTokens(analysis, itemNo, tokenFile, "for", ExamineForComparison,
+                      "  for 文の条件式で不明確は見つかりませんでした。");
 }

@@ -1,6 +1,6 @@
 // Jumps, labels and statement layout. Item 16 reads the token file as text, so a goto
 // in a comment counts too; items 85 and 151 walk tokens and know no grammar: a label is
-// whatever stands before a lone ":", so bit-fields and some case labels count as labels.
+// whatever stands before a lone ":" that ends no case label, so bit-fields count as labels.
 #include "lookahead.h"
 
 namespace {
@@ -23,17 +23,15 @@ struct Label {
 
 VELTRO_ITEM(16)
 {
-    (void)request;
-    static const char* const Goto[] = {"(goto)"};
-    return ScanTextLines(analysis, 16, tokenFile, Goto, 1, "  %5d 行: goto 文が見つかりました : [NG]\n",
-                         "  goto 文は見つかりませんでした : [OK]\n");
+    static const char* const Goto[] = {TOKEN_FRAMED("goto")};
+    return ScanTextLines(analysis, itemNo, tokenFile, Goto, 1, MARKED,
+                         "goto 文が見つかりました : ", "  goto 文は見つかりませんでした : ");
 }
 
 VELTRO_ITEM(85)
 {
-    (void)request;
     TextFile file;
-    if (!BeginItem(analysis, 85, tokenFile, &file))
+    if (!BeginItem(analysis, itemNo, tokenFile, &file))
         return -1;
     int32_t count = 0;
     int32_t line = 1;
@@ -46,20 +44,19 @@ VELTRO_ITEM(85)
                 break;
         } else if (TokenIs(token, ";")) {
             if (line == lastSemicolonLine) {
-                WriteResultF(analysis, "  %5d 行: 1行に複数の文が記述されています :[NG]\n", line);
+                WriteFinding(analysis, line, "1行に複数の文が記述されています :");
                 ++count;
             }
             lastSemicolonLine = line;
         }
     }
-    return FinishItem(&file, count, "  1行に複数の文は記述されていません :[OK]\n");
+    return FinishItem(&file, count, "  1行に複数の文は記述されていません :");
 }
 
 VELTRO_ITEM(151)
 {
-    (void)request;
     TextFile file;
-    if (!BeginItem(analysis, 151, tokenFile, &file))
+    if (!BeginItem(analysis, itemNo, tokenFile, &file))
         return -1;
     // 50 KB of tables on the stack: an analysis may run on any thread, beside others.
     char GotoTargets[MAX_NAMES][NAME_SIZE];
@@ -68,6 +65,7 @@ VELTRO_ITEM(151)
     int labelCount = 0;
     int32_t line = 1;
     int32_t waitingColons = 0;  // "?" tokens whose ":" is still to come
+    bool inCase = false;        // between "case" and the ":" that ends its label
     // The current token, the previous one (P1) and the one before it (P2) rotate through
     // three buffers, so moving them along copies nothing.
     char buffers[3][TOKEN_SIZE] = {"", "", ""};
@@ -91,8 +89,9 @@ VELTRO_ITEM(151)
         } else if (TokenIs(token, ":")) {
             if (waitingColons > 0) {
                 --waitingColons;
-            } else if (TokenIs(p2, "case") || TokenIs(p1, "default")) {
-                // the end of a case label
+            } else if (inCase || TokenIs(p2, "case") || TokenIs(p1, "default")) {
+                // the end of a case label, however many tokens it has (case -1:)
+                inCase = false;
             } else {
                 if (labelCount < MAX_NAMES) {
                     Labels[labelCount].line = line;
@@ -104,6 +103,10 @@ VELTRO_ITEM(151)
         } else {
             if (TokenIs(token, "?"))
                 ++waitingColons;
+            else if (TokenIs(token, "case"))
+                inCase = true;
+            else if (TokenIs(token, ";"))
+                inCase = false;  // a case without its ":" leaves later labels alone
             shift();
         }
     }
@@ -114,9 +117,9 @@ VELTRO_ITEM(151)
         for (int t = 0; t < targetCount && !named; ++t)
             named = TokenIs(Labels[i].name, GotoTargets[t]);
         if (!named) {
-            WriteResultF(analysis, "  %5d 行: 使用されていないラベルが見つかりました :[NG]\n", Labels[i].line);
+            WriteFinding(analysis, Labels[i].line, "使用されていないラベルが見つかりました :");
             ++count;
         }
     }
-    return FinishItem(&file, count, "  使用されていないラベルは見つかりませんでした :[OK]\n");
+    return FinishItem(&file, count, "  使用されていないラベルは見つかりませんでした :");
 }

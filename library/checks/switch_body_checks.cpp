@@ -1,8 +1,11 @@
 // Four looks inside switch bodies: a statement before the first label (111), a statement
 // right after "break ;" (112), a misspelled default (120) and a repeated case label (158).
-// Items 111, 112 and 158 examine a switch once and go on after the tokens they read, so
-// a switch nested in a body they have read is not examined by itself. Item 120 reads
-// the token file as text and so also reports misspellings inside comments.
+// Items 111 and 112 examine a switch once and go on after the tokens they read, so a
+// switch nested in a body they have read is not examined by itself; item 158 compares
+// each switch's own labels, nested ones apart. Item 120 reads the token file as text and
+// so also reports misspellings inside comments.
+#include <algorithm>
+
 #include "lookahead.h"
 
 namespace {
@@ -30,7 +33,7 @@ int32_t ExamineFirstStatement(TextFile* file, int32_t* line, char* token, int32_
     if (ReadToken(file, token, line) != 0)
         return -1;
     if (!IsLabelOrClose(token)) {
-        WriteResultF(file->analysis, "  %5d 行: switch 文の直後に処理が記述されています :[NG]\n", *line);
+        WriteFinding(file->analysis, *line, "switch 文の直後に処理が記述されています :");
         ++*count;
     }
     return 0;
@@ -54,8 +57,7 @@ int32_t ExamineAfterBreak(TextFile* file, int32_t* line, char* token, int32_t* c
             if (ReadToken(file, token, line) != 0)
                 return -1;
             if (!IsLabelOrClose(token)) {
-                WriteResultF(file->analysis, "  %5d 行: switch 文の break の直後に処理が記述されています :[NG]\n",
-                             *line);
+                WriteFinding(file->analysis, *line, "switch 文の break の直後に処理が記述されています :");
                 ++*count;
             }
             // The token after "break ;" is not examined again, but its brace still counts.
@@ -75,7 +77,44 @@ int32_t ExamineAfterBreak(TextFile* file, int32_t* line, char* token, int32_t* c
 
 enum { LABEL_COUNT = 100, LABEL_SIZE = 100 };
 
-// Item 158's look at one switch, from just after "switch". -1 at the end of the file.
+// What ended a case label's tokens.
+enum LabelEnd { LABEL_COLON, LABEL_OPEN_BRACE, LABEL_CLOSE_BRACE, LABEL_SEMICOLON, LABEL_FILE_END };
+
+// Reads a case label from just after "case": its tokens up to the ":" that ends it (a "?"
+// takes the next ":" along), joined without blanks, so case -1: is "-1", as a compiler sees
+// it. A longer label is cut: labels equal in their first 99 bytes count as equal. A brace or
+// ";" (a label missing its ":") ends it too, and the caller counts the brace.
+LabelEnd ReadLabel(TextFile* file, int32_t* line, char* label)
+{
+    char token[TOKEN_SIZE];
+    size_t length = 0;
+    int32_t questions = 0;
+    label[0] = '\0';
+    while (ReadToken(file, token, line) == 0) {
+        if (TokenIs(token, ":")) {
+            if (questions == 0)
+                return LABEL_COLON;
+            --questions;
+        } else if (TokenIs(token, "?")) {
+            ++questions;
+        } else if (TokenIs(token, "{")) {
+            return LABEL_OPEN_BRACE;
+        } else if (TokenIs(token, "}")) {
+            return LABEL_CLOSE_BRACE;
+        } else if (TokenIs(token, ";")) {
+            return LABEL_SEMICOLON;
+        }
+        const size_t add = std::min(std::strlen(token), static_cast<size_t>(LABEL_SIZE - 1) - length);
+        std::memcpy(label + length, token, add);
+        length += add;
+        label[length] = '\0';
+    }
+    return LABEL_FILE_END;
+}
+
+// Item 158's look at one switch, from just after "switch". Only the switch's own labels are
+// compared: a switch nested in its body is passed over, and afterwards the walk returns to
+// the body's start, so that the nested one is examined by itself. -1 at the end of the file.
 int32_t ExamineLabels(TextFile* file, int32_t* line, char* token, int32_t* count)
 {
     if (ReadToken(file, token, line) != 0)
@@ -85,6 +124,8 @@ int32_t ExamineLabels(TextFile* file, int32_t* line, char* token, int32_t* count
     int32_t conditionLine = *line;
     char Labels[LABEL_COUNT][LABEL_SIZE];  // filled anew for every switch before it is read
     int result = SkipToToken(file, "{", line);
+    const LookAhead body = MarkLookAhead(file, *line);
+    bool sawSwitch = false;
     int labels = 0;
     int depth = 1;
     while (result == 0 && depth > 0 && labels < LABEL_COUNT) {
@@ -94,17 +135,21 @@ int32_t ExamineLabels(TextFile* file, int32_t* line, char* token, int32_t* count
             ++depth;
         } else if (TokenIs(token, "}")) {
             --depth;
-        } else if (TokenIs(token, "case")) {
-            if (ReadToken(file, token, line) != 0) {
+        } else if (TokenIs(token, "switch")) {
+            sawSwitch = true;
+            if (SkipNestedSwitch(file, line) != 0)
                 result = -1;
-            } else {
-                // A longer label is cut: labels equal in their first 99 bytes count as equal.
-                size_t length = std::strlen(token);
-                if (length > LABEL_SIZE - 1)
-                    length = LABEL_SIZE - 1;
-                std::memcpy(Labels[labels], token, length);
-                Labels[labels][length] = '\0';
+        } else if (TokenIs(token, "case")) {
+            // A label cut short by the end of the file is still compared.
+            const LabelEnd end = ReadLabel(file, line, Labels[labels]);
+            if (end != LABEL_FILE_END || Labels[labels][0] != '\0')
                 ++labels;
+            switch (end) {
+            case LABEL_COLON:
+            case LABEL_SEMICOLON: break;
+            case LABEL_OPEN_BRACE: ++depth; break;
+            case LABEL_CLOSE_BRACE: --depth; break;
+            case LABEL_FILE_END: result = -1; break;
             }
         }
     }
@@ -112,13 +157,14 @@ int32_t ExamineLabels(TextFile* file, int32_t* line, char* token, int32_t* count
     for (int i = 0; i < labels; ++i) {
         for (int j = i + 1; j < labels; ++j) {
             if (TokenIs(Labels[i], Labels[j])) {
-                WriteResultF(file->analysis, "  %5d 行: switch 文に同じ case 句が見つかりました。[NG]\n",
-                             conditionLine);
+                WriteFinding(file->analysis, conditionLine, "switch 文に同じ case 句が見つかりました。");
                 ++*count;
                 break;
             }
         }
     }
+    if (result == 0 && sawSwitch)
+        ReturnFromLookAhead(file, body, line);
     return result;
 }
 
@@ -126,29 +172,27 @@ int32_t ExamineLabels(TextFile* file, int32_t* line, char* token, int32_t* count
 
 VELTRO_ITEM(111)
 {
-    (void)request;
-    return ScanTokens(analysis, 111, tokenFile, "switch", ExamineFirstStatement,
-                      "  switch 文の直後に処理は記述されていません :[OK]\n");
+    return ScanTokens(analysis, itemNo, tokenFile, "switch", ExamineFirstStatement,
+                      "  switch 文の直後に処理は記述されていません :");
 }
 
 VELTRO_ITEM(112)
 {
-    (void)request;
-    return ScanTokens(analysis, 112, tokenFile, "switch", ExamineAfterBreak,
-                      "  switch 文の break の直後に処理は記述されていません :[OK]\n");
+    return ScanTokens(analysis, itemNo, tokenFile, "switch", ExamineAfterBreak,
+                      "  switch 文の break の直後に処理は記述されていません :");
 }
 
+// Its findings carry no NG marker.
 VELTRO_ITEM(120)
 {
-    (void)request;
-    static const char* const Misspellings[] = {"(defalut)", "(defualt)", "(defolt)"};
-    return ScanTextLines(analysis, 120, tokenFile, Misspellings, 3, "  %5d 行: default の綴りが誤っています\n",
-                         "  switch 文でdefault の綴り間違いは見つかりませんでした。[OK]\n");
+    static const char* const Misspellings[] = {TOKEN_FRAMED("defalut"), TOKEN_FRAMED("defualt"),
+                                               TOKEN_FRAMED("defolt")};
+    return ScanTextLines(analysis, itemNo, tokenFile, Misspellings, 3, UNMARKED, "default の綴りが誤っています",
+                         "  switch 文でdefault の綴り間違いは見つかりませんでした。");
 }
 
 VELTRO_ITEM(158)
 {
-    (void)request;
-    return ScanTokens(analysis, 158, tokenFile, "switch", ExamineLabels,
-                      "  switch 文に同じ case 句は見つかりませんでした。[OK]\n");
+    return ScanTokens(analysis, itemNo, tokenFile, "switch", ExamineLabels,
+                      "  switch 文に同じ case 句は見つかりませんでした。");
 }

@@ -7,19 +7,6 @@
 
 namespace {
 
-// Passes over a nested switch: its condition, then the construct that follows it.
-// Returns 0, -1 at the end of the file, or -2 when the file ends right after the
-// condition (item 63 stops its whole walk there).
-int SkipNestedSwitch(TextFile* file, int32_t* line)
-{
-    char token[TOKEN_SIZE];
-    if (SkipConstruct(file, "switch", line) != 0)
-        return -1;
-    if (ReadToken(file, token, line) != 0)
-        return -2;
-    return SkipConstruct(file, token, line) != 0 ? -1 : 0;
-}
-
 // Item 62's look at one switch body, from just after its condition. *sawSwitch tells
 // whether it met a nested switch.
 bool BodyLacksDefault(TextFile* file, int32_t* line, bool* sawSwitch)
@@ -49,7 +36,7 @@ enum ClauseScan { SCAN_DONE, SCAN_STOP_WALK };
 void ReportClause(TextFile* file, int32_t clauseLine, const char* last, int32_t* count)
 {
     if (!TokenIs(last, "break")) {
-        WriteResultF(file->analysis, "  %5d 行: switch 文のcase 句でbreak 文が見つかりません :[NG]\n", clauseLine);
+        WriteFinding(file->analysis, clauseLine, "switch 文のcase 句でbreak 文が見つかりません :");
         ++*count;
     }
 }
@@ -120,7 +107,7 @@ int32_t ExamineDefault(TextFile* file, int32_t* line, char* token, int32_t* coun
     LookAhead body = MarkLookAhead(file, *line);
     bool sawSwitch;
     if (BodyLacksDefault(file, line, &sawSwitch)) {
-        WriteResultF(file->analysis, "  %5d 行: switch 文でdefault 文が見つかりません :[NG]\n", switchLine);
+        WriteFinding(file->analysis, switchLine, "switch 文でdefault 文が見つかりません :");
         ++*count;
     }
     // Reading the tokens again from the body's start finds a switch only where the look
@@ -134,16 +121,14 @@ int32_t ExamineDefault(TextFile* file, int32_t* line, char* token, int32_t* coun
 
 extern "C" VELTRO_EXPORT VELTRO_ITEM(62)
 {
-    (void)request;
-    return ScanTokens(analysis, 62, tokenFile, "switch", ExamineDefault,
-                      "  switch 文のdefault 文検索で異常は見つかりませんでした。[OK]\n");
+    return ScanTokens(analysis, itemNo, tokenFile, "switch", ExamineDefault,
+                      "  switch 文のdefault 文検索で異常は見つかりませんでした。");
 }
 
 VELTRO_ITEM(63)
 {
-    (void)request;
     TextFile file;
-    if (!BeginItem(analysis, 63, tokenFile, &file))
+    if (!BeginItem(analysis, itemNo, tokenFile, &file))
         return -1;
     int32_t count = 0;
     int32_t line = 1;
@@ -171,7 +156,7 @@ VELTRO_ITEM(63)
             ReturnFromLookAhead(&file, body, &line);
     }
     if (verdict && count == 0)
-        WriteResult(analysis, "  switch 文のcase 句でbreak 文の抜けは見つかりませんでした。[OK]\n");
+        WriteOkLine(analysis, "  switch 文のcase 句でbreak 文の抜けは見つかりませんでした。");
     TextClose(&file);
     return count;
 }

@@ -2,6 +2,9 @@
 // on the first and last line, full-width spaces and line length. Items 7, 67 and 95 read
 // the token file as raw text, so they see comment tokens and never know string literals;
 // item 99 measures the normalised source copy itself, not the user's file.
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -48,10 +51,9 @@ bool SkipBlockComment(TextFile* file, double* commentLines)
 // as well. A token is reported once.
 int32_t ExamineFullWidthSpace(TextFile* file, int32_t* line, char* token, int32_t* count)
 {
-    (void)file;
     for (const char* p = token; p[0] != '\0'; ++p) {
         if (static_cast<unsigned char>(p[0]) == 0x81 && p[1] == 0x40) {
-            WriteResultF(file->analysis, "  %5d 行: 全角スペースが見つかりました。[NG]\n", *line);
+            WriteFinding(file->analysis, *line, "全角スペースが見つかりました。");
             ++*count;
             break;
         }
@@ -64,7 +66,7 @@ int32_t ExamineFullWidthSpace(TextFile* file, int32_t* line, char* token, int32_
 VELTRO_ITEM(7)
 {
     TextFile file;
-    if (!BeginItem(analysis, 7, tokenFile, &file))
+    if (!BeginItem(analysis, itemNo, tokenFile, &file))
         return -1;
     const double lines = static_cast<double>(TextCountGets(&file, INT_MAX));  // whole lines
     TextClose(&file);
@@ -104,26 +106,40 @@ VELTRO_ITEM(7)
     // limit passes; C / L * 100 can land just below it. An empty file has no rate: 0, NG.
     const double rate = lines > 0 ? commentLines * 100 / lines : 0;
     if (lines == 0 || rate < request->CommentRateLimit) {
-        WriteResultF(analysis, "  コメント率は %3.0f パーセントでした :[NG]\n", rate);
+        WriteFileFinding(analysis, "コメント率は %3.0f パーセントでした :", rate);
         return 1;
     }
-    WriteResultF(analysis, "  コメント率は %3.0f パーセントでした :[OK]\n", rate);
+    WriteOkLine(analysis, "  コメント率は %3.0f パーセントでした :", rate);
     return 0;
 }
 
+// Every token is looked at whole, however long (a long literal): the room for it has the
+// size of the whole file, mapped, so that only the pages a long token reaches are touched.
+// Where that room cannot be had, tokens are cut at TOKEN_SIZE - 1 bytes.
 VELTRO_ITEM(24)
 {
-    (void)request;
-    return ScanTokens(analysis, 24, tokenFile, nullptr, ExamineFullWidthSpace,
-                      "  全角スペースは見つかりませんでした。[OK]\n");
+    TextFile file;
+    if (!BeginItem(analysis, itemNo, tokenFile, &file))
+        return -1;
+    const size_t wanted = std::max(static_cast<size_t>(TextFileSize(&file)) + 1, static_cast<size_t>(TOKEN_SIZE));
+    void* const mapped = mmap(nullptr, wanted, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    char small[TOKEN_SIZE];
+    char* const room = mapped != MAP_FAILED ? static_cast<char*>(mapped) : small;
+    const size_t size = mapped != MAP_FAILED ? wanted : sizeof small;
+    int32_t count = 0;
+    int32_t line = 1;
+    while (ReadTokenWhole(&file, room, size, &line) == 0)
+        ExamineFullWidthSpace(&file, &line, room, &count);
+    if (mapped != MAP_FAILED)
+        munmap(mapped, wanted);
+    return FinishItem(&file, count, "  全角スペースは見つかりませんでした。");
 }
 
 // Blank lines at the top pass; the first other byte must start a "//" or "/*" token.
 VELTRO_ITEM(67)
 {
-    (void)request;
     TextFile file;
-    if (!BeginItem(analysis, 67, tokenFile, &file))
+    if (!BeginItem(analysis, itemNo, tokenFile, &file))
         return -1;
     int32_t lineBreaks = 0;
     int state = 0;  // 0 nothing yet, 1 one "/" seen
@@ -143,12 +159,12 @@ VELTRO_ITEM(67)
                 break;
             state = 1;
         } else {
-            WriteResultF(analysis, "  %5d 行:  ファイル先頭行にコメントが見つかりませんでした :[NG]\n", lineBreaks + 1);
+            WriteFinding(analysis, lineBreaks + 1, " ファイル先頭行にコメントが見つかりませんでした :");
             TextClose(&file);
             return 1;
         }
     }
-    WriteResult(analysis, "  ファイル先頭行にコメントが見つかりました :[OK]\n");
+    WriteOkLine(analysis, "  ファイル先頭行にコメントが見つかりました :");
     TextClose(&file);
     return 0;
 }
@@ -156,11 +172,10 @@ VELTRO_ITEM(67)
 // An empty token file has no last line that could lack a comment: OK.
 VELTRO_ITEM(95)
 {
-    (void)request;
     TextFile file;
-    if (!BeginItem(analysis, 95, tokenFile, &file))
+    if (!BeginItem(analysis, itemNo, tokenFile, &file))
         return -1;
-    static const char* const Comments[] = {"(//)$", "(*/)$"};
+    static const char* const Comments[] = {TOKEN_FRAMED_CLOSED("//"), TOKEN_FRAMED_CLOSED("*/")};
     LineScan scan{&file, Comments, 2, {}};
     bool commented = true;  // of the last line
     int32_t lines = 0;
@@ -170,10 +185,10 @@ VELTRO_ITEM(95)
     }
     TextClose(&file);
     if (lines == 0 || commented) {
-        WriteResult(analysis, "  ファイル最終行にコメントが見つかりました。:[OK]\n");
+        WriteOkLine(analysis, "  ファイル最終行にコメントが見つかりました。:");
         return 0;
     }
-    WriteResultF(analysis, "  %5d 行:  ファイル最終行にコメントがありませんでした :[NG]\n", lines);
+    WriteFinding(analysis, lines, " ファイル最終行にコメントがありませんでした :");
     return 1;
 }
 
@@ -183,10 +198,9 @@ VELTRO_ITEM(99)
     char path[VELTRO_PATH_SIZE + 1];
     std::memcpy(path, request->Path, VELTRO_PATH_SIZE);
     path[VELTRO_PATH_SIZE] = '\0';
-    (void)tokenFile;
 
     TextFile file;
-    if (!BeginItem(analysis, 99, path, &file))
+    if (!BeginItem(analysis, itemNo, path, &file))
         return -1;
     const int32_t limit = request->LineLengthLimit;
     int32_t count = 0;
@@ -194,14 +208,18 @@ VELTRO_ITEM(99)
     char buffer[SOURCE_LINE_READ_SIZE];
     int64_t length = 0;       // of the line so far
     bool continuing = false;  // a piece of the line has been read
+    bool hidden = false;      // a NUL has hidden the rest of the line
     for (bool more = true; more;) {
         const int n = TextGetsCount(buffer, sizeof buffer, &file);
         more = n > 0;
-        if (more) {
-            // A piece's length ends at its first NUL, like strlen on what fgets returned; a
-            // tab counts 4.
+        if (more && !hidden) {
+            // A line's length ends at its first NUL, as the tokenizer reads it, whatever
+            // piece it falls in; a tab counts 4.
             const size_t bytes = std::strlen(buffer);
+            hidden = bytes < static_cast<size_t>(n);
             length += static_cast<int64_t>(bytes) + 3 * static_cast<int64_t>(CountTabs(buffer, buffer + bytes));
+        }
+        if (more) {
             if (buffer[n - 1] != '\n' && n == SOURCE_LINE_READ_SIZE - 1) {
                 continuing = true;
                 continue;  // the line goes on
@@ -210,14 +228,14 @@ VELTRO_ITEM(99)
             break;
         }
         continuing = false;
+        hidden = false;
         ++line;
         const bool over = length > limit || length >= FIXED_LINE_LENGTH;
         length = 0;
         if (over) {
-            WriteResultF(analysis, "  %5u 行:  1行の文字(バイト)数が %u を超えています :[NG]\n", line,
-                         static_cast<uint32_t>(limit));
+            WriteFinding(analysis, line, " 1行の文字(バイト)数が %u を超えています :", static_cast<uint32_t>(limit));
             ++count;
         }
     }
-    return FinishItem(&file, count, "  1行の文字(バイト)数に異常は見つかりませんでした :[OK]\n");
+    return FinishItem(&file, count, "  1行の文字(バイト)数に異常は見つかりませんでした :");
 }

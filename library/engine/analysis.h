@@ -8,56 +8,31 @@
 #include <cstdint>
 
 #include "textio.h"
+#include "token_index.h"
 #include "veltro.h"
 
 struct Analysis;
 
-// An item: writes its block through the analysis and returns its count, or -1.
-typedef int32_t (*ItemFn)(Analysis* analysis, const char* tokenFile, AnalysisRequest* request);
+// An item: writes its block through the analysis and returns its count, or -1. It is handed
+// its own number, so that its body never repeats it.
+typedef int32_t (*ItemFn)(Analysis* analysis, uint32_t itemNo, const char* tokenFile, AnalysisRequest* request);
 
 struct ItemSlot {
     uint32_t number;
     ItemFn function;
 };
 
-// The texts the items search the whole token file for (FindToken), which the token index
-// notes per block; at most 30, each given a bit by its place.
-struct IndexedWords {
-    enum { MAX_WORDS = 30 };
-    const char* const* words;
+// The items as they registered themselves (see VELTRO_ITEM), before main runs.
+struct ItemSlots {
+    enum { CAPACITY = 64 };
+    ItemSlot slots[CAPACITY];
     int count;
-    unsigned byFirstByte[256];  // the bits of the words starting with each byte
-    unsigned char length[MAX_WORDS];
-    IndexedWords(const char* const* list, int n);
 };
 
 // What the engine is given to run: the items by number and the words they search for.
 struct ItemCatalogue {
-    const ItemSlot* slots;
-    int count;
+    const ItemSlots* items;
     const IndexedWords* words;
-};
-
-struct TokenIndexBlock;
-struct TokenIndex {
-    const unsigned* records;
-    unsigned count;
-    const TokenIndexBlock* blocks;
-    unsigned blockCount;  // whole blocks only
-    const IndexedWords* words;
-    // For each "{" and "(": 1 + the record of the "}" or ")" that closes it (counting that
-    // kind of bracket alone), or MATCH_UNCLOSED when nothing up to the end of the file does,
-    // with MATCH_PAREN for a "("; 0 for other tokens and where the index cannot tell. So a
-    // walk over a nested construct can pass it at one step.
-    const unsigned* match;
-    // Whether the index reaches the end of the file (no token follows its last record), and
-    // then the line breaks in the whole file.
-    bool whole;
-    unsigned endBreaks;
-    // Where the read of each block's first record starts, and the line breaks before it,
-    // for blockCount + 1 blocks (the last one partial).
-    const unsigned long long* blockOffset;
-    const unsigned* blockBreaks;
 };
 
 enum { ANALYSIS_NAME_SIZE = 1024 };
@@ -95,6 +70,6 @@ void RunAnalysis(Analysis* analysis, AnalysisRequest* request);
 
 // Runs one item on its own, as a caller outside a run does: every result line is appended
 // to the current folder's result file on its own.
-int32_t RunItemAlone(ItemFn function, const char* tokenFile, AnalysisRequest* request);
+int32_t RunItemAlone(ItemFn function, uint32_t itemNo, const char* tokenFile, AnalysisRequest* request);
 
 #endif

@@ -4,18 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine.h"
+#include "preparation.h"
+#include "result_writer.h"
+#include "token_index.h"
 
 namespace {
-
-const char* const Separator =
-    "-----------------------------------------------------------------------------------------------------------\n";
-static_assert(
-    sizeof(
-        "-----------------------------------------------------------------------------------------------------------") -
-            1 ==
-        107,
-    "the separator is 107 minus signs");
 
 enum { NAME_SIZE = 512, MAX_LISTED_ITEMS = 1000 };
 
@@ -76,14 +69,15 @@ void Analyse(Analysis* analysis, AnalysisRequest* request)
     std::snprintf(tokenFile, sizeof tokenFile, "%s_token", source);
     TokenIndexing indexing(analysis, tokenFile);
 
-    const ItemCatalogue& items = *analysis->items;
+    const ItemSlots& items = *analysis->items->items;
     int i = 0;
     for (; i < MAX_LISTED_ITEMS && request->ItemNo[i] != 0; ++i) {
         for (int slot = 0; slot < items.count; ++slot) {
-            if (items.slots[slot].number != request->ItemNo[i])
+            const ItemSlot& item = items.slots[slot];
+            if (item.number != request->ItemNo[i])
                 continue;
             WriteResult(analysis, "\n");
-            const int32_t count = items.slots[slot].function(analysis, tokenFile, request);
+            const int32_t count = item.function(analysis, item.number, tokenFile, request);
             if (count != -1)
                 request->NgCount[i] = count;
             // An item whose lines did not all reach the result file has failed as surely as
@@ -93,7 +87,7 @@ void Analyse(Analysis* analysis, AnalysisRequest* request)
                 request->Status = VELTRO_STATUS_ITEM_FAILED;
                 return;
             }
-            WriteResult(analysis, Separator);
+            WriteSeparator(analysis);
         }
     }
     if (i == 0)
@@ -127,9 +121,9 @@ void RunAnalysis(Analysis* analysis, AnalysisRequest* request)
         request->Status = VELTRO_STATUS_ITEM_FAILED;
 }
 
-int32_t RunItemAlone(ItemFn function, const char* tokenFile, AnalysisRequest* request)
+int32_t RunItemAlone(ItemFn function, uint32_t itemNo, const char* tokenFile, AnalysisRequest* request)
 {
     Analysis analysis;
     InitAnalysis(&analysis, nullptr, nullptr);
-    return function(&analysis, tokenFile, request);
+    return function(&analysis, itemNo, tokenFile, request);
 }

@@ -1,7 +1,8 @@
 // The two passes that make a source safe for the tokenizer: quotes inside comments are
 // doubled and half-width katakana widened (first pass), preprocessor lines become line
 // comments (second pass). No line break is ever added or removed.
-#include "engine.h"
+#include "preparation.h"
+#include "result_writer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The keyword lookup and the two skippers the items use to step over constructs.
 #include <cstring>
 
-#include "engine.h"
+#include "token_reader.h"
 
 namespace {
 

@@ -51,6 +51,14 @@ void TextUnmapFile(unsigned char* map, long long size)
     munmap(map, static_cast<size_t>(size));
 }
 
+long long TextFileSize(const TextFile* file)
+{
+    if (file->map != nullptr)
+        return file->end - file->map;
+    struct stat info;
+    return file->fd >= 0 && fstat(file->fd, &info) == 0 && S_ISREG(info.st_mode) ? info.st_size : 0;
+}
+
 int TextClose(TextFile* file)
 {
     int result = file->failed ? EOF : 0;

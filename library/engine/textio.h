@@ -53,6 +53,9 @@ int TextClose(TextFile* file);
 // be mapped (missing, empty, not a regular file).
 unsigned char* TextMapFile(const char* name, long long* size);
 void TextUnmapFile(unsigned char* map, long long size);
+// The size of a file opened for reading (its mapping's when it is read from one); 0 when
+// it cannot be told.
+long long TextFileSize(const TextFile* file);
 
 // Reads the next block into the buffer; false at the end of the file.
 bool TextRefill(TextFile* file);

@@ -10,19 +10,25 @@
 // The bytes of ")$ ", which follows a token's text.
 enum { TOKEN_CLOSING_SIZE = 3 };
 
+// A token's text as it stands framed in the file, for the items that search the file's
+// lines as text: TOKEN_FRAMED("goto") is "(goto)", TOKEN_FRAMED_CLOSED("//") is "(//)$".
+#define TOKEN_FRAMED(text) "(" text ")"
+#define TOKEN_FRAMED_CLOSED(text) "(" text ")$"
+
 // A token never exceeds 1023 bytes as the reader hands it on; a longer text is cut.
 enum { TOKEN_SIZE = 1024 };
 
 // The length of the text that starts at text, when its ")$ " lies before end and before any
-// CR or LF, and the text fits the token buffer; -1 otherwise: such a token is left to the
-// careful reader, which reads it character by character.
-inline long FramedTextLength(const unsigned char* text, const unsigned char* end)
+// CR or LF, and the text is shorter than longest (what the token buffer holds); -1
+// otherwise: such a token is left to the careful reader, which reads it character by
+// character.
+inline long FramedTextLength(const unsigned char* text, const unsigned char* end, long longest = TOKEN_SIZE - 1)
 {
     const long room = end - text;
     // text[i + 1] and text[i + 2] must be at hand.
     long limit = room >= TOKEN_CLOSING_SIZE ? room - (TOKEN_CLOSING_SIZE - 1) : 0;
-    if (limit > TOKEN_SIZE - 1)
-        limit = TOKEN_SIZE - 1;
+    if (limit > longest)
+        limit = longest;
     for (long i = 0; i < limit; ++i) {
         const unsigned char c = text[i];
         if (c <= ')') {  // ')', CR and LF all sort low
@@ -33,6 +39,15 @@ inline long FramedTextLength(const unsigned char* text, const unsigned char* end
         }
     }
     return -1;
+}
+
+// Between tokens only line breaks matter: the first "(" (a token's start) or LF in
+// [p, end), or end.
+inline unsigned char* SkipToTokenOrBreak(unsigned char* p, const unsigned char* end)
+{
+    while (p != end && *p != '(' && *p != '\n')
+        ++p;
+    return p;
 }
 
 // Whether a token's text opens a comment: "//" (second '/') or "/*" (second '*'), as

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "engine.h"
+#include "analysis.h"
+#include "token_index.h"
+#include "token_reader.h"
 
 namespace {
 
@@ -54,8 +56,8 @@ unsigned IndexedWordBit(const IndexedWords* words, const char* text)
     return WordBitOf(words, reinterpret_cast<const unsigned char*>(text), static_cast<unsigned>(std::strlen(text)));
 }
 
-// Follows ReadTokenCareful's way through the bytes (with lines counted) and records where
-// each read ends up; whatever its fast ways would not take is left to a careful record.
+namespace {
+
 // Which bracket a token's text is, as TokenIs sees it (a NUL ends the text).
 enum BracketKind { NOT_BRACKET, OPEN_BRACE, CLOSE_BRACE, OPEN_PAREN, CLOSE_PAREN };
 BracketKind BracketOf(const unsigned char* text, unsigned length)
@@ -71,145 +73,189 @@ BracketKind BracketOf(const unsigned char* text, unsigned length)
     }
 }
 
-// Pairs the brackets of record `at`: an open one waits on its kind's stack, which is
-// threaded through match itself (1 + the record below it); a closing one settles the top.
-void NoteBracket(BracketKind kind, unsigned at, unsigned* match, unsigned* braces, unsigned* parens)
+// The next read as ReadTokenCareful takes it with lines counted, from where the last one
+// ended: the line breaks and comments it passes, then the token's text when it is framed
+// the usual way (else CAREFUL: only the careful reader knows it).
+struct NextRead {
+    enum Kind { TOKEN, CAREFUL, FILE_END, COMMENT_UNCLOSED } kind;
+    const unsigned char* text;
+    unsigned length;
+    unsigned breaks;
+};
+
+// Passes what lies before the next token with the reader's own skippers, over a view of the
+// mapped bytes; view->pos is left where the read goes on (after the text for a TOKEN).
+NextRead ReadAhead(TextFile* view)
 {
-    unsigned* const top = kind == OPEN_BRACE || kind == CLOSE_BRACE ? braces : parens;
-    if (kind == OPEN_BRACE || kind == OPEN_PAREN) {
-        match[at] = *top;
-        *top = at + 1;
-    } else if (kind != NOT_BRACKET && *top != 0) {
-        const unsigned open = *top - 1;
-        *top = match[open];
-        match[open] = (at + 1) | (kind == CLOSE_PAREN ? static_cast<unsigned>(MATCH_PAREN) : 0u);
+    NextRead next{NextRead::FILE_END, nullptr, 0, 0};
+    int32_t breaks = 0;
+    for (;;) {
+        unsigned char* const p = SkipToTokenOrBreak(view->pos, view->end);
+        view->pos = p;
+        if (p == view->end)
+            break;
+        view->pos = p + 1;
+        if (*p == '\n') {
+            ++breaks;
+            continue;
+        }
+        const long framed = FramedTextLength(view->pos, view->end);
+        if (framed < 0) {
+            next.kind = NextRead::CAREFUL;
+            break;
+        }
+        const unsigned char* const text = view->pos;
+        const unsigned length = static_cast<unsigned>(framed);
+        view->pos += framed + TOKEN_CLOSING_SIZE;
+        if (IsCommentText(text, length, '/') || IsCommentText(text, length, '*')) {
+            const int skipped = text[1] == '/' ? SkipLineComment(view, &breaks) : SkipBlockComment(view, &breaks);
+            if (skipped != 0) {
+                next.kind = NextRead::COMMENT_UNCLOSED;
+                break;
+            }
+            continue;
+        }
+        next = NextRead{NextRead::TOKEN, text, length, 0};
+        break;
     }
+    next.breaks = static_cast<unsigned>(breaks);
+    return next;
 }
+
+// The index as it grows, record by record and block by block.
+struct IndexBuilder {
+    const TokenIndexRoom& room;
+    const IndexedWords* words;
+    const unsigned char* map;
+    unsigned count;
+    TokenIndexBlock block;  // the block being filled
+    const unsigned char* blockStart;
+    unsigned braces;  // the stacks of open brackets (1 + the top record, 0 when empty)
+    unsigned parens;
+
+    // Pairs the brackets of the record being added: an open one waits on its kind's stack,
+    // which is threaded through match itself (1 + the record below it); a closing one
+    // settles the top.
+    void NoteBracket(BracketKind kind)
+    {
+        unsigned* const match = room.match;
+        unsigned* const top = kind == OPEN_BRACE || kind == CLOSE_BRACE ? &braces : &parens;
+        if (kind == OPEN_BRACE || kind == OPEN_PAREN) {
+            match[count] = *top;
+            *top = count + 1;
+        } else if (kind != NOT_BRACKET && *top != 0) {
+            const unsigned open = *top - 1;
+            *top = match[open];
+            match[open] = (count + 1) | (kind == CLOSE_PAREN ? static_cast<unsigned>(MATCH_PAREN) : 0u);
+        }
+    }
+
+    // A read whose text starts gap bytes after where it starts, which the plain reader takes.
+    // False when its gap or breaks do not fit a record: the read is then left to the careful one.
+    bool AddPlain(const NextRead& next, unsigned long gap)
+    {
+        if (gap >= (1u << INDEX_GAP_BITS) || next.breaks >= (1u << INDEX_BREAK_BITS))
+            return false;
+        NoteBracket(BracketOf(next.text, next.length));
+        room.records[count++] = next.length | static_cast<unsigned>(gap << INDEX_LENGTH_BITS) |
+                                (next.breaks << (INDEX_LENGTH_BITS + INDEX_GAP_BITS));
+        block.words |= WordBitOf(words, next.text, next.length);
+        block.breaks += next.breaks;
+        return true;
+    }
+
+    // A read from start that the careful reader makes: recorded only where it ends at the
+    // same place with and without lines counted. Where it ends, or null when it is not.
+    const unsigned char* AddCareful(unsigned char* mapStart, long long size, const unsigned char* start)
+    {
+        TextFile view;
+        char token[TOKEN_SIZE];
+        int32_t line = 0;
+        ViewOf(&view, mapStart, size, start);
+        if (ReadTokenCareful(&view, token, &line) != 0)
+            return nullptr;
+        const unsigned char* const counted = view.pos;
+        ViewOf(&view, mapStart, size, start);
+        if (ReadTokenCareful(&view, token, nullptr) != 0 || view.pos != counted)
+            return nullptr;
+        NoteBracket(
+            BracketOf(reinterpret_cast<const unsigned char*>(token), static_cast<unsigned>(std::strlen(token))));
+        room.records[count++] = INDEX_CAREFUL;
+        block.words |= BLOCK_WALK;
+        block.breaks += static_cast<unsigned>(line);
+        return counted;
+    }
+
+    // Closes the block when its INDEX_BLOCK records are in; p is where the next read starts.
+    void CloseFullBlock(const unsigned char* p)
+    {
+        if (count % INDEX_BLOCK != 0)
+            return;
+        block.bytes = static_cast<unsigned>(p - blockStart);
+        const unsigned whole = count / INDEX_BLOCK;
+        room.blocks[whole - 1] = block;
+        room.blockOffset[whole] = static_cast<unsigned long long>(p - map);
+        room.blockBreaks[whole] = room.blockBreaks[whole - 1] + block.breaks;
+        block = TokenIndexBlock{0, 0, 0};
+        blockStart = p;
+    }
+
+    // Brackets still open are never closed when the index reaches the end of the file;
+    // otherwise the index cannot tell.
+    void SettleOpenBrackets(bool whole)
+    {
+        for (unsigned* top : {&braces, &parens}) {
+            const unsigned unclosed = whole ? MATCH_UNCLOSED | (top == &parens ? MATCH_PAREN : 0u) : 0u;
+            while (*top != 0) {
+                const unsigned open = *top - 1;
+                *top = room.match[open];
+                room.match[open] = unclosed;
+            }
+        }
+    }
+};
+
+}  // namespace
 
 void BuildTokenIndex(unsigned char* map, long long size, const TokenIndexRoom& room, const IndexedWords* words,
                      TokenIndex* index)
 {
-    const unsigned char* const end = map + size;
-    const unsigned char* p = map;
-    unsigned count = 0;
-    TokenIndexBlock block = {0, 0, 0};
-    const unsigned char* blockStart = p;
-    unsigned* const records = room.records;
-    TokenIndexBlock* const blocks = room.blocks;
-    const unsigned capacity = room.capacity;
-    unsigned braces = 0;  // the stacks of open brackets (1 + the top record, 0 when empty)
-    unsigned parens = 0;
     room.blockOffset[0] = 0;
     room.blockBreaks[0] = 0;
-    index->records = records;
-    index->blocks = blocks;
+    *index = TokenIndex();
+    index->records = room.records;
+    index->blocks = room.blocks;
     index->words = words;
     index->match = room.match;
-    index->whole = false;
     index->blockOffset = room.blockOffset;
     index->blockBreaks = room.blockBreaks;
-    while (count < capacity) {
-        const unsigned char* const start = p;
-        unsigned breaks = 0;
-        const unsigned char* text = nullptr;
-        unsigned length = 0;
-        for (;;) {
-            while (p != end && *p != '(' && *p != '\n')
-                ++p;
-            if (p == end) {
-                index->whole = true;
-                block.breaks += breaks;  // those after the last token
-                goto done;
-            }
-            if (*p++ == '\n') {
-                ++breaks;
-                continue;
-            }
-            const long framed = FramedTextLength(p, end);
-            if (framed < 0) {
-                text = nullptr;  // only the careful reader knows this one
-                break;
-            }
-            text = p;
-            length = static_cast<unsigned>(framed);
-            p += framed + TOKEN_CLOSING_SIZE;
-            if (IsCommentText(text, length, '/')) {
-                const void* found = std::memchr(p, '\n', static_cast<size_t>(end - p));
-                if (found == nullptr)
-                    goto done;
-                p = static_cast<const unsigned char*>(found) + 1;
-                ++breaks;
-                continue;
-            }
-            if (IsCommentText(text, length, '*')) {
-                // SkipBlockComment: the first "/" after an "*", not counting the " " before p.
-                const unsigned char* slash = p;
-                for (;;) {
-                    const void* found = std::memchr(slash, '/', static_cast<size_t>(end - slash));
-                    if (found == nullptr)
-                        goto done;
-                    slash = static_cast<const unsigned char*>(found);
-                    if (slash != p && slash[-1] == '*')
-                        break;
-                    ++slash;
-                }
-                breaks += static_cast<unsigned>(CountBreaks(p, slash));
-                p = slash + 1;
-                continue;
-            }
+
+    IndexBuilder builder{room, words, map, 0, TokenIndexBlock{0, 0, 0}, map, 0, 0};
+    TextFile view;
+    ViewOf(&view, map, size, map);
+    while (builder.count < room.capacity) {
+        // Each step: find the next read, record it plainly or carefully, close a full block.
+        const unsigned char* const start = view.pos;
+        const NextRead next = ReadAhead(&view);
+        if (next.kind == NextRead::FILE_END) {
+            index->whole = true;
+            builder.block.breaks += next.breaks;  // those after the last token
             break;
         }
-        const unsigned long gap = text != nullptr ? static_cast<unsigned long>(text - start) : 0;
-        if (text != nullptr && gap < (1u << INDEX_GAP_BITS) && breaks < (1u << INDEX_BREAK_BITS)) {
-            NoteBracket(BracketOf(text, length), count, room.match, &braces, &parens);
-            records[count++] = length | static_cast<unsigned>(gap << INDEX_LENGTH_BITS) |
-                               (breaks << (INDEX_LENGTH_BITS + INDEX_GAP_BITS));
-            block.words |= WordBitOf(words, text, length);
-        } else {
-            // The careful reader from start, with and without lines counted: the index goes
-            // on only where both end at the same place.
-            TextFile view;
-            char token[TOKEN_SIZE];
-            int32_t line = 0;
-            ViewOf(&view, map, size, start);
-            if (ReadTokenCareful(&view, token, &line) != 0)
-                goto done;
-            const unsigned char* const counted = view.pos;
-            ViewOf(&view, map, size, start);
-            if (ReadTokenCareful(&view, token, nullptr) != 0 || view.pos != counted)
-                goto done;
-            NoteBracket(
-                BracketOf(reinterpret_cast<const unsigned char*>(token), static_cast<unsigned>(std::strlen(token))),
-                count, room.match, &braces, &parens);
-            records[count++] = INDEX_CAREFUL;
-            breaks = static_cast<unsigned>(line);
-            block.words |= BLOCK_WALK;
-            p = counted;
+        if (next.kind == NextRead::COMMENT_UNCLOSED)
+            break;
+        if (next.kind != NextRead::TOKEN || !builder.AddPlain(next, static_cast<unsigned long>(next.text - start))) {
+            const unsigned char* const end = builder.AddCareful(map, size, start);
+            if (end == nullptr)
+                break;
+            view.pos = const_cast<unsigned char*>(end);
         }
-        block.breaks += breaks;
-        if (count % INDEX_BLOCK == 0) {
-            block.bytes = static_cast<unsigned>(p - blockStart);
-            const unsigned whole = count / INDEX_BLOCK;
-            blocks[whole - 1] = block;
-            room.blockOffset[whole] = static_cast<unsigned long long>(p - map);
-            room.blockBreaks[whole] = room.blockBreaks[whole - 1] + block.breaks;
-            block = TokenIndexBlock{0, 0, 0};
-            blockStart = p;
-        }
+        builder.CloseFullBlock(view.pos);
     }
-done:
-    index->endBreaks = room.blockBreaks[count / INDEX_BLOCK] + block.breaks;
-    // Brackets still open are never closed when the index reaches the end of the file.
-    for (unsigned* top : {&braces, &parens}) {
-        const unsigned unclosed = index->whole ? MATCH_UNCLOSED | (top == &parens ? MATCH_PAREN : 0u) : 0u;
-        while (*top != 0) {
-            const unsigned open = *top - 1;
-            *top = room.match[open];
-            room.match[open] = unclosed;
-        }
-    }
-    index->count = count;
-    index->blockCount = count / INDEX_BLOCK;
+    index->endBreaks = room.blockBreaks[builder.count / INDEX_BLOCK] + builder.block.breaks;
+    builder.SettleOpenBrackets(index->whole);
+    index->count = builder.count;
+    index->blockCount = builder.count / INDEX_BLOCK;
 }
 
 namespace {

@@ -2,16 +2,13 @@
 // the plain reader for the usual token, and the careful one for everything else.
 #include <cstring>
 
-#include "engine.h"
-
-namespace {
+#include "token_reader.h"
 
 // The scans below look at the stream's buffer directly. Raw bytes serve as well as folded
 // characters wherever only line breaks are counted: a CR LF holds exactly one LF.
 
 // The rare paths below stay out of line, so that the hot reader saves few registers.
 
-// Skips to just past the next line break (a line comment's end). -1 at the end of the file.
 __attribute__((noinline)) int SkipLineComment(TextFile* file, int32_t* line)
 {
     for (;;) {
@@ -28,12 +25,11 @@ __attribute__((noinline)) int SkipLineComment(TextFile* file, int32_t* line)
     }
 }
 
-// Skips to just past the next "*" directly followed by "/". -1 at the end of the file.
-// A CR between them is no line break but still stands between them, raw or folded.
-// Jumps from "/" to "/" and counts line breaks only over the bytes passed.
+// A CR between the "*" and the "/" is no line break but still stands between them, raw or
+// folded. Jumps from "/" to "/" and counts line breaks only over the bytes passed.
 __attribute__((noinline)) int SkipBlockComment(TextFile* file, int32_t* line)
 {
-    int previous = 0;  // the byte before the bytes at hand, 0 at the start
+    int previous = 0;  // the byte before the bytes at hand, 0 at the start: the "*" of "/*" ends nothing
     for (;;) {
         if (file->pos == file->end && !TextRefill(file))
             return -1;
@@ -59,11 +55,15 @@ __attribute__((noinline)) int SkipBlockComment(TextFile* file, int32_t* line)
     }
 }
 
-// Reads one written token "(text)$ " character by character, from just after its "(".
-__attribute__((noinline)) int ReadTokenText(TextFile* file, char* token, int32_t* line)
+namespace {
+
+// Reads one written token "(text)$ " character by character, from just after its "(", into
+// a buffer of size bytes.
+__attribute__((noinline)) int ReadTokenText(TextFile* file, char* token, size_t size, int32_t* line)
 {
-    // total counts every byte of the text; only the first TOKEN_SIZE - 1 are kept.
-    int total = 0;
+    // total counts every byte of the text; only the first size - 1 are kept.
+    const long kept = static_cast<long>(size) - 1;
+    long total = 0;
     int before1 = 0;  // the byte read last
     int before2 = 0;  // the byte before it
     for (;;) {
@@ -84,30 +84,28 @@ __attribute__((noinline)) int ReadTokenText(TextFile* file, char* token, int32_t
                 break;
             }
         }
-        if (total < TOKEN_SIZE - 1)
+        if (total < kept)
             token[total] = static_cast<char>(c);
         ++total;
         before2 = before1;
         before1 = c;
     }
-    token[total < TOKEN_SIZE - 1 ? total : TOKEN_SIZE - 1] = '\0';
+    token[total < kept ? total : kept] = '\0';
     return 0;
 }
 
-// Reads one written token "(text)$ ", comments included. -1 at the end of the file.
-int ReadRawToken(TextFile* file, char* token, int32_t* line)
+// Reads one written token "(text)$ ", comments included, into a buffer of size bytes. -1 at
+// the end of the file.
+int ReadRawToken(TextFile* file, char* token, size_t size, int32_t* line)
 {
     token[0] = '\0';
     // Outside a token: only line breaks matter.
     for (;;) {
         if (file->pos == file->end && !TextRefill(file))
             return -1;
-        unsigned char* p = file->pos;
-        unsigned char* const end = file->end;
-        while (p != end && *p != '(' && *p != '\n')
-            ++p;
+        unsigned char* const p = SkipToTokenOrBreak(file->pos, file->end);
         file->pos = p;
-        if (p == end)
+        if (p == file->end)
             continue;
         file->pos = p + 1;
         if (*p == '(')
@@ -117,22 +115,27 @@ int ReadRawToken(TextFile* file, char* token, int32_t* line)
     }
     // The usual token lies whole in the buffer with no CR or LF in it and fits the token
     // buffer. Anything else goes to the careful reader, which starts over from the same place.
-    const long length = FramedTextLength(file->pos, file->end);
+    const long length = FramedTextLength(file->pos, file->end, static_cast<long>(size) - 1);
     if (length >= 0) {
         std::memcpy(token, file->pos, static_cast<size_t>(length));
         token[length] = '\0';
         file->pos += length + TOKEN_CLOSING_SIZE;
         return 0;
     }
-    return ReadTokenText(file, token, line);
+    return ReadTokenText(file, token, size, line);
 }
 
 }  // namespace
 
 int32_t ReadTokenCareful(TextFile* file, char* token, int32_t* line)
 {
+    return ReadTokenCarefulInto(file, token, TOKEN_SIZE, line);
+}
+
+int32_t ReadTokenCarefulInto(TextFile* file, char* token, size_t size, int32_t* line)
+{
     for (;;) {
-        if (ReadRawToken(file, token, line) != 0) {
+        if (ReadRawToken(file, token, size, line) != 0) {
             token[0] = '\0';
             return -1;
         }
@@ -172,4 +175,20 @@ int32_t ReadTokenPlain(TextFile* file, char* token, int32_t* line)
         }
     }
     return ReadTokenCareful(file, token, line);
+}
+
+int32_t ReadTokenWhole(TextFile* file, char* room, size_t size, int32_t* line)
+{
+    const bool indexed = file->pos == file->indexPos && file->cursor < file->index->count;
+    // A plain record's text is shorter than TOKEN_SIZE.
+    if (indexed && (file->index->records[file->cursor] & INDEX_CAREFUL) == 0)
+        return ReadToken(file, room, line);
+    const unsigned next = file->cursor + 1;
+    if (ReadTokenCarefulInto(file, room, size, line) != 0)
+        return -1;
+    if (indexed) {
+        file->cursor = next;
+        file->indexPos = file->pos;
+    }
+    return 0;
 }

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine.h"
+#include "preparation.h"
+#include "result_writer.h"
+#include "veltro_result.h"
 
 namespace {
 
@@ -103,10 +105,16 @@ struct Tokenizer {
     // position instead of moving the bytes, which gives the same words for less work. A
     // line is read whole, however long: the buffer has room for the file's longest line
     // (lineSize - 1 bytes), and the byte past it is room for a restored quote (see GetToken).
+    // A literal continued by a backslash at the end of its line has the next line read in
+    // behind it, so lineLength bytes are at hand, the last of them line lineNo's.
     char* LineBuffer;
     int lineSize;
+    int lineLength;
     int LinePos;
     int ErrorFlag;
+    TextFile* in;
+    int32_t lineNo;
+    TokenizeFailure failure;  // why ErrorFlag was set
     char Pair[3];
     int OutLength;
     int outSize;
@@ -131,7 +139,7 @@ struct Tokenizer {
             while (Classes.of[At(pos)] == C_LEAD) {
                 ++pos;
                 if (!IsTrailByte(At(pos))) {
-                    ErrorFlag = 1;
+                    Fail(TOKENIZE_BAD_DOUBLE_BYTE);
                     break;
                 }
                 ++pos;
@@ -161,7 +169,7 @@ struct Tokenizer {
                     break;
                 }
                 if (b == '\n') {
-                    ErrorFlag = 1;  // unterminated literal
+                    Fail(TOKENIZE_UNTERMINATED_LITERAL);
                     break;
                 }
                 ++pos;
@@ -172,6 +180,10 @@ struct Tokenizer {
                         ++pos;
                     else
                         openEscape = b == '\\';
+                    // A backslash that took its line's break along continues the literal on
+                    // the next line, as a compiler splices the two.
+                    if (b == '\\' && At(pos - 1) == '\n' && pos == lineLength)
+                        ReadContinuation();
                 }
                 stop = pos;
             }
@@ -181,6 +193,36 @@ struct Tokenizer {
         }
         LinePos = pos;
         return Word{start, stop - start, openEscape};
+    }
+
+    void Fail(TokenizeFailure why)
+    {
+        ErrorFlag = 1;
+        failure = why;
+    }
+
+    // Reads the next line in behind the bytes at hand. At the end of the file (or of the
+    // room) nothing is added: the literal then ends with its line's break.
+    void ReadContinuation()
+    {
+        if (lineSize - lineLength < 2)
+            return;
+        const int n = TextGetsCount(LineBuffer + lineLength, lineSize - lineLength, in);
+        if (n > 0) {
+            lineLength += n;
+            ++lineNo;
+        }
+    }
+
+    // Reads the next source line from the start of the buffer; false at the end of the file.
+    bool ReadLine()
+    {
+        LinePos = 0;
+        lineLength = TextGetsCount(LineBuffer, lineSize, in);
+        if (lineLength == 0)
+            return false;
+        ++lineNo;
+        return true;
     }
 
     // The next token of the line with operator pairs joined (length 0 at the end of the line).
@@ -223,8 +265,9 @@ struct Tokenizer {
     // Returns where in OutBlock the token starts.
     int PutToken(Token token, TextFile* out)
     {
-        // Written out every OUT_SLACK bytes as ever; only a token longer than that needs the
-        // rest of the room.
+        // The block goes out before a token that might not fit in OUT_SLACK bytes, so every
+        // write is at most OUT_SLACK long but for a longer token, the one use of the rest of
+        // the room.
         if (OutLength > OUT_SLACK - (2 * token.length + 4))
             Flush(out);
         const int start = OutLength;
@@ -251,10 +294,11 @@ struct Tokenizer {
     }
 
     // Writes the tokens of every line of in to out; the error flag.
-    int Run(TextFile* in, TextFile* out)
+    int Run(TextFile* out)
     {
         ErrorFlag = 0;
-        LinePos = 0;
+        lineNo = 0;
+        failure = TOKENIZE_BAD_DOUBLE_BYTE;
         OutLength = 0;
         // A token stands only once the word after it on its line has been read without error.
         // A token that starts no pair is written before that word is read, so an error in it
@@ -263,7 +307,7 @@ struct Tokenizer {
         // A literal continued by a backslash takes its line's break along, and that break in
         // the token ends the line in the token file: so every line keeps its number there.
         bool brokenInToken = false;
-        if (TextGets(LineBuffer, lineSize, in) != nullptr) {
+        if (ReadLine()) {
             for (;;) {
                 const Token token = GetToken();
                 if (ErrorFlag) {
@@ -276,8 +320,7 @@ struct Tokenizer {
                     if (!brokenInToken)
                         PutLineBreak(out);
                     brokenInToken = false;
-                    LinePos = 0;
-                    if (TextGets(LineBuffer, lineSize, in) == nullptr)
+                    if (!ReadLine())
                         break;
                     continue;
                 }
@@ -293,6 +336,22 @@ struct Tokenizer {
         return ErrorFlag;
     }
 };
+
+// Says where and why the source was refused, in the log beside the result file: the result
+// file keeps its form, and the front ends read the reason from here.
+void WriteTokenizeFailure(Analysis* analysis, int32_t line, TokenizeFailure failure)
+{
+    TextFile log;
+    if (TextOpen(&log, analysis->logName, "w") != 0)
+        return;
+    char text[128];
+    std::snprintf(text, sizeof text, "%d" VELTRO_LOG_LINE_MARK "%s\n", static_cast<int>(line),
+                  failure == TOKENIZE_UNTERMINATED_LITERAL ? VELTRO_LOG_UNTERMINATED_LITERAL
+                                                           : VELTRO_LOG_BAD_DOUBLE_BYTE);
+    TextPuts(text, &log);
+    TextClose(&log);
+}
+
 }  // namespace
 
 int Token_Analysis(Analysis* analysis, const char* source)
@@ -331,7 +390,10 @@ int Token_Analysis(Analysis* analysis, const char* source)
     }
     tokenizer.LineBuffer = static_cast<char*>(buffers);
     tokenizer.OutBlock = tokenizer.LineBuffer + tokenizer.lineSize + 1;
-    const int error = tokenizer.Run(&in, &out);
+    tokenizer.in = &in;
+    const int error = tokenizer.Run(&out);
+    if (error != 0)
+        WriteTokenizeFailure(analysis, tokenizer.lineNo, tokenizer.failure);
     munmap(buffers, room);
     TextClose(&in);
     // A token file cut short by a failed write would hide the findings of its lost lines.

@@ -42,6 +42,8 @@ typedef void (*VeltroProcFn)(AnalysisRequest*);
 typedef int32_t (*VeltroItemFn)(const char* tokenFile, AnalysisRequest* request);
 
 VELTRO_EXPORT void VeltroProc(AnalysisRequest* request);
+/* Item 62 on its own, the one item exported by its item-function name. */
+VELTRO_EXPORT int32_t Analysis_No62(const char* tokenFile, AnalysisRequest* request);
 
 #ifdef __cplusplus
 }

@@ -1,4 +1,5 @@
 // JSON and HTML reports read back structurally; the HTML page rendered by a headless browser.
+#include "item_catalog.h"
 #include "runner_harness.h"
 
 #include <QImage>
@@ -21,7 +22,7 @@ TEST_F(RunnerFormatTest, JsonHoldsItemsFindingsAxesScoreAndAssessment)
     EXPECT_EQ("bad.c", bad["path"].toString());
     EXPECT_EQ("ok", bad["status"].toString());
     const QJsonArray items = bad["items"].toArray();
-    ASSERT_EQ(48, items.size());
+    ASSERT_EQ(kItemCount, items.size());
     int total = 0;
     QMap<int, QJsonArray> findingsOf;
     QMap<int, QString> nameOf;

@@ -80,7 +80,9 @@ TEST_F(RunnerOutputTest, NgOnlyGoesDownTheFileByLineThenItemAndOneFilesErrorName
     Write("literal.c", "char* s = \"open;\n");
     const Outcome error = Run({"literal.c"});
     EXPECT_EQ(2, error.exitCode);
-    EXPECT_TRUE(error.out.endsWith("literal.c: error: 字句解析に失敗しました。\n")) << error.out.toStdString();
+    EXPECT_TRUE(error.out.endsWith("literal.c: error: 字句解析に失敗しました。 1 行: "
+                                   "文字列または文字定数が行末で閉じられていない\n"))
+        << error.out.toStdString();
 }
 
 // Inside the current folder a URI is relative to %SRCROOT%; outside it, absolute.

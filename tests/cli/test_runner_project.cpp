@@ -1,5 +1,6 @@
 // What travels with a repository and what a pull request needs: veltro.ini beside the sources,
 // only the changed files, and the cache that makes a second run cheap.
+#include "item_catalog.h"
 #include "runner_harness.h"
 
 #include <QDirIterator>
@@ -52,7 +53,7 @@ TEST_F(RunnerProjectTest, NearestVeltroIniUpToTheRepositoryRootApplies)
     const QString outer = QFileInfo(Path("veltro.ini")).absoluteFilePath();
     EXPECT_EQ(QFileInfo(QStringLiteral(VELTRO_APP_DIR "/inifile/Veltro.ini")).absoluteFilePath().toStdString(),
               files[0]["settings"].toString().toStdString());
-    EXPECT_EQ(48, Items(files[0]).size());
+    EXPECT_EQ(kItemCount, Items(files[0]).size());
     EXPECT_EQ(sub.toStdString(), files[1]["settings"].toString().toStdString());
     EXPECT_EQ(QList<int>{164}, Items(files[1]));
     EXPECT_EQ(outer.toStdString(), files[2]["settings"].toString().toStdString());

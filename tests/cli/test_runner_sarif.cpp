@@ -1,4 +1,5 @@
 // SARIF: schema-valid, and the same findings as the text report, one for one.
+#include "item_catalog.h"
 #include "runner_harness.h"
 
 #include <QJsonArray>
@@ -64,7 +65,7 @@ TEST_F(SarifReport, ValidAgainstTheSchemaAndMatchingTheTextFindings)
 
     const QJsonObject run = Get(QJsonDocument::fromJson(Read("out.sarif")).object(), "runs/0").toObject();
     const QJsonArray rules = Get(run, "tool/driver/rules").toArray();
-    ASSERT_EQ(48, rules.size());
+    ASSERT_EQ(kItemCount, rules.size());
     EXPECT_EQ("V1", Get(rules, "0/id").toString());
     EXPECT_EQ("関数の行数が多すぎる", Get(rules, "0/shortDescription/text").toString());
     EXPECT_TRUE(Get(rules, "0/help/text").toString().startsWith("関数の行数が多くなると"));

@@ -49,7 +49,7 @@ TEST_F(VeltroCheckTest, ErrorsAreReportedPerFileAndExitTwo)
         const char* message;
     } cases[] = {
         {{"missing.c"}, "ファイルが存在しません。"},
-        {{"literal.c"}, "字句解析に失敗しました。"},
+        {{"literal.c"}, "字句解析に失敗しました。 1 行: 文字列または文字定数が行末で閉じられていない"},
         {{"bad.c", "missing.c"}, "ファイルが存在しません。"},  // errors outrank findings
     };
     for (const Case& c : cases) {

@@ -162,5 +162,6 @@ AnalysisRun RunAnalysis(const std::string& source, const std::vector<uint32_t>& 
     run.result = ReadFileBytes(folder.path() + "/AnalysisResult.txt");
     run.normalized = ReadFileBytes(sourcePath);
     run.tokens = ReadFileBytes(sourcePath + "_token");
+    run.log = ReadFileBytes("AnalysisLog.txt");
     return run;
 }

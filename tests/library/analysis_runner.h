@@ -15,6 +15,7 @@ struct AnalysisRun {
     std::string result;           // AnalysisResult.txt as bytes on disk ("" when missing)
     std::string normalized;       // the rewritten source copy
     std::string tokens;           // the token file
+    std::string log;              // AnalysisLog.txt ("" when missing)
     AnalysisRequest request{};    // the record after the call
 };
 

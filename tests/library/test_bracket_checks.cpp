@@ -7,6 +7,9 @@
 #include "analysis_runner.h"
 #include "items.h"
 
+DECLARE_ITEM(26);
+DECLARE_ITEM(167);
+
 namespace {
 
 const std::string BraceNg = "  中カッコ(｛ )の数に異常が見つかりました。[NG]\n";

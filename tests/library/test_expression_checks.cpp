@@ -8,6 +8,13 @@
 #include "analysis_runner.h"
 #include "items.h"
 
+DECLARE_ITEM(33);
+DECLARE_ITEM(34);
+DECLARE_ITEM(86);
+DECLARE_ITEM(102);
+DECLARE_ITEM(124);
+DECLARE_ITEM(150);
+
 namespace {
 
 const std::string Inc = "行: インクリメントに置き換えられる箇所が見つかりました :[NG]\n";

@@ -87,6 +87,11 @@ TEST(Recursion, EveryUseOfTheNameInsideItsBodyIsAFinding)
          "      1 行:  f 関数の再起呼び出しが     5 行で見つかりました :[NG]\n", 1},
         {"old-style definition", 42, "int f(n)\nint n;\n{\n return f(n);\n}\n", 0,
          "      1 行:  f 関数の再起呼び出しが     4 行で見つかりました :[NG]\n", 1},
+        {"a member named like the function is no call", 42,
+         "int main(int argc, char **argv)\n{\n return applets[i].main(argc, argv) + p->main(0) + (*p).main(1);\n}\n", 0,
+         RecursionOk, 0},
+        {"a call after a member access still counts", 42, "int f(void)\n{\n return s.x + f();\n}\n", 0,
+         "      1 行:  f 関数の再起呼び出しが     3 行で見つかりました :[NG]\n", 1},
         {"empty file", 42, "", 0, RecursionOk, 0},
     });
 }

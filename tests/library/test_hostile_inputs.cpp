@@ -26,8 +26,8 @@ std::vector<uint32_t> AllItems()
 
 bool Known(uint32_t item)
 {
-    for (int slot = 0; slot < ITEM_TABLE_SIZE; ++slot)
-        if (ItemTable[slot].number == item)
+    for (int slot = 0; slot < Items.items->count; ++slot)
+        if (Items.items->slots[slot].number == item)
             return true;
     return false;
 }

@@ -1,4 +1,4 @@
-// The library keeps its own item table; the front end's catalogue must name the same items.
+// The library's items register themselves; the front end's catalogue must name the same items.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,12 +8,13 @@
 
 TEST(ItemAgreement, CatalogueAndLibraryTableHoldTheSameItems)
 {
+    const ItemSlots& table = *Items.items;
     std::set<int> library;
-    for (int slot = 0; slot < ITEM_TABLE_SIZE; ++slot)
-        library.insert(static_cast<int>(ItemTable[slot].number));
+    for (int slot = 0; slot < table.count; ++slot)
+        library.insert(static_cast<int>(table.slots[slot].number));
     std::set<int> catalogue;
     for (const ItemEntry& entry : kItemCatalog)
         catalogue.insert(entry.number);
     EXPECT_EQ(catalogue, library);
-    EXPECT_EQ(ITEM_TABLE_SIZE, kItemCount);
+    EXPECT_EQ(table.count, kItemCount);
 }

@@ -122,32 +122,69 @@ TEST(Tokenizer, LongLinesAndContinuedLiteralsKeepLineNumbers)
 
     // A backslash at the end of a line inside a literal takes the line break along, and
     // that break ends the line in the token file.
-    AnalysisRun continued = RunAnalysis("s = \"ab\\\ncd\";\n", {164});
-    EXPECT_EQ(continued.status, 1u);  // the continued line reopens a literal that never ends
-    AnalysisRun continuedOk = RunAnalysis("s = \"ab\\\n\"\";\ngets(x);\n", {164});
-    EXPECT_EQ(continuedOk.status, 0u);
-    EXPECT_EQ(continuedOk.tokens, "(s)$ (=)$ (\"ab\\\r\n)$ (\")$ (;)$ \r\n(gets)$ (()$ (x)$ ())$ (;)$ \r\n");
-    EXPECT_EQ(continuedOk.result, Block(ItemHeader(164) + "      3 行: gets 関数が見つかりました :[NG]\n"));
+    AnalysisRun continued = RunAnalysis("s = \"ab\\\ncd\";\ngets(x);\n", {164});
+    EXPECT_EQ(continued.status, 0u);
+    EXPECT_EQ(continued.tokens, "(s)$ (=)$ (\"ab\\\r\ncd)$ (;)$ \r\n(gets)$ (()$ (x)$ ())$ (;)$ \r\n");
+    EXPECT_EQ(continued.result, Block(ItemHeader(164) + "      3 行: gets 関数が見つかりました :[NG]\n"));
 }
 
-TEST(Tokenizer, BadInputGivesStatusOne)
+// A string or character literal continued with a backslash at the end of its line is one
+// literal, as a compiler reads it; a literal that runs over a line break without one is not C.
+TEST(Tokenizer, ContinuedLiterals)
 {
     struct Case {
         const char* label;
         std::string source;
+        uint32_t status;
+        std::string tokens;  // status 0: the token file
     } cases[] = {
-        {"unterminated literal", "x = \"abc\nint y;\n"},
-        {"lead byte before a line break", "x = \x81\n"},
-        {"lead byte followed by a non-trail byte", "x = \x81\x20;\n"},
-        {"lone lead byte at the end of the file", "x = 1; \x81"},
-        {"unterminated character literal", "c = 'a;\n"},
+        {"string", "char *s = \"ab\\\ncd\";\n", 0, "(char)$ (*)$ (s)$ (=)$ (\"ab\\\r\ncd)$ (;)$ \r\n"},
+        {"character", "c = '\\\na';\n", 0, "(c)$ (=)$ ('\\\r\na)$ (;)$ \r\n"},
+        {"over three lines, tokens after it", "s = \"a\\\nb\\\nc\" x;\ny;\n", 0,
+         "(s)$ (=)$ (\"a\\\r\nb\\\r\nc)$ (x)$ (;)$ \r\n(y)$ (;)$ \r\n"},
+        {"CR LF line ends", "s = \"ab\\\r\ncd\";\r\n", 0, "(s)$ (=)$ (\"ab\\\r\ncd)$ (;)$ \r\n"},
+        {"put back after an operator", "s =\"ab\\\ncd\";\n", 0, "(s)$ (=)$ (\"ab\\\r\ncd)$ (;)$ \r\n"},
+        {"continued at the end of the file", "s = \"ab\\\n", 0, "(s)$ (=)$ (\"ab\\\r\n)$ "},
+        {"no backslash: still refused", "s = \"ab\ncd\";\n", 1, ""},
+        {"an escaped backslash does not continue", "s = \"ab\\\\\ncd\";\n", 1, ""},
+        {"continued, then unterminated", "s = \"ab\\\ncd;\n", 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const AnalysisRun run = RunAnalysis(c.source, {164});
+        EXPECT_EQ(run.status, c.status);
+        if (c.status == 0) {
+            EXPECT_EQ(run.tokens, c.tokens);
+        }
+    }
+}
+
+// A refused source leaves the result file empty; the log says on which line and why.
+TEST(Tokenizer, BadInputGivesStatusOne)
+{
+    const std::string literal = "文字列または文字定数が行末で閉じられていない\r\n";
+    const std::string kanji = "漢字コードが不正である\r\n";
+    struct Case {
+        const char* label;
+        std::string source;
+        std::string log;
+    } cases[] = {
+        {"unterminated literal", "x = \"abc\nint y;\n", "1 行: " + literal},
+        {"lead byte before a line break", "int x;\n\nx = \x81\n", "3 行: " + kanji},
+        {"lead byte followed by a non-trail byte", "x = \x81\x20;\n", "1 行: " + kanji},
+        {"lone lead byte at the end of the file", "x = 1; \x81", "1 行: " + kanji},
+        {"unterminated character literal", "\nc = 'a;\n", "2 行: " + literal},
+        {"after a continued literal", "s = \"a\\\nb\";\nc = 'a;\n", "3 行: " + literal},
+        {"a continued literal left open", "s = \"a\\\nb;\n", "2 行: " + literal},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         AnalysisRun run = RunAnalysis(c.source, {164});
         EXPECT_EQ(run.status, 1u);
-        EXPECT_EQ(run.result, "");  // the kanji message goes nowhere; the result file stays empty
+        EXPECT_EQ(run.result, "");
+        EXPECT_EQ(run.log, c.log);
     }
+    EXPECT_EQ(RunAnalysis("int x;\n", {164}).log, "");  // written only for a refusal
 }
 
 TEST(Tokenizer, LineEndsDoNotChangeResults)

@@ -8,6 +8,10 @@
 #include "analysis_runner.h"
 #include "items.h"
 
+DECLARE_ITEM(16);
+DECLARE_ITEM(85);
+DECLARE_ITEM(151);
+
 namespace {
 
 const std::string Goto = "行: goto 文が見つかりました : [NG]\n";
@@ -59,8 +63,9 @@ TEST(StatementChecks, LabelsWithoutGoto)
         {"label after a conditional", 151, "x = a ? b : c; skip: ;\n", "      1 " + Unused, 1},
         {"case and default labels", 151, "switch (x) {\ncase 1: break;\ncase A: break;\ndefault: break;\n}\n", UnusedOk,
          0},
-        {"case labels of more than one token", 151, "switch (x) {\ncase -1: break;\ncase 'a' + 1: break;\n}\n",
-         "      2 " + Unused + "      3 " + Unused, 2},
+        {"case labels of more than one token", 151,
+         "switch (x) {\ncase -1: break;\ncase 'a' + 1: break;\ncase X ? 1 : 2: break;\n}\n", UnusedOk, 0},
+        {"a label after a case label", 151, "switch (x) {\ncase -1: again: break;\n}\n", "      2 " + Unused, 1},
         {"bit-field", 151, "struct s {\n  int flags : 3;\n};\n", "      2 " + Unused, 1},
         {"gotos without labels", 151, "goto a;\ngoto b;\n", UnusedOk, 0},
         {"labels in a comment", 151, "/* note: x */\n// see: y\n", UnusedOk, 0},

@@ -5,6 +5,14 @@
 #include "analysis_runner.h"
 #include "items.h"
 
+DECLARE_ITEM(1);
+DECLARE_ITEM(42);
+DECLARE_ITEM(63);
+DECLARE_ITEM(111);
+DECLARE_ITEM(112);
+DECLARE_ITEM(120);
+DECLARE_ITEM(158);
+
 namespace {
 
 const std::vector<ItemTexts> BodyItemTexts = {
@@ -112,12 +120,24 @@ TEST(SwitchBody, RepeatedCaseLabel)
          {2}},
         {"three equal labels", 158, "switch (c) { case 1: case 1: case 1: ; }\n", {1, 1}},
         {"A B A B", 158, "switch (c) { case A: case B: case A: case B: ; }\n", {1, 1}},
-        {"only the first token is the label", 158, "switch (c) { case -1: case -2: ; }\n", {1}},
+        // A label is all its tokens up to its ":", as a compiler reads it.
+        {"signed labels differ", 158, "switch (c) { case -1: case -2: ; }\n", {}},
+        {"signed labels repeated", 158, "switch (c) { case -1: case - 1: ; }\n", {1}},
+        {"expressions compare whole", 158, "switch (c) { case A+1: case A + 2: case A +1: ; }\n", {1}},
+        {"a conditional inside a label", 158, "switch (c) { case X ? 1 : 2: case X ? 1 : 3: ; }\n", {}},
         {"labels compare as text", 158, "switch (c) { case 1: case 01: case 'a': case 97: ; }\n", {}},
         {"switches do not share labels", 158, "switch (a) { case 1: ; }\nswitch (b) { case 1: ; }\n", {}},
-        {"a nested switch's labels belong to the outer one",
+        {"a nested switch's labels are its own, examined by itself",
          158,
          "switch (a) {\ncase 1:\n switch\n (b) {\n case 2: case 2: ;\n }\n}\n",
+         {4}},
+        {"the same label in an inner and an outer switch",
+         158,
+         "switch (a) {\ncase 1:\n switch (b) { case 1: case 2: ; }\ncase 2: ;\n}\n",
+         {}},
+        {"an outer repeat around an inner switch",
+         158,
+         "switch (a) {\ncase 1:\n switch (b) { case 3: ; }\ncase 1: ;\n}\n",
          {1}},
         {"without a brace the next body is taken",
          158,

@@ -9,6 +9,12 @@
 #include "analysis_runner.h"
 #include "items.h"
 
+DECLARE_ITEM(7);
+DECLARE_ITEM(24);
+DECLARE_ITEM(67);
+DECLARE_ITEM(95);
+DECLARE_ITEM(99);
+
 namespace {
 
 // Runs one item function on a token file written byte for byte; returns the result file.
@@ -112,6 +118,10 @@ TEST(TextChecks, FullWidthSpaces)
         {"inside a run of Japanese text", 24, "あ　い\n", "      1 " + ng, 1, Limits()},
         {"searched byte by byte", 24, "s = \"\x88\x81@\";\n", "      1 " + ng, 1, Limits()},
         {"Japanese text without spaces", 24, "s = \"あいう\";\n", ok, 0, Limits()},
+        // A token is read whole, however long.
+        {"past byte 1023 of a long literal", 24, "x;\ns = \"" + std::string(1100, 'a') + "　\";\n", "      2 " + ng, 1,
+         Limits()},
+        {"a long literal without one", 24, "s = \"" + std::string(3000, 'a') + "\";\n", ok, 0, Limits()},
     });
 }
 
@@ -172,6 +182,11 @@ TEST(TextChecks, BytesPerLine)
         {"measured after normalisation", 99, "#define X 1\n// \xB1\xB2\xB3\xB4\xB5\xB6\nint x;\n",
          LengthLine(1, 12) + LengthLine(2, 12), 2, Length(12)},
         {"a read ends at its first NUL", 99, std::string("ab\0cdefgh\n", 10), LengthOk, 0, Length(5)},
+        // A NUL hides the rest of its line, whichever read it falls in.
+        {"a NUL hides the rest of a long line", 99, std::string("a\0", 2) + std::string(1100, 'b') + "\nx;\n", LengthOk,
+         0, Length(100)},
+        {"and only of its own line", 99, std::string("a\0", 2) + std::string(1100, 'b') + "\n" + x75 + "xxxxxx\n",
+         LengthLine(2, 80), 1, Length(80)},
         {"empty file", 99, "", LengthOk, 0, Length(80)},
     });
 }

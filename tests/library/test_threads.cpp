@@ -12,7 +12,6 @@
 #include "../../bench/bench_files.h"
 #include "../../bench/generator.h"
 #include "analysis_runner.h"
-#include "engine.h"
 #include "items.h"
 
 namespace {
@@ -43,7 +42,7 @@ Outcome Analyse(const std::string& folder, const std::string& source)
     RunAnalysis(&analysis, &request);
     Outcome outcome;
     outcome.status = request.Status;
-    outcome.counts.assign(request.NgCount, request.NgCount + 48);
+    outcome.counts.assign(request.NgCount, request.NgCount + kItemCount);
     outcome.result = ReadFileBytes(folder + "/AnalysisResult.txt");
     outcome.tokens = ReadFileBytes(path + "_token");
     return outcome;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "analysis_runner.h"
-#include "engine.h"
 #include "items.h"
 #include "lookahead.h"
 

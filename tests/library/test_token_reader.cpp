@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "analysis_runner.h"
-#include "engine.h"
+#include "token_reader.h"
 
 namespace {
 

@@ -39,7 +39,7 @@ TEST(AdviceText, ItemsHaveTheirParagraphsAndEverythingElseIsEmpty)
         }
         filled += isItem;
     }
-    EXPECT_EQ(filled, 48);
+    EXPECT_EQ(filled, kItemCount);
     for (int number : {0, 2, 96, 98, 200, -1, 201, 100000})
         EXPECT_TRUE(AdviceText(number).isEmpty()) << number;
     EXPECT_EQ(AdviceText(26), AdviceText(167));

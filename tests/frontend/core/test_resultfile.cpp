@@ -146,6 +146,34 @@ TEST(ResultReaderTest, WholeOnlyWithEveryKnownItemsBlockClosed)
         EXPECT_EQ(c.whole, ResultIsWhole(Cp932(c.lines.join("\r\n") + "\r\n"), c.items)) << c.label;
 }
 
+// The library's log of a refused source: what it says, and nothing from anything else.
+TEST(ResultReaderTest, RefusalFromTheLog)
+{
+    const QString literal = QStringLiteral("文字列または文字定数が行末で閉じられていない");
+    const QString kanji = QStringLiteral("漢字コードが不正である");
+    const struct {
+        const char* label;
+        QByteArray log;
+        int line;
+        Refusal reason;
+    } cases[] = {
+        {"unterminated literal", Cp932("12 行: " + literal + "\r\n"), 12, Refusal::UnterminatedLiteral},
+        {"bad double-byte pair", Cp932("3 行: " + kanji + "\n"), 3, Refusal::BadDoubleByte},
+        {"empty", QByteArray(), 0, Refusal::None},
+        {"another reason", Cp932("3 行: ほかの理由\r\n"), 0, Refusal::None},
+        {"no line", Cp932("行: " + kanji + "\r\n"), 0, Refusal::None},
+        {"line 0", Cp932("0 行: " + kanji + "\r\n"), 0, Refusal::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TokenizeRefusal refusal = ReadRefusal(c.log);
+        EXPECT_EQ(c.line, refusal.line);
+        EXPECT_EQ(c.reason, refusal.reason);
+    }
+    EXPECT_EQ(QStringLiteral("12 行: ") + literal, RefusalText({12, Refusal::UnterminatedLiteral}));
+    EXPECT_EQ(QString(), RefusalText({}));
+}
+
 class ResultViewTest : public CoreTest {
 protected:
     void Write(const QStringList& lines, const char* end = "\r\n")

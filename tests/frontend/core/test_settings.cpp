@@ -265,7 +265,7 @@ TEST_F(BuildRequestTest, AllItemsInItemOrder)
     BuildRequest();
     const auto expected = ItemNumbers<uint32_t>();  // pinned in test_item_catalog.cpp
     EXPECT_EQ(0, std::memcmp(expected.data(), Request.ItemNo, sizeof expected));
-    EXPECT_EQ(0u, Request.ItemNo[48]);
+    EXPECT_EQ(0u, Request.ItemNo[kItemCount]);
     EXPECT_EQ(100, Request.FunctionLineLimit);
     EXPECT_EQ(30, Request.CommentRateLimit);
     EXPECT_EQ(100, Request.LineLengthLimit);

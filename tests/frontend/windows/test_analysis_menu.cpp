@@ -134,8 +134,10 @@ private slots:
         QTest::addColumn<bool>("enableItems");
         QTest::addColumn<QString>("text");
         QTest::addColumn<MessageIcon>("icon");
-        QTest::newRow("1 unterminated literal") << true << QByteArray("char* s = \"open;\nint x;\n") << true
-                                                << QStringLiteral("字句解析に失敗しました。") << MessageIcon::Critical;
+        QTest::newRow("1 unterminated literal")
+            << true << QByteArray("int x;\nchar* s = \"open;\nint y;\n") << true
+            << QStringLiteral("字句解析に失敗しました。\n2 行: 文字列または文字定数が行末で閉じられていない")
+            << MessageIcon::Critical;
         QTest::newRow("2 every item disabled")
             << true << QByteArray("int x;\n") << false << QStringLiteral("解析項目が見つかりません。")
             << MessageIcon::Information;

@@ -1,50 +1,3 @@
-// The analysis engine's shared operations: the result writer, the preparation passes and
-// the token reader every analysis item walks the token file with.
-#ifndef VELTRO_ENGINE_H
-#define VELTRO_ENGINE_H
-
-#include <cstdint>
-#include <cstring>
-
-#include "analysis.h"
-#include "textio.h"
-#include "token_format.h"
-#include "veltro.h"
-
-// Appends text to the analysis's result file. Inside a run (between BeginResultWriting and
-// EndResultWriting) the file stays open, so that a line costs a copy instead of an open and
-// a close; outside one (an item run on its own) every text is appended on its own. A file
-// that cannot be opened drops the text.
-void WriteResult(Analysis* analysis, const char* text);
-// Formats completely, then hands the line to WriteResult in one call.
-void WriteResultF(Analysis* analysis, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void BeginResultWriting(Analysis* analysis);
-// The file is complete once this returns: 0, or -1 when any text of the run was lost (the
-// file could not be opened, a write or the close failed).
-int EndResultWriting(Analysis* analysis);
-// Whether a text of the current run has been lost so far. Lines wait in the stream's
-// buffer, so a loss may show only at a later line or at EndResultWriting.
-bool ResultWritingFailed(const Analysis* analysis);
-
-// Shift_JIS byte classes, as tests that per-byte loops can inline.
-inline bool IsLeadByte(int c)
-{
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-inline bool IsTrailByte(int c)
-{
-    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
-}
-
-// Preparation passes.
-int FileCheckConvert(Analysis* analysis, const char* source, const char* intermediate);
-int FileCheckConvert2(Analysis* analysis, const char* intermediate, const char* source);
-int Token_Analysis(Analysis* analysis, const char* source);
-
-// Token reader. line may be null; when given it counts every line break consumed.
-// ReadTokenCareful reads any token; ReadToken is the one the items call.
-int32_t ReadTokenCareful(TextFile* file, char* token, int32_t* line);
-
 // The token index: one 32-bit record per token of the token file, built once per analysis
 // (entry) so that the items, which all walk the same file, read a token with one look
 // instead of scanning its bytes. A record tells, for the read starting where the previous
@@ -52,6 +5,26 @@ int32_t ReadTokenCareful(TextFile* file, char* token, int32_t* line);
 // a careful record sends that one read to the careful reader. The index ends before the
 // first read whose result would depend on whether lines are counted, and at the end of the
 // file: reads from there go the plain way.
+#ifndef VELTRO_TOKEN_INDEX_H
+#define VELTRO_TOKEN_INDEX_H
+
+#include <cstdint>
+
+#include "textio.h"
+
+struct Analysis;
+
+// The texts the items search the whole token file for (FindToken), which the token index
+// notes per block; at most 30, each given a bit by its place.
+struct IndexedWords {
+    enum { MAX_WORDS = 30 };
+    const char* const* words;
+    int count;
+    unsigned byFirstByte[256];  // the bits of the words starting with each byte
+    unsigned char length[MAX_WORDS];
+    IndexedWords(const char* const* list, int n);
+};
+
 enum : unsigned {
     INDEX_LENGTH_BITS = 10,
     INDEX_GAP_BITS = 11,
@@ -81,6 +54,28 @@ struct TokenIndexBlock {
     unsigned words;
 };
 enum : unsigned { MATCH_PAREN = 1u << 31, MATCH_UNCLOSED = MATCH_PAREN - 1 };
+
+struct TokenIndex {
+    const unsigned* records;
+    unsigned count;
+    const TokenIndexBlock* blocks;
+    unsigned blockCount;  // whole blocks only
+    const IndexedWords* words;
+    // For each "{" and "(": 1 + the record of the "}" or ")" that closes it (counting that
+    // kind of bracket alone), or MATCH_UNCLOSED when nothing up to the end of the file does,
+    // with MATCH_PAREN for a "("; 0 for other tokens and where the index cannot tell. So a
+    // walk over a nested construct can pass it at one step.
+    const unsigned* match;
+    // Whether the index reaches the end of the file (no token follows its last record), and
+    // then the line breaks in the whole file.
+    bool whole;
+    unsigned endBreaks;
+    // Where the read of each block's first record starts, and the line breaks before it,
+    // for blockCount + 1 blocks (the last one partial).
+    const unsigned long long* blockOffset;
+    const unsigned* blockBreaks;
+};
+
 // The bit of a word the items search for, or 0 for any other text.
 unsigned IndexedWordBit(const IndexedWords* words, const char* text);
 // Room for the index of capacity tokens: records and match for capacity, blocks for
@@ -117,45 +112,10 @@ inline int32_t PassPair(TextFile* file, bool paren, int32_t depth, int32_t* line
 // Reads the token of a careful record and moves the cursor past it.
 int32_t ReadIndexedCareful(TextFile* file, char* token, int32_t* line);
 
-// Reads the next token without the index: the usual one inline, anything else carefully.
-int32_t ReadTokenPlain(TextFile* file, char* token, int32_t* line);
-
-// The next token; where the index knows it, with one look at its record.
-inline int32_t ReadToken(TextFile* file, char* token, int32_t* line)
-{
-    if (file->pos != file->indexPos || file->cursor >= file->index->count)
-        return ReadTokenPlain(file, token, line);
-    const unsigned record = file->index->records[file->cursor];
-    if ((record & INDEX_CAREFUL) != 0)
-        return ReadIndexedCareful(file, token, line);
-    unsigned char* const text = file->pos + IndexGap(record);
-    const unsigned length = IndexLength(record);
-    // One fixed-size copy covers nearly every token.
-    if (length < 16 && file->end - text >= 16)
-        std::memcpy(token, text, 16);
-    else
-        std::memcpy(token, text, length);
-    token[length] = '\0';
-    file->pos = text + length + 3;
-    file->indexPos = file->pos;
-    ++file->cursor;
-    if (line != nullptr)
-        *line += static_cast<int32_t>(IndexBreaks(record));
-    return 0;
-}
-// Reads on to the next token equal to text, as ReadToken until TokenIs would, but passes
-// the others without copying them. 0, or -1 at the end of the file.
-int32_t FindToken(TextFile* file, const char* text, char* token, int32_t* line);
 // The token file mapped and indexed for the items of one analysis, until EndTokenIndex.
 // Without it (or for another file) the items read the file the plain way, with the same
 // results.
 void BeginTokenIndex(Analysis* analysis, const char* tokenFile);
 void EndTokenIndex(Analysis* analysis);
-// Opens a file for the analysis to read, from its mapping when it is the indexed token
-// file. 0, or -1 when it cannot be opened.
-int OpenTokenFile(Analysis* analysis, TextFile* file, const char* name);
-int32_t KeywordNo(const char* text);
-int32_t SkipConstruct(TextFile* file, const char* start, int32_t* line);
-int32_t SkipToToken(TextFile* file, const char* text, int32_t* line);
 
 #endif
