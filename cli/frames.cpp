@@ -67,6 +67,7 @@ OutcomeFields FieldsOf(const WorkerOutcome& outcome)
     fields.replacedLine = outcome.replacedLine;
     fields.replacedCode = outcome.replacedCode;
     fields.nulLine = outcome.nulLine;
+    fields.assumed = outcome.assumed ? 1 : 0;
     fields.peakKb = outcome.peakKb;
     fields.request = outcome.request;
     return fields;
@@ -75,7 +76,7 @@ OutcomeFields FieldsOf(const WorkerOutcome& outcome)
 bool TakeFields(const OutcomeFields& fields, WorkerOutcome* outcome)
 {
     if (fields.state < 0 || fields.state > static_cast<int32_t>(FileState::WorkerFailed) || fields.encoding < 0 ||
-        fields.encoding > static_cast<int32_t>(SourceEncoding::Utf32Be))
+        fields.encoding > static_cast<int32_t>(SourceEncoding::Iso2022Jp))
         return false;
     outcome->state = static_cast<FileState>(fields.state);
     outcome->line = fields.line;
@@ -88,6 +89,7 @@ bool TakeFields(const OutcomeFields& fields, WorkerOutcome* outcome)
     outcome->replacedLine = fields.replacedLine;
     outcome->replacedCode = fields.replacedCode;
     outcome->nulLine = fields.nulLine;
+    outcome->assumed = fields.assumed != 0;
     outcome->peakKb = static_cast<long>(fields.peakKb);
     outcome->request = fields.request;
     return true;

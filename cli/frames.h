@@ -27,6 +27,7 @@ struct OutcomeFields {
     int32_t replacedLine;
     uint32_t replacedCode;
     int32_t nulLine;
+    int32_t assumed;
     int64_t peakKb;
     AnalysisRequest request;
 };
