@@ -111,33 +111,48 @@ int FirstInvalidUtf8Line(const QByteArray& bytes)
     return 1;
 }
 
-// Counts a character replaced by 〓, keeping the first by line: the EUC-JP pass and the CP932
-// pass after it each count their own.
-void NoteReplaced(int line, uint32_t code, SourceCopy* copy)
-{
-    if (copy->replaced++ == 0 || line < copy->replacedLine) {
-        copy->replacedLine = line;
-        copy->replacedCode = code;
+// Counts the characters one pass replaces by 〓, keeping the first by line across passes (the
+// EUC-JP pass and the CP932 pass after it count their own). Only a pass's first replacement
+// needs its line: a file full of them costs a count each, not a count of lines each.
+class Replacements {
+public:
+    Replacements(const QByteArray& text, SourceCopy* copy) : text_(text), copy_(copy) {}
+    void Note(qsizetype offset, uint32_t code)
+    {
+        if (!seen_) {
+            seen_ = true;
+            const int line = LineAt(text_, offset);
+            if (copy_->replaced == 0 || line < copy_->replacedLine) {
+                copy_->replacedLine = line;
+                copy_->replacedCode = code;
+            }
+        }
+        ++copy_->replaced;
     }
-}
+
+private:
+    const QByteArray& text_;
+    SourceCopy* copy_;
+    bool seen_ = false;
+};
 
 // UTF-8 text into CP932; a character CP932 cannot hold becomes 〓, or with `strict` stops it.
 void Utf8ToCp932(const QByteArray& text, bool strict, SourceCopy* copy)
 {
     const unsigned char* end = Bytes(text) + text.size();
+    Replacements replacements(text, copy);
     const BadSequence substitute = [&](qsizetype offset, QByteArray* out) -> qsizetype {
         const unsigned char* p = Bytes(text) + offset;
         const int length = Utf8SequenceLength(p, end);
         if (length == 0)
             return 0;
         const uint32_t code = QString::fromUtf8(reinterpret_cast<const char*>(p), length).toUcs4().value(0);
-        const int line = LineAt(text, offset);
         if (strict) {
-            copy->line = line;
+            copy->line = LineAt(text, offset);
             copy->codePoint = code;
             return 0;
         }
-        NoteReplaced(line, code, copy);
+        replacements.Note(offset, code);
         out->append(kSubstitute);
         return length;
     };
@@ -171,16 +186,16 @@ void EucJpToCp932(const QByteArray& euc, bool strict, SourceCopy* copy)
         }
         p += length;
     }
+    Replacements replacements(euc, copy);
     const BadSequence substitute = [&](qsizetype offset, QByteArray* out) -> qsizetype {
         const int length = EucJpCharLength(begin + offset, end);
         const uint32_t code = UndecodedCode(begin + offset, length);
-        const int line = LineAt(euc, offset);
         if (strict) {
-            copy->line = line;
+            copy->line = LineAt(euc, offset);
             copy->codePoint = code;
             return 0;
         }
-        NoteReplaced(line, code, copy);
+        replacements.Note(offset, code);
         out->append(kSubstituteUtf8);
         return length;
     };

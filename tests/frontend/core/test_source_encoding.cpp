@@ -141,6 +141,25 @@ TEST(SourceEncodingTest, JapaneseEncodingsKeepTheirLinesAndNameWhatTheyCannotCop
     }
 }
 
+// Long texts go to iconv in pieces: characters cut at a piece's end, and a stand-in every few
+// bytes, come out as they would from one piece.
+TEST(SourceEncodingTest, LongTextsConvertWholeAcrossPieces)
+{
+    const struct {
+        QByteArray line;
+        QByteArray copied;
+    } cases[] = {
+        {"\xE3\x81\x82\xF0\x9F\x98\x80\xC3\xA9x\n", "\x82\xA0\x81\xAC\x81\xACx\n"},  // あ, 😀, é in UTF-8
+        {"\xA4\xA2\xA9\xA1\x8E\xB1x\n", "\x82\xA0\x81\xAC\xB1x\n"},  // あ, an empty pair, ｱ in EUC-JP
+    };
+    for (const auto& c : cases) {
+        const SourceCopy copy = MakeSourceCopy("/* x */\n" + c.line.repeated(3000), InputEncoding::Auto, false);
+        EXPECT_EQ("/* x */\n" + c.copied.repeated(3000), copy.bytes) << c.line.toHex(' ').constData();
+        EXPECT_EQ(3000 * (c.line.startsWith('\xE3') ? 2 : 1), copy.replaced);
+        EXPECT_EQ(2, copy.replacedLine);
+    }
+}
+
 TEST(SourceEncodingTest, EveryEncodingBecomesTheSameCp932CopyWithItsLines)
 {
     const QByteArray expected = "/* \x83\x65\x83\x58\x83\x67 */\nint a;\n";  // テスト
