@@ -17,7 +17,7 @@
 namespace {
 
 // BLAKE2b: a cryptographic hash, several times faster here than SHA-256.
-const char kMagic[] = "veltro-cache 6\n";
+const char kMagic[] = "veltro-cache 7\n";
 
 // What an entry holds before the result text: the outcome's fields as the pipes carry them.
 using EntryHead = OutcomeFields;

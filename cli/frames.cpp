@@ -70,6 +70,7 @@ OutcomeFields FieldsOf(const WorkerOutcome& outcome)
     fields.replacedCode = outcome.replacedCode;
     fields.nulLine = outcome.nulLine;
     fields.refusal = outcome.refusal;
+    fields.assumed = outcome.assumed ? 1 : 0;
     fields.peakKb = outcome.peakKb;
     fields.request = outcome.request;
     return fields;
@@ -78,7 +79,7 @@ OutcomeFields FieldsOf(const WorkerOutcome& outcome)
 bool TakeFields(const OutcomeFields& fields, WorkerOutcome* outcome)
 {
     if (fields.state < 0 || fields.state > static_cast<int32_t>(FileState::WorkerFailed) || fields.encoding < 0 ||
-        fields.encoding > static_cast<int32_t>(SourceEncoding::Utf32Be) || fields.refusal < 0 ||
+        fields.encoding > static_cast<int32_t>(SourceEncoding::Iso2022Jp) || fields.refusal < 0 ||
         fields.refusal > static_cast<int32_t>(Refusal::BadDoubleByte))
         return false;
     outcome->state = static_cast<FileState>(fields.state);
@@ -93,6 +94,7 @@ bool TakeFields(const OutcomeFields& fields, WorkerOutcome* outcome)
     outcome->replacedCode = fields.replacedCode;
     outcome->nulLine = fields.nulLine;
     outcome->refusal = fields.refusal;
+    outcome->assumed = fields.assumed != 0;
     outcome->peakKb = static_cast<long>(fields.peakKb);
     outcome->request = fields.request;
     return true;

@@ -28,6 +28,7 @@ struct OutcomeFields {
     uint32_t replacedCode;
     int32_t nulLine;
     int32_t refusal;
+    int32_t assumed;
     int64_t peakKb;
     AnalysisRequest request;
 };

@@ -178,6 +178,10 @@ bool SetInputEncoding(const QString& value, Options* options)
         options->encoding = InputEncoding::Cp932;
     else if (v == QLatin1String("utf-8") || v == QLatin1String("utf8"))
         options->encoding = InputEncoding::Utf8;
+    else if (v == QLatin1String("euc-jp") || v == QLatin1String("eucjp"))
+        options->encoding = InputEncoding::EucJp;
+    else if (v == QLatin1String("iso-2022-jp") || v == QLatin1String("jis"))
+        options->encoding = InputEncoding::Iso2022Jp;
     else
         return false;
     return true;
@@ -219,12 +223,13 @@ const OptionRow kOptionRows[] = {
     {"--timeout", nullptr, nullptr, nullptr, SetTimeout,
      "  --timeout SEC           1 ファイルの解析の制限時間 (秒、既定 60、0 で無制限)\n"},
     {"--input-encoding", nullptr, nullptr, nullptr, SetInputEncoding,
-     "  --input-encoding auto|cp932|utf-8\n"
+     "  --input-encoding auto|cp932|utf-8|euc-jp|iso-2022-jp\n"
      "                          入力の文字コード。auto (既定) は BOM があればそれに従い、次に\n"
-     "                          ASCII を NUL で埋めた並びから UTF-16/UTF-32 を見分けます。UTF-8\n"
-     "                          として正しくないファイルは CP932、どちらとも読めるファイルは\n"
-     "                          中身で決めます。CP932 以外は行番号を保ったまま Shift_JIS (CP932)\n"
-     "                          に変換して解析します\n"},
+     "                          ASCII を NUL で埋めた並びから UTF-16/UTF-32 を、漢字のエスケープ\n"
+     "                          シーケンスから ISO-2022-JP を見分けます。UTF-8 として正しくない\n"
+     "                          ファイルは CP932 と EUC-JP のうち日本語として読める方、どちらとも\n"
+     "                          読めるファイルは中身で決めます。CP932 以外は行番号を保ったまま\n"
+     "                          Shift_JIS (CP932) に変換して解析します\n"},
     {"--baseline", nullptr, nullptr, &Options::baseline, nullptr,
      "  --baseline FILE         FILE に記録済みの指摘を除き、新しい指摘だけを報告します\n"},
     {"--write-baseline", nullptr, nullptr, &Options::writeBaseline, nullptr,

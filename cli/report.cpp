@@ -26,6 +26,7 @@ SourceCopy CopyOf(const WorkerOutcome& outcome)
     copy.replaced = outcome.replaced;
     copy.replacedLine = outcome.replacedLine;
     copy.replacedCode = outcome.replacedCode;
+    copy.assumed = outcome.assumed;
     return copy;
 }
 
@@ -138,6 +139,8 @@ FileReport MakeReport(const InputFile& file, const WorkerOutcome& outcome, Setti
     const bool read = outcome.state == FileState::Analysed || CopyOf(outcome).problem != CopyProblem::None;
     if (read)
         report.encoding = QString::fromLatin1(EncodingName(outcome.encoding));
+    if (outcome.assumed)
+        report.notices.append(AssumedNotice(CopyOf(outcome)));
     if (outcome.replaced > 0)
         report.notices.append(ReplacedNotice(CopyOf(outcome)));
     if (outcome.nulLine > 0)

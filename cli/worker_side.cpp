@@ -86,6 +86,7 @@ FileState AnalyseHere(const InputFile& file, const WorkerSettings& settings, con
     outcome->replacedLine = copy.replacedLine;
     outcome->replacedCode = copy.replacedCode;
     outcome->nulLine = copy.nulLine;
+    outcome->assumed = copy.assumed;
     switch (copy.problem) {
     case CopyProblem::None: break;
     case CopyProblem::NotUtf8: return FileState::NotUtf8;

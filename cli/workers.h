@@ -41,6 +41,7 @@ struct WorkerOutcome {
     uint32_t replacedCode = 0;
     int nulLine = 0;            // the first line of code holding a NUL
     int refusal = 0;            // Analysed, status 1: why the library refused the source (Refusal), on line
+    bool assumed = false;       // the encoding is a guess: no reading held together
     QByteArray source;          // with WorkerSettings::keepSource: the bytes analysed (CP932)
     int signal = 0;             // Crashed
     int error = 0;              // TempFolderFailed, WorkerFailed: the system's errno, 0 when unknown

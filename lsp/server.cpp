@@ -218,15 +218,17 @@ void Server::Start(const std::string& uri, Document& document)
     document.jobVersion = document.version;
     const QString helpPage = settings_.helpPage;
     const std::string text = document.text;
-    auto describe = [text, helpPage](const WorkerOutcome& outcome) {
-        return DiagnosticsFor(outcome, text, helpPage).dump();
+    QStringList notices;
+    const QByteArray bytes = AnalysisBytes(text, &notices);
+    auto describe = [text, helpPage, notices](const WorkerOutcome& outcome) {
+        return WithNotices(DiagnosticsFor(outcome, text, helpPage), notices, text).dump();
     };
     document.job = std::make_unique<AnalysisJob>();
     WorkerOutcome failed;
-    failed.state = StartAnalysis(CopyName(uri), AnalysisBytes(text), settings_.workers, describe, document.job.get());
+    failed.state = StartAnalysis(CopyName(uri), bytes, settings_.workers, describe, document.job.get());
     if (failed.state != FileState::Analysed) {
         document.job.reset();
-        Publish(uri, DiagnosticsFor(failed, text, helpPage), &document.version);
+        Publish(uri, WithNotices(DiagnosticsFor(failed, text, helpPage), notices, text), &document.version);
     }
 }
 

@@ -134,6 +134,8 @@ QByteArray CopyIntoFolder(const QByteArray& sourcePath, const QString& folder)
     LastCopy().encoding = converted.encoding;
     if (converted.problem != CopyProblem::None)
         return Fail(ProblemText(converted)).toUtf8();
+    if (converted.assumed)
+        LastCopy().notices.append(AssumedNotice(converted));
     if (converted.replaced > 0)
         LastCopy().notices.append(ReplacedNotice(converted));
     if (converted.nulLine > 0)

@@ -1,11 +1,13 @@
 #include "sjis.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 
 namespace {
 
 const char kReplacementUtf8[] = "\xEF\xBF\xBD";
+const size_t kPiece = 256;
 
 // One lossy step: the undecodable byte becomes U+FFFD (only meaningful towards UTF-8).
 qsizetype MarkOneByte(qsizetype, QByteArray* out)
@@ -65,18 +67,27 @@ bool ConvertWith(const char* to, const char* from, const QByteArray& in, QByteAr
     while (true) {
         char* outPtr = result.data() + used;
         size_t outLeft = static_cast<size_t>(result.size()) - used;
-        size_t rc = inLeft == 0 ? iconv(cd, nullptr, nullptr, &outPtr, &outLeft)
-                                : iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        // glibc converts through UCS-4 and, on a character the target lacks, converts again
+        // from the start of what it was handed: a bounded piece keeps a text with many such
+        // characters from costing the square of its length.
+        const size_t piece = std::min(inLeft, kPiece);
+        size_t pieceLeft = piece;
+        const size_t rc = inLeft == 0 ? iconv(cd, nullptr, nullptr, &outPtr, &outLeft)
+                                      : iconv(cd, &inPtr, &pieceLeft, &outPtr, &outLeft);
+        const int error = errno;
+        inLeft -= piece - pieceLeft;
         used = static_cast<size_t>(outPtr - result.data());
         if (rc != static_cast<size_t>(-1)) {
-            if (inLeft == 0)
+            if (inLeft == 0 && piece == 0)
                 break;
             continue;
         }
-        if (errno == E2BIG) {
+        if (error == E2BIG) {
             result.resize(result.size() * 2);
             continue;
         }
+        if (error == EINVAL && inLeft > pieceLeft)
+            continue;  // a character cut by the piece's end: the next piece starts with it
         // EILSEQ, or a truncated sequence at the end: the handler's stand-in, or the end.
         result.resize(static_cast<qsizetype>(used));
         const qsizetype skip = onBad ? onBad(inPtr - in.constData(), &result) : 0;
@@ -85,9 +96,11 @@ bool ConvertWith(const char* to, const char* from, const QByteArray& in, QByteAr
             break;
         }
         used = static_cast<size_t>(result.size());
-        result.resize(result.size() * 2 + 16);
         inPtr += skip;
         inLeft -= static_cast<size_t>(skip);
+        // Room for the rest as first estimated: within the buffer it already has, so a text
+        // with a stand-in every few bytes is not copied over for each of them.
+        result.resize(static_cast<qsizetype>(used) + static_cast<qsizetype>(inLeft) * 2 + 16);
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
     iconv_close(cd);

@@ -1,5 +1,6 @@
 #include "source_encoding.h"
 
+#include "jis.h"
 #include "sjis.h"
 
 #include <QList>
@@ -10,6 +11,7 @@
 namespace {
 
 const char kSubstitute[] = "\x81\xAC";  // 〓, the customary stand-in of Shift_JIS text
+const char kSubstituteUtf8[] = "\xE3\x80\x93";
 
 struct Bom {
     SourceEncoding encoding;
@@ -109,26 +111,48 @@ int FirstInvalidUtf8Line(const QByteArray& bytes)
     return 1;
 }
 
+// Counts the characters one pass replaces by 〓, keeping the first by line across passes (the
+// EUC-JP pass and the CP932 pass after it count their own). Only a pass's first replacement
+// needs its line: a file full of them costs a count each, not a count of lines each.
+class Replacements {
+public:
+    Replacements(const QByteArray& text, SourceCopy* copy) : text_(text), copy_(copy) {}
+    void Note(qsizetype offset, uint32_t code)
+    {
+        if (!seen_) {
+            seen_ = true;
+            const int line = LineAt(text_, offset);
+            if (copy_->replaced == 0 || line < copy_->replacedLine) {
+                copy_->replacedLine = line;
+                copy_->replacedCode = code;
+            }
+        }
+        ++copy_->replaced;
+    }
+
+private:
+    const QByteArray& text_;
+    SourceCopy* copy_;
+    bool seen_ = false;
+};
+
 // UTF-8 text into CP932; a character CP932 cannot hold becomes 〓, or with `strict` stops it.
 void Utf8ToCp932(const QByteArray& text, bool strict, SourceCopy* copy)
 {
     const unsigned char* end = Bytes(text) + text.size();
+    Replacements replacements(text, copy);
     const BadSequence substitute = [&](qsizetype offset, QByteArray* out) -> qsizetype {
         const unsigned char* p = Bytes(text) + offset;
         const int length = Utf8SequenceLength(p, end);
         if (length == 0)
             return 0;
         const uint32_t code = QString::fromUtf8(reinterpret_cast<const char*>(p), length).toUcs4().value(0);
-        const int line = LineAt(text, offset);
         if (strict) {
-            copy->line = line;
+            copy->line = LineAt(text, offset);
             copy->codePoint = code;
             return 0;
         }
-        if (copy->replaced++ == 0) {
-            copy->replacedLine = line;
-            copy->replacedCode = code;
-        }
+        replacements.Note(offset, code);
         out->append(kSubstitute);
         return length;
     };
@@ -136,6 +160,65 @@ void Utf8ToCp932(const QByteArray& text, bool strict, SourceCopy* copy)
         copy->problem = CopyProblem::Unconvertible;
         copy->bytes.clear();
     }
+}
+
+uint32_t UndecodedCode(const unsigned char* p, int length)
+{
+    uint32_t code = kUndecodedBytes | static_cast<uint32_t>(length) << 24;
+    for (int i = 0; i < length; ++i)
+        code |= static_cast<uint32_t>(p[i]) << (8 * (length - 1 - i));
+    return code;
+}
+
+// EUC-JP into the CP932 copy through Unicode, so that each character lands on its CP932 form
+// (Japanese Windows' own rows included). A pair JIS leaves unassigned becomes 〓 like any
+// character CP932 lacks; bytes without EUC-JP's structure (only when forced) refuse the file.
+void EucJpToCp932(const QByteArray& euc, bool strict, SourceCopy* copy)
+{
+    const unsigned char* begin = Bytes(euc);
+    const unsigned char* end = begin + euc.size();
+    for (const unsigned char* p = begin; p < end;) {
+        const int length = EucJpCharLength(p, end);
+        if (length == 0) {
+            copy->problem = CopyProblem::BadUnicode;
+            copy->line = LineAt(euc, p - begin);
+            return;
+        }
+        p += length;
+    }
+    Replacements replacements(euc, copy);
+    const BadSequence substitute = [&](qsizetype offset, QByteArray* out) -> qsizetype {
+        const int length = EucJpCharLength(begin + offset, end);
+        const uint32_t code = UndecodedCode(begin + offset, length);
+        if (strict) {
+            copy->line = LineAt(euc, offset);
+            copy->codePoint = code;
+            return 0;
+        }
+        replacements.Note(offset, code);
+        out->append(kSubstituteUtf8);
+        return length;
+    };
+    QByteArray utf8;
+    if (!ConvertWith("UTF-8", kEucJpIconv, euc, &utf8, substitute)) {
+        copy->problem = CopyProblem::Unconvertible;
+        return;
+    }
+    // The first pass's 〓 (U+3013) has a CP932 form: the second pass does not count it again.
+    Utf8ToCp932(utf8, strict, copy);
+}
+
+// The lossy EUC-JP reading for display: each unassigned or broken character is U+FFFD.
+QString DecodeEucJp(const QByteArray& euc)
+{
+    const unsigned char* begin = Bytes(euc);
+    const unsigned char* end = begin + euc.size();
+    QByteArray utf8;
+    ConvertWith("UTF-8", kEucJpIconv, euc, &utf8, [&](qsizetype offset, QByteArray* out) -> qsizetype {
+        out->append("\xEF\xBF\xBD");
+        return std::max(1, EucJpCharLength(begin + offset, end));
+    });
+    return QString::fromUtf8(utf8);
 }
 
 const char* IconvName(SourceEncoding encoding)
@@ -149,21 +232,51 @@ const char* IconvName(SourceEncoding encoding)
     }
 }
 
-QString CodeText(uint32_t code)
+// "U+00A9「©」", or for a character without a code point its bytes as the file has them:
+// "EUC-JP で未定義のバイト列 AD A1".
+QString CharacterText(uint32_t code, SourceEncoding encoding)
 {
-    return QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    if ((code & kUndecodedBytes) == 0) {
+        const char32_t c = code;
+        return QStringLiteral("U+%1「%2」")
+            .arg(QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0')), QString::fromUcs4(&c, 1));
+    }
+    const int length = static_cast<int>((code >> 24) & 0x7F);
+    QStringList bytes;
+    for (int i = length - 1; i >= 0; --i) {
+        const uint32_t byte = (code >> (8 * i)) & 0xFF;
+        // ISO-2022-JP writes the EUC-JP bytes without their high bit and without 0x8E / 0x8F.
+        if (encoding == SourceEncoding::Iso2022Jp && (byte == 0x8E || byte == 0x8F) && i == length - 1 && length > 1)
+            continue;
+        const uint32_t shown = encoding == SourceEncoding::Iso2022Jp ? byte & 0x7F : byte;
+        bytes << QString::number(shown, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    }
+    return QStringLiteral("%1 で未定義のバイト列 %2").arg(EncodingLabel(encoding), bytes.join(QLatin1Char(' ')));
 }
 
-QString CharacterText(uint32_t code)
+// Which of the two Japanese 8-bit readings of bytes without a mark: the one that holds
+// together; where both do (short texts, half-width kana), the one that reads more like
+// Japanese, CP932 on a tie. Neither: CP932 as before, said to be a guess.
+SourceEncoding ChooseJapanese(const QByteArray& bytes, bool* assumed)
 {
-    const char32_t c = code;
-    return QString::fromUcs4(&c, 1);
+    const Plausibility cp932 = ReadAsCp932(bytes);
+    const Plausibility eucJp = ReadAsEucJp(bytes);
+    if (eucJp.valid && (!cp932.valid || eucJp.score > cp932.score)) {
+        *assumed = eucJp.score < 0;
+        return SourceEncoding::EucJp;
+    }
+    *assumed = !cp932.valid || cp932.score < 0;
+    return SourceEncoding::Cp932;
 }
 
 }  // namespace
 
-SourceEncoding DetectSourceEncoding(const QByteArray& bytes)
+SourceEncoding DetectSourceEncoding(const QByteArray& bytes, bool* assumed)
 {
+    bool ignored = false;
+    if (!assumed)
+        assumed = &ignored;
+    *assumed = false;
     for (const Bom& bom : kBoms)
         if (bytes.startsWith(bom.bytes))
             return bom.encoding;
@@ -175,17 +288,28 @@ SourceEncoding DetectSourceEncoding(const QByteArray& bytes)
         return SourceEncoding::Utf16Le;
     if (HasNulPattern(bytes, 2, 1))
         return SourceEncoding::Utf16Be;
-    if (IsAscii(bytes))
-        return SourceEncoding::Ascii;
-    if (!IsUtf8Source(bytes))
-        return SourceEncoding::Cp932;
-    // Japanese UTF-8 takes three bytes a character, which CP932 text almost never forms.
-    const unsigned char* p = Bytes(bytes);
-    const unsigned char* end = p + bytes.size();
-    for (; p < end; p += Utf8SequenceLength(p, end))
-        if (*p >= 0xE0)
+    if (IsAscii(bytes)) {
+        // ISO-2022-JP is 7-bit: its escapes tell it from ASCII (a terminal's ESC [ does not).
+        if (!bytes.contains('\x1B'))
+            return SourceEncoding::Ascii;
+        QByteArray euc;
+        bool designated = false;
+        const bool whole = Iso2022JpToEucJp(bytes, &euc, &designated) < 0;
+        *assumed = designated && !whole;
+        return designated && whole ? SourceEncoding::Iso2022Jp : SourceEncoding::Ascii;
+    }
+    if (IsUtf8Source(bytes)) {
+        // Japanese UTF-8 takes three bytes a character, which CP932 or EUC-JP text almost never
+        // forms across a whole file.
+        const unsigned char* p = Bytes(bytes);
+        const unsigned char* end = p + bytes.size();
+        for (; p < end; p += Utf8SequenceLength(p, end))
+            if (*p >= 0xE0)
+                return SourceEncoding::Utf8;
+        if (ReadsAsUtf8(bytes))
             return SourceEncoding::Utf8;
-    return ReadsAsUtf8(bytes) ? SourceEncoding::Utf8 : SourceEncoding::Cp932;
+    }
+    return ChooseJapanese(bytes, assumed);
 }
 
 const char* EncodingName(SourceEncoding encoding)
@@ -197,9 +321,11 @@ const char* EncodingName(SourceEncoding encoding)
     case SourceEncoding::Utf16Le: return "utf-16le";
     case SourceEncoding::Utf16Be: return "utf-16be";
     case SourceEncoding::Utf32Le: return "utf-32le";
-    case SourceEncoding::Utf32Be: break;
+    case SourceEncoding::Utf32Be: return "utf-32be";
+    case SourceEncoding::EucJp: return "euc-jp";
+    case SourceEncoding::Iso2022Jp: break;
     }
-    return "utf-32be";
+    return "iso-2022-jp";
 }
 
 QString EncodingLabel(SourceEncoding encoding)
@@ -213,9 +339,11 @@ SourceCopy MakeSourceCopy(const QByteArray& fileBytes, InputEncoding choice, boo
 {
     SourceCopy copy;
     switch (choice) {
-    case InputEncoding::Auto: copy.encoding = DetectSourceEncoding(fileBytes); break;
+    case InputEncoding::Auto: copy.encoding = DetectSourceEncoding(fileBytes, &copy.assumed); break;
     case InputEncoding::Cp932: copy.encoding = SourceEncoding::Cp932; break;
     case InputEncoding::Utf8: copy.encoding = SourceEncoding::Utf8; break;
+    case InputEncoding::EucJp: copy.encoding = SourceEncoding::EucJp; break;
+    case InputEncoding::Iso2022Jp: copy.encoding = SourceEncoding::Iso2022Jp; break;
     }
     const QByteArray text = fileBytes.mid(BomLength(fileBytes, copy.encoding));
     switch (copy.encoding) {
@@ -229,6 +357,19 @@ SourceCopy MakeSourceCopy(const QByteArray& fileBytes, InputEncoding choice, boo
         }
         Utf8ToCp932(text, strict, &copy);
         break;
+    case SourceEncoding::EucJp: EucJpToCp932(text, strict, &copy); break;
+    case SourceEncoding::Iso2022Jp: {
+        QByteArray euc;
+        bool designated = false;
+        const qsizetype bad = Iso2022JpToEucJp(text, &euc, &designated);
+        if (bad >= 0) {
+            copy.problem = CopyProblem::BadUnicode;
+            copy.line = LineAt(text, bad);
+            return copy;
+        }
+        EucJpToCp932(euc, strict, &copy);
+        break;
+    }
     default: {
         QByteArray utf8;
         const BadSequence stop = [&copy](qsizetype, QByteArray* out) -> qsizetype {
@@ -243,6 +384,10 @@ SourceCopy MakeSourceCopy(const QByteArray& fileBytes, InputEncoding choice, boo
         break;
     }
     }
+    if (copy.problem != CopyProblem::None) {
+        copy.bytes.clear();
+        return copy;
+    }
     const qsizetype nul = copy.bytes.indexOf('\0');
     if (nul >= 0)
         copy.nulLine = LineAt(copy.bytes, nul);
@@ -256,6 +401,13 @@ QString DecodeSource(const QByteArray& bytes, SourceEncoding encoding)
     case SourceEncoding::Ascii:
     case SourceEncoding::Cp932: return DecodeCp932Lossy(text);
     case SourceEncoding::Utf8: return QString::fromUtf8(text);
+    case SourceEncoding::EucJp: return DecodeEucJp(text);
+    case SourceEncoding::Iso2022Jp: {
+        QByteArray euc;
+        bool designated = false;
+        Iso2022JpToEucJp(text, &euc, &designated);
+        return DecodeEucJp(euc);
+    }
     default: break;
     }
     QStringDecoder decoder(IconvName(encoding));
@@ -268,6 +420,14 @@ bool EncodeSource(const QString& text, SourceEncoding encoding, QByteArray* out)
     case SourceEncoding::Ascii:
     case SourceEncoding::Cp932: return ToCp932(text, out);
     case SourceEncoding::Utf8: *out = text.toUtf8(); return true;
+    case SourceEncoding::EucJp: return ConvertWith(kEucJpIconv, "UTF-8", text.toUtf8(), out);
+    case SourceEncoding::Iso2022Jp: {
+        QByteArray euc;
+        if (!ConvertWith(kEucJpIconv, "UTF-8", text.toUtf8(), &euc))
+            return false;
+        *out = EucJpToIso2022Jp(euc);
+        return true;
+    }
     default: break;
     }
     QStringEncoder encoder(IconvName(encoding));
@@ -275,15 +435,22 @@ bool EncodeSource(const QString& text, SourceEncoding encoding, QByteArray* out)
     return !encoder.hasError();
 }
 
+QString AssumedNotice(const SourceCopy& copy)
+{
+    if (!copy.assumed)
+        return QString();
+    return QStringLiteral("文字コードを判別できませんでした。%1 とみなして解析しました。")
+        .arg(EncodingLabel(copy.encoding));
+}
+
 QString ReplacedNotice(const SourceCopy& copy)
 {
     if (copy.replaced == 0)
         return QString();
-    return QStringLiteral(
-               "Shift_JIS (CP932) にない文字 %1 個を「〓」に置き換えて解析しました (最初は %2 行目の U+%3「%4」)。")
+    return QStringLiteral("Shift_JIS (CP932) にない文字 %1 個を「〓」に置き換えて解析しました (最初は %2 行目の %3)。")
         .arg(copy.replaced)
         .arg(copy.replacedLine)
-        .arg(CodeText(copy.replacedCode), CharacterText(copy.replacedCode));
+        .arg(CharacterText(copy.replacedCode, copy.encoding));
 }
 
 QString NulNotice(int line)
@@ -300,9 +467,13 @@ QString ProblemText(const SourceCopy& copy)
     case CopyProblem::BadUnicode:
         return QStringLiteral("%1 行目が %2 として正しくありません。").arg(copy.line).arg(EncodingLabel(copy.encoding));
     case CopyProblem::Unconvertible:
-        return QStringLiteral("%1 行目の文字 U+%2「%3」は Shift_JIS (CP932) に変換できません。")
+        if ((copy.codePoint & kUndecodedBytes) != 0)
+            return QStringLiteral("%1 行目の %2 は Shift_JIS (CP932) に変換できません。")
+                .arg(copy.line)
+                .arg(CharacterText(copy.codePoint, copy.encoding));
+        return QStringLiteral("%1 行目の文字 %2は Shift_JIS (CP932) に変換できません。")
             .arg(copy.line)
-            .arg(CodeText(copy.codePoint), CharacterText(copy.codePoint));
+            .arg(CharacterText(copy.codePoint, copy.encoding));
     }
     return QString();
 }

@@ -3,7 +3,6 @@
 #include "file_names.h"
 
 #include "message.h"
-#include "sjis.h"
 #include "tables.h"
 #include "window_findings.h"
 #include "window_help.h"
@@ -47,19 +46,19 @@ QFont SourceFont()
     return font;
 }
 
-// Where CP932 fails: "N行目の「X」", for the message that names it.
-QString FirstUnencodable(const QString& text)
+// Where the file's encoding fails: "N行目の「X」", for the message that names it.
+QString FirstUnencodable(const QString& text, SourceEncoding encoding)
 {
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
         QByteArray bytes;
-        if (ToCp932(lines[i], &bytes))
+        if (EncodeSource(lines[i], encoding, &bytes))
             continue;
         const QString& line = lines[i];
         for (int j = 0; j < line.size(); ++j) {
             int length = line[j].isHighSurrogate() && j + 1 < line.size() ? 2 : 1;
             QString character = line.mid(j, length);
-            if (!ToCp932(character, &bytes))
+            if (!EncodeSource(character, encoding, &bytes))
                 return QStringLiteral("%1行目の「%2」").arg(i + 1).arg(character);
             j += length - 1;
         }
@@ -306,8 +305,12 @@ QString F_Source::WriteBack(const QByteArray& path)
     if (crLf_)
         text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     QByteArray bytes;
-    if (!EncodeSource(text, encoding_, &bytes))
-        return saveFailed + QStringLiteral("\n%1は Shift_JIS で保存できない文字です。").arg(FirstUnencodable(text));
+    if (!EncodeSource(text, encoding_, &bytes)) {
+        const bool sjis = encoding_ == SourceEncoding::Cp932 || encoding_ == SourceEncoding::Ascii;
+        return saveFailed + QStringLiteral("\n%1は %2 で保存できない文字です。")
+                                .arg(FirstUnencodable(text, encoding_),
+                                     sjis ? QStringLiteral("Shift_JIS") : EncodingLabel(encoding_));
+    }
     bytes.prepend(bom_);
 
     // A file nobody may write stays untouched, even for a user the system would let through.

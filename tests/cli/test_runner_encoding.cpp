@@ -147,4 +147,92 @@ TEST_F(RunnerEncodingTest, TheAssumedEncodingAndWhatWasReplacedAreSaid)
     EXPECT_TRUE(Get(invocation, "toolExecutionNotifications/0/message/text").toString().contains("「〓」"));
 }
 
+// The fixture table (tests/fixtures/encodings/table): each source in UTF-8, CP932, EUC-JP and
+// ISO-2022-JP gives the same findings, messages and quoted lines, and is named right.
+TEST_F(RunnerEncodingTest, JapaneseEncodingsGiveWhatTheirUtf8TwinGives)
+{
+    const QStringList sources = {"conversion_table", "kana_messages", "short_comment"};
+    const QStringList encodings = {"utf-8", "cp932", "euc-jp", "iso-2022-jp"};
+    for (const QString& source : sources)
+        for (const QString& encoding : encodings) {
+            QFile fixture(QStringLiteral(VELTRO_FIXTURES "/encodings/table/%1/%2.c").arg(source, encoding));
+            ASSERT_TRUE(fixture.open(QIODevice::ReadOnly)) << fixture.fileName().toStdString();
+            Write(source + "/" + encoding + ".c", fixture.readAll());
+        }
+
+    QMap<QString, QJsonArray> items;
+    for (const QJsonValue& file : RunJson(sources, 1)["files"].toArray()) {
+        const QString path = file["path"].toString();
+        EXPECT_EQ("ok", file["status"].toString()) << path.toStdString();
+        EXPECT_EQ(path.section('/', 1).chopped(2), file["encoding"].toString()) << path.toStdString();
+        EXPECT_EQ(QJsonArray(), file["notices"].toArray()) << path.toStdString();
+        items[path] = file["items"].toArray();
+    }
+    ASSERT_EQ(12, items.size());
+
+    // The HTML report quotes each finding's line as analysed.
+    ASSERT_EQ(1, Run(QStringList{"--format", "html", "-o", "report.html"} + sources).exitCode);
+    const QString html = QString::fromUtf8(Read("report.html"));
+    QMap<QString, QStringList> quoted;
+    for (const QString& section : html.split(QStringLiteral("<section class=\"file\"")).mid(1)) {
+        const QString path = section.section(QStringLiteral("<h2>"), 1).section(QStringLiteral("</h2>"), 0, 0);
+        for (const QString& pre : section.split(QStringLiteral("<pre class=\"src\">")).mid(1))
+            quoted[path] << pre.section(QStringLiteral("</pre>"), 0, 0);
+    }
+
+    for (const QString& source : sources) {
+        const QString twin = source + "/utf-8.c";
+        EXPECT_FALSE(items[twin].isEmpty()) << twin.toStdString();
+        EXPECT_FALSE(quoted[twin].isEmpty()) << twin.toStdString();
+        for (const QString& encoding : encodings) {
+            const QString path = source + "/" + encoding + ".c";
+            EXPECT_EQ(items[twin], items[path]) << path.toStdString();
+            EXPECT_EQ(quoted[twin], quoted[path]) << path.toStdString();
+        }
+    }
+    EXPECT_TRUE(
+        quoted["conversion_table/euc-jp.c"].contains(QStringLiteral("    gets(buf); /* 入力を読む（危険な関数） */")));
+}
+
+TEST_F(RunnerEncodingTest, EucJpThatPairsBadlyAsCp932IsReadAndAGuessIsSaid)
+{
+    Write("e.c", "/* \"\xB0\xEC\" */\nint x;\n");            // 一 in EUC-JP: EC 22 is no CP932 pair
+    Write("latin1.c", "/* Bj\xF6rn, caf\xE9 */\nint x;\n");  // neither reading holds
+    Write("sjis.c", "/* \x93\xFA\x96\x7B */\nint x;\n");     // 日本 in CP932
+    const QJsonArray files = RunJson({"e.c", "latin1.c", "sjis.c"}, 1)["files"].toArray();
+    ASSERT_EQ(3, files.size());
+    const QString guess =
+        QStringLiteral("文字コードを判別できませんでした。Shift_JIS (CP932) とみなして解析しました。");
+    const struct {
+        const char* encoding;
+        QJsonArray notices;
+    } expected[] = {{"euc-jp", {}}, {"cp932", {guess}}, {"cp932", {}}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ("ok", files[i]["status"].toString()) << i;
+        EXPECT_EQ(expected[i].encoding, files[i]["encoding"].toString()) << i;
+        EXPECT_EQ(expected[i].notices, files[i]["notices"].toArray()) << i;
+    }
+    const Outcome text = Run({"--ng-only", "latin1.c"});
+    EXPECT_TRUE(text.err.contains(("latin1.c: " + guess).toUtf8())) << text.err.toStdString();
+    const Outcome sarif = Run({"--format", "sarif", "latin1.c"});
+    const QJsonObject invocation = Get(QJsonDocument::fromJson(sarif.out).object(), "runs/0/invocations/0").toObject();
+    EXPECT_EQ(guess, Get(invocation, "toolExecutionNotifications/0/message/text").toString());
+
+    // Forced: the file's bytes must be of the encoding named.
+    struct Case {
+        QStringList args;
+        QString status;
+        QString message;
+    } cases[] = {
+        {{"--input-encoding", "euc-jp", "e.c"}, "ok", ""},
+        {{"--input-encoding", "EUC-JP", "sjis.c"}, "undecodable", "1 行目が EUC-JP として正しくありません。"},
+        {{"--input-encoding", "iso-2022-jp", "sjis.c"}, "undecodable", "1 行目が ISO-2022-JP として正しくありません。"},
+    };
+    for (const Case& c : cases) {
+        const QJsonObject root = RunJson(c.args, c.status == "ok" ? 1 : 2);
+        EXPECT_EQ(c.status, Get(root, "files/0/status").toString()) << c.args.join(' ').toStdString();
+        EXPECT_EQ(c.message, Get(root, "files/0/message").toString()) << c.args.join(' ').toStdString();
+    }
+}
+
 }  // namespace

@@ -155,4 +155,50 @@ TEST(TextEncoding, CharactersWithoutACp932FormBecomeGetaMarksOnTheirLines)
         EXPECT_EQ(c.cp932, AnalysisBytes(c.utf8)) << c.utf8;
 }
 
+// An editor that did not know the file's encoding hands over escapes or one Latin-1 character
+// per byte; the analysis reads the file's own bytes, and an information on line 1 says so.
+TEST(TextEncoding, TextAnEditorMisreadIsAnalysedAsTheFileHoldsIt)
+{
+    const QString read = QStringLiteral("ファイルの文字コードを %1 と判定して解析しました (エディタは%2)。");
+    const QString latin1 = QStringLiteral(" Latin-1 として読み込んでいます");
+    const struct {
+        const char* utf8;
+        QByteArray cp932;
+        QStringList notices;
+    } cases[] = {
+        {"/* \x1B$B0l\x1B(B */\n",
+         "/* \x88\xEA */\n",
+         {read.arg(QStringLiteral("ISO-2022-JP"), QStringLiteral("エスケープシーケンスをそのまま表示しています"))}},
+        // あいう in EUC-JP (A4 A2 A4 A4 A4 A6), each byte a Latin-1 character.
+        {"/* \xC2\xA4\xC2\xA2\xC2\xA4\xC2\xA4\xC2\xA4\xC2\xA6 */\n",
+         "/* \x82\xA0\x82\xA2\x82\xA4 */\n",
+         {read.arg(QStringLiteral("EUC-JP"), latin1)}},
+        // 日本 in CP932 (93 FA 96 7B): its lead bytes are C1 controls in Latin-1.
+        {"/* \xC2\x93\xC3\xBA\xC2\x96{ */\n",
+         "/* \x93\xFA\x96\x7B */\n",
+         {read.arg(QStringLiteral("Shift_JIS (CP932)"), latin1)}},
+        // Real Latin text is the editor's text as it is.
+        {"/* J\xC3\xB6rg, caf\xC3\xA9 */\n", "/* J\x81\xACrg, caf\x81\xAC */\n", {}},
+        {"puts(\"\x1B[1m\");\n", "puts(\"\x1B[1m\");\n", {}},
+        {"a\xC2\x80z\n",
+         "a\x81\xACz\n",
+         {QStringLiteral("文字コードを判別できませんでした。UTF-8 とみなして解析しました。")}},
+    };
+    for (const auto& c : cases) {
+        QStringList notices;
+        EXPECT_EQ(c.cp932, AnalysisBytes(c.utf8, &notices)) << c.utf8;
+        EXPECT_EQ(c.notices, notices) << c.utf8;
+    }
+
+    const json diagnostics =
+        WithNotices(json::array({json{{"message", "x"}}}), {QStringLiteral("注意")}, "/* \xC2\xA4 */\r\nb\n");
+    ASSERT_EQ(2u, diagnostics.size());
+    EXPECT_EQ(3, diagnostics[1]["severity"]);
+    EXPECT_EQ("veltro", diagnostics[1]["source"]);
+    EXPECT_EQ("注意", diagnostics[1]["message"]);
+    EXPECT_EQ(0, diagnostics[1]["range"]["start"]["line"]);
+    EXPECT_EQ(0, diagnostics[1]["range"]["end"]["line"]);
+    EXPECT_EQ(7, diagnostics[1]["range"]["end"]["character"]);
+}
+
 }  // namespace

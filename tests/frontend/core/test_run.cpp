@@ -141,6 +141,18 @@ TEST_F(RunTest, TheCopyReplacesAnOlderOneAndStandsInForWhatShiftJisCannotHold)
     Source("s.c", cp932);
     CopyIntoFolder(folder + "/s.c", WorkFolder());
     EXPECT_EQ(cp932, ReadBytes(WorkFolder() + "/s.c"));
+
+    Source("euc.c", "// \xA4\xA2\xA1\xC1\r\n");  // あ～ in EUC-JP
+    CopyIntoFolder(folder + "/euc.c", WorkFolder());
+    EXPECT_EQ(cp932, ReadBytes(WorkFolder() + "/euc.c"));
+    EXPECT_EQ(SourceEncoding::EucJp, LastCopyReport().encoding);
+    EXPECT_TRUE(LastCopyReport().notices.isEmpty());
+
+    Source("latin1.c", "// caf\xE9\n");  // neither reading: as it is, and said
+    CopyIntoFolder(folder + "/latin1.c", WorkFolder());
+    EXPECT_EQ(QByteArray("// caf\xE9\n"), ReadBytes(WorkFolder() + "/latin1.c"));
+    EXPECT_EQ(QStringList{"文字コードを判別できませんでした。Shift_JIS (CP932) とみなして解析しました。"},
+              LastCopyReport().notices);
 }
 
 TEST(StatusMessageTest, MapsEveryStatus)

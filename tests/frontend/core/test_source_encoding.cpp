@@ -34,6 +34,132 @@ TEST(SourceEncodingTest, FixturesAreReadInTheirOwnEncoding)
     EXPECT_EQ(SourceEncoding::Ascii, DetectSourceEncoding(QByteArray("int a;\0 b;\n", 11)));
 }
 
+// Each folder of encodings/table holds one source in UTF-8 and as iconv wrote it in CP932,
+// EUC-JP and ISO-2022-JP (kanji and kana in comments and strings, half-width kana, lines
+// ending in 表 and ソ, CR LF and LF).
+TEST(SourceEncodingTest, TheFixtureTableIsReadRightAndCopiedAsItsCp932Twin)
+{
+    const SourceEncoding encodings[] = {SourceEncoding::Utf8, SourceEncoding::Cp932, SourceEncoding::EucJp,
+                                        SourceEncoding::Iso2022Jp};
+    for (const char* source : {"conversion_table", "kana_messages", "short_comment"}) {
+        const QByteArray twin = Fixture((QByteArray("table/") + source + "/cp932.c").constData());
+        ASSERT_FALSE(twin.isEmpty()) << source;
+        for (SourceEncoding encoding : encodings) {
+            const QByteArray file = QByteArray("table/") + source + '/' + EncodingName(encoding) + ".c";
+            const QByteArray bytes = Fixture(file.constData());
+            ASSERT_FALSE(bytes.isEmpty()) << file.constData();
+            bool assumed = true;
+            EXPECT_EQ(EncodingName(encoding), std::string(EncodingName(DetectSourceEncoding(bytes, &assumed))))
+                << file.constData();
+            EXPECT_FALSE(assumed) << file.constData();
+            const SourceCopy copy = MakeSourceCopy(bytes, InputEncoding::Auto, false);
+            EXPECT_EQ(CopyProblem::None, copy.problem) << file.constData();
+            EXPECT_EQ(0, copy.replaced) << file.constData();
+            EXPECT_EQ(twin, copy.bytes) << file.constData();
+            // The viewer writes back what it read.
+            QByteArray again;
+            EXPECT_TRUE(EncodeSource(DecodeSource(bytes, encoding), encoding, &again)) << file.constData();
+            EXPECT_EQ(bytes, again) << file.constData();
+        }
+    }
+}
+
+// Where both 8-bit readings hold together, the one more like Japanese; short texts included.
+TEST(SourceEncodingTest, Cp932AndEucJpAreToldApartByWhatTheySay)
+{
+    const struct {
+        QByteArray bytes;
+        SourceEncoding encoding;
+        bool assumed;
+        const char* why;
+    } cases[] = {
+        {"/* \"\xB0\xEC\" */\nint x;\n", SourceEncoding::EucJp, false, "一: EC 22 is no CP932 pair"},
+        {"/* \xC3\xCD */\n", SourceEncoding::EucJp, false, "値 (a school kanji), or ﾃﾍ"},
+        {"/* \xC7\xA1\xB2\xBF */\n", SourceEncoding::EucJp, false, "如何, or ﾇ｡ｲｿ"},
+        {"/* \xA4\xA2 */\n", SourceEncoding::EucJp, false, "あ, or ､｢"},
+        {"/* \xA1\xA1 */\n", SourceEncoding::EucJp, false, "a full-width space, or ｡｡"},
+        {"/* \xA5\xA8\xA5\xE9\xA1\xBC */\n", SourceEncoding::EucJp, false, "エラー"},
+        {"\"\x8E\xA1\x8E\xC0\", \"\x8E\xC0\",\n", SourceEncoding::EucJp, false, "half-width kana in EUC-JP"},
+        {"/* \x8F\xB0\xA1\xA4\xA2 */\n", SourceEncoding::EucJp, false, "JIS X 0212 丂, then あ"},
+        {"// \xC3\xBD\n", SourceEncoding::Cp932, false, "ﾃｽ, or a rare kanji"},
+        {"// \xCC\xA7\xB2\xD9\n", SourceEncoding::Cp932, false, "ﾌｧｲﾙ"},
+        {"// \xC3\xDE\xB0\xC0\n", SourceEncoding::Cp932, false, "ﾃﾞｰﾀ"},
+        {"// \x95\xCF\x8A\xB7\x95\x5C\nint x;\n", SourceEncoding::Cp932, false, "変換表: 5C ends the line"},
+        {"// \x83\x5C\n", SourceEncoding::Cp932, false, "ソ"},
+        {" * Bj\xF6rn Ekwall\n", SourceEncoding::Cp932, true, "Latin-1: F6 72 is a user-defined CP932 pair"},
+        {"/* caf\xE9 */\n", SourceEncoding::Cp932, true, "Latin-1: neither reading holds"},
+        {"/* G\xC3\xB6ran */\n", SourceEncoding::Utf8, false, "UTF-8 as before"},
+        {"/* \x1B$B0l\x1B(B */\n", SourceEncoding::Iso2022Jp, false, "一 in ISO-2022-JP"},
+        {"/* \x1B$B0 */\n", SourceEncoding::Ascii, true, "a kanji escape cut short"},
+        {"puts(\"\x1B[1mbold\");\n", SourceEncoding::Ascii, false, "a terminal's escape"},
+    };
+    for (const auto& c : cases) {
+        bool assumed = !c.assumed;
+        EXPECT_EQ(EncodingName(c.encoding), std::string(EncodingName(DetectSourceEncoding(c.bytes, &assumed))))
+            << c.why;
+        EXPECT_EQ(c.assumed, assumed) << c.why;
+    }
+}
+
+TEST(SourceEncodingTest, JapaneseEncodingsKeepTheirLinesAndNameWhatTheyCannotCopy)
+{
+    const struct {
+        QByteArray bytes;
+        InputEncoding choice;
+        bool strict;
+        QByteArray copy;  // empty for a problem
+        QString text;     // the notice or the problem
+    } cases[] = {
+        // A kanji run left open over line ends: the breaks stay where they were.
+        {"\x1B$B0l\n0l\x1B(B\r\nx\n", InputEncoding::Auto, false, "\x88\xEA\n\x88\xEA\r\nx\n", QString()},
+        // Half-width kana, JIS X 0212 (no CP932 form), a pair JIS leaves unassigned (row 9).
+        {"\x8E\xB1\n\x8F\xB0\xA1\xA4\xA2\n\xA9\xA1\xA4\xA2\n", InputEncoding::Auto, false,
+         "\xB1\n\x81\xAC\x82\xA0\n\x81\xAC\x82\xA0\n",
+         "Shift_JIS (CP932) にない文字 2 個を「〓」に置き換えて解析しました (最初は 2 行目の U+4E02「丂」)。"},
+        {"x\n\xA9\xA1\xA4\xA2\n", InputEncoding::EucJp, false, "x\n\x81\xAC\x82\xA0\n",
+         "Shift_JIS (CP932) にない文字 1 個を「〓」に置き換えて解析しました (最初は 2 行目の EUC-JP で未定義のバイト列 A9 A1)。"},
+        {"x\n\x1B$B)!\x1B(B\n", InputEncoding::Auto, false, "x\n\x81\xAC\n",
+         "Shift_JIS (CP932) にない文字 1 個を「〓」に置き換えて解析しました (最初は 2 行目の ISO-2022-JP で未定義のバイト列 29 21)。"},
+        {"x\n\xA9\xA1\n", InputEncoding::EucJp, true, "",
+         "2 行目の EUC-JP で未定義のバイト列 A9 A1 は Shift_JIS (CP932) に変換できません。"},
+        // Forced on bytes that are not of the encoding.
+        {"a\n\x82\xA0\n", InputEncoding::EucJp, false, "", "2 行目が EUC-JP として正しくありません。"},
+        {"a\n\x1B$B0l\x1B(B\n\xA4\xA2\n", InputEncoding::Iso2022Jp, false, "",
+         "3 行目が ISO-2022-JP として正しくありません。"},
+        {"/* \x82\xA0 */\n", InputEncoding::Cp932, false, "/* \x82\xA0 */\n", QString()},
+        // Neither reading: analysed as before, and said so.
+        {"caf\xE9\n", InputEncoding::Auto, false, "caf\xE9\n",
+         "文字コードを判別できませんでした。Shift_JIS (CP932) とみなして解析しました。"},
+    };
+    for (const auto& c : cases) {
+        const SourceCopy copy = MakeSourceCopy(c.bytes, c.choice, c.strict);
+        EXPECT_EQ(c.copy, copy.bytes) << c.bytes.toHex(' ').constData();
+        const QString said = copy.problem != CopyProblem::None ? ProblemText(copy)
+                             : copy.assumed                    ? AssumedNotice(copy)
+                                                               : ReplacedNotice(copy);
+        EXPECT_EQ(c.text, said) << c.bytes.toHex(' ').constData();
+    }
+}
+
+// Long texts go to iconv in pieces: characters cut at a piece's end, and a stand-in every few
+// bytes, come out as they would from one piece.
+TEST(SourceEncodingTest, LongTextsConvertWholeAcrossPieces)
+{
+    const struct {
+        QByteArray line;
+        QByteArray copied;
+    } cases[] = {
+        {"\xE3\x81\x82\xF0\x9F\x98\x80\xC3\xA9x\n", "\x82\xA0\x81\xAC\x81\xACx\n"},  // あ, 😀, é in UTF-8
+        {"\xA4\xA2\xA9\xA1\x8E\xB1x\n", "\x82\xA0\x81\xAC\xB1x\n"},  // あ, an empty pair, ｱ in EUC-JP
+    };
+    for (const auto& c : cases) {
+        const SourceCopy copy = MakeSourceCopy("/* x */\n" + c.line.repeated(3000), InputEncoding::Auto, false);
+        EXPECT_EQ("/* x */\n" + c.copied.repeated(3000), copy.bytes) << c.line.toHex(' ').constData();
+        EXPECT_EQ(3000 * (c.line.startsWith('\xE3') ? 2 : 1), copy.replaced);
+        EXPECT_EQ(2, copy.replacedLine);
+    }
+}
+
 TEST(SourceEncodingTest, EveryEncodingBecomesTheSameCp932CopyWithItsLines)
 {
     const QByteArray expected = "/* \x83\x65\x83\x58\x83\x67 */\nint a;\n";  // テスト

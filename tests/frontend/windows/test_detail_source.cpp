@@ -352,6 +352,11 @@ private slots:
             << "UTF-16LE";
         QTest::newRow("no-break space kept") << QByteArray("a\xC2\xA0=\xE3\x81\x82;\n")
                                              << QByteArray("// \xE6\xB8\x88\na\xC2\xA0=\xE3\x81\x82;\n") << "UTF-8";
+        QTest::newRow("EUC-JP stays EUC-JP")
+            << QByteArray("// \xA4\xA2\nint b;\n") << QByteArray("// \xBA\xD1\n// \xA4\xA2\nint b;\n") << "EUC-JP";
+        QTest::newRow("ISO-2022-JP stays ISO-2022-JP")
+            << QByteArray("// \x1B$B$\"\x1B(B\r\nint b;\r\n")
+            << QByteArray("// \x1B$B:Q\x1B(B\r\n// \x1B$B$\"\x1B(B\r\nint b;\r\n") << "ISO-2022-JP";
         QTest::newRow("a lone CR stays one")
             << QByteArray("a\rb\r\n") << QByteArray("// \x8D\xCF\r\na\rb\r\n") << "ASCII";
     }
@@ -409,6 +414,20 @@ private slots:
         QCOMPARE(env.messages[1].title, QStringLiteral("エラーメッセージ"));
         QCOMPARE(ReadBytes(SourceFilePath), original);
         QCOMPARE(QDir(ProgramFolder + "/src").entryList(QDir::Files), QStringList({"sample.c", "user.c"}));
+    }
+
+    void AnEucJpFileRefusesWhatEucJpCannotHold()
+    {
+        const QByteArray original = "// \xA4\xA2\n";
+        QTextEdit* box = LoadViewer(original);
+        QTextCursor cursor(box->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral("int 한 = 1;\n"));
+        Save();
+        QCOMPARE(env.messages.size(), size_t(2));
+        QVERIFY2(env.messages[1].text.endsWith(QStringLiteral("2行目の「한」は EUC-JP で保存できない文字です。")),
+                 qPrintable(env.messages[1].text));
+        QCOMPARE(ReadBytes(SourceFilePath), original);
     }
 
     // ---- From a run to the viewer and back ----
