@@ -132,12 +132,13 @@ TEST_F(RunnerFilesTest, AFailedWriteKeepsTheOldFileSaysWhyAndExitsTwo)
     if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
         GTEST_SKIP() << "no tmpfs can be mounted here (needs root in a private mount namespace)";
     ASSERT_TRUE(QDir().mkpath(Path("disk")));
-    const Outcome full = Run({"-m", "sh", "-c",
-                              "mount -t tmpfs -o size=16k tmpfs disk && printf 'old\\n' > disk/base.json && "
-                              "\"$0\" --no-cache --write-baseline disk/base.json src >/dev/null; echo \"exit $?\"; cat disk/base.json; "
-                              "ls -A disk",
-                              VELTRO_CHECK},
-                             QStringLiteral("unshare"));
+    const Outcome full =
+        Run({"-m", "sh", "-c",
+             "mount -t tmpfs -o size=16k tmpfs disk && printf 'old\\n' > disk/base.json && "
+             "\"$0\" --no-cache --write-baseline disk/base.json src >/dev/null; echo \"exit $?\"; cat disk/base.json; "
+             "ls -A disk",
+             VELTRO_CHECK},
+            QStringLiteral("unshare"));
     EXPECT_TRUE(full.out.startsWith("exit 2\nold\nbase.json\n")) << full.out.toStdString() << full.err.toStdString();
     EXPECT_TRUE(QString::fromUtf8(full.err).contains(QString::fromLocal8Bit(strerror(ENOSPC))))
         << full.err.toStdString();
@@ -163,7 +164,8 @@ TEST_F(RunnerFilesTest, NamedFilesAreReadAsDataWithinTheirBounds)
         {{"merge", "huge.json"}, "huge.json: 読めません: ファイルが大きすぎます"},
         {{"--settings", "fifo", "a.c"}, "設定ファイルを読めません: " + Path("fifo") + ": " + notRegular},
         {{"--settings", "/dev/zero", "a.c"}, "設定ファイルを読めません: /dev/zero: " + notRegular},
-        {{"--settings", "huge.ini", "a.c"}, "設定ファイルを読めません: " + Path("huge.ini") + ": ファイルが大きすぎます"},
+        {{"--settings", "huge.ini", "a.c"},
+         "設定ファイルを読めません: " + Path("huge.ini") + ": ファイルが大きすぎます"},
         {{"--settings", "folder.ini", "a.c"}, "設定ファイルを読めません: " + Path("folder.ini") + ": " + notRegular},
     };
     for (const Case& c : cases) {
@@ -184,11 +186,9 @@ TEST_F(RunnerFilesTest, AVeltroIniIsTheTreesOwnRegularFileOrARefusalWithItsReaso
         std::function<void()> make;
         QString err;
     } cases[] = {
-        {"a link out of the repository",
-         [&] { ASSERT_TRUE(QFile::link(Path("secret.txt"), Path("repo/veltro.ini"))); },
+        {"a link out of the repository", [&] { ASSERT_TRUE(QFile::link(Path("secret.txt"), Path("repo/veltro.ini"))); },
          Path("repo/veltro.ini") + ": リポジトリの外を指すリンクなのでたどりません"},
-        {"a FIFO",
-         [&] { ASSERT_EQ(0, mkfifo(QFile::encodeName(Path("repo/veltro.ini")).constData(), 0600)); },
+        {"a FIFO", [&] { ASSERT_EQ(0, mkfifo(QFile::encodeName(Path("repo/veltro.ini")).constData(), 0600)); },
          Path("repo/veltro.ini") + ": 通常のファイルではないため読み込みません"},
         {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(Path("repo/veltro.ini"))); },
          Path("repo/veltro.ini") + ": 通常のファイルではないため読み込みません"},

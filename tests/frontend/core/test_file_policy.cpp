@@ -34,8 +34,8 @@ protected:
     // Everything in the folder, hidden files included: a temporary file left over shows here.
     QStringList Names() const
     {
-        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                          QDir::Name);
+        return QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
     QTemporaryDir dir;
 };
@@ -125,8 +125,7 @@ TEST_F(FilePolicyTest, ReplacesWholeKeepingTheModeAndTreatsLinksAsAsked)
 }
 
 // Runs `body` in a child process and returns its wait status.
-template <typename Body>
-int InChild(Body body)
+template <typename Body> int InChild(Body body)
 {
     const pid_t child = fork();
     if (child == 0)
