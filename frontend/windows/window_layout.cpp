@@ -216,7 +216,13 @@ void SetWindowStateFile(const QString& path)
 
 QVariant WindowState(const QString& key)
 {
-    return QSettings(StatePath(), QSettings::IniFormat).value(key);
+    // Read as data first: a FIFO or a device in its place is never opened by QSettings.
+    const QString path = StatePath();
+    QByteArray bytes;
+    QString reason;
+    if (QFile::exists(path) && !ReadDataFile(QFile::encodeName(path), kSettingsFileLimit, &bytes, &reason))
+        return QVariant();
+    return QSettings(path, QSettings::IniFormat).value(key);
 }
 
 void SetWindowState(const QString& key, const QVariant& value)

@@ -246,8 +246,8 @@ TEST_F(RunnerInputsTest, AFolderMountedInsideItselfIsWalkedOnce)
     Write("src/a.c", CleanSource());
     Write("src/sub/b.c", CleanSource());
     ASSERT_TRUE(QDir().mkpath(Path("src/sub/loop")));
-    const Outcome o = Run({"-m", "sh", "-c", "mount --bind src src/sub/loop && exec \"$0\" --ng-only src", VELTRO_CHECK},
-                          "unshare");
+    const Outcome o =
+        Run({"-m", "sh", "-c", "mount --bind src src/sub/loop && exec \"$0\" --ng-only src", VELTRO_CHECK}, "unshare");
     if (o.err.contains("mount") || o.err.contains("unshare"))
         GTEST_SKIP() << "no bind mount can be made here (needs root in a private mount namespace)";
     EXPECT_EQ(0, o.exitCode) << o.err.toStdString();
