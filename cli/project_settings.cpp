@@ -18,7 +18,7 @@ QString RealPath(const QString& path)
     char* resolved = realpath(QFile::encodeName(path).constData(), nullptr);
     if (!resolved)
         return QString();
-    const QString result = QFile::decodeName(resolved);
+    QString result = QFile::decodeName(resolved);
     std::free(resolved);
     return result;
 }

@@ -132,13 +132,11 @@ TEST_F(RunnerFilesTest, AFailedWriteKeepsTheOldFileSaysWhyAndExitsTwo)
     if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
         GTEST_SKIP() << "no tmpfs can be mounted here (needs root in a private mount namespace)";
     ASSERT_TRUE(QDir().mkpath(Path("disk")));
-    const Outcome full =
-        Run({"-m", "sh", "-c",
-             "mount -t tmpfs -o size=16k tmpfs disk && printf 'old\\n' > disk/base.json && "
-             "\"$0\" --no-cache --write-baseline disk/base.json src >/dev/null; echo \"exit $?\"; cat disk/base.json; "
-             "ls -A disk",
-             VELTRO_CHECK},
-            QStringLiteral("unshare"));
+    const QString script = QStringLiteral(
+        "mount -t tmpfs -o size=16k tmpfs disk && printf 'old\\n' > disk/base.json && "
+        "\"$0\" --no-cache --write-baseline disk/base.json src >/dev/null; echo \"exit $?\"; cat disk/base.json; "
+        "ls -A disk");
+    const Outcome full = Run({"-m", "sh", "-c", script, VELTRO_CHECK}, QStringLiteral("unshare"));
     EXPECT_TRUE(full.out.startsWith("exit 2\nold\nbase.json\n")) << full.out.toStdString() << full.err.toStdString();
     EXPECT_TRUE(QString::fromUtf8(full.err).contains(QString::fromLocal8Bit(strerror(ENOSPC))))
         << full.err.toStdString();

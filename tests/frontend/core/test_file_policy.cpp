@@ -144,7 +144,7 @@ TEST_F(FilePolicyTest, AFailedWriteKeepsTheOldFileAndSaysWhy)
         const rlimit limit{4096, 4096};
         setrlimit(RLIMIT_FSIZE, &limit);
         QString reason;
-        const bool written = WriteWholeFile(Path("baseline.json"), QByteArray(64 * 1024, 'x'), {}, &reason);
+        const bool written = WriteWholeFile(Path("baseline.json"), QByteArray(qsizetype(64) << 10, 'x'), {}, &reason);
         return !written && reason == QString::fromLocal8Bit(strerror(EFBIG)) ? 0 : 1;
     });
     ASSERT_TRUE(WIFEXITED(status));
