@@ -202,10 +202,16 @@ int MergeShards(const Options& options, SettingsTexts& texts)
                 QStringLiteral("%1 と設定 (設定ファイル、項目、上限、文字コードの指定) が違います").arg(firstShard));
         }
         for (const FileReport& report : shard) {
-            const QString other = shardOf.value(report.file.display, orderOf.value(report.file.order));
+            const QString other = shardOf.value(report.file.display);
             if (!other.isEmpty())
                 return fail(path, QStringLiteral("%1 は %2 にもあります (同じファイルを 2 度まとめることはできません)")
                                       .arg(report.file.display, other));
+            // Shards of one run number their files apart.
+            const QString sameOrder = orderOf.value(report.file.order);
+            if (!sameOrder.isEmpty())
+                return fail(path,
+                            QStringLiteral("%1 と同じ順番 (order) のファイルが %2 にあります (別の実行の分担です)")
+                                .arg(report.file.display, sameOrder));
             shardOf.insert(report.file.display, path);
             orderOf.insert(report.file.order, path);
         }
