@@ -3,6 +3,7 @@
 #include "finding_list.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -53,6 +54,9 @@ ReportSpool::ReportSpool(OutputFormat format, SettingsTexts& texts, const Analys
       ruleIndex_(SarifRuleIndex(rules))
 {
     ok_ = spool_.open();
+    // Read back through its descriptor alone: nameless, it is never left behind, however the run ends.
+    if (ok_)
+        QFile::remove(spool_.fileName());
 }
 
 bool ReportSpool::Add(const FileReport& report)
