@@ -2,6 +2,7 @@
 
 #include "cache.h"
 #include "finding_list.h"
+#include "formats.h"
 #include "source_encoding.h"
 #include "source_text.h"
 #include "suppress.h"
@@ -23,9 +24,18 @@ bool MaySuppress(const QByteArray& bytes)
            std::memchr(bytes.constData(), '\0', size) != nullptr;
 }
 
+bool HasLineFindings(const FileReport& report)
+{
+    for (const ItemReport& item : report.items)
+        for (const Finding& finding : item.findings)
+            if (finding.line > 0)
+                return true;
+    return false;
+}
+
 }  // namespace
 
-Adoption::Adoption(const Options& options) : options_(options)
+Adoption::Adoption(const Options& options) : options_(options), quotes_(options.format == OutputFormat::Json)
 {
     if (!options.baseline.isEmpty())
         baseline_ = std::make_unique<Baseline>(options.baseline);
@@ -44,8 +54,9 @@ bool Adoption::Wants(const InputFile& input)
     path_ = input.absolute;
     bytes_ = ReadSource(input.bytes, &ok);
     suppressions_ = MaySuppress(bytes_);
-    // Most files name no suppression and most runs have no baseline: nothing to keep then.
-    const bool wanted = suppressions_ || baseline_ || record_;
+    // Most files name no suppression and most runs have no baseline: nothing to keep then,
+    // unless the report quotes the lines (JSON, for a merged HTML page).
+    const bool wanted = suppressions_ || baseline_ || record_ || quotes_;
     if (!wanted)
         bytes_.clear();
     return wanted;
@@ -58,19 +69,38 @@ void Adoption::Apply(FileReport* report)
     const QByteArray bytes = std::move(bytes_);
     path_.clear();
     const bool suppressions = suppressions_;
-    if (!suppressions && !baseline_ && !record_)
+    if (!suppressions && !baseline_ && !record_ && !(quotes_ && HasLineFindings(*report)))
         return;
     // The lines as analysed: the same conversion as the worker's copy.
     const QStringList lines = SourceLines(MakeSourceCopy(bytes, options_.encoding, false).bytes);
     QList<PlainFinding> findings = PlainFindings(*report, lines);
+    if (quotes_)
+        for (const PlainFinding& f : findings)
+            if (f.line > 0 && f.line <= lines.size())
+                report->lines.insert(f.line, f.lineText);
     if (suppressions) {
-        const QList<Suppression> stale = ApplySuppressions(lines, &findings);
+        QList<Suppression> unclosed;
+        const QList<Suppression> stale = ApplySuppressions(lines, &findings, &unclosed);
+        const QByteArray shown = EscapeControls(report->file.display).toUtf8();
+        const auto list = [&](const Suppression& s, const QString& what) {
+            std::fprintf(stderr, "%s:%d: %s\n", shown.constData(), s.line,
+                         EscapeControls(what.arg(s.text)).toUtf8().constData());
+            ++unmatched_;
+        };
         if (options_.reportUnmatched)
-            for (const Suppression& s : stale) {
-                std::fprintf(stderr, "%s:%d: %s\n", report->file.display.toUtf8().constData(), s.line,
-                             QStringLiteral("\"%1\" が抑止する指摘はありません").arg(s.text).toUtf8().constData());
-                ++unmatched_;
-            }
+            for (const Suppression& s : stale)
+                list(s, QStringLiteral("\"%1\" が抑止する指摘はありません"));
+        // Never silent: a notice of the file (standard error, JSON, SARIF), and a stale
+        // suppression when they are listed.
+        for (const Suppression& s : unclosed) {
+            report->notices.append(
+                QStringLiteral(
+                    "%1 行の \"%2\" に対応する veltro-ignore-end がありません。ファイルの終わりまで抑止します。")
+                    .arg(s.line)
+                    .arg(s.text));
+            if (options_.reportUnmatched)
+                list(s, QStringLiteral("\"%1\" に対応する veltro-ignore-end がありません"));
+        }
     }
     if (baseline_)
         baseline_->Apply(report->file.absolute, &findings);
@@ -81,5 +111,5 @@ void Adoption::Apply(FileReport* report)
 
 bool Adoption::Finish(QString* error)
 {
-    return !record_ || record_->Save(error);
+    return !record_ || record_->Save(guarded_, error);
 }

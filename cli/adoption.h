@@ -19,6 +19,8 @@ public:
     bool Wants(const InputFile& file);
     // Marks the report's hidden findings, from the source Wants read.
     void Apply(FileReport* report);
+    // What --write-baseline may not replace: the run's inputs, settings and other files.
+    void GuardRecord(const QList<QByteArray>& paths) { guarded_ = paths; }
     // Writes --write-baseline; false with *error set.
     bool Finish(QString* error);
     int unmatched() const { return unmatched_; }
@@ -28,9 +30,11 @@ private:
     std::unique_ptr<Baseline> baseline_;
     std::unique_ptr<Baseline> record_;
     int unmatched_ = 0;
+    QList<QByteArray> guarded_;
     QString path_;      // the file Wants read
     QByteArray bytes_;  // its source, kept only when Apply will read it
     bool suppressions_ = false;
+    bool quotes_;  // the report carries the lines the findings point at
 };
 
 #endif

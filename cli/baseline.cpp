@@ -1,9 +1,10 @@
 #include "baseline.h"
 
+#include "file_policy.h"
+
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace {
@@ -24,13 +25,14 @@ QString Baseline::Key(const QString& path, int item, int line, const QString& me
 
 bool Baseline::Load(QString* error)
 {
-    QFile in(file_);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("ベースラインを読めません: ") + file_;
+    QByteArray bytes;
+    QString reason;
+    if (!ReadDataFile(QFile::encodeName(file_), kReportFileLimit, &bytes, &reason)) {
+        *error = QStringLiteral("ベースラインを読めません: ") + file_ + QStringLiteral(": ") + reason;
         return false;
     }
     QJsonParseError parse;
-    const QJsonObject root = QJsonDocument::fromJson(in.readAll(), &parse).object();
+    const QJsonObject root = QJsonDocument::fromJson(bytes, &parse).object();
     if (parse.error != QJsonParseError::NoError || root.value(QLatin1String(kFormatKey)).toInt() != 1) {
         *error = QStringLiteral("ベースラインの形式が正しくありません: ") + file_;
         return false;
@@ -72,7 +74,7 @@ void Baseline::Record(const QString& absolutePath, const QList<PlainFinding>& fi
     }
 }
 
-bool Baseline::Save(QString* error) const
+bool Baseline::Save(const QList<QByteArray>& guarded, QString* error) const
 {
     // Sorted by path, line and item, so that a re-recorded baseline diffs well in review.
     QList<QJsonObject> sorted;
@@ -90,11 +92,11 @@ bool Baseline::Save(QString* error) const
     QJsonArray findings;
     for (const QJsonObject& f : sorted)
         findings.append(f);
-    QSaveFile out(file_);
     const QJsonObject root{{QLatin1String(kFormatKey), 1}, {QStringLiteral("findings"), findings}};
-    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) < 0 ||
-        !out.commit()) {
-        *error = QStringLiteral("ベースラインを書き込めません: ") + file_;
+    QString reason;
+    if (!WriteWholeFile(QFile::encodeName(file_), QJsonDocument(root).toJson(QJsonDocument::Indented), {guarded},
+                        &reason)) {
+        *error = QStringLiteral("ベースラインを書き込めません: ") + file_ + QStringLiteral(": ") + reason;
         return false;
     }
     return true;

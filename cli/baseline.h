@@ -17,14 +17,16 @@ public:
     // The folder the recorded paths are relative to: the baseline file's.
     explicit Baseline(const QString& file);
 
-    // Reads the file; false with *error set when it is missing or not a baseline.
+    // Reads the file (a regular file within the reports' bound); false with *error set when it
+    // cannot be read or is not a baseline.
     bool Load(QString* error);
     // Marks the findings of `absolutePath` that are recorded as Hidden::Baseline.
     void Apply(const QString& absolutePath, QList<PlainFinding>* findings);
 
-    // Records the findings that are not hidden; Save writes them, sorted, atomically.
+    // Records the findings that are not hidden; Save writes them, sorted, through the one
+    // writer, never onto one of `guarded`.
     void Record(const QString& absolutePath, const QList<PlainFinding>& findings);
-    bool Save(QString* error) const;
+    bool Save(const QList<QByteArray>& guarded, QString* error) const;
 
 private:
     static QString Key(const QString& path, int item, int line, const QString& message, const QString& text);

@@ -1,12 +1,15 @@
 #include "cache.h"
 
 #include "analysis_run.h"
+#include "file_policy.h"
 #include "frames.h"
+#include "tables.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +20,11 @@
 namespace {
 
 // BLAKE2b: a cryptographic hash, several times faster here than SHA-256.
-const char kMagic[] = "veltro-cache 7\n";
+// 8: the encoding decision knows EUC-JP and ISO-2022-JP and a refusal carries its line and reason,
+// and each entry holds its whole key.
+const char kMagic[] = "veltro-cache 8\n";
+const char kMarkMagic[] = "veltro-mark 2\n";
+const qint64 kEntryLimit = qint64(256) << 20;  // a result text is far smaller
 
 // What an entry holds before the result text: the outcome's fields as the pipes carry them.
 using EntryHead = OutcomeFields;
@@ -66,26 +73,69 @@ QByteArray ReadFile(const QString& path, bool* ok)
     return bytes;
 }
 
+// An entry or a mark: opened without following a link, a regular file within the bound.
+QByteArray ReadEntry(const QString& path, bool* ok)
+{
+    QByteArray bytes;
+    QString reason;
+    *ok = ReadDataFile(QFile::encodeName(path), kEntryLimit, &bytes, &reason, false);
+    return bytes;
+}
+
+// The folders under the cache's own: private like it.
+bool MakeFolders(const QString& folder, const QString& below)
+{
+    QByteArray path = QFile::encodeName(folder);
+    for (const QString& part : below.split(QLatin1Char('/'))) {
+        path += '/' + QFile::encodeName(part);
+        if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
+}
+
+// Why a folder may not hold the cache (a link, another user's, writable by others), or the
+// empty text. A missing folder is made, private.
+QString FolderRefusal(const QString& folder, bool ours)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat info;
+    if (lstat(path.constData(), &info) != 0 && errno == ENOENT) {
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+        mkdir(path.constData(), 0700);
+    }
+    if (lstat(path.constData(), &info) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("リンクです");
+    if (!S_ISDIR(info.st_mode))
+        return QStringLiteral("フォルダではありません");
+    if (info.st_uid != geteuid())
+        return QStringLiteral("ほかの利用者 (uid %1) のフォルダです").arg(info.st_uid);
+    // The default folder is ours alone: one an older version made open to the group is closed.
+    if (ours && (info.st_mode & (S_IWGRP | S_IWOTH)) && chmod(path.constData(), 0700) == 0)
+        info.st_mode &= ~static_cast<mode_t>(S_IWGRP | S_IWOTH);
+    if (info.st_mode & (S_IWGRP | S_IWOTH))
+        return QStringLiteral("ほかの利用者も書き込めるフォルダです");
+    return QString();
+}
+
 QByteArray BaseName(const QByteArray& path)
 {
     return path.mid(path.lastIndexOf('/') + 1);
 }
 
-// A private file beside the target, renamed into place: readers see the old file or the whole
-// new one. No fsync: after a crash a cut file fails its checksum and is replaced.
+// Through the one writer: readers see the old file or the whole new one. No flush to the disk:
+// after a crash a cut file fails its check and is replaced.
 void WriteAtomically(const QString& path, const QByteArray& bytes)
 {
-    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0)
-        return;
-    const bool written = write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size();
-    if (close(fd) != 0 || !written || rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
-        unlink(temporary.constData());
+    QString reason;
+    WriteWholeFile(QFile::encodeName(path), bytes, {{}, false, false}, &reason);  // a miss next time, no more
 }
 
 // What tells that a file is as it was when its key was taken: any write changes its ctime.
-QByteArray MarkBytes(const struct stat& info, const QByteArray& key)
+// The mark names its own file (`name`), so that a mark put under another file's name is no mark.
+QByteArray MarkBytes(const struct stat& info, const QByteArray& name, const QByteArray& key)
 {
     const int64_t fields[] = {info.st_size,
                               info.st_mtim.tv_sec,
@@ -94,7 +144,7 @@ QByteArray MarkBytes(const struct stat& info, const QByteArray& key)
                               info.st_ctim.tv_nsec,
                               static_cast<int64_t>(info.st_ino),
                               static_cast<int64_t>(info.st_dev)};
-    return QByteArray("veltro-mark 1\n") + QByteArray(reinterpret_cast<const char*>(fields), sizeof fields) + key;
+    return QByteArray(kMarkMagic) + QByteArray(reinterpret_cast<const char*>(fields), sizeof fields) + name + key;
 }
 
 }  // namespace
@@ -117,8 +167,16 @@ QString DefaultCacheFolder()
     return base + QStringLiteral("/veltro/results");
 }
 
-ResultCache::ResultCache(const QString& folder, const QString& libraryPath) : folder_(folder)
+ResultCache::ResultCache(const QString& folder, const QString& libraryPath, bool ownFolder) : folder_(folder)
 {
+    if (folder_.isEmpty())
+        return;
+    const QString refusal = FolderRefusal(folder_, ownFolder);
+    if (!refusal.isEmpty()) {
+        refusal_ = folder_ + QStringLiteral(": ") + refusal;
+        folder_.clear();
+        return;
+    }
     bool ok = false;
     const QByteArray library = ReadFile(libraryPath, &ok);
     if (!ok)
@@ -126,16 +184,40 @@ ResultCache::ResultCache(const QString& folder, const QString& libraryPath) : fo
     library_ = Digest(library);
 }
 
-void ResultCache::SetContext(const QByteArray& settingsBytes, const AnalysisRequest& request, InputEncoding encoding,
-                             bool strictUnmappable)
+QByteArray SettingsBytes()
+{
+    const auto read = [](const QString& path) {
+        QByteArray bytes;
+        QString reason;
+        if (!path.isEmpty())
+            ReadDataFile(QFile::encodeName(path), kSettingsFileLimit, &bytes, &reason);
+        return bytes;
+    };
+    // The user's copy answers only for what it holds: the defaults weigh too.
+    return read(SettingsFilePath()) + '\0' + read(DefaultSettingsFilePath());
+}
+
+QByteArray AnalysisContext(const QByteArray& settingsBytes, const AnalysisRequest& request, InputEncoding encoding,
+                           bool strictUnmappable)
 {
     // Only the template's item list and limits reach the library from it.
-    QByteArray context = library_ + Digest(settingsBytes);
+    QByteArray context = Digest(settingsBytes);
     context.append(reinterpret_cast<const char*>(request.ItemNo), sizeof request.ItemNo);
     context.append(reinterpret_cast<const char*>(&request.FunctionLineLimit), 3 * sizeof(int32_t));
     context.append(static_cast<char>(encoding));
     context.append(strictUnmappable ? '\1' : '\0');
-    context_ = context;
+    return context;
+}
+
+QString ConfigurationDigest(const QByteArray& context)
+{
+    return QString::fromLatin1(Digest(context).toHex());
+}
+
+void ResultCache::SetContext(const QByteArray& settingsBytes, const AnalysisRequest& request, InputEncoding encoding,
+                             bool strictUnmappable)
+{
+    context_ = library_ + AnalysisContext(settingsBytes, request, encoding, strictUnmappable);
 }
 
 QByteArray ResultCache::Key(const QByteArray& fileName, const QByteArray& fileBytes) const
@@ -155,14 +237,15 @@ QString ResultCache::EntryPath(const QByteArray& key) const
 bool ResultCache::Load(const QByteArray& key, WorkerOutcome* outcome) const
 {
     bool ok = false;
-    const QByteArray entry = ReadFile(EntryPath(key), &ok);
-    const qsizetype head = static_cast<qsizetype>(std::strlen(kMagic));
-    const qsizetype body = head + static_cast<qsizetype>(sizeof(EntryHead));
-    if (!ok || entry.size() < body + kCheck || !entry.startsWith(kMagic) ||
+    const QByteArray entry = ReadEntry(EntryPath(key), &ok);
+    // The entry names its whole key: one put under another file's key is no answer.
+    const QByteArray head = kMagic + key;
+    const qsizetype body = head.size() + static_cast<qsizetype>(sizeof(EntryHead));
+    if (!ok || entry.size() < body + kCheck || !entry.startsWith(head) ||
         Check(entry.left(entry.size() - kCheck)) != entry.right(kCheck))
         return false;
     EntryHead fixed;
-    std::memcpy(&fixed, entry.constData() + head, sizeof fixed);
+    std::memcpy(&fixed, entry.constData() + head.size(), sizeof fixed);
     if (!Lasting(fixed.state) || !TakeFields(fixed, outcome))
         return false;
     outcome->resultText = entry.mid(body, entry.size() - kCheck - body);
@@ -173,9 +256,9 @@ bool ResultCache::Load(const QByteArray& key, WorkerOutcome* outcome) const
 void ResultCache::Store(const QByteArray& key, const WorkerOutcome& outcome) const
 {
     const QString path = EntryPath(key);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    if (!MakeFolders(folder_, QString::fromLatin1(key.left(2))))
         return;  // a cache that cannot be written only costs time
-    QByteArray entry(kMagic);
+    QByteArray entry = kMagic + key;
     EntryHead fixed = FieldsOf(outcome);
     fixed.peakKb = 0;  // the run's, not the file's
     entry.append(reinterpret_cast<const char*>(&fixed), sizeof fixed);
@@ -184,9 +267,13 @@ void ResultCache::Store(const QByteArray& key, const WorkerOutcome& outcome) con
     WriteAtomically(path, entry);
 }
 
-QString ResultCache::MarkPath(const QByteArray& absolutePath) const
+QByteArray ResultCache::MarkName(const QByteArray& absolutePath) const
 {
-    const QByteArray name = Digest(context_ + absolutePath).toHex();
+    return Digest(context_ + absolutePath).toHex();
+}
+
+QString ResultCache::MarkPath(const QByteArray& name) const
+{
     return folder_ + QStringLiteral("/files/") + QString::fromLatin1(name.left(2)) + QLatin1Char('/') +
            QString::fromLatin1(name);
 }
@@ -194,8 +281,9 @@ QString ResultCache::MarkPath(const QByteArray& absolutePath) const
 QByteArray ResultCache::Remembered(const QByteArray& absolutePath, const struct stat& info) const
 {
     bool ok = false;
-    const QByteArray mark = ReadFile(MarkPath(absolutePath), &ok);
-    const QByteArray expected = MarkBytes(info, QByteArray());
+    const QByteArray name = MarkName(absolutePath);
+    const QByteArray mark = ReadEntry(MarkPath(name), &ok);
+    const QByteArray expected = MarkBytes(info, name, QByteArray());
     const qsizetype keySize = 2 * kDigest;
     if (!ok || mark.size() != expected.size() + keySize + kCheck || !mark.startsWith(expected) ||
         Check(mark.left(mark.size() - kCheck)) != mark.right(kCheck))
@@ -205,12 +293,12 @@ QByteArray ResultCache::Remembered(const QByteArray& absolutePath, const struct 
 
 void ResultCache::Remember(const QByteArray& absolutePath, const struct stat& info, const QByteArray& key) const
 {
-    const QString path = MarkPath(absolutePath);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    const QByteArray name = MarkName(absolutePath);
+    if (!MakeFolders(folder_, QStringLiteral("files/") + QString::fromLatin1(name.left(2))))
         return;
-    QByteArray mark = MarkBytes(info, key);
+    QByteArray mark = MarkBytes(info, name, key);
     mark.append(Check(mark));
-    WriteAtomically(path, mark);
+    WriteAtomically(MarkPath(name), mark);
 }
 
 bool RunCached(const QList<InputFile>& files, const ResultCache& cache, const WorkerSettings& settings,

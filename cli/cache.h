@@ -3,8 +3,9 @@
 // the request template (items and limits), the input-encoding and unmappable modes and the
 // library's bytes. An entry carries the outcome without the analysed copy: a report that
 // quotes the source (HTML) does not use the cache.
-// Entries are written to a private file and renamed into place, so runners sharing a folder
-// never see half an entry; an entry whose checksum fails is taken as missing and rewritten.
+// Entries are written through the one writer, so runners sharing a folder never see half an
+// entry; an entry whose checksum fails, or that names another key, is taken as missing and
+// rewritten. Entries are read without following links, as regular files within a bound.
 #ifndef VELTRO_CLI_CACHE_H
 #define VELTRO_CLI_CACHE_H
 
@@ -16,9 +17,12 @@
 
 class ResultCache {
 public:
-    // An empty folder turns the cache off.
-    ResultCache(const QString& folder, const QString& libraryPath);
+    // An empty folder turns the cache off. A folder that is a link, is another user's or that
+    // others may write is not used either (refusal() says why); a missing one is made private.
+    // `ownFolder`: the default folder, which is closed to others when an older version left it open.
+    ResultCache(const QString& folder, const QString& libraryPath, bool ownFolder = false);
     bool enabled() const { return !folder_.isEmpty(); }
+    const QString& refusal() const { return refusal_; }
 
     // What the following keys depend on besides the file: called for each settings file.
     void SetContext(const QByteArray& settingsBytes, const AnalysisRequest& request, InputEncoding encoding,
@@ -35,11 +39,22 @@ public:
 
 private:
     QString EntryPath(const QByteArray& key) const;
-    QString MarkPath(const QByteArray& absolutePath) const;
+    QByteArray MarkName(const QByteArray& absolutePath) const;
+    QString MarkPath(const QByteArray& name) const;
     QString folder_;
+    QString refusal_;
     QByteArray library_;
     QByteArray context_;
 };
+
+// The settings in force, the file and the defaults behind it, as keys and digests take them.
+QByteArray SettingsBytes();
+// What an analysis depends on besides the file and the library: the settings' bytes, the
+// request template (items and limits) and the input-encoding and unmappable modes.
+QByteArray AnalysisContext(const QByteArray& settingsBytes, const AnalysisRequest& request, InputEncoding encoding,
+                           bool strictUnmappable);
+// The same as a digest in hex: shards to be merged must agree on it.
+QString ConfigurationDigest(const QByteArray& context);
 
 // A source read by its bytes' name: a name need not decode.
 QByteArray ReadSource(const QByteArray& path, bool* ok);

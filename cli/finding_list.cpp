@@ -25,6 +25,17 @@ void MarkHidden(FileReport* report, const QList<PlainFinding>& findings)
         }
 }
 
+HiddenCounts CountHidden(const FileReport& report)
+{
+    HiddenCounts counts;
+    for (const ItemReport& item : report.items)
+        for (const Finding& finding : item.findings) {
+            counts.inSource += finding.hidden == Hidden::InSource ? 1 : 0;
+            counts.baseline += finding.hidden == Hidden::Baseline ? 1 : 0;
+        }
+    return counts;
+}
+
 QByteArray VisibleResultText(const FileReport& report)
 {
     if (report.hidden == 0)

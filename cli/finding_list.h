@@ -23,6 +23,13 @@ QList<PlainFinding> PlainFindings(const FileReport& report, const QStringList& l
 // Copies the hidden marks of a list from PlainFindings back into the report and counts them.
 void MarkHidden(FileReport* report, const QList<PlainFinding>& findings);
 
+// A report's hidden findings by why they are hidden.
+struct HiddenCounts {
+    qint64 inSource = 0;
+    qint64 baseline = 0;
+};
+HiddenCounts CountHidden(const FileReport& report);
+
 // The result text without the lines of hidden findings (the text report's body).
 QByteArray VisibleResultText(const FileReport& report);
 

@@ -156,8 +156,11 @@ QString Findings(const FileReport& report, SettingsTexts& texts)
                 html += open + QStringLiteral("<span class=\"line\">%1 行</span>: %2%3")
                                    .arg(finding.line)
                                    .arg(Esc(finding.message), mark);
-                if (finding.line <= source.size())
-                    html += QStringLiteral("<pre class=\"src\">%1</pre>").arg(Esc(source[finding.line - 1]));
+                // Without the copy (a merged report), the lines the report carries.
+                const auto carried = report.lines.constFind(finding.line);
+                if (report.source.isEmpty() ? carried != report.lines.constEnd() : finding.line <= source.size())
+                    html += QStringLiteral("<pre class=\"src\">%1</pre>")
+                                .arg(Esc(report.source.isEmpty() ? *carried : source[finding.line - 1]));
                 html += QStringLiteral("</li>\n");
             } else {
                 html += open + Esc(finding.message) + mark + QStringLiteral("</li>\n");

@@ -2,6 +2,7 @@
 #include "formats.h"
 
 #include "advice.h"
+#include "finding_list.h"
 #include "tables.h"
 
 #include <QDir>
@@ -34,6 +35,10 @@ QJsonObject FileObject(const FileReport& report, SettingsTexts& texts)
 {
     QJsonObject file;
     file.insert(QStringLiteral("path"), report.file.display);
+    // A name that is not UTF-8 travels as its bytes too, so that a merge names the same file.
+    if (!report.file.given.isEmpty() && report.file.display.toUtf8() != report.file.given)
+        file.insert(QStringLiteral("pathBytes"), QString::fromLatin1(report.file.given.toPercentEncoding("/")));
+    file.insert(QStringLiteral("order"), report.file.order);
     file.insert(QStringLiteral("status"), report.statusName);
     file.insert(QStringLiteral("message"), report.message);
     file.insert(QStringLiteral("settings"), report.settingsFile);
@@ -45,6 +50,9 @@ QJsonObject FileObject(const FileReport& report, SettingsTexts& texts)
         for (const Finding& finding : item.findings) {
             QJsonObject entry{{QStringLiteral("line"), LineValue(finding.line)},
                               {QStringLiteral("message"), finding.message}};
+            const auto quoted = report.lines.constFind(finding.line);
+            if (quoted != report.lines.constEnd())
+                entry.insert(QStringLiteral("text"), *quoted);
             if (finding.hidden != Hidden::No)
                 entry.insert(QStringLiteral("suppressed"), HiddenName(finding.hidden));
             findings.append(entry);
@@ -68,8 +76,11 @@ QJsonObject FileObject(const FileReport& report, SettingsTexts& texts)
                                 {QStringLiteral("value"), report.score.axisScore[axis]}});
     file.insert(QStringLiteral("axes"), axes);
     file.insert(QStringLiteral("score"), report.score.score);
+    const HiddenCounts hidden = CountHidden(report);
     file.insert(QStringLiteral("findings"), static_cast<qint64>(report.findings));
-    file.insert(QStringLiteral("suppressed"), static_cast<qint64>(report.hidden));
+    file.insert(QStringLiteral("reported"), static_cast<qint64>(report.findings - report.hidden));
+    file.insert(QStringLiteral("suppressed"), hidden.inSource);
+    file.insert(QStringLiteral("baselined"), hidden.baseline);
     file.insert(QStringLiteral("assessment"), PlainLines(report.assessment.text));
     return file;
 }
@@ -121,19 +132,30 @@ QByteArray JsonReport(const QList<FileReport>& reports, SettingsTexts& texts)
 {
     QJsonArray files;
     qint64 findings = 0;
+    qint64 reported = 0;
+    HiddenCounts hidden;
     int errors = 0;
     for (const FileReport& report : reports) {
         files.append(FileObject(report, texts));
         findings += report.findings;
+        reported += report.findings - report.hidden;
+        const HiddenCounts counts = CountHidden(report);
+        hidden.inSource += counts.inSource;
+        hidden.baseline += counts.baseline;
         errors += report.ok ? 0 : 1;
     }
     QJsonObject root{
         {QStringLiteral("tool"), QJsonObject{{QStringLiteral("name"), QStringLiteral("veltro-check")},
                                              {QStringLiteral("version"), QStringLiteral(VELTRO_VERSION)}}},
+        {QStringLiteral("configuration"), texts.configuration},
         {QStringLiteral("files"), files},
+        // Every finding, then how many of them are reported, suppressed in the source and baselined.
         {QStringLiteral("summary"), QJsonObject{{QStringLiteral("files"), static_cast<int>(reports.size())},
                                                 {QStringLiteral("errors"), errors},
-                                                {QStringLiteral("findings"), findings}}},
+                                                {QStringLiteral("findings"), findings},
+                                                {QStringLiteral("reported"), reported},
+                                                {QStringLiteral("suppressed"), hidden.inSource},
+                                                {QStringLiteral("baselined"), hidden.baseline}}},
     };
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }

@@ -10,8 +10,11 @@
 #include <cstring>
 #include <dirent.h>
 #include <fnmatch.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -61,14 +64,66 @@ public:
             return;
         seen_.insert(key);
         const QByteArray absolute = Absolute(path);
-        out_->files.append({DisplayName(display), DisplayName(absolute), absolute});
+        InputFile file{DisplayName(display), DisplayName(absolute), absolute};
+        file.given = display;
+        file.order = static_cast<int>(out_->files.size());
+        out_->files.append(file);
     }
 
-    void Walk(const QByteArray& folder, const QByteArray& root)
+    // Depth first, each folder's names in byte order; the folders still to finish are frames on
+    // the heap.
+    void Walk(const QByteArray& top, const QByteArray& root)
+    {
+        std::vector<Frame> stack;
+        Enter(top, &stack);
+        while (!stack.empty()) {
+            Frame& frame = stack.back();
+            if (frame.next == frame.names.size()) {
+                stack.pop_back();
+                continue;
+            }
+            const QByteArray name = frame.names[frame.next++];
+            const QByteArray path = Join(frame.folder, name);
+            if (IsExcluded(path, excludes_))
+                continue;
+            struct stat info;
+            if (lstat(path.constData(), &info) != 0) {
+                if (errno != ENOENT)  // gone since the listing is no error; a path too long is
+                    Error(path, errno);
+                continue;
+            }
+            if (S_ISDIR(info.st_mode)) {
+                Enter(path, &stack);  // `frame` is not used past this point
+            } else if (S_ISREG(info.st_mode) && HasCExtension(name)) {
+                Add(path, path);
+            } else if (S_ISLNK(info.st_mode) && HasCExtension(name) && stat(path.constData(), &info) == 0 &&
+                       S_ISREG(info.st_mode)) {
+                if (Inside(RealPath(path), root))
+                    Add(path, path);
+                else
+                    out_->skipped.append(DisplayName(path));
+            }
+        }
+    }
+
+private:
+    struct Frame {
+        QByteArray folder;
+        QList<QByteArray> names;
+        qsizetype next = 0;
+    };
+
+    // Lists a folder onto the stack, unless it was walked already.
+    void Enter(const QByteArray& folder, std::vector<Frame>* stack)
     {
         DIR* dir = opendir(folder.constData());
         if (!dir) {
             Error(folder, errno);
+            return;
+        }
+        struct stat info;
+        if (fstat(dirfd(dir), &info) == 0 && !folders_.insert({info.st_dev, info.st_ino}).second) {
+            closedir(dir);
             return;
         }
         QList<QByteArray> names;
@@ -86,31 +141,9 @@ public:
         }
         // Byte order of the names, so every machine lists a folder the same way.
         std::sort(names.begin(), names.end());
-        for (const QByteArray& name : names) {
-            const QByteArray path = Join(folder, name);
-            if (IsExcluded(path, excludes_))
-                continue;
-            struct stat info;
-            if (lstat(path.constData(), &info) != 0) {
-                if (errno != ENOENT)  // gone since the listing is no error; a path too long is
-                    Error(path, errno);
-                continue;
-            }
-            if (S_ISDIR(info.st_mode)) {
-                Walk(path, root);
-            } else if (S_ISREG(info.st_mode) && HasCExtension(name)) {
-                Add(path, path);
-            } else if (S_ISLNK(info.st_mode) && HasCExtension(name) && stat(path.constData(), &info) == 0 &&
-                       S_ISREG(info.st_mode)) {
-                if (Inside(RealPath(path), root))
-                    Add(path, path);
-                else
-                    out_->skipped.append(DisplayName(path));
-            }
-        }
+        stack->push_back({folder, names, 0});
     }
 
-private:
     void Error(const QByteArray& folder, int error)
     {
         out_->errors.append(DisplayName(folder) + QStringLiteral(": フォルダの中を読めません: ") +
@@ -120,6 +153,7 @@ private:
     const QStringList& excludes_;
     CollectedInputs* out_;
     QSet<QByteArray> seen_;
+    std::set<std::pair<dev_t, ino_t>> folders_;
 };
 
 }  // namespace
@@ -157,4 +191,9 @@ CollectedInputs CollectInputs(const QList<QByteArray>& paths, const QStringList&
         walker.Add(path, path);
     }
     return collected;
+}
+
+QByteArray AbsoluteInput(const QByteArray& path)
+{
+    return Absolute(path);
 }

@@ -11,9 +11,18 @@
 #include <QStringList>
 
 struct InputFile {
+    InputFile() = default;
+    InputFile(const QString& shown, const QString& absolutePath, const QByteArray& opened)
+        : display(shown),
+          absolute(absolutePath),
+          bytes(opened)
+    {
+    }
     QString display;   // the path as the reports show it (a readable rendering of its bytes)
     QString absolute;  // resolved before any worker changes its current folder, for reports
     QByteArray bytes;  // the same, as the file system's bytes: what is opened
+    QByteArray given;  // the bytes `display` renders: the path as named or walked
+    int order = -1;    // its place among all the files collected, before any share is taken
 };
 
 struct CollectedInputs {
@@ -29,8 +38,14 @@ bool IsExcluded(const QByteArray& path, const QStringList& globs);
 // Named paths in argument order, followed wherever they lead; each folder's ".c" files (any
 // case) and folders in byte order of their names. In a walk, links to folders are not
 // followed, links to files only when the file lies inside the named folder, and special
-// files are passed over. A path named twice is checked once. A named path that is no folder
-// is kept even when missing or special, so that its refusal is reported.
+// files are passed over; a folder met again (a bind mount of itself below it) is walked once,
+// and the walk keeps its place on the heap, so no depth exhausts the stack. A path named twice
+// is checked once. A named path that is no folder is kept even when missing or special, so
+// that its refusal is reported.
 CollectedInputs CollectInputs(const QList<QByteArray>& paths, const QStringList& excludes);
+
+// A path as the walk makes it absolute: against the current folder, "." and doubled "/" taken
+// out ("..", which links give another meaning, is kept).
+QByteArray AbsoluteInput(const QByteArray& path);
 
 #endif

@@ -1,16 +1,17 @@
 #include "merge.h"
 
-#include "cache.h"
+#include "file_policy.h"
+#include "finding_list.h"
 #include "formats.h"
 #include "output_file.h"
-#include "source_encoding.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 namespace {
@@ -20,11 +21,40 @@ Hidden HiddenFrom(const QString& name)
     return name == u"inSource" ? Hidden::InSource : name == u"baseline" ? Hidden::Baseline : Hidden::No;
 }
 
-FileReport ReportFrom(const QJsonObject& file)
+// A count the shard states: a whole number, never below zero.
+bool Count(const QJsonValue& value, qint64* count)
+{
+    const double number = value.toDouble(-1);
+    if (!value.isDouble() || number < 0 || number != static_cast<double>(static_cast<qint64>(number)))
+        return false;
+    *count = static_cast<qint64>(number);
+    return true;
+}
+
+QString Inconsistent(const QString& path)
+{
+    return QStringLiteral("件数が正しくありません (負の数、または指摘の数と合いません): ") + path;
+}
+
+// One file of a shard, as a report again; false with *error set when its counts are negative or
+// do not add up.
+bool ReportFrom(const QJsonObject& file, FileReport* out, QString* error)
 {
     FileReport report;
     report.file.display = file[QLatin1String("path")].toString();
-    report.file.absolute = QFileInfo(report.file.display).absoluteFilePath();
+    const QString pathBytes = file[QLatin1String("pathBytes")].toString();
+    report.file.given =
+        pathBytes.isEmpty() ? report.file.display.toUtf8() : QByteArray::fromPercentEncoding(pathBytes.toLatin1());
+    // The files are named as the run named them: the merge runs where the shards ran.
+    report.file.bytes = AbsoluteInput(report.file.given);
+    report.file.absolute = DisplayName(report.file.bytes);
+    qint64 order = 0;
+    if (report.file.display.isEmpty() || report.file.given.isEmpty() || !Count(file[QLatin1String("order")], &order) ||
+        order > INT_MAX) {
+        *error = QStringLiteral("ファイルの記録が正しくありません: ") + report.file.display;
+        return false;
+    }
+    report.file.order = static_cast<int>(order);
     report.statusName = file[QLatin1String("status")].toString();
     report.message = file[QLatin1String("message")].toString();
     report.settingsFile = file[QLatin1String("settings")].toString();
@@ -32,30 +62,83 @@ FileReport ReportFrom(const QJsonObject& file)
     for (const QJsonValue& notice : file[QLatin1String("notices")].toArray())
         report.notices.append(notice.toString());
     report.ok = report.statusName == u"ok";
+    HiddenCounts hidden;
     for (const QJsonValue& value : file[QLatin1String("items")].toArray()) {
-        ItemReport item{value[QLatin1String("number")].toInt(), value[QLatin1String("count")].toInt(), {}};
-        for (const QJsonValue& f : value[QLatin1String("findings")].toArray()) {
+        qint64 number = 0, count = 0;
+        const QJsonArray findings = value[QLatin1String("findings")].toArray();
+        // The result reader counts what the library counts: every finding is listed.
+        if (!Count(value[QLatin1String("number")], &number) || !Count(value[QLatin1String("count")], &count) ||
+            number > INT_MAX || count > INT_MAX || count != findings.size()) {
+            *error = Inconsistent(report.file.display);
+            return false;
+        }
+        ItemReport item{static_cast<int>(number), static_cast<int>(count), {}};
+        for (const QJsonValue& f : findings) {
             Finding finding;
-            finding.line = f[QLatin1String("line")].toInt();
+            qint64 line = 0;
+            if (!f[QLatin1String("line")].isNull() && (!Count(f[QLatin1String("line")], &line) || line > INT_MAX)) {
+                *error = Inconsistent(report.file.display);
+                return false;
+            }
+            finding.line = static_cast<int>(line);
             finding.message = f[QLatin1String("message")].toString();
             finding.hidden = HiddenFrom(f[QLatin1String("suppressed")].toString());
+            if (f.toObject().contains(QLatin1String("text")))
+                report.lines.insert(finding.line, f[QLatin1String("text")].toString());
             item.findings.append(finding);
-            report.hidden += item.findings.last().hidden != Hidden::No ? 1 : 0;
+            report.hidden += finding.hidden != Hidden::No ? 1 : 0;
+            hidden.inSource += finding.hidden == Hidden::InSource ? 1 : 0;
+            hidden.baseline += finding.hidden == Hidden::Baseline ? 1 : 0;
         }
         report.findings += item.count;
         report.items.append(item);
+    }
+    if (report.ok) {
+        qint64 findings = 0, reported = 0, inSource = 0, baselined = 0;
+        if (!Count(file[QLatin1String("findings")], &findings) || !Count(file[QLatin1String("reported")], &reported) ||
+            !Count(file[QLatin1String("suppressed")], &inSource) ||
+            !Count(file[QLatin1String("baselined")], &baselined) || findings != report.findings ||
+            reported != report.findings - report.hidden || inSource != hidden.inSource ||
+            baselined != hidden.baseline) {
+            *error = Inconsistent(report.file.display);
+            return false;
+        }
     }
     const QJsonArray axes = file[QLatin1String("axes")].toArray();
     for (int axis = 0; axis < AXIS_COUNT && axis < axes.size(); ++axis)
         report.score.axisScore[axis] = static_cast<int16_t>(axes[axis][QLatin1String("value")].toInt());
     report.score.score = file[QLatin1String("score")].toInt();
     report.assessment.text = file[QLatin1String("assessment")].toString();
-    return report;
+    *out = report;
+    return true;
+}
+
+// The summary a shard states must be its files' own.
+bool SummaryAgrees(const QJsonObject& summary, const QList<FileReport>& reports)
+{
+    qint64 errors = 0, findings = 0, reported = 0;
+    HiddenCounts hidden;
+    for (const FileReport& report : reports) {
+        errors += report.ok ? 0 : 1;
+        findings += report.findings;
+        reported += report.findings - report.hidden;
+        const HiddenCounts counts = CountHidden(report);
+        hidden.inSource += counts.inSource;
+        hidden.baseline += counts.baseline;
+    }
+    const qint64 expected[] = {reports.size(), errors, findings, reported, hidden.inSource, hidden.baseline};
+    const char* keys[] = {"files", "errors", "findings", "reported", "suppressed", "baselined"};
+    for (size_t k = 0; k < sizeof keys / sizeof keys[0]; ++k) {
+        qint64 stated = 0;
+        if (!Count(summary[QLatin1String(keys[k])], &stated) || stated != expected[k])
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
 
-bool ReadJsonReport(const QByteArray& json, QList<FileReport>* reports, QString* error)
+bool ReadJsonReport(const QByteArray& json, QList<FileReport>* reports, QString* configuration, QString* error)
 {
     QJsonParseError parse;
     const QJsonObject root = QJsonDocument::fromJson(json, &parse).object();
@@ -64,34 +147,80 @@ bool ReadJsonReport(const QByteArray& json, QList<FileReport>* reports, QString*
         *error = QStringLiteral("veltro-check の JSON の報告ではありません");
         return false;
     }
-    for (const QJsonValue& file : root[QLatin1String("files")].toArray())
-        reports->append(ReportFrom(file.toObject()));
+    // Another version may count, name or identify findings otherwise.
+    const QString version = root[QLatin1String("tool")][QLatin1String("version")].toString();
+    if (version != QLatin1String(VELTRO_VERSION)) {
+        *error = QStringLiteral("veltro-check %1 の報告です (まとめられるのは %2 の報告だけです)")
+                     .arg(version, QLatin1String(VELTRO_VERSION));
+        return false;
+    }
+    *configuration = root[QLatin1String("configuration")].toString();
+    QList<FileReport> files;
+    for (const QJsonValue& file : root[QLatin1String("files")].toArray()) {
+        FileReport report;
+        if (!ReportFrom(file.toObject(), &report, error))
+            return false;
+        files.append(report);
+    }
+    if (!SummaryAgrees(root[QLatin1String("summary")].toObject(), files)) {
+        *error = QStringLiteral("summary の件数がファイルの件数と合いません");
+        return false;
+    }
+    *reports += files;
     return true;
 }
 
 int MergeShards(const Options& options, SettingsTexts& texts)
 {
+    const auto fail = [](const QString& path, const QString& error) {
+        std::fprintf(stderr, "veltro-check: %s: %s\n", EscapeControls(path).toUtf8().constData(),
+                     EscapeControls(error).toUtf8().constData());
+        return 2;
+    };
+    // Everything reported comes from the shards: no file named in them is ever read.
     QList<FileReport> reports;
+    QString configuration;
+    QString firstShard;
+    QHash<QString, QString> shardOf;  // a file's path, the shard it came from
+    QHash<int, QString> orderOf;
     for (const QString& path : options.inputs) {
-        QFile in(path);
+        QByteArray bytes;
+        QString reason;
+        if (!ReadDataFile(QFile::encodeName(path), kReportFileLimit, &bytes, &reason))
+            return fail(path, QStringLiteral("読めません: ") + reason);
+        QList<FileReport> shard;
+        QString shardConfiguration;
         QString error;
-        if (!in.open(QIODevice::ReadOnly) || !ReadJsonReport(in.readAll(), &reports, &error)) {
-            std::fprintf(stderr, "veltro-check: %s: %s\n", path.toUtf8().constData(),
-                         (error.isEmpty() ? QStringLiteral("読めません") : error).toUtf8().constData());
-            return 2;
+        if (!ReadJsonReport(bytes, &shard, &shardConfiguration, &error))
+            return fail(path, error);
+        if (firstShard.isEmpty()) {
+            firstShard = path;
+            configuration = shardConfiguration;
+        } else if (shardConfiguration != configuration) {
+            return fail(
+                path,
+                QStringLiteral("%1 と設定 (設定ファイル、項目、上限、文字コードの指定) が違います").arg(firstShard));
         }
+        for (const FileReport& report : shard) {
+            const QString other = shardOf.value(report.file.display);
+            if (!other.isEmpty())
+                return fail(path, QStringLiteral("%1 は %2 にもあります (同じファイルを 2 度まとめることはできません)")
+                                      .arg(report.file.display, other));
+            // Shards of one run number their files apart.
+            const QString sameOrder = orderOf.value(report.file.order);
+            if (!sameOrder.isEmpty())
+                return fail(path,
+                            QStringLiteral("%1 と同じ順番 (order) のファイルが %2 にあります (別の実行の分担です)")
+                                .arg(report.file.display, sameOrder));
+            shardOf.insert(report.file.display, path);
+            orderOf.insert(report.file.order, path);
+        }
+        reports += shard;
     }
-    // The page quotes the analysed lines: the copy is made again from the sources at hand.
-    if (options.format == OutputFormat::Html)
-        for (FileReport& report : reports) {
-            bool read = false;
-            const QByteArray bytes = ReadSource(QFile::encodeName(report.file.absolute), &read);
-            if (report.ok && read)
-                report.source = MakeSourceCopy(bytes, options.encoding, options.strictUnmappable).bytes;
-        }
-    // Shards come in any order; the merged report lists files by path.
+    texts.configuration = configuration;
+    // In the order of the single run the shards were taken from.
     std::stable_sort(reports.begin(), reports.end(),
-                     [](const FileReport& a, const FileReport& b) { return a.file.display < b.file.display; });
+                     [](const FileReport& a, const FileReport& b) { return a.file.order < b.file.order; });
     AnalysisRequest items{};
     int n = 0;
     int errors = 0;
@@ -104,11 +233,16 @@ int MergeShards(const Options& options, SettingsTexts& texts)
                 items.ItemNo[n++] = static_cast<uint32_t>(item.number);
     }
 
-    // Like a run's report: a temporary file renamed into place once complete.
+    // Like a run's report (the shards and the settings were refused as its target at the
+    // start): a temporary file renamed into place once complete.
     OutputFile outputFile;
-    if (!options.output.isEmpty() && !outputFile.Open(QFile::encodeName(options.output))) {
-        std::fprintf(stderr, "veltro-check: 出力ファイルを開けません: %s\n", options.output.toUtf8().constData());
-        return 2;
+    if (!options.output.isEmpty()) {
+        QString reason;
+        if (!outputFile.Open(QFile::encodeName(options.output), {options.inputBytes}, &reason)) {
+            std::fprintf(stderr, "veltro-check: 出力ファイルを開けません: %s: %s\n",
+                         EscapeControls(options.output).toUtf8().constData(), reason.toUtf8().constData());
+            return 2;
+        }
     }
     std::FILE* out = options.output.isEmpty() ? stdout : outputFile.File();
     const auto write = [out](const QByteArray& bytes) {
@@ -125,9 +259,10 @@ int MergeShards(const Options& options, SettingsTexts& texts)
                                                 : WriteTextReport(out, report, true, true);
         break;
     }
-    const bool written = out == stdout ? std::fflush(out) == 0 && !std::ferror(out) : outputFile.Commit();
+    QString reason;
+    const bool written = out == stdout ? std::fflush(out) == 0 && !std::ferror(out) : outputFile.Commit(&reason);
     if (!written) {
-        std::fputs("veltro-check: 出力を書き込めません。\n", stderr);
+        std::fprintf(stderr, "veltro-check: 出力を書き込めません。%s\n", reason.toUtf8().constData());
         return 2;
     }
     return errors > 0 ? 2 : findings > 0 ? 1 : 0;

@@ -7,11 +7,15 @@
 
 #include <QList>
 
-// The files of one JSON report as reports again; false with *error set when it is not one.
-bool ReadJsonReport(const QByteArray& json, QList<FileReport>* reports, QString* error);
+// The files of one JSON report as reports again, with the run's configuration; false with
+// *error set when it is none, comes from another version, or states counts that are negative or
+// do not add up.
+bool ReadJsonReport(const QByteArray& json, QList<FileReport>* reports, QString* configuration, QString* error);
 
-// `veltro-check merge`: options.inputs are the JSON files; writes options.format to
-// options.output. Returns the exit code a single run over the same files would have.
+// `veltro-check merge`: options.inputs are the JSON files (regular files within a bound, of this
+// version and one configuration, no file in two of them); writes options.format to
+// options.output, files in the order of the single run, quoting only what the shards carry.
+// Returns the exit code a single run over the same files would have.
 int MergeShards(const Options& options, SettingsTexts& texts);
 
 #endif

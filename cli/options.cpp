@@ -42,7 +42,8 @@ const char kUsageHead[] =
 const char kUsageTail[] =
     "\n"
     "merge:\n"
-    "  --shard で分けて --format json で出した結果を 1 つの報告にまとめます (ファイルはパス順)。\n"
+    "  --shard で分けて --format json で出した結果を 1 つの報告にまとめます (ファイルは 1 回で解析したときの順)。\n"
+    "  同じ版の veltro-check が同じ設定で作った分担だけをまとめ、分担のファイル以外は読みません。\n"
     "  text は --ng-only の形です。終了コードは解析と同じ規則です。\n"
     "\n"
     "指摘の抑止:\n"

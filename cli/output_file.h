@@ -1,32 +1,34 @@
-// The report file of --output: never one of the files it reports on, and never left half
-// written: the report goes to a temporary file beside it, renamed into place when complete.
+// The files a run writes (--output, --write-baseline) go through the core's one writer; what
+// they may not replace is refused first with a message naming the option and what it collides
+// with, before anything is read.
 #ifndef VELTRO_CLI_OUTPUT_FILE_H
 #define VELTRO_CLI_OUTPUT_FILE_H
 
+#include "file_policy.h"
+#include "options.h"
+
 #include <QByteArray>
 #include <QList>
-#include <cstdio>
+#include <QString>
 
-// True when `output` is the same file as one of `paths` (by device and inode, so links and
-// other spellings are caught); a path that does not exist is nobody's twin.
-bool IsOneOf(const QByteArray& output, const QList<QByteArray>& paths);
+using OutputFile = FileWriter;
 
-class OutputFile {
-public:
-    ~OutputFile();
-    // Opens the temporary file (or, for an existing FIFO or device, the target itself);
-    // false with errno set on failure.
-    bool Open(const QByteArray& path);
-    std::FILE* File() const { return file_; }
-    // Flushes, closes and renames into place; false when anything failed (nothing replaced).
-    bool Commit();
-    // Closes and removes the temporary file, leaving the target as it was.
-    void Discard();
-
-private:
-    QByteArray target_;
-    QByteArray temporary_;  // empty when writing to the target directly
-    std::FILE* file_ = nullptr;
+// Files of one kind that an output may not be: "入力", "設定ファイル", "--baseline のファイル".
+struct Collision {
+    QString what;
+    QList<QByteArray> paths;
 };
+
+// "OPTION が WHAT と同じファイルです: SHOWN" for the first kind `path` is one of; empty when none.
+QString CollisionMessage(const QString& option, const QString& shown, const QByteArray& path,
+                         const QList<Collision>& kinds);
+
+// Every path of the kinds, for the writer's own last check.
+QList<QByteArray> AllPaths(const QList<Collision>& kinds);
+
+// --output and --write-baseline against the files the run reads (`reads`: the named inputs, or
+// the walked ones with the settings files), the baseline it compares with and each other, and
+// whether they could be written at all. The message of the first refusal, or empty.
+QString CheckOutputs(const Options& options, const QList<Collision>& reads);
 
 #endif

@@ -1,49 +1,98 @@
 #include "project_settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cstdlib>
+#include <sys/stat.h>
 
-QString ProjectSettings::For(const QString& absoluteFile)
+namespace {
+
+bool Inside(const QString& path, const QString& folder)
+{
+    return path == folder || path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+}
+
+QString RealPath(const QString& path)
+{
+    char* resolved = realpath(QFile::encodeName(path).constData(), nullptr);
+    if (!resolved)
+        return QString();
+    QString result = QFile::decodeName(resolved);
+    std::free(resolved);
+    return result;
+}
+
+}  // namespace
+
+QString ProjectSettings::For(const QString& absoluteFile, QString* error)
 {
     const QString folder = QFileInfo(absoluteFile).absolutePath();
     auto found = byFolder_.constFind(folder);
-    if (found != byFolder_.constEnd())
-        return *found;
-    QString settings = Search(folder);
-    byFolder_.insert(folder, settings);
-    return settings;
+    if (found == byFolder_.constEnd())
+        found = byFolder_.insert(folder, Search(folder));
+    *error = found->second;
+    return found->first;
 }
 
-QString ProjectSettings::Search(const QString& start)
+QPair<QString, QString> ProjectSettings::Search(const QString& start)
 {
     const QString current = QDir::currentPath();
     QString nearest;
     QString nearestFolder;
+    QString root;
     QDir dir(start);
     for (;;) {
         const QString candidate = dir.filePath(QStringLiteral("veltro.ini"));
-        if (nearest.isEmpty() && QFileInfo(candidate).isFile()) {
+        struct stat info;
+        if (nearest.isEmpty() && lstat(QFile::encodeName(candidate).constData(), &info) == 0) {
             nearest = QFileInfo(candidate).absoluteFilePath();
             nearestFolder = dir.absolutePath();
         }
-        if (QFileInfo::exists(dir.filePath(QStringLiteral(".git"))))
-            return nearest;  // the repository's root ends the search
+        if (QFileInfo::exists(dir.filePath(QStringLiteral(".git")))) {
+            root = dir.absolutePath();  // the repository's root ends the search
+            break;
+        }
         if (!dir.cdUp())
             break;
     }
-    // No repository: only what lies at or below the current folder, or beside the source.
-    const bool underCurrent =
-        nearestFolder == current ||
-        nearestFolder.startsWith(current.endsWith(QLatin1Char('/')) ? current : current + QLatin1Char('/'));
-    return nearest.isEmpty() || underCurrent || nearestFolder == QDir(start).absolutePath() ? nearest : QString();
+    if (nearest.isEmpty())
+        return {};
+    if (root.isEmpty()) {
+        // No repository: only what lies at or below the current folder, or beside the source.
+        const bool underCurrent = Inside(nearestFolder, current);
+        if (!underCurrent && nearestFolder != QDir(start).absolutePath())
+            return {};
+        root = underCurrent ? current : nearestFolder;
+    }
+    // The tree's own file, read as data: a link only to a file inside the tree, never a FIFO,
+    // a device or a folder.
+    struct stat info;
+    const QByteArray bytes = QFile::encodeName(nearest);
+    if (lstat(bytes.constData(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        const QString target = RealPath(nearest);
+        const QString realRoot = RealPath(root);
+        if (target.isEmpty() || realRoot.isEmpty() || !Inside(target, realRoot))
+            return {nearest, nearest + QStringLiteral(": リポジトリの外を指すリンクなのでたどりません")};
+    }
+    if (stat(bytes.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {nearest, nearest + QStringLiteral(": 通常のファイルではないため読み込みません")};
+    return {nearest, QString()};
 }
 
-QList<SettingsGroup> GroupBySettings(const QList<InputFile>& files, const QString& explicitSettings)
+QList<SettingsGroup> GroupBySettings(const QList<InputFile>& files, const QString& explicitSettings,
+                                     QStringList* errors)
 {
     QList<SettingsGroup> groups;
     ProjectSettings project;
     for (int i = 0; i < files.size(); ++i) {
-        const QString settings = explicitSettings.isEmpty() ? project.For(files[i].absolute) : explicitSettings;
+        QString error;
+        const QString settings = explicitSettings.isEmpty() ? project.For(files[i].absolute, &error) : explicitSettings;
+        if (!error.isEmpty()) {
+            if (!errors->contains(error))
+                errors->append(error);
+            continue;
+        }
         qsizetype g = 0;
         while (g < groups.size() && groups[g].settingsFile != settings)
             ++g;

@@ -9,16 +9,20 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 class ProjectSettings {
 public:
-    // The veltro.ini for a source, or the empty text when none applies.
-    QString For(const QString& absoluteFile);
+    // The veltro.ini for a source, or the empty text when none applies. *error names a
+    // veltro.ini that applies but may not be read: a link out of the repository (or, outside
+    // one, out of the searched tree), or no regular file.
+    QString For(const QString& absoluteFile, QString* error);
 
 private:
-    QString Search(const QString& folder);
-    QHash<QString, QString> byFolder_;
+    QPair<QString, QString> Search(const QString& folder);  // the file and why it may not be read
+    QHash<QString, QPair<QString, QString>> byFolder_;
 };
 
 struct SettingsGroup {
@@ -27,7 +31,9 @@ struct SettingsGroup {
 };
 
 // The inputs split by the settings file that applies, in order of first use. With
-// `explicitSettings` (--settings) every file takes it.
-QList<SettingsGroup> GroupBySettings(const QList<InputFile>& files, const QString& explicitSettings);
+// `explicitSettings` (--settings) every file takes it. A file whose veltro.ini may not be read
+// is left out and the reason added to *errors (once per veltro.ini).
+QList<SettingsGroup> GroupBySettings(const QList<InputFile>& files, const QString& explicitSettings,
+                                     QStringList* errors);
 
 #endif

@@ -42,6 +42,9 @@ struct FileReport {
     int64_t findings = 0;  // sum of the items' counts
     int64_t hidden = 0;    // findings suppressed in the source or by the baseline
     QString settingsFile;  // the settings file the file was analysed with
+    // The analysed lines the findings point at, by number, for reports that quote them without
+    // the copy: JSON carries them, so that a merged HTML page never reads a file again.
+    QHash<int, QString> lines;
 };
 
 // Settings texts the reports need, read once per key: display names and advice weights.
@@ -50,6 +53,9 @@ public:
     QString DisplayName(int item);
     QString RaderValue(const QString& key);  // "D00062"
     void Preload(const AnalysisRequest& request, bool weights);
+    // What the run's results depend on besides the files (a digest of its settings, overrides
+    // and modes): shards to be merged must agree on it.
+    QString configuration;
 
 private:
     QString Read(const QString& section, const QString& key);

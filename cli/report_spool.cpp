@@ -1,6 +1,9 @@
 #include "report_spool.h"
 
+#include "finding_list.h"
+
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -51,6 +54,9 @@ ReportSpool::ReportSpool(OutputFormat format, SettingsTexts& texts, const Analys
       ruleIndex_(SarifRuleIndex(rules))
 {
     ok_ = spool_.open();
+    // Read back through its descriptor alone: nameless, it is never left behind, however the run ends.
+    if (ok_)
+        QFile::remove(spool_.fileName());
 }
 
 bool ReportSpool::Add(const FileReport& report)
@@ -61,6 +67,9 @@ bool ReportSpool::Add(const FileReport& report)
         part = Elements(JsonReport({report}, texts_), "files");
         errors_ += report.ok ? 0 : 1;
         findings_ += report.findings;
+        reported_ += report.findings - report.hidden;
+        inSource_ += CountHidden(report).inSource;
+        baselined_ += CountHidden(report).baseline;
         break;
     case OutputFormat::Sarif:
         // At the depth of run/results in the document: four levels.
@@ -99,6 +108,9 @@ bool ReportSpool::Finish(std::FILE* out)
         count("errors", errors_);
         count("files", count_);
         count("findings", findings_);
+        count("reported", reported_);
+        count("suppressed", inSource_);
+        count("baselined", baselined_);
         ArrayBody(frame, "files", &start, &end);
     } else if (format_ == OutputFormat::Sarif) {
         frame = SarifReport(kept_, texts_, rules_);  // errors and notices only: notifications, no results

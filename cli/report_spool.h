@@ -28,6 +28,9 @@ private:
     int count_ = 0;
     int errors_ = 0;  // JSON's summary
     qint64 findings_ = 0;
+    qint64 reported_ = 0;
+    qint64 inSource_ = 0;
+    qint64 baselined_ = 0;
     bool ok_ = true;
     QList<FileReport> kept_;  // what the document's frame needs of each file: a small copy
 };

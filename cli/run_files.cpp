@@ -56,14 +56,6 @@ private:
     bool shown_ = false;
 };
 
-QByteArray FileBytes(const QString& path)
-{
-    if (path.isEmpty())
-        return QByteArray();
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Every item some settings file asked for, for the rules of the SARIF report.
 void AddItems(AnalysisRequest* all, const AnalysisRequest& request)
 {
@@ -153,7 +145,9 @@ int AnalyseFiles(RunState* run, RunTotals* totals)
     // The analysed copy the HTML page quotes is not kept in the cache.
     const bool cached = !options.noCache && options.format != OutputFormat::Html;
     const QString cacheFolder = options.cacheDir.isEmpty() ? DefaultCacheFolder() : options.cacheDir;
-    ResultCache cache(cached ? cacheFolder : QString(), LibraryPath());
+    ResultCache cache(cached ? cacheFolder : QString(), LibraryPath(), options.cacheDir.isEmpty());
+    if (!cache.refusal().isEmpty() && !options.quiet)
+        PrintError(QStringLiteral("キャッシュを使いません: ") + cache.refusal());
     int interruptSignal = 0;
     int cacheHits = 0;
     bool finished = true;
@@ -167,9 +161,7 @@ int AnalyseFiles(RunState* run, RunTotals* totals)
         groupSettings = QFileInfo(SettingsFilePath()).absoluteFilePath();
         if (options.verbose)
             PrintError(QStringLiteral("設定ファイル %1 (%2 ファイル)").arg(groupSettings).arg(group.files.size()));
-        // The user's copy answers only for what it holds: the defaults weigh too.
-        cache.SetContext(FileBytes(SettingsFilePath()) + '\0' + FileBytes(DefaultSettingsFilePath()), Request,
-                         options.encoding, options.strictUnmappable);
+        cache.SetContext(SettingsBytes(), Request, options.encoding, options.strictUnmappable);
         groupFiles = group.files;
         QList<InputFile> subset;
         for (int index : group.files)

@@ -2,6 +2,7 @@
 
 #include "changed.h"
 #include "shard.h"
+#include "tables.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -37,29 +38,39 @@ int GatherInputs(RunState* run)
     if (!run->adoption.Start(&error))
         return UsageError(error);
     // Files under one settings file run together; a veltro.ini beside them loads its own.
-    run->groups = GroupBySettings(files, options.settingsFile);
-    return kGoOn;
+    QStringList settingsErrors;
+    run->groups = GroupBySettings(files, options.settingsFile, &settingsErrors);
+    for (const QString& settingsError : settingsErrors)
+        PrintError(settingsError);
+    return settingsErrors.isEmpty() ? kGoOn : 2;
 }
 
 int OpenOutput(RunState* run)
 {
     const Options& options = run->options;
-    if (options.output.isEmpty())
-        return kGoOn;
     QList<QByteArray> walked;
     for (const InputFile& file : run->files)
         walked.append(file.bytes);
-    if (IsOneOf(run->output, walked))
-        return UsageError(QStringLiteral("--output が入力と同じファイルです: ") + options.output);
-    QList<QByteArray> projectSettings;
+    QList<QByteArray> settings;
+    for (const QString& file : {options.settingsFile, SettingsFilePath(), DefaultSettingsFilePath()})
+        if (!file.isEmpty())
+            settings.append(QFile::encodeName(file));
     for (const SettingsGroup& group : run->groups)
         if (!group.settingsFile.isEmpty())
-            projectSettings.append(QFile::encodeName(QFileInfo(group.settingsFile).absoluteFilePath()));
-    if (IsOneOf(run->output, projectSettings))
-        return UsageError(QStringLiteral("--output が入力または設定ファイルと同じファイルです: ") + options.output);
-    if (!run->outputFile.Open(run->output)) {
-        PrintError(QStringLiteral("出力ファイルを開けません: ") + options.output + QStringLiteral(": ") +
-                   QString::fromLocal8Bit(std::strerror(errno)));
+            settings.append(QFile::encodeName(QFileInfo(group.settingsFile).absoluteFilePath()));
+    const QList<Collision> reads{{QStringLiteral("入力"), walked},
+                                 {QStringLiteral("入力または設定ファイル"), settings}};
+    const QString refused = CheckOutputs(options, reads);
+    if (!refused.isEmpty())
+        return UsageError(refused);
+    // The writer's own last check covers all of them again.
+    QList<QByteArray> guarded = AllPaths(reads) << QFile::encodeName(options.baseline);
+    run->adoption.GuardRecord(guarded + QList<QByteArray>{run->output});
+    if (options.output.isEmpty())
+        return kGoOn;
+    QString reason;
+    if (!run->outputFile.Open(run->output, {guarded << QFile::encodeName(options.writeBaseline)}, &reason)) {
+        PrintError(QStringLiteral("出力ファイルを開けません: ") + options.output + QStringLiteral(": ") + reason);
         return 2;
     }
     run->out = run->outputFile.File();

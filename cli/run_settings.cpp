@@ -2,6 +2,7 @@
 
 #include "advice.h"
 #include "analysis_run.h"
+#include "cache.h"
 #include "formats.h"
 #include "settings.h"
 #include "settings_file.h"
@@ -88,8 +89,9 @@ int PrepareSettings(const char* argv0, RunState* run)
     for (const QString& settings : {options.settingsFile, SettingsFilePath(), DefaultSettingsFilePath()})
         if (!settings.isEmpty())
             guarded << QFile::encodeName(settings);
-    if (!options.output.isEmpty() && IsOneOf(run->output, guarded))
-        return UsageError(QStringLiteral("--output が入力または設定ファイルと同じファイルです: ") + options.output);
+    const QString refused = CheckOutputs(options, {{QStringLiteral("入力または設定ファイル"), guarded}});
+    if (!refused.isEmpty())
+        return UsageError(refused);
     InitAdviceTexts();
 
     run->assess = options.format == OutputFormat::Json || options.format == OutputFormat::Html;
@@ -100,6 +102,8 @@ int PrepareSettings(const char* argv0, RunState* run)
     // Everything the reports read from the settings, read now while the file is at hand.
     if (!LoadTheSettings(options.settingsFile, run->base, &run->texts, run->assess, options))
         return 2;
+    run->texts.configuration =
+        ConfigurationDigest(AnalysisContext(SettingsBytes(), Request, options.encoding, options.strictUnmappable));
     return kGoOn;
 }
 

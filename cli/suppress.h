@@ -18,7 +18,10 @@ struct Suppression {
 };
 
 // Marks the findings the source's comments cover as Hidden::InSource (findings already
-// hidden stay as they are) and returns the directives that covered none.
-QList<Suppression> ApplySuppressions(const QStringList& lines, QList<PlainFinding>* findings);
+// hidden stay as they are) and returns the directives that covered none; each begin without
+// its end, which covers to the end of the file, goes to *unclosed. Linear in the lines, the
+// directives and the findings (up to a logarithm).
+QList<Suppression> ApplySuppressions(const QStringList& lines, QList<PlainFinding>* findings,
+                                     QList<Suppression>* unclosed = nullptr);
 
 #endif

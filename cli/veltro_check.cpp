@@ -31,8 +31,14 @@ int FinishReport(RunState* run, const RunTotals& totals)
     }
     std::FILE* out = run->out;
     const bool spooled = !run->spool || run->spool->Finish(out);
-    const bool written =
-        spooled && (out == stdout ? std::fflush(out) == 0 && !std::ferror(out) : run->outputFile.Commit());
+    QString reason;
+    bool written = false;
+    if (out == stdout)
+        written = spooled && std::fflush(out) == 0 && !std::ferror(out);
+    else if (spooled)
+        written = run->outputFile.Commit(&reason);
+    else
+        run->outputFile.Discard();
     if (run->options.stats) {
         rusage self, children;
         getrusage(RUSAGE_SELF, &self);
@@ -44,7 +50,8 @@ int FinishReport(RunState* run, const RunTotals& totals)
                      CpuSeconds(self), CpuSeconds(children), totals.peakKb, self.ru_maxrss);
     }
     if (!written) {
-        PrintError(QStringLiteral("出力を書き込めません。"));
+        PrintError(reason.isEmpty() ? QStringLiteral("出力を書き込めません。")
+                                    : QStringLiteral("出力を書き込めません: %1: %2").arg(run->options.output, reason));
         return 2;
     }
     if (totals.errors > 0 || !run->collected.errors.isEmpty())
@@ -84,6 +91,8 @@ int main(int argc, char** argv)
         return UsageError(error);
     // A closed pipe ends the output with an error instead of killing the run mid-way.
     std::signal(SIGPIPE, SIG_IGN);
+    // A file-size limit fails the write that meets it, which then says why.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     RunState run(options);
     int exit = PrepareSettings(argv[0], &run);

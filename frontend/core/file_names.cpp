@@ -1,5 +1,6 @@
 #include "file_names.h"
 
+#include "file_policy.h"
 #include "sjis.h"
 
 #include <algorithm>
@@ -96,53 +97,19 @@ QList<QByteArray> CFileNames(const QByteArray& folder)
     return names;
 }
 
-namespace {
-
-bool WriteAll(int fd, const QByteArray& bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
-}  // namespace
-
-bool ReplaceFile(const QByteArray& path, const QByteArray& bytes)
+bool ReplaceFile(const QByteArray& path, const QByteArray& bytes, QString* reason)
 {
     if (path.isEmpty())
         return false;
-    // A link is kept a link: its target takes the new text.
-    QByteArray target = path;
-    if (char* resolved = realpath(path.constData(), nullptr)) {
-        target = resolved;
-        std::free(resolved);
-    }
+    // A file nobody may write stays untouched, even for a user the system would let through.
     struct stat info;
-    mode_t mode = 0666;
-    if (stat(target.constData(), &info) == 0) {
-        if (!(info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
-            return false;
-        mode = info.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode &= ~mask;
-    }
-    QByteArray temporary = JoinPath(FolderPart(target), ".veltro-save-XXXXXX");
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0)
+    if (stat(path.constData(), &info) == 0 && !(info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
         return false;
-    const bool written = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
-    if (close(fd) != 0 || !written || rename(temporary.constData(), target.constData()) != 0) {
-        unlink(temporary.constData());
-        return false;
-    }
-    return true;
+    // The one writer: a link is kept a link (its target takes the new text), the old file's
+    // permissions carry over, and a failure leaves the old file as it was.
+    QString why;
+    const bool written = WriteWholeFile(path, bytes, {{}, true, true}, &why);
+    if (!written && reason)
+        *reason = why;
+    return written;
 }

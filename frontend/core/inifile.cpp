@@ -1,14 +1,27 @@
 #include "inifile.h"
 
+#include "file_policy.h"
 #include "message.h"
 #include "sjis.h"
 #include "tables.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <utility>
 #include <vector>
 
 namespace {
+
+QString& WriteFailure()
+{
+    static QString failure;
+    return failure;
+}
+
+void NoteWriteFailure(const QString& file, const QString& reason)
+{
+    if (WriteFailure().isEmpty())
+        WriteFailure() = file + QStringLiteral(": ") + reason;
+}
 
 bool IsBlank(char c)
 {
@@ -172,10 +185,10 @@ bool ReadProfileString(const QString& file, const QByteArray& section, const QBy
     // The file is read every time, as the classic functions do; only its parse is kept while
     // the bytes stay the same (start-up reads hundreds of keys from one file).
     static ParsedFile parsed;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    QString reason;
+    if (!ReadDataFile(QFile::encodeName(file), kSettingsFileLimit, &bytes, &reason))
         return false;
-    const QByteArray bytes = f.readAll();
     if (bytes != parsed.bytes || parsed.bytes.isNull())
         Parse(bytes, &parsed);
     for (const ParsedSection& candidate : parsed.sections) {
@@ -195,12 +208,14 @@ bool ReadProfileString(const QString& file, const QByteArray& section, const QBy
 bool WriteProfileString(const QString& file, const QByteArray& section, const QByteArray& key, const QByteArray& value)
 {
     std::vector<Line> lines;
-    QFile existing(file);
-    if (existing.exists()) {
-        if (!existing.open(QIODevice::ReadOnly))
+    QString reason;
+    if (QFile::exists(file)) {
+        QByteArray bytes;
+        if (!ReadDataFile(QFile::encodeName(file), kSettingsFileLimit, &bytes, &reason)) {
+            NoteWriteFailure(file, reason);
             return false;
-        lines = SplitLines(existing.readAll());
-        existing.close();
+        }
+        lines = SplitLines(bytes);
     }
     // New lines follow the file's own line ends; CR LF for a new file.
     QByteArray newline = "\r\n";
@@ -239,14 +254,20 @@ bool WriteProfileString(const QString& file, const QByteArray& section, const QB
             lines.insert(lines.begin() + last + 1, Line{key + "=" + value, newline});
         }
     }
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
+    QByteArray bytes;
+    for (const Line& line : lines)
+        bytes += line.text + line.ending;
+    // The user's own file: kept a link when it is one (a dotfile kept elsewhere).
+    if (!WriteWholeFile(QFile::encodeName(file), bytes, {{}, true, true}, &reason)) {
+        NoteWriteFailure(file, reason);
         return false;
-    for (const Line& line : lines) {
-        out.write(line.text);
-        out.write(line.ending);
     }
-    return out.commit();
+    return true;
+}
+
+QString TakeIniWriteFailure()
+{
+    return std::exchange(WriteFailure(), QString());
 }
 
 QByteArray CutToIniBuffer(const QByteArray& value)

@@ -12,12 +12,15 @@ inline constexpr int kIniBufferSize = 384;  // the read buffer: values are cut a
 inline constexpr int kItemKeyDigits = 5;    // "C00062": a key letter and the item number in five digits
 
 // Reads key in section of `file` (raw bytes, never cut); false when the file, the section
-// or the key is missing.
+// or the key is missing, or the file is no regular file within the settings' bound.
 bool ReadProfileString(const QString& file, const QByteArray& section, const QByteArray& key, QByteArray* value);
 
 // Stores value: in place, else at the end of the section, else in a new section at the end of
-// the file, creating the file (not its folder). False when the file cannot be written.
+// the file, creating the file (not its folder), through the one writer. False when the file
+// cannot be written, the first such failure being kept for TakeIniWriteFailure.
 bool WriteProfileString(const QString& file, const QByteArray& section, const QByteArray& key, const QByteArray& value);
+// "FILE: reason" of the first write that failed since the last call, or the empty text.
+QString TakeIniWriteFailure();
 
 // Cuts a value as the 384-byte buffer does: at most 383 bytes, never inside a double-byte character.
 QByteArray CutToIniBuffer(const QByteArray& value);

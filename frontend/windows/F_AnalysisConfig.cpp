@@ -162,6 +162,7 @@ void F_AnalysisConfig::Command17_Click()
                 "解析項目がひとつも選択されていません。このままでは何も解析されません。\n保存してよろしいですか？"),
             QStringLiteral("確認メッセージ"), MessageIcon::Warning, MessageButtons::OkCancel) != MessageAnswer::Ok)
         return;
+    TakeIniWriteFailure();  // only this save's failures count
     for (int group = 0; group < kItemPageCount; ++group) {
         bool ticked[kItemCount];
         const int begin = ItemGroupStart[group];
@@ -176,6 +177,11 @@ void F_AnalysisConfig::Command17_Click()
             return;
         }
     }
+    // The old file stays whole when a write fails; the user hears why, once.
+    const QString failure = TakeIniWriteFailure();
+    if (!failure.isEmpty())
+        ShowMessage(QStringLiteral("設定を保存できませんでした: ") + failure, QStringLiteral("警告メッセージ"),
+                    MessageIcon::Warning);
     accept();
 }
 

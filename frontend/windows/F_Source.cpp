@@ -316,8 +316,9 @@ QString F_Source::WriteBack(const QByteArray& path)
     // A file nobody may write stays untouched, even for a user the system would let through.
     // The new text goes to a file beside the old one and replaces it only when complete, so a
     // failure at any point leaves the user's file as it was. Permissions carry over.
-    if (!ReplaceFile(path, bytes))
-        return saveFailed;
+    QString reason;
+    if (!ReplaceFile(path, bytes, &reason))
+        return reason.isEmpty() ? saveFailed : saveFailed + QLatin1Char('\n') + reason;
     return QString();
 }
 

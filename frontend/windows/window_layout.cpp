@@ -1,7 +1,12 @@
 #include "window_layout.h"
 
+#include "file_policy.h"
+
 #include <QDialog>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLayout>
 #include <QPointer>
@@ -9,10 +14,12 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QVector>
 #include <QWidget>
 #include <cmath>
-#include <memory>
+#include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -122,12 +129,50 @@ QString& StateFile()
     return file;
 }
 
-std::unique_ptr<QSettings> OpenState()
+QString StatePath()
 {
     if (!StateFile().isEmpty())
-        return std::make_unique<QSettings>(StateFile(), QSettings::IniFormat);
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("veltro"),
-                                       QStringLiteral("windows"));
+        return StateFile();
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("veltro"), QStringLiteral("windows"))
+        .fileName();
+}
+
+// The state is QSettings' text, made in a private scratch copy and written through the one
+// writer like every file the program writes: the old file stays whole when a write fails.
+bool StoreState(const QString& key, const QVariant& value, QString* reason)
+{
+    const QByteArray target = QFile::encodeName(StatePath());
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        *reason = scratch.errorString();
+        return false;
+    }
+    const QString copy = scratch.filePath(QStringLiteral("windows.ini"));
+    QByteArray bytes;
+    if (QFile::exists(QFile::decodeName(target)) && !ReadDataFile(target, kSettingsFileLimit, &bytes, reason))
+        return false;
+    QFile seed(copy);
+    if (!seed.open(QIODevice::WriteOnly) || seed.write(bytes) != bytes.size()) {
+        *reason = seed.errorString();
+        return false;
+    }
+    seed.close();
+    {
+        QSettings state(copy, QSettings::IniFormat);
+        state.setValue(key, value);
+        state.sync();
+        if (state.status() != QSettings::NoError) {
+            *reason = QStringLiteral("QSettings");
+            return false;
+        }
+    }
+    QFile made(copy);
+    if (!made.open(QIODevice::ReadOnly)) {
+        *reason = made.errorString();
+        return false;
+    }
+    QDir().mkpath(QFileInfo(QFile::decodeName(target)).absolutePath());
+    return WriteWholeFile(target, made.readAll(), {{}, true, true}, reason);
 }
 
 }  // namespace
@@ -171,10 +216,21 @@ void SetWindowStateFile(const QString& path)
 
 QVariant WindowState(const QString& key)
 {
-    return OpenState()->value(key);
+    // Read as data first: a FIFO or a device in its place is never opened by QSettings.
+    const QString path = StatePath();
+    QByteArray bytes;
+    QString reason;
+    if (QFile::exists(path) && !ReadDataFile(QFile::encodeName(path), kSettingsFileLimit, &bytes, &reason))
+        return QVariant();
+    return QSettings(path, QSettings::IniFormat).value(key);
 }
 
 void SetWindowState(const QString& key, const QVariant& value)
 {
-    OpenState()->setValue(key, value);
+    QString reason;
+    static bool told = false;
+    // Sizes that cannot be kept are no reason to stop the user: said once, on standard error.
+    if (!StoreState(key, value, &reason) && !std::exchange(told, true))
+        std::fprintf(stderr, "veltro: ウィンドウの状態を保存できません: %s: %s\n", StatePath().toUtf8().constData(),
+                     reason.toUtf8().constData());
 }

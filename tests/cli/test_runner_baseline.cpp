@@ -41,7 +41,8 @@ TEST_F(RunnerBaselineTest, RecordedFindingsStayQuietAcrossInsertedLinesAndBlanks
     for (const QJsonValue& item : Get(root, "files/0/items").toArray())
         for (const QJsonValue& finding : item["findings"].toArray())
             baselined += finding["suppressed"] == QStringLiteral("baseline") ? 1 : 0;
-    EXPECT_EQ(Get(root, "files/0/suppressed").toInt(), baselined);
+    EXPECT_EQ(Get(root, "files/0/baselined").toInt(), baselined);
+    EXPECT_EQ(0, Get(root, "files/0/suppressed").toInt());
     EXPECT_EQ(4, baselined);
 }
 

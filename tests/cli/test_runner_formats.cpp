@@ -36,8 +36,12 @@ TEST_F(RunnerFormatTest, JsonHoldsItemsFindingsAxesScoreAndAssessment)
     }
     EXPECT_EQ(total, bad["findings"].toInt());
     EXPECT_EQ("gets関数を使用している", nameOf[164]);
-    EXPECT_EQ(QJsonArray({QJsonObject{{"line", 4}, {"message", "gets 関数が見つかりました"}}}), findingsOf[164]);
-    EXPECT_EQ(QJsonArray({QJsonObject{{"line", 5}, {"message", "switch 文でdefault 文が見つかりません"}}}),
+    // Each finding quotes its analysed line, so that a merged report needs no file but the JSON.
+    EXPECT_EQ(QJsonArray({QJsonObject{
+                  {"line", 4}, {"message", "gets 関数が見つかりました"}, {"text", "    char b[8]; gets(b);"}}}),
+              findingsOf[164]);
+    EXPECT_EQ(QJsonArray({QJsonObject{
+                  {"line", 5}, {"message", "switch 文でdefault 文が見つかりません"}, {"text", "    switch (b[0]) {"}}}),
               findingsOf[62]);
 
     const QJsonArray axes = bad["axes"].toArray();
@@ -58,7 +62,13 @@ TEST_F(RunnerFormatTest, JsonHoldsItemsFindingsAxesScoreAndAssessment)
     EXPECT_EQ("not-found", missing["status"].toString());
     EXPECT_EQ("ファイルが存在しません。", missing["message"].toString());
     EXPECT_TRUE(missing["score"].isNull());
-    EXPECT_EQ(QJsonObject({{"files", 2}, {"errors", 1}, {"findings", total}}), root["summary"].toObject());
+    EXPECT_EQ(QJsonObject({{"files", 2},
+                           {"errors", 1},
+                           {"findings", total},
+                           {"reported", total},
+                           {"suppressed", 0},
+                           {"baselined", 0}}),
+              root["summary"].toObject());
 }
 
 // Settings whose weights for item 164 turn one finding into the axes (80, 65, 100, 42, 0, 55).

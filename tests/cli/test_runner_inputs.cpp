@@ -1,6 +1,8 @@
 // Which files a run checks and in which order.
 #include "runner_harness.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -200,6 +202,56 @@ TEST_F(RunnerInputsTest, WalksTakeEveryRealFileAndTouchNothingOutsideTheTree)
     EXPECT_EQ(inputBefore, Read("g.c"));
     EXPECT_EQ(CleanSource(), Read("src/a.c"));
     ExpectNoTemporaryFolders();
+}
+
+// The walk keeps its place on the heap: a tree deeper than a small stack could recurse into is
+// walked as far as paths go, and the rest is an error with the system's reason.
+TEST_F(RunnerInputsTest, AWalkFiveThousandFoldersDeepEndsWithItsReasonNotACrash)
+{
+    // On a memory file system where there is one: thousands of folders come and go much faster.
+    QTemporaryDir memory(QStringLiteral("/dev/shm/veltro-deep-XXXXXX"));
+    const QString deep = (memory.isValid() ? memory.path() : folder.path()) + QStringLiteral("/deep");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    QFile top(deep + "/top.c");
+    ASSERT_TRUE(top.open(QIODevice::WriteOnly));
+    top.write(CleanSource());
+    top.close();
+    int fd = open(QFile::encodeName(deep).constData(), O_RDONLY | O_DIRECTORY);
+    for (int level = 0; level < 5000 && fd >= 0; ++level) {
+        mkdirat(fd, "d", 0700);
+        const int next = openat(fd, "d", O_RDONLY | O_DIRECTORY);
+        close(fd);
+        fd = next;
+    }
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const Outcome o = Run({"--stack=524288", VELTRO_CHECK, "--ng-only", deep}, "prlimit");
+    // Taken down a level at a time from the top: no path ever grows long.
+    const int topFd = open(QFile::encodeName(deep).constData(), O_RDONLY | O_DIRECTORY);
+    while (renameat(topFd, "d/d", topFd, "next") == 0) {
+        unlinkat(topFd, "d", AT_REMOVEDIR);
+        renameat(topFd, "next", topFd, "d");
+    }
+    unlinkat(topFd, "d", AT_REMOVEDIR);
+    close(topFd);
+    EXPECT_EQ(2, o.exitCode) << o.err.left(300).toStdString();
+    EXPECT_TRUE(QString::fromUtf8(o.err).contains("フォルダの中を読めません: " +
+                                                  QString::fromLocal8Bit(strerror(ENAMETOOLONG))))
+        << o.err.left(300).toStdString();
+    EXPECT_EQ(QStringList{deep + "/top.c"}, Reported(o.out));
+}
+
+TEST_F(RunnerInputsTest, AFolderMountedInsideItselfIsWalkedOnce)
+{
+    Write("src/a.c", CleanSource());
+    Write("src/sub/b.c", CleanSource());
+    ASSERT_TRUE(QDir().mkpath(Path("src/sub/loop")));
+    const Outcome o =
+        Run({"-m", "sh", "-c", "mount --bind src src/sub/loop && exec \"$0\" --ng-only src", VELTRO_CHECK}, "unshare");
+    if (o.err.contains("mount") || o.err.contains("unshare"))
+        GTEST_SKIP() << "no bind mount can be made here (needs root in a private mount namespace)";
+    EXPECT_EQ(0, o.exitCode) << o.err.toStdString();
+    EXPECT_EQ((QStringList{"src/a.c", "src/sub/b.c"}), Reported(o.out));
 }
 
 TEST_F(RunnerInputsTest, TheReportReplacesTheOutputOnlyWhenComplete)

@@ -5,6 +5,11 @@
 
 #include <QDirIterator>
 #include <QRegularExpression>
+#include <cstdio>
+#include <functional>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -130,6 +135,93 @@ TEST_F(RunnerChangedTest, ChecksChangedAndUntrackedSourcesOnly)
     EXPECT_TRUE(none.err.contains("変更された .c ファイルはありません")) << none.err.toStdString();
 }
 
+// The ref the user gives is checked by git as a commit, never passed on where git could take it
+// for an option; names travel as bytes; every repository a file lies in answers for that file.
+TEST_F(RunnerChangedTest, TheRefIsACommitNeverAnOptionAndEachRepositoryAnswersForItsFiles)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty())
+        GTEST_SKIP() << "git is not installed";
+    const QByteArray sjis = QFile::encodeName(folder.path()) + "/\x83\x65\x83\x58\x83\x67.c";  // テスト.c
+    const auto writeSjis = [&](const QByteArray& bytes) {
+        std::FILE* raw = std::fopen(sjis.constData(), "wb");
+        ASSERT_TRUE(raw);
+        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), raw);
+        std::fclose(raw);
+    };
+    struct Remove {
+        QByteArray path;
+        ~Remove() { std::remove(path.constData()); }
+    } remove{sjis};
+    Git({"init", "-q"});
+    Write("victim.c", BadSource());
+    Write("same.c", BadSource());
+    writeSjis(BadSource());
+    QTemporaryDir upstream;
+    for (const char* name : {"lib.c", "kept.c"}) {
+        QFile file(upstream.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(BadSource());
+    }
+    Git({"-C", upstream.path(), "init", "-q"});
+    Git({"-C", upstream.path(), "add", "."});
+    Git({"-C", upstream.path(), "commit", "-q", "-m", "lib"});
+    Git({"-c", "protocol.file.allow=always", "submodule", "add", "-q", upstream.path(), "lib"});
+    Git({"add", "-A"});
+    Git({"commit", "-q", "-m", "first"});
+    Git({"tag", "v1"});
+    writeSjis(BadSource() + "\n");
+    Write("lib/lib.c", BadSource() + "\n");  // changed in the submodule since the recorded commit
+    Write("lib/new.c", BadSource());         // untracked there
+    Write("other/x.c", BadSource());         // a repository of its own, with no tag v1
+    Git({"-C", "other", "init", "-q"});
+    Git({"-C", "other", "add", "."});
+    Git({"-C", "other", "commit", "-q", "-m", "other"});
+    Write("other/x.c", CleanSource());
+    QTemporaryDir elsewhere;
+    QFile loose(elsewhere.filePath("loose.c"));
+    ASSERT_TRUE(loose.open(QIODevice::WriteOnly));
+    loose.write(BadSource());
+    loose.close();
+
+    const auto checked = [this](const QStringList& args) {
+        QStringList paths;
+        for (const QJsonValue& file : RunJson(args, 1)["files"].toArray())
+            paths << file["path"].toString();
+        return paths;
+    };
+    EXPECT_EQ((QStringList{"lib/lib.c", "lib/new.c", "other/x.c", "テスト.c"}),
+              checked({"--changed-since", "HEAD", "."}));
+    EXPECT_EQ((QStringList{"lib/lib.c", "lib/new.c"}), checked({"--changed-since", "v1", "lib"}));
+
+    struct Case {
+        QStringList args;
+        QString err;
+    } cases[] = {
+        {{"--changed-since=--output=victim.c", "."}, "--changed-since: 参照が正しくありません: --output=victim.c"},
+        {{"--changed-since", "HEAD:victim.c", "."}, "HEAD:victim.c は"},
+        {{"--changed-since", "v1", "."},
+         "--changed-since: v1 は " + Path("other") + " のリポジトリのコミットではありません"},
+        {{"--changed-since", "HEAD", elsewhere.filePath("loose.c")}, "loose.c は git のリポジトリの中にありません"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = Run(c.args);
+        EXPECT_EQ(2, o.exitCode) << c.args.join(' ').toStdString() << "\n" << o.err.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(o.err).contains(c.err)) << o.err.toStdString();
+    }
+    EXPECT_EQ(BadSource(), Read("victim.c"));
+
+    // Without git there is nothing to compare with: said, not taken for "nothing changed".
+    QProcess noGit;
+    noGit.setWorkingDirectory(folder.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PATH", elsewhere.path());
+    noGit.setProcessEnvironment(env);
+    noGit.start(VELTRO_CHECK, {"--changed-since", "HEAD", "."});
+    ASSERT_TRUE(noGit.waitForFinished(60000));
+    EXPECT_EQ(2, noGit.exitCode());
+    EXPECT_TRUE(QString::fromUtf8(noGit.readAllStandardError()).contains("git が見つかりません"));
+}
+
 // "N ファイルはキャッシュから" of the -v line.
 int Hits(const Outcome& o)
 {
@@ -205,6 +297,103 @@ TEST_F(RunnerProjectTest, CacheAnswersUnchangedFilesAndNothingElse)
     EXPECT_FALSE(QFileInfo::exists(cache.filePath("veltro")));
     Run({"a.c"});
     EXPECT_TRUE(QFileInfo(cache.filePath("veltro")).isDir());
+}
+
+// A user made for the test (root only), removed with it.
+class OtherUser {
+public:
+    OtherUser() : name_(QStringLiteral("veltro-t%1").arg(getpid()))
+    {
+        if (geteuid() != 0 || QProcess::execute("useradd", {"--system", "--no-create-home", name_}) != 0)
+            return;
+        if (const passwd* entry = getpwnam(name_.toUtf8().constData()))
+            uid_ = entry->pw_uid;
+    }
+    ~OtherUser()
+    {
+        if (uid_ != 0)
+            QProcess::execute("userdel", {name_});
+    }
+    uid_t uid() const { return uid_; }
+
+private:
+    QString name_;
+    uid_t uid_ = 0;
+};
+
+// The entries of a cache folder (the marks under files/ left out).
+QStringList Entries(const QString& cacheFolder)
+{
+    QStringList entries;
+    QDirIterator it(cacheFolder, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!path.contains(QLatin1String("/files/")))
+            entries << path;
+    }
+    return entries;
+}
+
+TEST_F(RunnerProjectTest, ACacheOthersCouldWriteIsNotUsedAndAnEntryAnswersOnlyForItsKey)
+{
+    Write("bad.c", BadSource());
+    Write("ok.c", CleanSource());
+    ASSERT_TRUE(QDir().mkpath(Path("real")));
+    ASSERT_TRUE(QFile::link(Path("real"), Path("link")));
+    ASSERT_TRUE(QDir().mkpath(Path("open")));
+    ASSERT_EQ(0, chmod(QFile::encodeName(Path("open")).constData(), 0777));
+    const OtherUser other;
+    if (other.uid() != 0) {
+        ASSERT_TRUE(QDir().mkpath(Path("theirs")));
+        ASSERT_EQ(0, chown(QFile::encodeName(Path("theirs")).constData(), other.uid(), 0));
+        ASSERT_EQ(0, chmod(QFile::encodeName(Path("theirs")).constData(), 0755));
+    }
+    struct Case {
+        const char* folder;
+        QString reason;
+    } cases[] = {
+        {"link", "リンクです"},
+        {"open", "ほかの利用者も書き込めるフォルダです"},
+        {"theirs", QStringLiteral("ほかの利用者 (uid %1) のフォルダです").arg(other.uid())},
+    };
+    for (const Case& c : cases) {
+        if (!QFileInfo::exists(Path(c.folder)))
+            continue;  // another user needs root
+        SCOPED_TRACE(c.folder);
+        const Outcome o = Run({"--cache", c.folder, "-v", "bad.c", "ok.c"});
+        EXPECT_EQ(1, o.exitCode);
+        const QString said = QStringLiteral("キャッシュを使いません: %1: %2").arg(c.folder, c.reason);
+        EXPECT_EQ(1, QString::fromUtf8(o.err).count(said)) << o.err.toStdString();
+        EXPECT_FALSE(o.err.contains("ファイルはキャッシュから")) << "the run goes on without it";
+        EXPECT_EQ(QStringList(), Entries(Path(c.folder)));
+    }
+
+    // A private folder is made private; an entry put under another file's key, or no regular
+    // file, is a miss, never an answer or a hang.
+    EXPECT_EQ(0, Hits(Run({"--cache", "c", "-v", "ok.c"})));
+    struct stat info;
+    ASSERT_EQ(0, stat(QFile::encodeName(Path("c")).constData(), &info));
+    EXPECT_EQ(0700u, info.st_mode & 07777);
+    const QStringList okEntry = Entries(Path("c"));
+    ASSERT_EQ(1, okEntry.size());
+    Run({"--cache", "c", "bad.c"});
+    QStringList badEntry = Entries(Path("c"));
+    badEntry.removeAll(okEntry[0]);
+    ASSERT_EQ(1, badEntry.size());
+    const QByteArray entryPath = QFile::encodeName(badEntry[0]);
+    const std::function<void()> plants[] = {
+        [&] { ASSERT_TRUE(QFile::copy(okEntry[0], badEntry[0])); },
+        [&] { ASSERT_EQ(0, mkfifo(entryPath.constData(), 0600)); },
+        [&] { ASSERT_EQ(0, symlink("/dev/zero", entryPath.constData())); },
+        [&] { ASSERT_EQ(0, symlink(QFile::encodeName(okEntry[0]).constData(), entryPath.constData())); },
+    };
+    for (const auto& plant : plants) {
+        unlink(entryPath.constData());
+        plant();
+        const Outcome o = Run({"--cache", "c", "-v", "--format", "json", "bad.c"});
+        EXPECT_EQ(1, o.exitCode) << o.out.toStdString() << o.err.toStdString();
+        EXPECT_EQ(0, Hits(o));
+    }
 }
 
 TEST_F(RunnerProjectTest, RunnersSharingACacheLeaveItWhole)

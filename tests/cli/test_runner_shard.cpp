@@ -2,6 +2,8 @@
 #include "runner_harness.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -117,6 +119,113 @@ TEST_F(RunnerShardTest, FormatsWrittenFileByFileEqualTheWholeDocument)
         EXPECT_EQ(Run(args).out.toStdString(), Run({"merge", "--format", format, "none.json"}).out.toStdString())
             << format;
     }
+}
+
+// Shards of one run, merged, are that run's reports byte for byte: the files in the walk's order
+// (a/b.c before a-b.c, which a sort by path would swap), a Shift_JIS name given the same SARIF
+// URI, and the HTML page quoting the lines the shards carry.
+TEST_F(RunnerShardTest, MergedShardsAreTheSingleRunByteForByte)
+{
+    Write("src/a/b.c", BadSource());
+    Write("src/a-b.c", QByteArray(BadSource()).replace("gets(b);", "gets(b); // veltro-ignore 164"));
+    Write("src/a.c", CleanSource());
+    Write("src/broken.c", "int a;\n\xE3\x81\n");
+    const QByteArray sjis = QFile::encodeName(Path("src")) + "/\x83\x65\x83\x58\x83\x67.c";  // テスト.c
+    std::FILE* raw = std::fopen(sjis.constData(), "wb");
+    ASSERT_TRUE(raw);
+    std::fputs(BadSource().constData(), raw);
+    std::fclose(raw);
+    struct Remove {
+        QByteArray path;
+        ~Remove() { std::remove(path.constData()); }
+    } remove{sjis};
+
+    const QStringList common{"--no-cache", "--input-encoding", "utf-8", "src"};
+    QStringList shards;
+    for (int k = 1; k <= 3; ++k) {
+        shards << QStringLiteral("shard%1.json").arg(k);
+        Run(QStringList{"--format", "json", "-o", shards.last(), "--shard", QStringLiteral("%1/3").arg(k)} + common);
+    }
+    for (const char* format : {"json", "sarif", "html", "gcc"}) {
+        const Outcome single = Run(QStringList{"--format", format} + common);
+        const Outcome merged = Run(QStringList{"merge", "--format", format} + shards);
+        EXPECT_EQ(2, merged.exitCode) << format << merged.err.toStdString();
+        EXPECT_EQ(single.out.toStdString(), merged.out.toStdString()) << format;
+    }
+    const QByteArray sarif = Run(QStringList{"merge", "--format", "sarif"} + shards).out;
+    EXPECT_TRUE(sarif.contains("src/%83e%83X%83g.c")) << sarif.toStdString();
+}
+
+TEST_F(RunnerShardTest, MergeTakesOnlyWhatTheShardsHoldAndRefusesWhatDisagrees)
+{
+    Write("bad.c", BadSource());
+    Write("ok.c", CleanSource());
+    Write("other.c", BadSource());
+    Write("secret.c", "SECRET line one\nSECRET line two\nSECRET\nSECRET\nSECRET\n");
+    Run({"--format", "json", "-o", "shard.json", "bad.c", "ok.c"});
+    Run({"--format", "json", "-o", "items.json", "--items", "164", "other.c"});
+    const QJsonObject shard = QJsonDocument::fromJson(Read("shard.json")).object();
+    // A shard edited by hand: `edit` changes the first file's item 164, or the whole document.
+    const auto edited = [&](const char* name, const std::function<void(QJsonObject*, QJsonObject*)>& edit) {
+        QJsonObject root = shard;
+        QJsonArray files = root["files"].toArray();
+        QJsonObject file = files[0].toObject();
+        QJsonArray items = file["items"].toArray();
+        for (qsizetype i = 0; i < items.size(); ++i)
+            if (items[i].toObject()["number"].toInt() == 164) {
+                QJsonObject item = items[i].toObject();
+                edit(&item, &root);
+                items[i] = item;
+            }
+        file["items"] = items;
+        files[0] = file;
+        root["files"] = files;
+        Write(name, QJsonDocument(root).toJson());
+    };
+    edited("negative.json", [](QJsonObject* item, QJsonObject*) { (*item)["count"] = -5; });
+    edited("more.json", [](QJsonObject* item, QJsonObject*) { (*item)["count"] = 3; });
+    edited("summary.json", [](QJsonObject*, QJsonObject* root) {
+        QJsonObject summary = (*root)["summary"].toObject();
+        summary["findings"] = summary["findings"].toInt() + 1;
+        (*root)["summary"] = summary;
+    });
+    edited("old.json", [](QJsonObject*, QJsonObject* root) {
+        (*root)["tool"] = QJsonObject{{"name", "veltro-check"}, {"version", "0.9.0"}};
+    });
+    // A shard naming a file it holds no lines of: the page never reads that file.
+    edited("secret.json", [](QJsonObject* item, QJsonObject*) {
+        QJsonArray findings = (*item)["findings"].toArray();
+        QJsonObject finding = findings[0].toObject();
+        finding.remove("text");
+        findings[0] = finding;
+        (*item)["findings"] = findings;
+    });
+    QByteArray secret = Read("secret.json");
+    secret.replace("\"path\": \"bad.c\"", "\"path\": \"secret.c\"");
+    Write("secret.json", secret);
+
+    struct Case {
+        QStringList shards;
+        QString err;
+    } cases[] = {
+        {{"shard.json", "shard.json"}, "shard.json: bad.c は shard.json にもあります"},
+        {{"shard.json", "./shard.json"}, "bad.c は shard.json にもあります"},
+        {{"shard.json", "items.json"}, "items.json: shard.json と設定"},
+        {{"negative.json"}, "件数が正しくありません (負の数、または指摘の数と合いません): bad.c"},
+        {{"more.json"}, "件数が正しくありません (負の数、または指摘の数と合いません): bad.c"},
+        {{"summary.json"}, "summary.json: summary の件数がファイルの件数と合いません"},
+        {{"old.json"}, "old.json: veltro-check 0.9.0 の報告です"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = Run(QStringList{"merge"} + c.shards);
+        EXPECT_EQ(2, o.exitCode) << c.shards.join(' ').toStdString();
+        EXPECT_TRUE(QString::fromUtf8(o.err).contains(c.err)) << o.err.toStdString();
+        EXPECT_TRUE(o.out.isEmpty()) << o.out.toStdString();
+    }
+    const Outcome page = Run({"merge", "--format", "html", "secret.json"});
+    EXPECT_EQ(1, page.exitCode) << page.err.toStdString();
+    EXPECT_TRUE(page.out.contains("secret.c"));
+    EXPECT_FALSE(page.out.contains("SECRET")) << "only the shards are read";
 }
 
 TEST_F(RunnerShardTest, MergeRefusesWhatIsNoReport)

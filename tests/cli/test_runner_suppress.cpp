@@ -126,6 +126,53 @@ TEST_F(RunnerSuppressTest, ReportUnmatchedListsStaleSuppressionsAndFails)
     EXPECT_FALSE(o.err.contains("used.c")) << o.err.toStdString();
 }
 
+// Still to the end of the file, as before, but never silently: a notice on standard error, in
+// JSON and in SARIF, and a stale suppression when they are listed.
+TEST_F(RunnerSuppressTest, ABeginWithoutItsEndSuppressesToTheEndAndSaysSo)
+{
+    Write("open.c", "/* top */\nint main(void)\n{\n    char b[8];\n    /* veltro-ignore-begin 164 */\n"
+                    "    gets(b);\n    gets(b);\n    return 0;\n}\n/* end */\n");
+    const QString notice = QStringLiteral(
+        "5 行の \"veltro-ignore-begin 164\" に対応する veltro-ignore-end がありません。ファイルの終わりまで抑止します。");
+    const Outcome gcc = Run({"--format", "gcc", "open.c"});
+    EXPECT_FALSE(gcc.out.contains("veltro-164")) << gcc.out.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(gcc.err).contains("open.c: " + notice)) << gcc.err.toStdString();
+
+    const Outcome listed = Run({"--report-unmatched", "--format", "gcc", "open.c"});
+    EXPECT_EQ(1, listed.exitCode);
+    EXPECT_TRUE(listed.err.contains("open.c:5: \"veltro-ignore-begin 164\" に対応する veltro-ignore-end がありません"))
+        << listed.err.toStdString();
+
+    const QJsonObject json = RunJson({"open.c"}, gcc.exitCode);
+    EXPECT_EQ(QJsonArray{notice}, Get(json, "files/0/notices").toArray());
+    EXPECT_EQ(2, Get(json, "summary/suppressed").toInt());
+    const QJsonObject sarif = QJsonDocument::fromJson(Run({"--format", "sarif", "open.c"}).out).object();
+    const QJsonValue note = Get(sarif, "runs/0/invocations/0/toolExecutionNotifications/0");
+    EXPECT_EQ("warning", note["level"].toString());
+    EXPECT_EQ(notice, note["message"]["text"].toString());
+}
+
+TEST_F(RunnerSuppressTest, ReportUnmatchedWritesControlCharactersOfNamesOut)
+{
+    Write("x\x1B]0;t\x07.c", QByteArray(CleanSource()).replace("return 0;", "return 0; // veltro-ignore 164"));
+    const Outcome o = Run({"--report-unmatched", "."});
+    EXPECT_EQ(1, o.exitCode);
+    EXPECT_TRUE(o.err.contains("x\\x1B]0;t\\x07.c:5: \"veltro-ignore 164\"")) << o.err.toStdString();
+    EXPECT_FALSE(o.err.contains('\x1B'));
+}
+
+// Matching is linear: eighty thousand suppressed lines are one file among others, not a minute.
+TEST_F(RunnerSuppressTest, EveryLineOfALargeFileMaySuppressItsFinding)
+{
+    QByteArray source = "/* top */\nint main(void)\n{\n    char b[8];\n";
+    for (int i = 0; i < 80000; ++i)
+        source += "    gets(b); // veltro-ignore 164\n";
+    Write("big.c", source + "    return 0;\n}\n/* end */\n");
+    const QJsonObject root = RunJson({"--items", "164,62", "big.c"}, 0);
+    EXPECT_EQ(80000, Get(root, "summary/suppressed").toInt());
+    EXPECT_EQ(0, Get(root, "summary/reported").toInt());
+}
+
 TEST_F(RunnerSuppressTest, GccFormatPutsWholeFileFindingsOnLineOneAndErrorsAsErrors)
 {
     Write("bad.c", BadSource());

@@ -2,6 +2,8 @@
 #include "inifile.h"
 #include "source_encoding.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 struct ReadCase {
@@ -165,6 +167,24 @@ TEST_F(WriteIniStringTest, DoesNotCreateTheSettingsFolder)
     WriteIniString("A", "K", "1");
     EXPECT_FALSE(QFile::exists(SettingsFilePath()));
     EXPECT_FALSE(QDir(ProgramFolder + "/inifile").exists());
+}
+
+// The settings go through the one writer: a FIFO in the file's place is neither written nor
+// waited on, and the first failure of a save is kept for the dialog to tell.
+TEST_F(WriteIniStringTest, AFailedWriteLeavesTheFileAndIsToldOnce)
+{
+    TakeIniWriteFailure();
+    QFile::remove(SettingsFilePath());
+    ASSERT_EQ(0, mkfifo(QFile::encodeName(SettingsFilePath()).constData(), 0600));
+    WriteIniString("A", "K", "1");
+    WriteIniString("A", "J", "2");
+    const QString failure = TakeIniWriteFailure();
+    EXPECT_TRUE(failure.startsWith(SettingsFilePath() + QStringLiteral(": 通常のファイルではありません")))
+        << failure.toStdString();
+    EXPECT_EQ(QString(), TakeIniWriteFailure());
+    struct stat info;
+    ASSERT_EQ(0, lstat(QFile::encodeName(SettingsFilePath()).constData(), &info));
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST(ItemKeyTest, FiveDigitsAfterTheLetter)
