@@ -20,8 +20,7 @@
 namespace {
 
 // BLAKE2b: a cryptographic hash, several times faster here than SHA-256.
-// 8: the encoding decision knows EUC-JP and ISO-2022-JP and a refusal carries its line and reason,
-// and each entry holds its whole key.
+// Raised whenever an entry's layout or what decides its outcome changes, so old entries miss.
 const char kMagic[] = "veltro-cache 8\n";
 const char kMarkMagic[] = "veltro-mark 2\n";
 const qint64 kEntryLimit = qint64(256) << 20;  // a result text is far smaller
