@@ -2,7 +2,6 @@
 #include "formats.h"
 
 #include "advice.h"
-#include "tables.h"
 
 #include <QDir>
 #include <QFile>

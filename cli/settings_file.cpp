@@ -1,13 +1,10 @@
 #include "settings_file.h"
 
-#include "layout.h"
-#include "settings.h"
-#include "tables.h"
-
 #include <QFileInfo>
 
-bool LoadRunSettings(const QString& settingsFile, QString* error)
+bool LoadRunSettings(const QString& settingsFile, const Layout& placed, Settings* settings, QString* error)
 {
+    SettingsFiles files{placed.settingsFile, placed.defaultsFile};
     if (!settingsFile.isEmpty()) {
         const QFileInfo info(settingsFile);
         if (!info.isFile()) {
@@ -15,18 +12,18 @@ bool LoadRunSettings(const QString& settingsFile, QString* error)
             return false;
         }
         // Taken as it is: a file named on the command line is never mixed with another.
-        UseSettingsFile(info.absoluteFilePath(), QString());
-    } else if (ActiveLayout().perUser && !QFileInfo(SettingsFilePath()).isFile()) {
-        UseSettingsFile(DefaultSettingsFilePath(), QString());
+        files = SettingsFiles{info.absoluteFilePath(), QString()};
+    } else if (placed.perUser && !QFileInfo(files.file).isFile()) {
+        files = SettingsFiles{placed.defaultsFile, QString()};
     }
-    if (settingsFile.isEmpty() && !QFileInfo(SettingsFilePath()).isFile()) {
-        *error = QStringLiteral("設定ファイルがありません: ") + SettingsFilePath();
+    if (settingsFile.isEmpty() && !QFileInfo(files.file).isFile()) {
+        *error = QStringLiteral("設定ファイルがありません: ") + files.file;
         return false;
     }
-    if (!LoadSettings()) {
+    *settings = Settings(files, MessageToStandardError);
+    if (!settings->Load()) {
         *error = QStringLiteral("設定ファイルを読み込めません: ") +
-                 (settingsFile.isEmpty() ? SettingsFilePath() : settingsFile) + QStringLiteral(": ") +
-                 SettingsLoadFailure();
+                 (settingsFile.isEmpty() ? files.file : settingsFile) + QStringLiteral(": ") + settings->LoadFailure();
         return false;
     }
     return true;
