@@ -119,6 +119,42 @@ private slots:
         QCOMPARE(DetailItemNo, int16_t(0));
     }
 
+    // A summary of any settings object hands that object, the item and the scores on to the
+    // windows that show them.
+    void TheDetailAndTheChartAreHandedWhatTheyShow()
+    {
+        auto own = std::make_unique<Settings>();
+        const uint32_t items[3] = {1, 7, 62};
+        for (int position = 0; position < 3; ++position)
+            own->Request.ItemNo[position] = items[position];
+        own->Request.NgCount[2] = 3;
+        const float weights[6] = {5, 0, 2.5f, 0, 1.5f, 0};
+        std::copy(weights, weights + 6, own->RaderWeight[62]);
+        std::vector<int> details;
+        std::vector<std::vector<int16_t>> charts;
+        const Settings* handed = nullptr;
+        Hooks().detail = [&](QWidget*, Settings& settings, int16_t itemNo) {
+            handed = &settings;
+            details.push_back(itemNo);
+        };
+        Hooks().chart = [&](QWidget*, Settings& settings, const int16_t* axisScore) {
+            handed = &settings;
+            charts.emplace_back(axisScore, axisScore + 6);
+        };
+        F_AnalysisResult2 summary(*own, QStringLiteral("a.c"));
+        QCOMPARE(Child<QLabel>(&summary, "Label4")->text(), QStringLiteral("98"));
+        Child<QPushButton>(&summary, "Command2")->click();
+        QCOMPARE(charts, (std::vector<std::vector<int16_t>>{{95, 100, 98, 100, 98, 100}}));
+        QCOMPARE(handed, own.get());
+
+        auto* grid = Child<QTableWidget>(&summary, "MSHFlexGrid1");
+        grid->setCurrentCell(2, 2);
+        summary.MSHFlexGrid1_DblClick();
+        Child<QPushButton>(&summary, "Command3")->click();
+        QCOMPARE(details, std::vector<int>({62, 0}));
+        QCOMPARE(handed, own.get());
+    }
+
     void ChartOpensModallyFromButtonAndMenuAndCloseEndsTheWindow()
     {
         SetResult({{62, 3}});
