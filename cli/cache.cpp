@@ -3,7 +3,6 @@
 #include "analysis_run.h"
 #include "file_policy.h"
 #include "frames.h"
-#include "tables.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -183,7 +182,7 @@ ResultCache::ResultCache(const QString& folder, const QString& libraryPath, bool
     library_ = Digest(library);
 }
 
-QByteArray SettingsBytes()
+QByteArray SettingsBytes(const SettingsFiles& files)
 {
     const auto read = [](const QString& path) {
         QByteArray bytes;
@@ -193,7 +192,7 @@ QByteArray SettingsBytes()
         return bytes;
     };
     // The user's copy answers only for what it holds: the defaults weigh too.
-    return read(SettingsFilePath()) + '\0' + read(DefaultSettingsFilePath());
+    return read(files.file) + '\0' + read(files.defaults);
 }
 
 QByteArray AnalysisContext(const QByteArray& settingsBytes, const AnalysisRequest& request, InputEncoding encoding,

@@ -9,6 +9,7 @@
 #ifndef VELTRO_CLI_CACHE_H
 #define VELTRO_CLI_CACHE_H
 
+#include "settings.h"
 #include "workers.h"
 
 #include <QByteArray>
@@ -48,7 +49,7 @@ private:
 };
 
 // The settings in force, the file and the defaults behind it, as keys and digests take them.
-QByteArray SettingsBytes();
+QByteArray SettingsBytes(const SettingsFiles& files);
 // What an analysis depends on besides the file and the library: the settings' bytes, the
 // request template (items and limits) and the input-encoding and unmappable modes.
 QByteArray AnalysisContext(const QByteArray& settingsBytes, const AnalysisRequest& request, InputEncoding encoding,

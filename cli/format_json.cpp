@@ -3,7 +3,6 @@
 
 #include "advice.h"
 #include "finding_list.h"
-#include "tables.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,6 @@
 #include "options.h"
 
 #include "settings.h"
-#include "tables.h"
 
 #include <QFile>
 #include <algorithm>
@@ -68,7 +67,6 @@ namespace {
 
 const int kMaxJobs = 256;
 const double kMaxTimeoutSeconds = 86400;  // a day
-const int kMaxCommentRate = 100;          // per cent
 
 bool ParseInt(const QString& text, int32_t* value)
 {
@@ -367,19 +365,21 @@ bool CheckOverrides(const Options& options, QString* error)
         }
     }
     // The settings dialog's bounds: a limit it would refuse is refused here too.
-    const QString lines = options.limitGiven[0] ? QString::number(options.limits[0]) : QStringLiteral("30");
-    const QString length = options.limitGiven[2] ? QString::number(options.limits[2]) : QStringLiteral("1");
+    const QString lines = QString::number(options.limitGiven[0] ? options.limits[0] : kFunctionLinesMin);
+    const QString length = QString::number(options.limitGiven[2] ? options.limits[2] : kLineLengthMin);
     const QString check = CheckLimitTexts(lines, length);
     if (!check.isEmpty()) {
         *error = QStringLiteral("--limits: ") + check;
         return false;
     }
-    if (options.limitGiven[2] && options.limits[2] < 1) {
-        *error = QStringLiteral("--limits: 1行の文字数は 1 以上にしてください。");
+    if (options.limitGiven[2] && options.limits[2] < kLineLengthMin) {
+        *error = QStringLiteral("--limits: 1行の文字数は %1 以上にしてください。").arg(kLineLengthMin);
         return false;
     }
-    if (options.limitGiven[1] && (options.limits[1] < 0 || options.limits[1] > kMaxCommentRate)) {
-        *error = QStringLiteral("--limits: コメント率は 0 から 100 にしてください。");
+    if (options.limitGiven[1] && (options.limits[1] < kCommentRateMin || options.limits[1] > kCommentRateMax)) {
+        *error = QStringLiteral("--limits: コメント率は %1 から %2 にしてください。")
+                     .arg(kCommentRateMin)
+                     .arg(kCommentRateMax);
         return false;
     }
     return true;

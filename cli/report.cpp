@@ -4,7 +4,6 @@
 #include "inifile.h"
 #include "resultfile.h"
 #include "scratch_folders.h"
-#include "tables.h"
 
 #include <QFile>
 #include <cerrno>
@@ -99,19 +98,25 @@ QString SettingsTexts::Read(const QString& section, const QString& key)
     auto found = cache_.constFind(id);
     if (found != cache_.constEnd())
         return *found;
-    QString value = GetIniString(section, key);
+    QString value = settings_ ? settings_->GetString(section, key) : QString();
     cache_.insert(id, value);
     return value;
 }
 
 QString SettingsTexts::DisplayName(int item)
 {
-    return Read(QStringLiteral("ANALYSISNAME"), ItemKey('N', item));
+    return Read(kNamesSection, ItemKey('N', item));
 }
 
 QString SettingsTexts::RaderValue(const QString& key)
 {
-    return Read(QStringLiteral("RADER"), key);
+    return Read(kWeightsSection, key);
+}
+
+const RaderWeightTable& SettingsTexts::Weights() const
+{
+    static const RaderWeightTable none = {};
+    return settings_ ? settings_->RaderWeight : none;
 }
 
 void SettingsTexts::Preload(const AnalysisRequest& request, bool weights)
@@ -158,7 +163,7 @@ FileReport MakeReport(const InputFile& file, const WorkerOutcome& outcome, Setti
             for (ResultFinding& finding : block.findings)
                 report.items[block.request].findings.append(Finding{std::move(finding)});
 
-    report.score = ComputeScore(request, RaderWeight);
+    report.score = ComputeScore(request, texts.Weights());
     if (assess)
         report.assessment = BuildAssessment(report.score.axisScore, request,
                                             [&texts](const QString& key) { return texts.RaderValue(key); });

@@ -6,6 +6,7 @@
 #include "inputs.h"
 #include "resultfile.h"
 #include "scoring.h"
+#include "settings.h"
 #include "workers.h"
 
 #include <QHash>
@@ -47,19 +48,24 @@ struct FileReport {
     QHash<int, QString> lines;
 };
 
-// Settings texts the reports need, read once per key: display names and advice weights.
+// Settings texts the reports need, read once per key: display names and advice weights, from
+// the settings group they read from, which also gives the scoring weights. Without one, every
+// text is empty and every weight 0 (the language server asks for neither).
 class SettingsTexts {
 public:
+    void ReadFrom(const Settings& settings) { settings_ = &settings; }
     QString DisplayName(int item);
     QString RaderValue(const QString& key);  // "D00062"
     void Preload(const AnalysisRequest& request, bool weights);
     // What the run's results depend on besides the files (a digest of its settings, overrides
     // and modes): shards to be merged must agree on it.
     QString configuration;
+    const RaderWeightTable& Weights() const;
 
 private:
     QString Read(const QString& section, const QString& key);
     QHash<QString, QString> cache_;
+    const Settings* settings_ = nullptr;
 };
 
 // findings: take each item's findings from the result reader (the text report without

@@ -4,8 +4,6 @@
 #include "cache.h"
 #include "formats.h"
 #include "host.h"
-#include "settings_file.h"
-#include "tables.h"
 #include "workers.h"
 
 #include <QFile>
@@ -80,14 +78,16 @@ int AnalyseFiles(RunState* run, RunTotals* totals)
     int nextText = 0;
 
     // Every group's items are known first: the SARIF rules precede the first result.
+    std::vector<std::unique_ptr<Settings>> groupSettings;
     std::vector<std::unique_ptr<SettingsTexts>> ownTexts;
     AnalysisRequest allItems{};
     for (const SettingsGroup& group : run->groups) {
+        groupSettings.push_back(std::make_unique<Settings>());
         ownTexts.push_back(group.settingsFile == options.settingsFile ? nullptr : std::make_unique<SettingsTexts>());
         SettingsTexts* own = ownTexts.back() ? ownTexts.back().get() : &run->texts;
-        if (!LoadTheSettings(group.settingsFile, run->base, own, run->assess, options))
+        if (!LoadTheSettings(group.settingsFile, run->base, groupSettings.back().get(), own, run->assess, options))
             return 2;
-        AddItems(&allItems, Request);
+        AddItems(&allItems, groupSettings.back()->Request);
     }
     std::unique_ptr<ReportSpool>& spool = run->spool;
     if (!run->streamed)
@@ -100,8 +100,9 @@ int AnalyseFiles(RunState* run, RunTotals* totals)
     settings.encoding = options.encoding;
     settings.strictUnmappable = options.strictUnmappable;
     settings.keepSource = options.format == OutputFormat::Html;
+    settings.libraryPath = QFileInfo(LibraryFile(run->base)).absoluteFilePath();
     SettingsTexts* groupTexts = &run->texts;
-    QString groupSettings;
+    QString groupFile;
     QList<int> groupFiles;
     WorkerCallbacks callbacks;
     callbacks.tickMs = kProgressTickMs;
@@ -111,7 +112,7 @@ int AnalyseFiles(RunState* run, RunTotals* totals)
         totals->peakKb = std::max(totals->peakKb, outcome.peakKb);
         const bool wanted = run->adoption.Wants(files[index]);
         FileReport report = MakeReport(files[index], outcome, *groupTexts, run->assess, run->needFindings || wanted);
-        report.settingsFile = groupSettings;
+        report.settingsFile = groupFile;
         run->adoption.Apply(&report);
         progress.Clear();
         if (options.verbose && !report.encoding.isEmpty())
@@ -145,7 +146,7 @@ int AnalyseFiles(RunState* run, RunTotals* totals)
     // The analysed copy the HTML page quotes is not kept in the cache.
     const bool cached = !options.noCache && options.format != OutputFormat::Html;
     const QString cacheFolder = options.cacheDir.isEmpty() ? DefaultCacheFolder() : options.cacheDir;
-    ResultCache cache(cached ? cacheFolder : QString(), LibraryPath(), options.cacheDir.isEmpty());
+    ResultCache cache(cached ? cacheFolder : QString(), LibraryFile(run->base), options.cacheDir.isEmpty());
     if (!cache.refusal().isEmpty() && !options.quiet)
         PrintError(QStringLiteral("キャッシュを使いません: ") + cache.refusal());
     int interruptSignal = 0;
@@ -153,15 +154,16 @@ int AnalyseFiles(RunState* run, RunTotals* totals)
     bool finished = true;
     for (size_t g = 0; g < static_cast<size_t>(run->groups.size()) && finished; ++g) {
         const SettingsGroup& group = run->groups[static_cast<qsizetype>(g)];
+        const Settings& own = *groupSettings[g];
         groupTexts = ownTexts[g] ? ownTexts[g].get() : &run->texts;
-        if (!LoadTheSettings(group.settingsFile, run->base, groupTexts, run->assess, options)) {
-            run->outputFile.Discard();
-            return 2;
-        }
-        groupSettings = QFileInfo(SettingsFilePath()).absoluteFilePath();
+        // The texts every group shares (the spooled reports') read what they lack from the group being run.
+        run->texts.ReadFrom(own);
+        const SettingsFiles read = own.Files();
+        groupFile = QFileInfo(read.file).absoluteFilePath();
         if (options.verbose)
-            PrintError(QStringLiteral("設定ファイル %1 (%2 ファイル)").arg(groupSettings).arg(group.files.size()));
-        cache.SetContext(SettingsBytes(), Request, options.encoding, options.strictUnmappable);
+            PrintError(QStringLiteral("設定ファイル %1 (%2 ファイル)").arg(groupFile).arg(group.files.size()));
+        cache.SetContext(SettingsBytes(read), own.Request, options.encoding, options.strictUnmappable);
+        settings.request = own.Request;
         groupFiles = group.files;
         QList<InputFile> subset;
         for (int index : group.files)

@@ -2,7 +2,6 @@
 
 #include "changed.h"
 #include "shard.h"
-#include "tables.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -52,7 +51,9 @@ int OpenOutput(RunState* run)
     for (const InputFile& file : run->files)
         walked.append(file.bytes);
     QList<QByteArray> settings;
-    for (const QString& file : {options.settingsFile, SettingsFilePath(), DefaultSettingsFilePath()})
+    const SettingsFiles own = run->settings.Files();
+    for (const QString& file :
+         {options.settingsFile, own.file, own.defaults, run->base.settingsFile, run->base.defaultsFile})
         if (!file.isEmpty())
             settings.append(QFile::encodeName(file));
     for (const SettingsGroup& group : run->groups)

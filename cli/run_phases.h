@@ -22,7 +22,8 @@ const int kGoOn = -1;
 struct RunState {
     explicit RunState(const Options& given) : options(given), adoption(options) {}
     const Options options;
-    Layout base;
+    Layout base;        // placed (layout.h): every path spelled out
+    Settings settings;  // the run's own: --settings, else the layout's file
     SettingsTexts texts;
     bool assess = false;        // scores and advice are reported
     bool needFindings = false;  // the findings are picked out of the result text
@@ -52,8 +53,9 @@ int UsageError(const QString& text);
 
 // The layout, the refusal of an output that is an input, and the settings file.
 int PrepareSettings(const char* argv0, RunState* run);
-// Each group of files loads its own settings, with the command line's overrides on top.
-bool LoadTheSettings(const QString& file, const Layout& base, SettingsTexts* texts, bool weights,
+// Each group of files loads its own settings, with the command line's overrides on top, and
+// `texts` reads from them.
+bool LoadTheSettings(const QString& file, const Layout& base, Settings* settings, SettingsTexts* texts, bool weights,
                      const Options& options);
 // Loaded once in the runner; every worker inherits it.
 int LoadAnalysisLibrary(RunState* run);

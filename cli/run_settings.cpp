@@ -4,9 +4,7 @@
 #include "analysis_run.h"
 #include "cache.h"
 #include "formats.h"
-#include "settings.h"
 #include "settings_file.h"
-#include "tables.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,28 +25,27 @@ QString ProgramFolderOfExecutable(const char* argv0)
 
 // Each group of files starts from the layout's own choice, so no earlier veltro.ini stays in
 // force; then the language server's and the runner's one lookup.
-bool LoadSettingsFile(const QString& file, const Layout& base)
+bool LoadSettingsFile(const QString& file, const Layout& base, Settings* settings)
 {
-    UseSettingsFile(base.settingsFile, base.defaultsFile);
     QString error;
-    if (LoadRunSettings(file, &error))
+    if (LoadRunSettings(file, base, settings, &error))
         return true;
     PrintError(error);
     return false;
 }
 
-void ApplyOverrides(const Options& options)
+void ApplyOverrides(const Options& options, Settings* settings)
 {
     if (options.haveItems)
         for (int item : ItemOrder)
-            ItemEnabled[item] = options.items.contains(item) ? 1 : 0;
+            settings->ItemEnabled[item] = options.items.contains(item) ? 1 : 0;
     if (options.limitGiven[0])
-        FunctionLineLimit = options.limits[0];
+        settings->FunctionLineLimit = options.limits[0];
     if (options.limitGiven[1])
-        CommentRateLimit = options.limits[1];
+        settings->CommentRateLimit = options.limits[1];
     if (options.limitGiven[2])
-        LineLengthLimit = options.limits[2];
-    BuildRequest();
+        settings->LineLengthLimit = options.limits[2];
+    settings->BuildRequest();
 }
 
 }  // namespace
@@ -65,14 +62,14 @@ int UsageError(const QString& text)
     return 2;
 }
 
-// The tables are the process's: each group of files loads its settings again, weights and all.
-bool LoadTheSettings(const QString& file, const Layout& base, SettingsTexts* texts, bool weights,
+bool LoadTheSettings(const QString& file, const Layout& base, Settings* settings, SettingsTexts* texts, bool weights,
                      const Options& options)
 {
-    if (!LoadSettingsFile(file, base))
+    if (!LoadSettingsFile(file, base, settings))
         return false;
-    ApplyOverrides(options);
-    texts->Preload(Request, weights);
+    ApplyOverrides(options, settings);
+    texts->ReadFrom(*settings);
+    texts->Preload(settings->Request, weights);
     return true;
 }
 
@@ -80,13 +77,11 @@ int PrepareSettings(const char* argv0, RunState* run)
 {
     const Options& options = run->options;
     const QString programFolder = ProgramFolderOfExecutable(argv0);
-    ProgramFolder = programFolder;
-    UseLayout(ResolveLayout(programFolder, SessionUserFolders(), getpid()));
-    run->base = ActiveLayout();
+    run->base = PlacedLayout(ResolveLayout(programFolder, SessionUserFolders(), getpid()), programFolder);
     // A report written over what it reports on would destroy it: refused before anything is read.
     run->output = QFile::encodeName(options.output);
     QList<QByteArray> guarded = options.inputBytes;
-    for (const QString& settings : {options.settingsFile, SettingsFilePath(), DefaultSettingsFilePath()})
+    for (const QString& settings : {options.settingsFile, run->base.settingsFile, run->base.defaultsFile})
         if (!settings.isEmpty())
             guarded << QFile::encodeName(settings);
     const QString refused = CheckOutputs(options, {{QStringLiteral("入力または設定ファイル"), guarded}});
@@ -100,16 +95,16 @@ int PrepareSettings(const char* argv0, RunState* run)
     run->needFindings = options.format != OutputFormat::Text || options.ngOnly;
     run->streamed = options.format == OutputFormat::Text || options.format == OutputFormat::Gcc;
     // Everything the reports read from the settings, read now while the file is at hand.
-    if (!LoadTheSettings(options.settingsFile, run->base, &run->texts, run->assess, options))
+    if (!LoadTheSettings(options.settingsFile, run->base, &run->settings, &run->texts, run->assess, options))
         return 2;
-    run->texts.configuration =
-        ConfigurationDigest(AnalysisContext(SettingsBytes(), Request, options.encoding, options.strictUnmappable));
+    run->texts.configuration = ConfigurationDigest(AnalysisContext(
+        SettingsBytes(run->settings.Files()), run->settings.Request, options.encoding, options.strictUnmappable));
     return kGoOn;
 }
 
-int LoadAnalysisLibrary(RunState*)
+int LoadAnalysisLibrary(RunState* run)
 {
-    if (!dlopen(QFile::encodeName(LibraryPath()).constData(), RTLD_NOW | RTLD_LOCAL)) {
+    if (!dlopen(QFile::encodeName(LibraryFile(run->base)).constData(), RTLD_NOW | RTLD_LOCAL)) {
         PrintError(QStringLiteral("解析ライブラリを読み込めません: ") + QString::fromLocal8Bit(dlerror()));
         return 2;
     }

@@ -3,7 +3,6 @@
 #include "file_policy.h"
 #include "layout.h"
 #include "settings.h"
-#include "tables.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -32,29 +31,30 @@ bool Readable(const QString& path, QString* error)
 
 }  // namespace
 
-bool LoadRunSettings(const QString& settingsFile, QString* error)
+bool LoadRunSettings(const QString& settingsFile, const Layout& placed, Settings* settings, QString* error)
 {
+    SettingsFiles files{placed.settingsFile, placed.defaultsFile};
     if (!settingsFile.isEmpty()) {
         if (!Exists(settingsFile)) {
             *error = QStringLiteral("設定ファイルがありません: ") + settingsFile;
             return false;
         }
         // Taken as it is: a file named on the command line is never mixed with another.
-        UseSettingsFile(QFileInfo(settingsFile).absoluteFilePath(), QString());
-    } else if (ActiveLayout().perUser && !QFileInfo::exists(SettingsFilePath())) {
-        UseSettingsFile(DefaultSettingsFilePath(), QString());
+        files = SettingsFiles{QFileInfo(settingsFile).absoluteFilePath(), QString()};
+    } else if (placed.perUser && !Exists(files.file)) {
+        files = SettingsFiles{placed.defaultsFile, QString()};
     }
-    if (settingsFile.isEmpty() && !Exists(SettingsFilePath())) {
-        *error = QStringLiteral("設定ファイルがありません: ") + SettingsFilePath();
+    if (settingsFile.isEmpty() && !Exists(files.file)) {
+        *error = QStringLiteral("設定ファイルがありません: ") + files.file;
         return false;
     }
-    for (const QString& file : {SettingsFilePath(), DefaultSettingsFilePath()})
+    for (const QString& file : {files.file, files.defaults})
         if (!file.isEmpty() && !Readable(file, error))
             return false;
-    if (!LoadSettings()) {
+    *settings = Settings(files, MessageToStandardError);
+    if (!settings->Load()) {
         *error = QStringLiteral("設定ファイルを読み込めません: ") +
-                 (settingsFile.isEmpty() ? SettingsFilePath() : settingsFile) + QStringLiteral(": ") +
-                 SettingsLoadFailure();
+                 (settingsFile.isEmpty() ? files.file : settingsFile) + QStringLiteral(": ") + settings->LoadFailure();
         return false;
     }
     return true;

@@ -3,10 +3,14 @@
 #ifndef VELTRO_CLI_SETTINGS_FILE_H
 #define VELTRO_CLI_SETTINGS_FILE_H
 
+#include "layout.h"
+#include "settings.h"
+
 #include <QString>
 
-// Loads the settings into the item tables (the layout already in use); `settingsFile` empty
-// means the layout's own. False with *error set when the file is missing or bad.
-bool LoadRunSettings(const QString& settingsFile, QString* error);
+// Loads the settings into `settings`, made afresh for the file found; `settingsFile` empty means
+// the placed layout's own. Warnings go to standard error. False with *error set when the file is
+// missing or bad.
+bool LoadRunSettings(const QString& settingsFile, const Layout& placed, Settings* settings, QString* error);
 
 #endif

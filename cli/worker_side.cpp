@@ -3,7 +3,6 @@
 #include "analysis_run.h"
 #include "resultfile.h"
 #include "sjis.h"
-#include "tables.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -71,8 +70,8 @@ FileState TemporaryFolderFailed(WorkerOutcome* outcome, int error)
     return FileState::TempFolderFailed;
 }
 
-FileState AnalyseHere(const InputFile& file, const WorkerSettings& settings, const QByteArray& copyPath,
-                      WorkerOutcome* outcome)
+FileState AnalyseHere(const InputFile& file, const WorkerSettings& settings, AnalysisLibrary* library,
+                      const QByteArray& copyPath, WorkerOutcome* outcome)
 {
     QByteArray bytes;
     outcome->readError = ReadSourceFile(PathBytes(file), &bytes);
@@ -105,10 +104,12 @@ FileState AnalyseHere(const InputFile& file, const WorkerSettings& settings, con
     if (settings.keepSource)
         outcome->source = copy.bytes;
 
-    SetRequestPath(&Request, QFile::decodeName(copyPath));
-    if (!CallLibrary(&Request))
+    // Every call starts from the template, whatever the last one left.
+    AnalysisRequest request = settings.request;
+    SetRequestPath(&request, QFile::decodeName(copyPath));
+    if (!library->Call(&request))
         return FileState::LibraryFailed;
-    outcome->request = Request;
+    outcome->request = request;
     return FileState::Analysed;
 }
 
@@ -148,17 +149,14 @@ void ClearFolder(const QByteArray& copyPath)
 
 [[noreturn]] void WorkerMain(const QList<InputFile>& files, const WorkerSettings& settings, int tasks, int outcomes)
 {
-    // Every call starts from the request as the runner built it, whatever the last one left.
-    static AnalysisRequest built;
-    built = Request;
+    AnalysisLibrary library(settings.libraryPath);
     int32_t index;
     while (ReadAll(tasks, &index, sizeof index)) {
         if (index < 0 || index >= files.size())
             _exit(kWorkerBrokenExit);
-        Request = built;
         const QByteArray copyPath = CopyPath(PathBytes(files[index]));
         WorkerOutcome outcome;
-        outcome.state = AnalyseHere(files[index], settings, copyPath, &outcome);
+        outcome.state = AnalyseHere(files[index], settings, &library, copyPath, &outcome);
         if (outcome.state == FileState::Analysed) {
             const QByteArray result = ReadWhole(kResultName);
             CheckTheFolderHeldTheAnalysis(&outcome, result);

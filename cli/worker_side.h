@@ -19,7 +19,7 @@ QByteArray ReadWhole(const char* path);
 QByteArray ResultText(const QByteArray& cp932);
 
 // A worker's life in its folder (the current folder): analyses each file whose index arrives
-// on `tasks` with the request template in Request and answers on `outcomes`.
+// on `tasks` with the request template of `settings` and answers on `outcomes`.
 [[noreturn]] void WorkerMain(const QList<InputFile>& files, const WorkerSettings& settings, int tasks, int outcomes);
 
 #endif

@@ -55,7 +55,9 @@ struct WorkerSettings {
     double timeoutSeconds = 0;  // 0: none
     InputEncoding encoding = InputEncoding::Auto;
     bool strictUnmappable = false;
-    bool keepSource = false;  // for reports that quote the analysed lines
+    bool keepSource = false;    // for reports that quote the analysed lines
+    QString libraryPath;        // the analysis library every worker calls
+    AnalysisRequest request{};  // the template: items and limits of the settings group (Settings::Request)
 };
 
 struct WorkerCallbacks {
@@ -64,7 +66,7 @@ struct WorkerCallbacks {
     int tickMs = -1;                                              // -1: no ticks
 };
 
-// Analyses every file with the request template in `Request` (tables.h); `done` runs in this
+// Analyses every file with the request template in `settings`; `done` runs in this
 // process, once per file, in completion order. Returns false when SIGINT, SIGTERM or SIGHUP
 // arrived: the workers are killed, their folders removed, and *interruptSignal holds the signal.
 bool RunWorkers(const QList<InputFile>& files, const WorkerSettings& settings, const WorkerCallbacks& callbacks,

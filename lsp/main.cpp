@@ -1,13 +1,11 @@
 // veltro-lsp: Veltro's findings in any editor that speaks the Language Server Protocol, over
 // standard input and output. Documents are analysed as the editor holds them, in the runner's
 // worker processes, with the settings the runner would use.
-#include "analysis_run.h"
 #include "framing.h"
 #include "host.h"
 #include "layout.h"
 #include "server.h"
 #include "settings_file.h"
-#include "tables.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -74,17 +72,21 @@ int main(int argc, char** argv)
 
     const QString programFolder =
         QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
-    ProgramFolder = programFolder;
     // Installed or beside the program, its parts are where the runner finds them.
-    UseLayout(ResolveLayout(programFolder, SessionUserFolders(), getpid()));
-    settings.helpPage = QUrl::fromLocalFile(HelpFolder() + QStringLiteral("/index.html")).toString(QUrl::FullyEncoded);
+    const Layout layout = PlacedLayout(ResolveLayout(programFolder, SessionUserFolders(), getpid()), programFolder);
+    settings.helpPage =
+        QUrl::fromLocalFile(HelpFolder(layout) + QStringLiteral("/index.html")).toString(QUrl::FullyEncoded);
+    // The server's one settings group: every document is analysed with its request.
+    Settings group;
     {
         QString error;
-        if (!LoadRunSettings(settingsFile, &error))
+        if (!LoadRunSettings(settingsFile, layout, &group, &error))
             return Fail(error);
     }
+    settings.workers.request = group.Request;
     // Loaded once here; every worker inherits it.
-    if (!dlopen(QFile::encodeName(LibraryPath()).constData(), RTLD_NOW | RTLD_LOCAL))
+    settings.workers.libraryPath = QFileInfo(LibraryFile(layout)).absoluteFilePath();
+    if (!dlopen(QFile::encodeName(LibraryFile(layout)).constData(), RTLD_NOW | RTLD_LOCAL))
         return Fail(QStringLiteral("解析ライブラリを読み込めません: ") + QString::fromLocal8Bit(dlerror()));
     settings.maxJobs = CoreCount();
     settings.workers.jobs = 1;

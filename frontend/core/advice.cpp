@@ -6,37 +6,28 @@
 
 namespace {
 
-std::array<QString, kAdviceTextCount>& Table()
+// The program's own constants, never read from the settings file; built at the first use and
+// never changed after.
+const std::array<QString, kAdviceTextCount>& Table()
 {
-    static std::array<QString, kAdviceTextCount> table;
+    static const std::array<QString, kAdviceTextCount> table = [] {
+        std::array<QString, kAdviceTextCount> texts;
+        for (const ItemEntry& entry : kItemCatalog)
+            texts[entry.number] = QString::fromUtf8(entry.advice);
+        return texts;
+    }();
     return table;
-}
-
-bool& Filled()
-{
-    static bool filled = false;
-    return filled;
 }
 
 }  // namespace
 
 void InitAdviceTexts()
 {
-    if (Filled())
-        return;
-    auto& table = Table();
-    for (QString& text : table)
-        text.clear();
-    // The program's own constants, never read from the settings file.
-    for (const ItemEntry& entry : kItemCatalog)
-        table[entry.number] = QString::fromUtf8(entry.advice);
-    Filled() = true;
+    Table();
 }
 
 QString AdviceText(int number)
 {
-    // A caller that forgot the start-up fill still gets the real paragraph.
-    InitAdviceTexts();
     if (number < 0 || number >= kAdviceTextCount)
         return QString();
     return Table()[number];

@@ -2,7 +2,6 @@
 
 #include "file_names.h"
 #include "layout.h"
-#include "settings.h"
 #include "sjis.h"
 #include "tables.h"
 
@@ -25,14 +24,12 @@ QString& ConfiguredLibraryPath()
     return path;
 }
 
-struct LoadedLibrary {
-    QString path;
-    VeltroProcFn proc = nullptr;
-};
-
-LoadedLibrary& Loaded()
+// The program's library: made again when the path changes (tests point it elsewhere).
+AnalysisLibrary& Loaded(const QString& path)
 {
-    static LoadedLibrary library;
+    static AnalysisLibrary library{QString()};
+    if (library.Path() != path)
+        library = AnalysisLibrary(path);
     return library;
 }
 
@@ -69,8 +66,7 @@ QString LibraryPath()
 {
     if (!ConfiguredLibraryPath().isEmpty())
         return ConfiguredLibraryPath();
-    const QString& folder = ActiveLayout().libraryFolder;
-    return QDir(folder.isEmpty() ? ProgramFolder : folder).filePath(QStringLiteral("libveltro.so"));
+    return LibraryFile(PlacedLayout(ActiveLayout(), ProgramFolder));
 }
 
 int ReadSourceFile(const QByteArray& path, QByteArray* bytes)
@@ -175,45 +171,50 @@ void SetRequestPath(AnalysisRequest* request, const QByteArray& bytes)
     request->PathLength = static_cast<uint32_t>(std::max<qsizetype>(2 * DisplayName(bytes).size(), bytes.size()));
 }
 
-bool CallLibrary(AnalysisRequest* request)
+bool AnalysisLibrary::Call(AnalysisRequest* request)
 {
-    LoadedLibrary& loaded = Loaded();
-    const QString path = QFileInfo(LibraryPath()).absoluteFilePath();
-    if (!loaded.proc || loaded.path != path) {
-        // Kept loaded for the life of the process, as the program binds it once.
-        void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!proc_) {
+        void* handle = dlopen(QFile::encodeName(path_).constData(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
-            Fail(QStringLiteral("解析ライブラリを読み込めません: ") + QString::fromLocal8Bit(dlerror()));
+            failure_ = QStringLiteral("解析ライブラリを読み込めません: ") + QString::fromLocal8Bit(dlerror());
             return false;
         }
         auto proc = reinterpret_cast<VeltroProcFn>(dlsym(handle, "VeltroProc"));
         if (!proc) {
-            Fail(QStringLiteral("解析ライブラリに VeltroProc がありません: ") + path);
+            failure_ = QStringLiteral("解析ライブラリに VeltroProc がありません: ") + path_;
             dlclose(handle);
             return false;
         }
-        loaded.path = path;
-        loaded.proc = proc;
+        proc_ = proc;
     }
-    loaded.proc(request);
+    proc_(request);
     return true;
 }
 
-bool RunAnalysis(const QString& folder, const QString& fileName, const QString& workFolder)
+bool CallLibrary(AnalysisRequest* request)
 {
-    return RunAnalysis(QFile::encodeName(folder), QFile::encodeName(fileName), workFolder);
+    AnalysisLibrary& library = Loaded(QFileInfo(LibraryPath()).absoluteFilePath());
+    if (library.Call(request))
+        return true;
+    Fail(library.Failure());
+    return false;
 }
 
-bool RunAnalysis(const QByteArray& folder, const QByteArray& fileName, const QString& workFolder)
+bool RunAnalysis(Settings& settings, const QString& folder, const QString& fileName, const QString& workFolder)
+{
+    return RunAnalysis(settings, QFile::encodeName(folder), QFile::encodeName(fileName), workFolder);
+}
+
+bool RunAnalysis(Settings& settings, const QByteArray& folder, const QByteArray& fileName, const QString& workFolder)
 {
     SourceFileBytes = folder + '/' + fileName;
     SourceFilePath = DisplayName(SourceFileBytes);
     const QByteArray copy = CopyIntoFolder(SourceFileBytes, workFolder.isEmpty() ? WorkFolder() : workFolder);
     if (copy.isEmpty())
         return false;
-    BuildRequest();
-    SetRequestPath(&Request, copy);
-    return CallLibrary(&Request);
+    settings.BuildRequest();
+    SetRequestPath(&settings.Request, copy);
+    return CallLibrary(&settings.Request);
 }
 
 QByteArray SourcePathBytes()

@@ -49,17 +49,37 @@ inline void SetRequestPath(AnalysisRequest* request, const char* path)
     SetRequestPath(request, QString::fromUtf8(path));
 }
 
-// Loads the library at its first use (by path, kept loaded) and calls VeltroProc; false
-// when the library or its entry cannot be found. The library writes its result file into
-// the current folder.
+// The analysis library at one path, loaded at its first call and kept loaded for the life of
+// the process, as the program binds it once. The library writes its result file into the
+// current folder.
+class AnalysisLibrary {
+public:
+    explicit AnalysisLibrary(const QString& path) : path_(path) {}
+    const QString& Path() const { return path_; }
+    // Calls VeltroProc; false when the library or its entry cannot be found (Failure() says why).
+    bool Call(AnalysisRequest* request);
+    const QString& Failure() const { return failure_; }
+
+private:
+    QString path_;
+    VeltroProcFn proc_ = nullptr;
+    QString failure_;
+};
+
+// The program's call: the library at LibraryPath(); a failure is the copy's (LastCopyReport()).
 bool CallLibrary(AnalysisRequest* request);
+
+class Settings;
 
 // The copy phase of a run, as the main window does it: sets
 // SourceFilePath = folder + "/" + fileName, copies into `workFolder` (default WorkFolder()),
-// BuildRequest, sets Path and calls the library on Request. False on any copy-phase failure.
-bool RunAnalysis(const QString& folder, const QString& fileName, const QString& workFolder = QString());
+// BuildRequest, sets Path and calls the library on the settings' Request. False on any
+// copy-phase failure.
+bool RunAnalysis(Settings& settings, const QString& folder, const QString& fileName,
+                 const QString& workFolder = QString());
 // The same by the bytes of the names; SourceFileBytes keeps them, SourceFilePath shows them.
-bool RunAnalysis(const QByteArray& folder, const QByteArray& fileName, const QString& workFolder = QString());
+bool RunAnalysis(Settings& settings, const QByteArray& folder, const QByteArray& fileName,
+                 const QString& workFolder = QString());
 
 // SourceFileBytes while it is the path SourceFilePath shows, else SourceFilePath's own bytes
 // (a caller that set only the text).

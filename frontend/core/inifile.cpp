@@ -283,19 +283,20 @@ QByteArray CutToIniBuffer(const QByteArray& value)
     return value.left(length);
 }
 
-QString GetIniString(const QString& section, const QString& key)
+QString GetIniString(const SettingsFiles& files, const QString& section, const QString& key,
+                     const MessageBoxFunction& show)
 {
     QByteArray sectionBytes;
     QByteArray keyBytes;
     QByteArray value;
     bool read = ToCp932(section, &sectionBytes) && ToCp932(key, &keyBytes) &&
-                ReadProfileString(SettingsFilePath(), sectionBytes, keyBytes, &value);
+                ReadProfileString(files.file, sectionBytes, keyBytes, &value);
     // A user's copy from an older version lacks the keys added since: the defaults answer.
-    if (!read && !keyBytes.isEmpty() && !DefaultSettingsFilePath().isEmpty())
-        read = ReadProfileString(DefaultSettingsFilePath(), sectionBytes, keyBytes, &value);
+    if (!read && !keyBytes.isEmpty() && !files.defaults.isEmpty())
+        read = ReadProfileString(files.defaults, sectionBytes, keyBytes, &value);
     value = CutToIniBuffer(value);
     if (!read || value.isEmpty()) {
-        ShowMessage(QStringLiteral("GetIniString Error"), QStringLiteral("警告メッセージ"), MessageIcon::None,
+        ShowMessage(show, QStringLiteral("GetIniString Error"), QStringLiteral("警告メッセージ"), MessageIcon::None,
                     MessageButtons::Ok);
         return QString();
     }
@@ -305,13 +306,23 @@ QString GetIniString(const QString& section, const QString& key)
     return DecodeCp932Lossy(value);
 }
 
-void WriteIniString(const QString& section, const QString& key, const QString& value)
+void WriteIniString(const SettingsFiles& files, const QString& section, const QString& key, const QString& value)
 {
     QByteArray sectionBytes;
     QByteArray keyBytes;
     QByteArray valueBytes;
     if (ToCp932(section, &sectionBytes) && ToCp932(key, &keyBytes) && ToCp932(value, &valueBytes))
-        WriteProfileString(SettingsFilePath(), sectionBytes, keyBytes, valueBytes);
+        WriteProfileString(files.file, sectionBytes, keyBytes, valueBytes);
+}
+
+QString GetIniString(const QString& section, const QString& key)
+{
+    return GetIniString(ProgramSettingsFiles(), section, key);
+}
+
+void WriteIniString(const QString& section, const QString& key, const QString& value)
+{
+    WriteIniString(ProgramSettingsFiles(), section, key, value);
 }
 
 QString ItemKey(char letter, int itemNo)

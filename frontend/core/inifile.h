@@ -5,7 +5,10 @@
 #ifndef VELTRO_INIFILE_H
 #define VELTRO_INIFILE_H
 
+#include "message.h"
+
 #include <QByteArray>
+#include <QLatin1String>
 #include <QString>
 
 inline constexpr int kIniBufferSize = 384;  // the read buffer: values are cut at 383 bytes
@@ -25,12 +28,30 @@ QString TakeIniWriteFailure();
 // Cuts a value as the 384-byte buffer does: at most 383 bytes, never inside a double-byte character.
 QByteArray CutToIniBuffer(const QByteArray& value);
 
-// The settings file's value, cut at 383 bytes and decoded; when nothing was read (missing file,
-// section or key, or an empty value) shows "GetIniString Error" (title "警告メッセージ",
-// no icon, OK) through ShowMessage and returns the empty text.
-QString GetIniString(const QString& section, const QString& key);
+// The settings file of one group of settings: every read and write goes to `file`; `defaults`
+// (may be empty) answers for the keys it lacks.
+struct SettingsFiles {
+    QString file;
+    QString defaults;
+};
 
-// Stores value in the settings file; reports nothing (a value CP932 cannot hold is not written).
+// The sections of the settings file, named once.
+inline constexpr QLatin1String kConfigSection("CONFIG");       // "C" + item: 1 enables the item
+inline constexpr QLatin1String kLimitsSection("ANALYSISNO");   // A00001, A00007, A00099: the three limits
+inline constexpr QLatin1String kWeightsSection("RADER");       // axis letter + item: the item's weight on the axis
+inline constexpr QLatin1String kNamesSection("ANALYSISNAME");  // "N" + item: the item's display name
+
+// The value of `files`, cut at 383 bytes and decoded; when nothing was read (missing file,
+// section or key, or an empty value) shows "GetIniString Error" (title "警告メッセージ", no
+// icon, OK) through `show` (ShowMessage when empty) and returns the empty text.
+QString GetIniString(const SettingsFiles& files, const QString& section, const QString& key,
+                     const MessageBoxFunction& show = MessageBoxFunction());
+// Stores value in `files.file`; reports nothing (a value CP932 cannot hold is not written).
+void WriteIniString(const SettingsFiles& files, const QString& section, const QString& key, const QString& value);
+
+// The same on the program's settings file: SettingsFilePath(), with DefaultSettingsFilePath()
+// for the keys it lacks (tables.h).
+QString GetIniString(const QString& section, const QString& key);
 void WriteIniString(const QString& section, const QString& key, const QString& value);
 
 // A per-item key: the letter and the item number as five digits ('C', 7 -> "C00007").

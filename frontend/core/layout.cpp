@@ -14,6 +14,14 @@ Layout& Active()
     return layout;
 }
 
+QString Under(const QString& base, const char* name)
+{
+    QString folder = base;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + QLatin1String(name);
+}
+
 bool CanWrite(const QString& folder)
 {
     return ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
@@ -53,6 +61,27 @@ Layout ResolveLayout(const QString& programFolder, const UserFolders& user, qint
     return layout;
 }
 
+Layout PlacedLayout(const Layout& layout, const QString& programFolder)
+{
+    Layout placed = layout;
+    for (QString* folder : {&placed.dataFolder, &placed.libraryFolder, &placed.runFolder})
+        if (folder->isEmpty())
+            *folder = programFolder;
+    if (placed.settingsFile.isEmpty())
+        placed.settingsFile = Under(programFolder, "inifile/Veltro.ini");
+    return placed;
+}
+
+QString LibraryFile(const Layout& placed)
+{
+    return QDir(placed.libraryFolder).filePath(QStringLiteral("libveltro.so"));
+}
+
+QString HelpFolder(const Layout& placed)
+{
+    return Under(placed.dataFolder, "help");
+}
+
 const Layout& ActiveLayout()
 {
     return Active();
@@ -61,12 +90,6 @@ const Layout& ActiveLayout()
 void UseLayout(const Layout& layout)
 {
     Active() = layout;
-}
-
-void UseSettingsFile(const QString& file, const QString& defaults)
-{
-    Active().settingsFile = file;
-    Active().defaultsFile = defaults;
 }
 
 bool PrepareUserFolders()

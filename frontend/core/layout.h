@@ -28,12 +28,19 @@ UserFolders SessionUserFolders();
 // The layout for a program in `programFolder`; `processId` names this process's run folder.
 Layout ResolveLayout(const QString& programFolder, const UserFolders& user, qint64 processId);
 
+// The layout with what its empty fields mean spelled out for a program in `programFolder`: its
+// folders beside the program and <programFolder>/inifile/Veltro.ini (defaultsFile stays empty
+// when there are none). The runner and the language server keep theirs so, and read no other.
+Layout PlacedLayout(const Layout& layout, const QString& programFolder);
+// libveltro.so in the library folder of a placed layout.
+QString LibraryFile(const Layout& placed);
+// The help folder of a placed layout (start page index.html).
+QString HelpFolder(const Layout& placed);
+
 // The layout the path functions of tables.h follow. An empty field falls back to the folder
 // beside ProgramFolder, so nothing set means everything beside the program.
 const Layout& ActiveLayout();
 void UseLayout(const Layout& layout);
-// Reads and writes `file`; `defaults` (may be empty) answers for the keys it lacks.
-void UseSettingsFile(const QString& file, const QString& defaults);
 
 // Per user: creates the run folder and, when the user has no settings file yet, copies the
 // defaults there (never over an existing file). False when either failed; nothing to do

@@ -20,4 +20,13 @@ void SetMessageBoxFunction(MessageBoxFunction function);
 MessageAnswer ShowMessage(const QString& text, const QString& title, MessageIcon icon,
                           MessageButtons buttons = MessageButtons::Ok);
 
+// Through `show` when there is one, else ShowMessage.
+MessageAnswer ShowMessage(const MessageBoxFunction& show, const QString& text, const QString& title, MessageIcon icon,
+                          MessageButtons buttons = MessageButtons::Ok);
+
+// The standard-error one: "title: text" on a line; a question is taken as declined. For the
+// programs without windows, which hand it on rather than install it.
+MessageAnswer MessageToStandardError(const QString& text, const QString& title, MessageIcon icon,
+                                     MessageButtons buttons);
+
 #endif

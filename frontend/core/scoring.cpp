@@ -119,7 +119,7 @@ ScoreResult ComputeScore(const AnalysisRequest& request, const RaderWeightTable&
         if (count == 0)
             continue;
         const uint32_t item = request.ItemNo[position];
-        if (item < kWeightItemCount) {
+        if (item < kItemNumberSlots) {
             for (int axis = 0; axis < AXIS_COUNT; ++axis) {
                 const float weight = weights[item][axis];
                 if (!std::isfinite(weight))
@@ -295,12 +295,12 @@ Assessment BuildAssessment(const int16_t values[AXIS_COUNT], const AnalysisReque
     result.adviceItem = 0;
     if (result.improveAxis != kAssessmentNone && readWeight) {
         int16_t bestWeight = 0;
-        const QChar letter = QLatin1Char(AxisLetter(result.improveAxis));
+        const char letter = AxisLetter(result.improveAxis);
         for (int position = 0; position < VELTRO_MAX_ITEMS && request.ItemNo[position] != 0; ++position) {
             if (request.NgCount[position] == 0)
                 continue;
             const uint32_t item = request.ItemNo[position];
-            const QString key = letter + QStringLiteral("%1").arg(item, kItemKeyDigits, 10, QLatin1Char('0'));
+            const QString key = ItemKey(letter, static_cast<int>(item));
             int16_t weight = 0;
             // A weight that is no 16-bit number leaves the item out of the choice; its warning is shown already.
             if (!ParseAdviceWeight(readWeight(key), &weight))

@@ -15,9 +15,10 @@ enum {
     INDICATOR_COUNT = 10,  // indicators per row of the chart panel
 };
 inline constexpr int kAxisScoreSlots = 7;      // slot 6 is a spare nothing reads
-inline constexpr int kWeightItemCount = 1001;  // weight rows by item number 0..1000
+inline constexpr int kItemNumberSlots = 1001;  // per-item tables are indexed by item number 0..1000
 
-// Axis texts and key letters, axis 0..5; out-of-range axes give empty texts / '\0'.
+// Axis texts and key letters, axis 0..5; out-of-range axes give empty texts / '\0'. The one
+// definition of the axes: the weights' keys, their load and the chart all go by these.
 QString AxisCaption(int axis);       // "処理速度", drawn beside the chart's vertex
 QString AxisPanelCaption(int axis);  // "処理速度：", label of the indicator row
 QString AxisSentence(int axis);      // "処理速度 です。", ends the good-point / improvement line
@@ -27,7 +28,7 @@ char AxisLetter(int axis);           // 'S', key prefix of the axis weights in R
 int16_t RoundHalfEven16(double value);
 
 // The weights table: six single-precision weights per item number 0..1000.
-using RaderWeightTable = float[kWeightItemCount][AXIS_COUNT];
+using RaderWeightTable = float[kItemNumberSlots][AXIS_COUNT];
 
 struct ScoreResult {
     int16_t axisScore[kAxisScoreSlots];  // AxisScore: 0..5 are the axis values, 6 is 0

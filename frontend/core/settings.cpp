@@ -1,7 +1,5 @@
 #include "settings.h"
 
-#include "inifile.h"
-#include "message.h"
 #include "source_encoding.h"
 #include "tables.h"
 
@@ -15,54 +13,9 @@
 
 namespace {
 
-// What the settings dialog accepts for the three limits.
-const int kFunctionLinesMin = 30;
-const int kFunctionLinesMax = 300;
-const int kCommentRateMax = 100;
-const int kLineLengthMax = 1000;
-
 bool IsDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-QString& LoadFailure()
-{
-    static QString failure;
-    return failure;
-}
-
-bool Refuse(const QString& section, const QString& key, const QString& text, const QString& why)
-{
-    LoadFailure() = QStringLiteral("[%1] %2=%3: %4").arg(section, key, text, why);
-    return false;
-}
-
-// A value the settings dialog would not accept is refused like one that is no number.
-bool ReadInt(const QString& section, const QString& key, int32_t* target, int32_t low = INT32_MIN,
-             int32_t high = INT32_MAX)
-{
-    const QString text = GetIniString(section, key);
-    int32_t value;
-    if (!ToInt32(text, &value))
-        return Refuse(section, key, text, QStringLiteral("数値ではありません。"));
-    if (value < low || value > high)
-        return Refuse(section, key, text, QStringLiteral("%1 から %2 の範囲にありません。").arg(low).arg(high));
-    *target = value;
-    return true;
-}
-
-// A weight is taken off an axis of 100 at most once.
-bool ReadWeight(const QString& section, const QString& key, float* target)
-{
-    const QString text = GetIniString(section, key);
-    float value;
-    if (!ToFloat(text, &value))
-        return Refuse(section, key, text, QStringLiteral("数値ではありません。"));
-    if (!(value >= 0 && value <= 100))
-        return Refuse(section, key, text, QStringLiteral("0 から 100 の範囲にありません。"));
-    *target = value;
-    return true;
 }
 
 bool IsUtf8File(const QString& path)
@@ -135,65 +88,6 @@ bool ToFloat(const QString& text, float* value)
     return true;
 }
 
-QString SettingsLoadFailure()
-{
-    return LoadFailure();
-}
-
-bool LoadSettings()
-{
-    LoadFailure().clear();
-    // Read as CP932, a UTF-8 file would garble every name: it is refused before any key is read.
-    if (IsUtf8File(SettingsFilePath())) {
-        LoadFailure() =
-            QStringLiteral("設定ファイルが UTF-8 で保存されています。Shift_JIS (CP932) で保存してください。");
-        ShowMessage(LoadFailure() + QLatin1Char('\n') + SettingsFilePath(), QStringLiteral("警告メッセージ"),
-                    MessageIcon::None);
-        return false;
-    }
-    const QString config = QStringLiteral("CONFIG");
-    const QString limits = QStringLiteral("ANALYSISNO");
-    const QString rader = QStringLiteral("RADER");
-    bool firstGroup = true;
-    for (const std::vector<int>& group : ItemLoadGroups()) {
-        for (int item : group)
-            if (!ReadInt(config, ItemKey('C', item), &ItemEnabled[item]))
-                return false;
-        if (firstGroup) {
-            if (!ReadInt(limits, ItemKey('A', 1), &FunctionLineLimit, kFunctionLinesMin, kFunctionLinesMax) ||
-                !ReadInt(limits, ItemKey('A', 7), &CommentRateLimit, 0, kCommentRateMax) ||
-                !ReadInt(limits, ItemKey('A', 99), &LineLengthLimit, 1, kLineLengthMax))
-                return false;
-            firstGroup = false;
-        }
-        for (int item : group) {
-            for (int axis = 0; axis < kRaderAxisCount; ++axis) {
-                if (!ReadWeight(rader, ItemKey(RaderAxisLetters[axis], item), &RaderWeight[item][axis]))
-                    return false;
-            }
-        }
-    }
-    BuildRequest();
-    return true;
-}
-
-void BuildRequest()
-{
-    int position = 0;
-    for (int item : ItemOrder) {
-        if (ItemEnabled[item] != 1)
-            continue;
-        Request.ItemNo[position++] = static_cast<uint32_t>(item);
-        if (item == 1)
-            Request.FunctionLineLimit = FunctionLineLimit;
-        else if (item == 7)
-            Request.CommentRateLimit = CommentRateLimit;
-        else if (item == 99)
-            Request.LineLengthLimit = LineLengthLimit;
-    }
-    Request.ItemNo[position] = 0;
-}
-
 QString CheckLimitTexts(const QString& functionLines, const QString& lineLength)
 {
     QString notNumber = QStringLiteral("数字を入力してください。");
@@ -216,7 +110,115 @@ QString CheckLimitTexts(const QString& functionLines, const QString& lineLength)
     return QString();
 }
 
-void SaveGroupEnabled(int group, const bool* ticked)
+QString ItemGroupCaption(int group)
+{
+    return group >= 0 && group < kItemPageCount ? QString::fromUtf8(kItemPageCaptions[group]) : QString();
+}
+
+Settings::Settings(const SettingsFiles& files, MessageBoxFunction show) : files_(files), show_(std::move(show))
+{
+}
+
+SettingsFiles Settings::Files() const
+{
+    return files_.file.isEmpty() ? ProgramSettingsFiles() : files_;
+}
+
+QString Settings::GetString(const QString& section, const QString& key) const
+{
+    return GetIniString(Files(), section, key, show_);
+}
+
+void Settings::WriteString(const QString& section, const QString& key, const QString& value) const
+{
+    WriteIniString(Files(), section, key, value);
+}
+
+bool Settings::Refuse(const QString& section, const QString& key, const QString& text, const QString& why)
+{
+    loadFailure_ = QStringLiteral("[%1] %2=%3: %4").arg(section, key, text, why);
+    return false;
+}
+
+// A value the settings dialog would not accept is refused like one that is no number.
+bool Settings::ReadInt(const QString& section, const QString& key, int32_t* target, int32_t low, int32_t high)
+{
+    const QString text = GetString(section, key);
+    int32_t value;
+    if (!ToInt32(text, &value))
+        return Refuse(section, key, text, QStringLiteral("数値ではありません。"));
+    if (value < low || value > high)
+        return Refuse(section, key, text, QStringLiteral("%1 から %2 の範囲にありません。").arg(low).arg(high));
+    *target = value;
+    return true;
+}
+
+// A weight is taken off an axis of 100 at most once.
+bool Settings::ReadWeight(const QString& section, const QString& key, float* target)
+{
+    const QString text = GetString(section, key);
+    float value;
+    if (!ToFloat(text, &value))
+        return Refuse(section, key, text, QStringLiteral("数値ではありません。"));
+    if (!(value >= 0 && value <= 100))
+        return Refuse(section, key, text, QStringLiteral("0 から 100 の範囲にありません。"));
+    *target = value;
+    return true;
+}
+
+bool Settings::Load()
+{
+    loadFailure_.clear();
+    const SettingsFiles files = Files();
+    // Read as CP932, a UTF-8 file would garble every name: it is refused before any key is read.
+    if (IsUtf8File(files.file)) {
+        loadFailure_ =
+            QStringLiteral("設定ファイルが UTF-8 で保存されています。Shift_JIS (CP932) で保存してください。");
+        ShowMessage(show_, loadFailure_ + QLatin1Char('\n') + files.file, QStringLiteral("警告メッセージ"),
+                    MessageIcon::None);
+        return false;
+    }
+    bool firstGroup = true;
+    for (const std::vector<int>& group : ItemLoadGroups()) {
+        for (int item : group)
+            if (!ReadInt(kConfigSection, ItemKey('C', item), &ItemEnabled[item], INT32_MIN, INT32_MAX))
+                return false;
+        if (firstGroup) {
+            if (!ReadInt(kLimitsSection, ItemKey('A', 1), &FunctionLineLimit, kFunctionLinesMin, kFunctionLinesMax) ||
+                !ReadInt(kLimitsSection, ItemKey('A', 7), &CommentRateLimit, kCommentRateMin, kCommentRateMax) ||
+                !ReadInt(kLimitsSection, ItemKey('A', 99), &LineLengthLimit, kLineLengthMin, kLineLengthMax))
+                return false;
+            firstGroup = false;
+        }
+        for (int item : group) {
+            for (int axis = 0; axis < AXIS_COUNT; ++axis) {
+                if (!ReadWeight(kWeightsSection, ItemKey(AxisLetter(axis), item), &RaderWeight[item][axis]))
+                    return false;
+            }
+        }
+    }
+    BuildRequest();
+    return true;
+}
+
+void Settings::BuildRequest()
+{
+    int position = 0;
+    for (int item : ItemOrder) {
+        if (ItemEnabled[item] != 1)
+            continue;
+        Request.ItemNo[position++] = static_cast<uint32_t>(item);
+        if (item == 1)
+            Request.FunctionLineLimit = FunctionLineLimit;
+        else if (item == 7)
+            Request.CommentRateLimit = CommentRateLimit;
+        else if (item == 99)
+            Request.LineLengthLimit = LineLengthLimit;
+    }
+    Request.ItemNo[position] = 0;
+}
+
+void Settings::SaveGroupEnabled(int group, const bool* ticked)
 {
     if (group < 0 || group >= kItemPageCount)
         return;
@@ -225,18 +227,17 @@ void SaveGroupEnabled(int group, const bool* ticked)
     for (int i = begin; i < end; ++i)
         ItemEnabled[ItemOrder[i]] = ticked[i - begin] ? 1 : 0;
     for (int i = begin; i < end; ++i)
-        WriteIniString(QStringLiteral("CONFIG"), ItemKey('C', ItemOrder[i]),
-                       ticked[i - begin] ? QStringLiteral("1") : QStringLiteral("0"));
+        WriteString(kConfigSection, ItemKey('C', ItemOrder[i]),
+                    ticked[i - begin] ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-bool SaveLimits(const QString& functionLines, const QString& commentRate, const QString& lineLength)
+bool Settings::SaveLimits(const QString& functionLines, const QString& commentRate, const QString& lineLength)
 {
     if (!ToInt32(functionLines, &FunctionLineLimit) || !ToInt32(commentRate, &CommentRateLimit) ||
         !ToInt32(lineLength, &LineLengthLimit))
         return false;
-    const QString limits = QStringLiteral("ANALYSISNO");
-    WriteIniString(limits, ItemKey('A', 1), QString::number(FunctionLineLimit));
-    WriteIniString(limits, ItemKey('A', 7), QString::number(CommentRateLimit));
-    WriteIniString(limits, ItemKey('A', 99), QString::number(LineLengthLimit));
+    WriteString(kLimitsSection, ItemKey('A', 1), QString::number(FunctionLineLimit));
+    WriteString(kLimitsSection, ItemKey('A', 7), QString::number(CommentRateLimit));
+    WriteString(kLimitsSection, ItemKey('A', 99), QString::number(LineLengthLimit));
     return true;
 }

@@ -4,26 +4,44 @@
 
 #include <cstring>
 
-const char RaderAxisLetters[kRaderAxisCount + 1] = "SCDPAK";
-
-QString ItemGroupCaption(int group)
-{
-    return group >= 0 && group < kItemPageCount ? QString::fromUtf8(kItemPageCaptions[group]) : QString();
-}
-
-int32_t ItemEnabled[kItemNumberSlots];
-int32_t FunctionLineLimit;
-int32_t CommentRateLimit;
-int32_t LineLengthLimit;
-float RaderWeight[kItemNumberSlots][kRaderAxisCount];
-int16_t AxisScore[7];
-AnalysisRequest Request;
+Settings ProgramSettings;
+int16_t AxisScore[kAxisScoreSlots];
 int16_t DetailItemNo;
 QString SourceFilePath;
 QByteArray SourceFileBytes;
 QString ProgramFolder;
 
+bool LoadSettings()
+{
+    return ProgramSettings.Load();
+}
+
+QString SettingsLoadFailure()
+{
+    return ProgramSettings.LoadFailure();
+}
+
+void BuildRequest()
+{
+    ProgramSettings.BuildRequest();
+}
+
+void SaveGroupEnabled(int group, const bool* ticked)
+{
+    ProgramSettings.SaveGroupEnabled(group, ticked);
+}
+
+bool SaveLimits(const QString& functionLines, const QString& commentRate, const QString& lineLength)
+{
+    return ProgramSettings.SaveLimits(functionLines, commentRate, lineLength);
+}
+
 namespace {
+
+Layout Placed()
+{
+    return PlacedLayout(ActiveLayout(), ProgramFolder);
+}
 
 QString Under(const QString& base, const char* name)
 {
@@ -33,18 +51,11 @@ QString Under(const QString& base, const char* name)
     return folder + QLatin1String(name);
 }
 
-// A folder of the active layout, or the program folder where it names none.
-QString Or(const QString& folder)
-{
-    return folder.isEmpty() ? ProgramFolder : folder;
-}
-
 }  // namespace
 
 QString SettingsFilePath()
 {
-    const QString& file = ActiveLayout().settingsFile;
-    return file.isEmpty() ? Under(ProgramFolder, "inifile/Veltro.ini") : file;
+    return Placed().settingsFile;
 }
 
 QString DefaultSettingsFilePath()
@@ -52,9 +63,14 @@ QString DefaultSettingsFilePath()
     return ActiveLayout().defaultsFile;
 }
 
+SettingsFiles ProgramSettingsFiles()
+{
+    return SettingsFiles{SettingsFilePath(), DefaultSettingsFilePath()};
+}
+
 QString RunFolder()
 {
-    return Or(ActiveLayout().runFolder);
+    return Placed().runFolder;
 }
 
 QString WorkFolder()
@@ -69,18 +85,13 @@ QString ResultFilePath()
 
 QString HelpFolder()
 {
-    return Under(Or(ActiveLayout().dataFolder), "help");
+    return HelpFolder(Placed());
 }
 
 void ResetTables()
 {
-    std::memset(ItemEnabled, 0, sizeof ItemEnabled);
-    FunctionLineLimit = 0;
-    CommentRateLimit = 0;
-    LineLengthLimit = 0;
-    std::memset(RaderWeight, 0, sizeof RaderWeight);
+    ProgramSettings = Settings();
     std::memset(AxisScore, 0, sizeof AxisScore);
-    std::memset(&Request, 0, sizeof Request);
     DetailItemNo = 0;
     SourceFilePath.clear();
     SourceFileBytes.clear();

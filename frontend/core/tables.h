@@ -1,41 +1,39 @@
-// The shared tables of the front end: process-wide data that start-up loads, the windows and
-// the runner read, and the one request record handed to the library.
+// The shared tables of the program: its one settings object with the item tables and the one
+// request record handed to the library, the values its windows pass on, and where its files
+// are. Only the program and its windows use this module; the runner and the language server
+// hold settings objects of their own (settings.h) and spell their layout out (layout.h).
 #ifndef VELTRO_TABLES_H
 #define VELTRO_TABLES_H
 
-#include "item_catalog.h"
-#include "veltro.h"
+#include "settings.h"
 
+#include <QByteArray>
 #include <QString>
-#include <array>
 #include <cstdint>
 
-inline constexpr int kItemNumberSlots = 1001;  // per-item tables are indexed by item number 0..1000
-inline constexpr int kRaderAxisCount = 6;      // S, C, D, P, A, K
+// The program's settings: its settings file, the item tables and the request, for the life of
+// the process.
+extern Settings ProgramSettings;
 
-// The 48 item numbers in their fixed order, page after page (item_catalog.h).
-inline constexpr std::array<int, kItemCount> ItemOrder = ItemNumbers<int>();
-// Index into ItemOrder of each page's first item; entry kItemPageCount is kItemCount.
-inline constexpr std::array<int, kItemPageCount + 1> ItemGroupStart = ItemPageStarts();
-// Page captions of the groups ("規約", "条件式", ...).
-QString ItemGroupCaption(int group);
-// Key letters of the six axes in axis order: "SCDPAK".
-extern const char RaderAxisLetters[kRaderAxisCount + 1];
+// The program's tables by the names the windows and their tests know them by.
+inline int32_t (&ItemEnabled)[kItemNumberSlots] = ProgramSettings.ItemEnabled;
+inline int32_t& FunctionLineLimit = ProgramSettings.FunctionLineLimit;
+inline int32_t& CommentRateLimit = ProgramSettings.CommentRateLimit;
+inline int32_t& LineLengthLimit = ProgramSettings.LineLengthLimit;
+inline RaderWeightTable& RaderWeight = ProgramSettings.RaderWeight;
+inline AnalysisRequest& Request = ProgramSettings.Request;
 
-// CONFIG values by item number; only 1 enables an item. 0 until loaded.
-extern int32_t ItemEnabled[kItemNumberSlots];
-// ANALYSISNO values for items 1, 7 and 99. 0 until loaded.
-extern int32_t FunctionLineLimit;
-extern int32_t CommentRateLimit;
-extern int32_t LineLengthLimit;
-// RADER weights by item number and axis. 0 until loaded.
-extern float RaderWeight[kItemNumberSlots][kRaderAxisCount];
+// The program's settings operations, on ProgramSettings (settings.h tells what each does).
+bool LoadSettings();
+QString SettingsLoadFailure();
+void BuildRequest();
+void SaveGroupEnabled(int group, const bool* ticked);
+bool SaveLimits(const QString& functionLines, const QString& commentRate, const QString& lineLength);
 
-// Axis values of the last scoring (0..5), slot 6 a spare.
-extern int16_t AxisScore[7];
-// The one request record, held in the library's byte layout for the life of the process.
-extern AnalysisRequest Request;
-// Item shown by the detail window; 0 means the whole result file.
+// Axis values of the last scoring (0..5), slot 6 a spare: the summary window keeps them here
+// and hands them to the chart.
+extern int16_t AxisScore[kAxisScoreSlots];
+// Item the summary window last asked the detail window for; 0 means the whole result file.
 extern int16_t DetailItemNo;
 // The user's own file chosen for the last run (not its copy), as shown.
 extern QString SourceFilePath;
@@ -52,6 +50,8 @@ QString RunFolder();                // the current folder: <ProgramFolder>, or o
 QString WorkFolder();               // <RunFolder>/work
 QString ResultFilePath();           // <RunFolder>/AnalysisResult.txt
 QString HelpFolder();               // <ProgramFolder>/help, or the installed one (start page index.html)
+// The program's settings file with its defaults: what GetIniString reads.
+SettingsFiles ProgramSettingsFiles();
 
 // Back to the state before any load (tables, record and the other shared values zeroed);
 // ProgramFolder is left alone. For tests.

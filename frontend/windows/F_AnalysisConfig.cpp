@@ -1,8 +1,6 @@
 #include "F_AnalysisConfig.h"
 
-#include "inifile.h"
 #include "message.h"
-#include "settings.h"
 #include "window_help.h"
 #include "window_layout.h"
 #include "window_twips.h"
@@ -36,7 +34,7 @@ QLabel* HintLabel(QWidget* page, const char* name, const QString& text, int row)
 
 }  // namespace
 
-F_AnalysisConfig::F_AnalysisConfig(QWidget* parent) : QDialog(parent)
+F_AnalysisConfig::F_AnalysisConfig(Settings& settings, QWidget* parent) : QDialog(parent), settings_(settings)
 {
     setObjectName(QStringLiteral("F_AnalysisConfig"));
     setWindowTitle(QStringLiteral("Veltro/解析項目設定"));
@@ -122,15 +120,15 @@ void F_AnalysisConfig::Form_Load()
         const int begin = ItemGroupStart[group];
         const int end = ItemGroupStart[group + 1];
         for (int i = begin; i < end; ++i)
-            check_[i]->setText(GetIniString(QStringLiteral("ANALYSISNAME"), ItemKey('N', ItemOrder[i])));
+            check_[i]->setText(settings_.GetString(kNamesSection, ItemKey('N', ItemOrder[i])));
         for (int i = begin; i < end; ++i)
-            check_[i]->setChecked(ItemEnabled[ItemOrder[i]] == 1);
+            check_[i]->setChecked(settings_.ItemEnabled[ItemOrder[i]] == 1);
         if (group == 0) {
-            text1_->setText(QString::number(FunctionLineLimit));
+            text1_->setText(QString::number(settings_.FunctionLineLimit));
             for (int rate = 10; rate <= 70; rate += 10)
                 combo7_->addItem(QString::number(rate));
-            combo7_->setEditText(QString::number(CommentRateLimit));
-            text99_->setText(QString::number(LineLengthLimit));
+            combo7_->setEditText(QString::number(settings_.CommentRateLimit));
+            text99_->setText(QString::number(settings_.LineLengthLimit));
         }
     }
 }
@@ -168,8 +166,8 @@ void F_AnalysisConfig::Command17_Click()
         const int begin = ItemGroupStart[group];
         for (int i = begin; i < ItemGroupStart[group + 1]; ++i)
             ticked[i - begin] = check_[i]->isChecked();
-        SaveGroupEnabled(group, ticked);
-        if (group == 0 && !SaveLimits(text1_->text(), combo7_->currentText(), text99_->text())) {
+        settings_.SaveGroupEnabled(group, ticked);
+        if (group == 0 && !settings_.SaveLimits(text1_->text(), combo7_->currentText(), text99_->text())) {
             // What was stored so far stays stored; the rest keeps its old value.
             ShowMessage(QStringLiteral("解析項目の設定に失敗しました"), QStringLiteral("警告メッセージ"),
                         MessageIcon::None);

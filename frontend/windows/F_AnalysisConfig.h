@@ -3,7 +3,7 @@
 #ifndef VELTRO_F_ANALYSISCONFIG_H
 #define VELTRO_F_ANALYSISCONFIG_H
 
-#include "tables.h"
+#include "settings.h"
 
 #include <QDialog>
 
@@ -15,7 +15,8 @@ class QTabWidget;
 class F_AnalysisConfig : public QDialog {
     Q_OBJECT
 public:
-    explicit F_AnalysisConfig(QWidget* parent = nullptr);
+    // Shows the item tables of `settings`; "設定" stores into them and writes their file.
+    explicit F_AnalysisConfig(Settings& settings, QWidget* parent = nullptr);
 
 public slots:
     // Odd-numbered buttons tick, even-numbered clear every box of their page.
@@ -43,6 +44,7 @@ private:
     void Form_Load();
     void SetPage(int page, bool ticked);
 
+    Settings& settings_;
     QTabWidget* sstab1_;
     QCheckBox* check_[kItemCount];  // in ItemOrder
     QLineEdit* text1_;

@@ -1,15 +1,12 @@
 #include "F_AnalysisMenu.h"
 
-#include "F_AnalysisResult2.h"
 #include "F_Source.h"
 #include "analysis_run.h"
 #include "file_names.h"
 #include "message.h"
-#include "tables.h"
 #include "window_help.h"
 #include "window_hooks.h"
 #include "window_layout.h"
-#include "window_modal.h"
 #include "window_rerun.h"
 #include "window_twips.h"
 #include "window_widgets.h"
@@ -45,7 +42,7 @@ void Show(const RunMessage& message)
 
 }  // namespace
 
-F_AnalysisMenu::F_AnalysisMenu(QWidget* parent) : QMainWindow(parent)
+F_AnalysisMenu::F_AnalysisMenu(Settings& settings, QWidget* parent) : QMainWindow(parent), settings_(settings)
 {
     setObjectName(QStringLiteral("F_AnalysisMenu"));
     setWindowTitle(QStringLiteral("Veltro"));
@@ -319,13 +316,9 @@ void F_AnalysisMenu::Command1_Click()
     }
 
     try {
-        if (!AnalyseAndReport(fileFolder, SelectedFileBytes(), busy))
+        if (!AnalyseAndReport(settings_, fileFolder, SelectedFileBytes(), busy))
             return;
-        F_AnalysisResult2 summary(fileName, this);
-        // What the copy had to change or could not show the items is said, not failed.
-        if (auto* line = summary.findChild<QStatusBar*>(QStringLiteral("StatusBar1")))
-            line->showMessage(LastCopyReport().notices.join(QLatin1Char(' ')));
-        RunModal(&summary);
+        Hooks().summary(this, settings_, fileName, LastCopyReport().notices.join(QLatin1Char(' ')));
     } catch (...) {
         Show(CleanupFailedMessage());
     }
@@ -333,12 +326,12 @@ void F_AnalysisMenu::Command1_Click()
 
 void F_AnalysisMenu::Command3_Click()
 {
-    CallWindowHook("OpenConfigDialog", &OpenConfigDialog, this);
+    Hooks().config(this, settings_);
 }
 
 void F_AnalysisMenu::ANALYSIS_CONFIG_Click()
 {
-    CallWindowHook("OpenConfigDialog", &OpenConfigDialog, this);
+    Hooks().config(this, settings_);
 }
 
 void F_AnalysisMenu::SYUURYOU_Click()
@@ -353,7 +346,7 @@ void F_AnalysisMenu::HELPTOOL_Click()
 
 void F_AnalysisMenu::VERSION_Click()
 {
-    CallWindowHook("OpenVersionBox", &OpenVersionBox, this);
+    Hooks().version(this);
 }
 
 void F_AnalysisMenu::Form_QueryUnload()
@@ -369,5 +362,5 @@ void F_AnalysisMenu::closeEvent(QCloseEvent* event)
         return;
     }
     Form_QueryUnload();
-    event->accept();  // closing is never refused
+    event->accept();  // the cleanup's failures never keep the window open
 }

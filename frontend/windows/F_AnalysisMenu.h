@@ -13,11 +13,13 @@ class QListWidget;
 class QPushButton;
 class QStatusBar;
 class QTreeView;
+class Settings;
 
 class F_AnalysisMenu : public QMainWindow {
     Q_OBJECT
 public:
-    explicit F_AnalysisMenu(QWidget* parent = nullptr);
+    // A run uses `settings` and hands them on to the windows it opens.
+    explicit F_AnalysisMenu(Settings& settings, QWidget* parent = nullptr);
 
     // Points the three lists at `folder` as if the user had picked it (drive, then folder).
     void ShowFolder(const QString& folder);
@@ -55,6 +57,7 @@ private:
     void FillFiles();
     void Form_QueryUnload();
 
+    Settings& settings_;
     QComboBox* Drive1;
     QTreeView* Dir1;
     QFileSystemModel* dirModel;

@@ -1,14 +1,11 @@
 #include "F_AnalysisResult.h"
 
-#include "F_Source.h"
-#include "analysis_run.h"
 #include "message.h"
 #include "resultfile.h"
 #include "tables.h"
-#include "window_findings.h"
 #include "window_help.h"
+#include "window_hooks.h"
 #include "window_layout.h"
-#include "window_modal.h"
 #include "window_rerun.h"
 #include "window_twips.h"
 #include "window_widgets.h"
@@ -20,7 +17,10 @@
 #include <QListWidget>
 #include <QMenuBar>
 
-F_AnalysisResult::F_AnalysisResult(QWidget* parent) : QDialog(parent)
+F_AnalysisResult::F_AnalysisResult(Settings& settings, int16_t itemNo, QWidget* parent)
+    : QDialog(parent),
+      settings_(settings),
+      itemNo_(itemNo)
 {
     setObjectName(QStringLiteral("F_AnalysisResult"));
     setWindowTitle(QStringLiteral("Veltro/解析結果"));
@@ -69,7 +69,7 @@ void F_AnalysisResult::FillList()
 {
     ResultView view;
     const bool read =
-        ReadResultView(ResultFilePath(), RequestedItems(Request), DetailItemNo, &view, ngOnly_->isChecked());
+        ReadResultView(ResultFilePath(), RequestedItems(settings_.Request), itemNo_, &view, ngOnly_->isChecked());
     list1_->clear();
     list1_->addItems(view.lines);
     lineNumbers_ = view.lineNumbers;
@@ -114,18 +114,5 @@ void F_AnalysisResult::JumpToSource(bool explain)
                         QStringLiteral("メッセージ"), MessageIcon::Information);
         return;
     }
-
-    BusyPointer busy;
-    F_Source viewer(this);
-    if (!viewer.LoadSourceFile(SourcePathBytes())) {
-        // The file may have been moved or deleted since the run.
-        busy.Restore();
-        ShowMessage(QStringLiteral("ソースファイルを開けませんでした。\n%1").arg(SourceFilePath),
-                    QStringLiteral("Veltro"), MessageIcon::Critical);
-        return;
-    }
-    viewer.ShowFindings();
-    viewer.HighlightLine(lineNo);
-    busy.Restore();
-    RunModal(&viewer);
+    Hooks().source(this, settings_, lineNo);
 }

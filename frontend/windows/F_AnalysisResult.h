@@ -1,19 +1,22 @@
-// The detail window: the result file whole, or the block of the item DetailItemNo, and the
+// The detail window: the result file whole, or the block of one item (DetailItemNo), and the
 // jump from a finding to its line in the source viewer.
 #ifndef VELTRO_F_ANALYSISRESULT_H
 #define VELTRO_F_ANALYSISRESULT_H
 
 #include <QDialog>
 #include <QList>
+#include <cstdint>
 
 class QCheckBox;
 class QLabel;
 class QListWidget;
+class Settings;
 
 class F_AnalysisResult : public QDialog {
     Q_OBJECT
 public:
-    explicit F_AnalysisResult(QWidget* parent = nullptr);
+    // The result file of the last run of `settings`, all of it for item 0.
+    F_AnalysisResult(Settings& settings, int16_t itemNo, QWidget* parent = nullptr);
 
 public slots:
     void Command1_Click();
@@ -28,6 +31,8 @@ private:
     // False with the reason shown when `explain` and the entry names no line.
     void JumpToSource(bool explain);
 
+    Settings& settings_;
+    const int16_t itemNo_;
     QLabel* label2_;
     QListWidget* list1_;
     QCheckBox* ngOnly_;

@@ -1,13 +1,10 @@
 #include "F_AnalysisResult2.h"
 
-#include "F_Chart.h"
-#include "inifile.h"
 #include "scoring.h"
 #include "tables.h"
 #include "window_help.h"
 #include "window_hooks.h"
 #include "window_layout.h"
-#include "window_modal.h"
 #include "window_rerun.h"
 #include "window_twips.h"
 #include "window_widgets.h"
@@ -58,7 +55,9 @@ QColor F_AnalysisResult2::OkColor()
     return QColor(128, 255, 128);
 }
 
-F_AnalysisResult2::F_AnalysisResult2(const QString& fileName, QWidget* parent) : QDialog(parent)
+F_AnalysisResult2::F_AnalysisResult2(Settings& settings, const QString& fileName, QWidget* parent)
+    : QDialog(parent),
+      settings_(settings)
 {
     setObjectName(QStringLiteral("F_AnalysisResult2"));
     setWindowTitle(QStringLiteral("Veltro/解析結果"));
@@ -133,8 +132,9 @@ void F_AnalysisResult2::FillGridAndScore()
 {
     MSHFlexGrid1->clearContents();
 
+    const AnalysisRequest& request = settings_.Request;
     int count = 0;
-    while (count < VELTRO_MAX_ITEMS && Request.ItemNo[count] != 0)
+    while (count < VELTRO_MAX_ITEMS && request.ItemNo[count] != 0)
         ++count;
     const bool first = MSHFlexGrid1->columnCount() == 0;  // widths once: the window may have widened the names
     MSHFlexGrid1->setColumnCount(kColumnCount);
@@ -148,9 +148,9 @@ void F_AnalysisResult2::FillGridAndScore()
     }
 
     for (int j = 0; j < count; ++j) {
-        const uint32_t itemNo = Request.ItemNo[j];
-        const int32_t findings = Request.NgCount[j];
-        const QString name = GetIniString(QStringLiteral("ANALYSISNAME"), ItemKey('N', static_cast<int>(itemNo)));
+        const uint32_t itemNo = request.ItemNo[j];
+        const int32_t findings = request.NgCount[j];
+        const QString name = settings_.GetString(kNamesSection, ItemKey('N', static_cast<int>(itemNo)));
         const QString texts[kColumnCount] = {
             QString::number(j + 1),
             QString::number(itemNo),
@@ -166,7 +166,7 @@ void F_AnalysisResult2::FillGridAndScore()
         }
     }
 
-    const ScoreResult score = ComputeScore(Request, RaderWeight);
+    const ScoreResult score = ComputeScore(request, settings_.RaderWeight);
     std::memcpy(AxisScore, score.axisScore, sizeof AxisScore);
     Label4->setText(QString::number(score.score));
 }
@@ -183,8 +183,12 @@ void F_AnalysisResult2::CLOSE_Click()
 
 void F_AnalysisResult2::OpenChart()
 {
-    F_Chart chart(this);
-    RunModal(&chart);
+    Hooks().chart(this, settings_, AxisScore);
+}
+
+void F_AnalysisResult2::OpenDetail()
+{
+    Hooks().detail(this, settings_, DetailItemNo);
 }
 
 void F_AnalysisResult2::Command2_Click()
@@ -200,12 +204,12 @@ void F_AnalysisResult2::CHART_Click()
 void F_AnalysisResult2::Command3_Click()
 {
     DetailItemNo = 0;
-    CallWindowHook("OpenDetailWindow", &OpenDetailWindow, this);
+    OpenDetail();
 }
 
 void F_AnalysisResult2::DETAIL_Click()
 {
-    CallWindowHook("OpenDetailWindow", &OpenDetailWindow, this);
+    OpenDetail();
 }
 
 void F_AnalysisResult2::MSHFlexGrid1_DblClick()
@@ -215,7 +219,7 @@ void F_AnalysisResult2::MSHFlexGrid1_DblClick()
     if (!itemCell)
         return;
     DetailItemNo = static_cast<int16_t>(itemCell->text().toInt());
-    CallWindowHook("OpenDetailWindow", &OpenDetailWindow, this);
+    OpenDetail();
 }
 
 void F_AnalysisResult2::HELPTOOL_Click()

@@ -10,12 +10,15 @@ class QLabel;
 class QPushButton;
 class QStatusBar;
 class QTableWidget;
+class Settings;
 
 class F_AnalysisResult2 : public QDialog {
     Q_OBJECT
 public:
-    // `fileName`: the name selected in the main window's file list.
-    explicit F_AnalysisResult2(const QString& fileName, QWidget* parent = nullptr);
+    // The request of `settings` as the last run left it; `fileName`: the name selected in the
+    // main window's file list. The scores go to AxisScore, the item double-clicked to
+    // DetailItemNo, and on to the chart and the detail window from there.
+    F_AnalysisResult2(Settings& settings, const QString& fileName, QWidget* parent = nullptr);
 
     // Grid colours of the verdict and count cells.
     static QColor NgColor();
@@ -36,7 +39,9 @@ private:
     // Grid and score from the request as the last run left it (again after a re-analysis).
     void FillGridAndScore();
     void OpenChart();
+    void OpenDetail();
 
+    Settings& settings_;
     QLabel* Label1;
     QLabel* Label2;
     QTableWidget* MSHFlexGrid1;

@@ -1,7 +1,6 @@
 #include "F_Chart.h"
 
-#include "inifile.h"
-#include "tables.h"
+#include "settings.h"
 #include "window_help.h"
 #include "window_layout.h"
 #include "window_twips.h"
@@ -121,8 +120,9 @@ void IndicatorLamp::paintEvent(QPaintEvent*)
 
 // --- F_Chart -------------------------------------------------------------------------------
 
-F_Chart::F_Chart(QWidget* parent) : QDialog(parent)
+F_Chart::F_Chart(Settings& settings, const int16_t* axisScore, QWidget* parent) : QDialog(parent), settings_(settings)
 {
+    std::copy(axisScore, axisScore + AXIS_COUNT, AxisScore);
     setObjectName(QStringLiteral("F_Chart"));
     setWindowTitle(QStringLiteral("Veltro/レーダーチャート"));
     setModal(true);
@@ -259,8 +259,9 @@ void F_Chart::PrintComment(const int16_t* InputData)
     // and a missing weight's warning box would re-activate this window without end.
     const bool sameValues = commentBuilt && std::equal(InputData, InputData + AXIS_COUNT, commentValues.begin());
     if (!sameValues) {
-        const Assessment assessment = BuildAssessment(
-            InputData, Request, [](const QString& key) { return GetIniString(QStringLiteral("RADER"), key); });
+        const Assessment assessment = BuildAssessment(InputData, settings_.Request, [this](const QString& key) {
+            return settings_.GetString(kWeightsSection, key);
+        });
         commentText = assessment.text;
         std::copy(InputData, InputData + AXIS_COUNT, commentValues.begin());
         commentBuilt = true;

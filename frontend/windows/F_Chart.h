@@ -15,6 +15,7 @@ class QFrame;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class Settings;
 
 // A drawing surface that keeps what is drawn in a persistent image and repaints from it.
 // Coordinates are twips; pen widths are pixels.
@@ -71,7 +72,9 @@ private:
 class F_Chart : public QDialog {
     Q_OBJECT
 public:
-    explicit F_Chart(QWidget* parent = nullptr);
+    // Shows the axis values 0..5 of `axisScore` (AxisScore); the advice is chosen from the
+    // request of `settings` and its weights in the settings file.
+    F_Chart(Settings& settings, const int16_t* axisScore, QWidget* parent = nullptr);
 
     void DrawData(const int16_t* InputData);
     void PrintResult(const int16_t* InputData);
@@ -96,6 +99,8 @@ protected:
 private:
     void DrawFrame();
 
+    Settings& settings_;
+    int16_t AxisScore[AXIS_COUNT];  // as the summary scored them
     ChartSurface* Picture1;
     QFrame* Picture3;
     std::array<std::array<IndicatorLamp*, INDICATOR_COUNT>, AXIS_COUNT> shapes{};

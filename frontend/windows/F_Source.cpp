@@ -68,7 +68,7 @@ QString FirstUnencodable(const QString& text, SourceEncoding encoding)
 
 }  // namespace
 
-F_Source::F_Source(QWidget* parent) : QDialog(parent)
+F_Source::F_Source(Settings& settings, QWidget* parent) : QDialog(parent), settings_(settings)
 {
     setObjectName(QStringLiteral("F_Source"));
     setWindowTitle(QStringLiteral("Veltro/ソースファイル"));
@@ -218,7 +218,7 @@ bool F_Source::MayClose(bool exiting)
         if (!SaveNow())
             return false;  // the edits stay in the window
         if (!exiting)
-            OfferReanalysis();
+            OfferReanalysis(settings_);
         return true;
     case MessageAnswer::Discard: richTextBox1_->document()->setModified(false); return true;
     default: return false;
@@ -243,7 +243,7 @@ void F_Source::Command2_Click()
         return;
     busy.Restore();
     if (SaveNow())
-        OfferReanalysis();
+        OfferReanalysis(settings_);
 }
 
 bool F_Source::SaveNow()
@@ -262,7 +262,7 @@ bool F_Source::SaveNow()
 void F_Source::ShowFindings()
 {
     QMap<int, QStringList> marks;
-    for (const SourceFinding& finding : ResultFindings())
+    for (const SourceFinding& finding : ResultFindings(settings_.Request))
         marks[finding.line].append(QStringLiteral("[%1] %2").arg(finding.item).arg(finding.text));
     richTextBox1_->SetMarks(marks);
 }

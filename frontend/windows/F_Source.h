@@ -13,12 +13,14 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class Settings;
 class SourceEdit;
 
 class F_Source : public QDialog {
     Q_OBJECT
 public:
-    explicit F_Source(QWidget* parent = nullptr);
+    // The findings it marks are those of the last run of `settings`, which a save may repeat.
+    explicit F_Source(Settings& settings, QWidget* parent = nullptr);
 
     // The opener's part of a jump: loads the file as plain text in the encoding the analysis
     // assumed (shown beside the buttons), remembers its line ends and gives the whole text ten tab stops
@@ -61,6 +63,7 @@ private:
     // The save after the question: writes, reports a failure; true when written.
     bool SaveNow();
 
+    Settings& settings_;
     QLabel* label2_;
     QLabel* encodingLabel_;
     SourceEdit* richTextBox1_;

@@ -3,6 +3,8 @@
 #ifndef VELTRO_WINDOW_FINDINGS_H
 #define VELTRO_WINDOW_FINDINGS_H
 
+#include "veltro.h"
+
 #include <QList>
 #include <QString>
 
@@ -12,7 +14,8 @@ struct SourceFinding {
     QString text;  // the finding's line of the result file, trimmed
 };
 
-// The findings of the result file at ResultFilePath() in file order; empty when it cannot be read.
-QList<SourceFinding> ResultFindings();
+// The findings of the result file at ResultFilePath() for `request`, in file order; empty when
+// it cannot be read.
+QList<SourceFinding> ResultFindings(const AnalysisRequest& request);
 
 #endif

@@ -1,18 +1,12 @@
 #include "window_help.h"
 
-#include "message.h"
 #include "tables.h"
-#include "window_modal.h"
+#include "window_hooks.h"
 
-#include <QApplication>
 #include <QDesktopServices>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QTextBrowser>
 #include <QUrl>
-#include <QVBoxLayout>
 #include <unistd.h>
 
 namespace {
@@ -30,32 +24,6 @@ bool OpenOnTheDesktop(const QString& page)
     if (geteuid() == 0)
         return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(page));
-}
-
-// The help page in a window of the program's own: a text browser renders it, and its links
-// to the other pages of the help folder. A page that shows nothing (unreadable, empty) is
-// named in a message instead, so that the user can open it some other way.
-void ShowHelpWindow(const QString& page)
-{
-    QDialog window(QApplication::activeWindow());
-    window.setObjectName(QStringLiteral("HelpWindow"));
-    window.setWindowTitle(QStringLiteral("Veltro/ヘルプ"));
-    auto* browser = new QTextBrowser(&window);
-    browser->setObjectName(QStringLiteral("HelpBrowser"));
-    browser->setOpenExternalLinks(true);
-    browser->setSource(QUrl::fromLocalFile(page));
-    if (browser->toPlainText().trimmed().isEmpty()) {
-        ShowMessage(QStringLiteral("ヘルプを表示できません。次のファイルをブラウザーで開いてください。\n%1").arg(page),
-                    QStringLiteral("Veltro"), MessageIcon::Information);
-        return;
-    }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &window);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &window, &QDialog::reject);
-    auto* layout = new QVBoxLayout(&window);
-    layout->addWidget(browser);
-    layout->addWidget(buttons);
-    window.resize(800, 640);
-    RunModal(&window);
 }
 
 }  // namespace
@@ -78,5 +46,5 @@ void ShowHelp()
         return;
     const bool opened = Opener() ? Opener()(page) : OpenOnTheDesktop(page);
     if (!opened)
-        ShowHelpWindow(page);
+        Hooks().help(page);
 }

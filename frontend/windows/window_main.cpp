@@ -61,7 +61,7 @@ F_AnalysisMenu* Main(const QByteArray& file)
     PrepareWorkFolder();
     LoadSettings();
     InitAdviceTexts();
-    auto* window = new F_AnalysisMenu;
+    auto* window = new F_AnalysisMenu(ProgramSettings);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     ListenForFiles(window);

@@ -13,12 +13,6 @@ std::function<void(QDialog*)>& ModalRunner()
     return runner;
 }
 
-std::function<void(const QString&, QWidget*)>& HookInterceptor()
-{
-    static std::function<void(const QString&, QWidget*)> interceptor;
-    return interceptor;
-}
-
 }  // namespace
 
 void RunModal(QDialog* dialog)
@@ -32,19 +26,6 @@ void RunModal(QDialog* dialog)
 void SetModalRunner(std::function<void(QDialog* dialog)> runner)
 {
     ModalRunner() = std::move(runner);
-}
-
-void CallWindowHook(const char* name, void (*hook)(QWidget*), QWidget* parent)
-{
-    if (HookInterceptor())
-        HookInterceptor()(QString::fromLatin1(name), parent);
-    else
-        hook(parent);
-}
-
-void SetWindowHookInterceptor(std::function<void(const QString& name, QWidget* parent)> interceptor)
-{
-    HookInterceptor() = std::move(interceptor);
 }
 
 MessageAnswer ShowMessageBox(const QString& text, const QString& title, MessageIcon icon, MessageButtons buttons)

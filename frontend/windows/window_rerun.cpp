@@ -19,11 +19,11 @@ void Show(const RunMessage& message)
 
 }  // namespace
 
-bool AnalyseAndReport(const QByteArray& folder, const QByteArray& fileName, BusyPointer& busy)
+bool AnalyseAndReport(Settings& settings, const QByteArray& folder, const QByteArray& fileName, BusyPointer& busy)
 {
     bool called = false;
     try {
-        called = RunAnalysis(folder, fileName);
+        called = RunAnalysis(settings, folder, fileName);
     } catch (...) {
         called = false;
     }
@@ -32,8 +32,8 @@ bool AnalyseAndReport(const QByteArray& folder, const QByteArray& fileName, Busy
         Show(CopyFailedMessage(LastCopyReport().failure));
         return false;
     }
-    if (Request.Status != VELTRO_STATUS_OK) {
-        Show(StatusMessage(Request.Status, RefusalTextBeside(ResultFilePath())));
+    if (settings.Request.Status != VELTRO_STATUS_OK) {
+        Show(StatusMessage(settings.Request.Status, RefusalTextBeside(ResultFilePath())));
         return false;
     }
     if (!DeleteAnalysisCopies(WorkFolder())) {
@@ -43,14 +43,14 @@ bool AnalyseAndReport(const QByteArray& folder, const QByteArray& fileName, Busy
     return true;
 }
 
-void OfferReanalysis()
+void OfferReanalysis(Settings& settings)
 {
     const QByteArray source = SourcePathBytes();
     if (ShowMessage(QStringLiteral("保存したファイルをもう一度解析しますか？"), QStringLiteral("確認メッセージ"),
                     MessageIcon::Question, MessageButtons::OkCancel) != MessageAnswer::Ok)
         return;
     BusyPointer busy;
-    if (AnalyseAndReport(FolderPart(source), FileNamePart(source), busy))
+    if (AnalyseAndReport(settings, FolderPart(source), FileNamePart(source), busy))
         emit ResultNotifier::Instance()->ResultChanged();
 }
 

@@ -9,16 +9,16 @@
 #include <QString>
 
 class BusyPointer;
-class QWidget;
+class Settings;
 
-// The run after its question is answered: copy, call, status. Restores `busy` before any
-// message. True when the result is ready: status 0 and the copies deleted; otherwise the
-// copy, status or cleanup message has been shown.
-bool AnalyseAndReport(const QByteArray& folder, const QByteArray& fileName, BusyPointer& busy);
+// The run after its question is answered: copy, call with the request of `settings`, status.
+// Restores `busy` before any message. True when the result is ready: status 0 and the copies
+// deleted; otherwise the copy, status or cleanup message has been shown.
+bool AnalyseAndReport(Settings& settings, const QByteArray& folder, const QByteArray& fileName, BusyPointer& busy);
 
 // After a save: asks whether to analyse SourceFilePath again and, on OK, does; a ready
 // result is announced through ResultNotifier.
-void OfferReanalysis();
+void OfferReanalysis(Settings& settings);
 
 class ResultNotifier : public QObject {
     Q_OBJECT
@@ -26,7 +26,7 @@ public:
     static ResultNotifier* Instance();
 
 signals:
-    // A new result is in Request and the result file: summary, detail and viewer refresh.
+    // A new result is in the settings' Request and the result file: summary, detail and viewer refresh.
     void ResultChanged();
 };
 

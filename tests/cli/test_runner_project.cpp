@@ -396,6 +396,27 @@ TEST_F(RunnerProjectTest, ACacheOthersCouldWriteIsNotUsedAndAnEntryAnswersOnlyFo
     }
 }
 
+// Each veltro.ini is a settings group of its own: what it asks the library for, and so its
+// cache entries, never depends on the groups that were run before it.
+TEST_F(RunnerProjectTest, AGroupsRequestIsItsOwnWhateverRanBefore)
+{
+    ASSERT_TRUE(QDir().mkpath(Path("repo/.git")));
+    QByteArray shortFunctions = SettingsWithOnly(1);
+    shortFunctions.replace("A00001=100", "A00001=50");
+    ASSERT_TRUE(shortFunctions.contains("A00001=50"));
+    Write("repo/x/veltro.ini", shortFunctions);
+    Write("repo/x/a.c", BadSource());
+    Write("repo/y/veltro.ini", SettingsWithOnly(164));
+    Write("repo/y/b.c", BadSource());
+    const Outcome both = Run({"--cache", "c", "-v", "--format", "json", "repo/x", "repo/y"});
+    EXPECT_EQ(0, Hits(both));
+    const Outcome alone = Run({"--cache", "c", "-v", "--format", "json", "repo/y"});
+    EXPECT_EQ(1, Hits(alone));
+    const QJsonArray files = QJsonDocument::fromJson(alone.out).object()["files"].toArray();
+    ASSERT_EQ(1, files.size());
+    EXPECT_EQ(QList<int>{164}, Items(files[0]));
+}
+
 TEST_F(RunnerProjectTest, RunnersSharingACacheLeaveItWhole)
 {
     for (int i = 0; i < 30; ++i)

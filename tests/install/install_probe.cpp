@@ -45,7 +45,7 @@ int main(int argc, char** argv)
     const QString before = GetIniString(QStringLiteral("CONFIG"), QStringLiteral("C00062"));
     const QString wanted = before == QLatin1String("1") ? QStringLiteral("0") : QStringLiteral("1");
     {
-        F_AnalysisConfig dialog;
+        F_AnalysisConfig dialog(ProgramSettings);
         auto* box = dialog.findChild<QCheckBox*>(QStringLiteral("Check_62"));
         auto* save = dialog.findChild<QPushButton*>(QStringLiteral("Command17"));
         if (!box || !save)

@@ -46,7 +46,7 @@ TEST_F(DeliveredSettingsTest, EveryItemHasANameAndWeightsThatMeanSomething)
     for (int item : ItemOrder) {
         EXPECT_FALSE(GetIniString("ANALYSISNAME", ItemKey('N', item)).isEmpty()) << item;
         float sum = 0;
-        for (int axis = 0; axis < kRaderAxisCount; ++axis) {
+        for (int axis = 0; axis < AXIS_COUNT; ++axis) {
             EXPECT_GE(RaderWeight[item][axis], 0.0f) << item;
             sum += RaderWeight[item][axis];
         }

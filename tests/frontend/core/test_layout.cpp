@@ -79,6 +79,22 @@ TEST_F(LayoutTest, AWritableReadyToRunFolderKeepsEverythingBesideTheProgram)
     EXPECT_FALSE(QDir(root + "/home/config/veltro").exists());
 }
 
+// The runner and the language server keep a placed layout instead of the program's globals:
+// it must name the very files the program's path functions name.
+TEST_F(LayoutTest, APlacedLayoutNamesWhatTheProgramsPathsName)
+{
+    for (const QString& program : {ProgramFolder, root + "/usr/bin"}) {
+        const Layout placed = PlacedLayout(ResolveLayout(program, user, 4242), program);
+        ProgramFolder = program;
+        UseLayout(ResolveLayout(program, user, 4242));
+        EXPECT_EQ(SettingsFilePath(), placed.settingsFile) << program.toStdString();
+        EXPECT_EQ(DefaultSettingsFilePath(), placed.defaultsFile) << program.toStdString();
+        EXPECT_EQ(RunFolder(), placed.runFolder) << program.toStdString();
+        EXPECT_EQ(LibraryPath(), LibraryFile(placed)) << program.toStdString();
+        EXPECT_EQ(HelpFolder(), HelpFolder(placed)) << program.toStdString();
+    }
+}
+
 TEST_F(LayoutTest, AProgramFolderTheUserCannotWriteIsUsedPerUserWithItsOwnDefaults)
 {
     const QString program = root + "/readonly";

@@ -47,7 +47,7 @@ TEST_F(RunTest, FindsAFindingAndCleansUpAfterStatusZero)
     const QString folder =
         Source("a.c", "int main(void)\r\n{\r\n    char b[8];\r\n    gets(b);\r\n    return 0;\r\n}\r\n");
 
-    ASSERT_TRUE(RunAnalysis(folder, "a.c"));
+    ASSERT_TRUE(RunAnalysis(ProgramSettings, folder, "a.c"));
 
     EXPECT_EQ(folder + "/a.c", SourceFilePath);
     EXPECT_EQ(0u, Request.Status);
@@ -71,7 +71,7 @@ TEST_F(RunTest, ConvertsAUtf8SourceForTheCopyOnly)
     ItemEnabled[164] = 1;
     const QByteArray utf8 = "// \xE3\x81\x82\xEF\xBD\x9E\n\n\ngets(b);\n";  // // あ～
     const QString folder = Source("u.c", utf8);
-    ASSERT_TRUE(RunAnalysis(folder, "u.c"));
+    ASSERT_TRUE(RunAnalysis(ProgramSettings, folder, "u.c"));
     EXPECT_EQ(0u, Request.Status);
     EXPECT_EQ(1, Request.NgCount[0]);
     ResultView view;
@@ -84,10 +84,10 @@ TEST_F(RunTest, StatusesOfFailedRunsLeaveTheCopiesInPlace)
 {
     const QString folder = Source("s.c", "char* s = \"open;\nint x;\n");
     Source("ok.c", "int x;\n");
-    ASSERT_TRUE(RunAnalysis(folder, "ok.c"));  // nothing enabled
+    ASSERT_TRUE(RunAnalysis(ProgramSettings, folder, "ok.c"));  // nothing enabled
     EXPECT_EQ(2u, Request.Status);
     ItemEnabled[13] = 1;
-    ASSERT_TRUE(RunAnalysis(folder, "s.c"));  // unterminated literal
+    ASSERT_TRUE(RunAnalysis(ProgramSettings, folder, "s.c"));  // unterminated literal
     EXPECT_EQ(1u, Request.Status);
     EXPECT_EQ(QStringList({"ok.c", "ok.c_tmp", "ok.c_token", "s.c", "s.c_tmp", "s.c_token"}), WorkFiles());
 }
@@ -98,20 +98,20 @@ TEST_F(RunTest, CopyPhaseFailures)
     const QString folder = Source("a.c", "int x;\n");
     Request.Status = 77;
 
-    EXPECT_FALSE(RunAnalysis(folder, "missing.c"));
+    EXPECT_FALSE(RunAnalysis(ProgramSettings, folder, "missing.c"));
     EXPECT_EQ(QStringLiteral("ファイルが存在しません。"), LastCopyReport().failure);
     // A FIFO is refused at once rather than waited on.
     ASSERT_EQ(0, mkfifo(QFile::encodeName(folder + "/fifo.c").constData(), 0600));
-    EXPECT_FALSE(RunAnalysis(folder, "fifo.c"));
+    EXPECT_FALSE(RunAnalysis(ProgramSettings, folder, "fifo.c"));
     EXPECT_TRUE(LastCopyReport().failure.startsWith(QStringLiteral("通常のファイルではない")));
     SetLibraryPath(ProgramFolder + "/no-such-library.so");
-    EXPECT_FALSE(RunAnalysis(folder, "a.c"));
+    EXPECT_FALSE(RunAnalysis(ProgramSettings, folder, "a.c"));
     WriteBytes(ProgramFolder + "/not-a-library.so", "junk");
     SetLibraryPath(ProgramFolder + "/not-a-library.so");
-    EXPECT_FALSE(RunAnalysis(folder, "a.c"));
+    EXPECT_FALSE(RunAnalysis(ProgramSettings, folder, "a.c"));
     SetLibraryPath(VELTRO_APP_DIR "/libveltro.so");
     QDir(WorkFolder()).removeRecursively();
-    EXPECT_FALSE(RunAnalysis(folder, "a.c"));
+    EXPECT_FALSE(RunAnalysis(ProgramSettings, folder, "a.c"));
     EXPECT_EQ(77u, Request.Status);  // the library was never called
 
     const RunMessage m = CopyFailedMessage();

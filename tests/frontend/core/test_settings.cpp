@@ -185,6 +185,61 @@ TEST_F(LoadSettingsTest, ConvertsValuesByRoundingHalfToEven)
     EXPECT_EQ(95u, Request.ItemNo[1]);  // 2 and 0 do not enable
 }
 
+// A settings object of the runner's kind: its own files, its own tables and request, its own
+// warnings; the program's settings stay as they were.
+using SettingsObjectTest = CoreTest;
+
+TEST_F(SettingsObjectTest, EachObjectLoadsAndWritesItsOwnFilesOnly)
+{
+    WriteSettings(SettingsText());
+    ASSERT_TRUE(LoadSettings());
+    const QString one = folder.filePath("one.ini");
+    const QString two = folder.filePath("two.ini");
+    const QString defaults = folder.filePath("defaults.ini");
+    WriteBytes(one, Cp932(SettingsText({{"CONFIG/C00001", "0"}, {"ANALYSISNO/A00099", "80"}})));
+    // The second file lacks a weight and the display names: its defaults answer for them.
+    WriteBytes(two, Cp932(SettingsText({{"ANALYSISNO/A00001", "40"}, {"RADER/D00164", QString()}})));
+    WriteBytes(defaults, Cp932("[RADER]\r\nD00164=9\r\n[ANALYSISNAME]\r\nN00164=gets 関数\r\n"));
+    std::vector<QString> warnings;
+    const MessageBoxFunction collect = [&warnings](const QString& text, const QString&, MessageIcon, MessageButtons) {
+        warnings.push_back(text);
+        return MessageAnswer::Ok;
+    };
+    Settings first(SettingsFiles{one, QString()}, collect);
+    Settings second(SettingsFiles{two, defaults}, collect);
+    ASSERT_TRUE(first.Load());
+    ASSERT_TRUE(second.Load());
+
+    EXPECT_EQ(0, first.ItemEnabled[1]);
+    EXPECT_EQ(80, first.LineLengthLimit);
+    EXPECT_EQ(7u, first.Request.ItemNo[0]);  // item 1 is off
+    EXPECT_EQ(1, second.ItemEnabled[1]);
+    EXPECT_EQ(40, second.Request.FunctionLineLimit);
+    EXPECT_EQ(9.0f, second.RaderWeight[164][2]);
+    EXPECT_EQ(QStringLiteral("gets 関数"), second.GetString("ANALYSISNAME", "N00164"));
+    // The program's tables and request are untouched.
+    EXPECT_EQ(1, ItemEnabled[1]);
+    EXPECT_EQ(100, FunctionLineLimit);
+    EXPECT_EQ(120, Request.LineLengthLimit);
+    EXPECT_EQ(1u, Request.ItemNo[0]);
+
+    // Writes go to the object's own file; its missing names warn through its own function.
+    first.WriteString("CONFIG", "C00062", "0");
+    EXPECT_EQ(QStringLiteral("0"), first.GetString("CONFIG", "C00062"));
+    EXPECT_EQ(QStringLiteral("1"), GetIniString("CONFIG", "C00062"));
+    EXPECT_EQ(QString(), first.GetString("ANALYSISNAME", "N00164"));
+    ASSERT_EQ(1u, warnings.size());
+    EXPECT_EQ(QStringLiteral("GetIniString Error"), warnings[0]);
+    EXPECT_TRUE(recorder.messages.empty());
+
+    // A failed load is the object's own.
+    WriteBytes(two, Cp932(SettingsText({{"ANALYSISNO/A00007", "x"}})));
+    EXPECT_FALSE(second.Load());
+    EXPECT_TRUE(second.LoadFailure().startsWith("[ANALYSISNO] A00007=x: ")) << second.LoadFailure().toStdString();
+    EXPECT_TRUE(first.LoadFailure().isEmpty());
+    EXPECT_TRUE(SettingsLoadFailure().isEmpty());
+}
+
 TEST(NumberConversionTest, AcceptsPlainDecimalNumbersOnly)
 {
     struct Case {

@@ -41,7 +41,7 @@ class AnalysisMenuTest : public QObject {
     std::unique_ptr<F_AnalysisMenu> WindowWith(const QString& name, const QByteArray& bytes)
     {
         const QString folder = env.Source(name, bytes);
-        auto window = std::make_unique<F_AnalysisMenu>();
+        auto window = std::make_unique<F_AnalysisMenu>(ProgramSettings);
         window->ShowFolder(folder);
         if (!SelectFile(window.get(), name))
             qWarning("file not listed");
@@ -71,7 +71,7 @@ private slots:
 
     void ControlsCaptionsAndMenus()
     {
-        F_AnalysisMenu window;
+        F_AnalysisMenu window(ProgramSettings);
         QCOMPARE(window.windowTitle(), QStringLiteral("Veltro"));
         for (const char* name : {"Drive1", "Dir1", "File1", "StatusBar1", "Picture1", "Picture2"})
             QVERIFY2(window.findChild<QWidget*>(QString::fromLatin1(name)), name);
@@ -92,7 +92,7 @@ private slots:
         for (const char* name : {"a.c", "B.C", "c.cc", "d.c_tmp", "e.h", "f.c.txt", "noext"})
             env.Source(QString::fromLatin1(name), "int x;\n");
         QDir(ProgramFolder + "/src").mkdir("sub.c");
-        F_AnalysisMenu window;
+        F_AnalysisMenu window(ProgramSettings);
         window.ShowFolder(ProgramFolder + "/src");
         QCOMPARE(window.FileFolder(), ProgramFolder + "/src");
         QCOMPARE(ItemTexts(Child<QListWidget>(&window, "File1")), QStringList({"a.c", "B.C"}));
@@ -102,7 +102,7 @@ private slots:
     void NoFileSelected()
     {
         env.Source("a.c", "int x;\n");
-        F_AnalysisMenu window;
+        F_AnalysisMenu window(ProgramSettings);
         window.ShowFolder(ProgramFolder + "/src");
         Child<QPushButton>(&window, "Command1")->click();
         QCOMPARE(env.messages.size(), size_t(1));
@@ -295,7 +295,7 @@ private slots:
         WriteBytes(ResultFilePath(), "result");
         for (const char* name : {"a.c", "a.c_tmp", "a.c_token", "B.C"})
             WriteBytes(WorkFolder() + "/" + name, "x");
-        F_AnalysisMenu window;
+        F_AnalysisMenu window(ProgramSettings);
         env.ShowPlainly(&window);
         Child<QAction>(&window, "SYUURYOU")->trigger();
         QVERIFY(!window.isVisible());
@@ -307,7 +307,7 @@ private slots:
         QDir(ProgramFolder).mkdir("work");
         WriteBytes(WorkFolder() + "/notes.txt", "keep");
         WriteBytes(WorkFolder() + "/b.c", "x");
-        F_AnalysisMenu second;
+        F_AnalysisMenu second(ProgramSettings);
         env.ShowPlainly(&second);
         QVERIFY(second.close());
         QCOMPARE(env.WorkFiles(), QStringList({"notes.txt"}));
@@ -316,7 +316,7 @@ private slots:
 
     void MenusOpenTheOtherWindowsAndTheHelp()
     {
-        F_AnalysisMenu window;
+        F_AnalysisMenu window(ProgramSettings);
         Child<QPushButton>(&window, "Command3")->click();
         Child<QAction>(&window, "ANALYSIS_CONFIG")->trigger();
         Child<QAction>(&window, "VERSION")->trigger();
@@ -334,7 +334,7 @@ private slots:
     // window; a page that shows nothing there is named in a message.
     void HelpTheDesktopCannotTakeShowsInTheProgramOrNamesThePage()
     {
-        F_AnalysisMenu window;
+        F_AnalysisMenu window(ProgramSettings);
         env.desktopTakesHelp = false;
         env.WriteHelpPage();
         QVERIFY(WriteBytes(ProgramFolder + "/help/index.html", "<html><body><h1>Veltro \xE3\x83\x98\xE3\x83\xAB"
@@ -357,7 +357,7 @@ private slots:
 
     void ADriveThatCannotBeReadFallsBackToTheRoot()
     {
-        F_AnalysisMenu window;
+        F_AnalysisMenu window(ProgramSettings);
         auto* drives = Child<QComboBox>(&window, "Drive1");
         QVERIFY(drives->findData(QStringLiteral("/")) >= 0);
         drives->addItem(QStringLiteral("/no-such-volume"), QStringLiteral("/no-such-volume"));

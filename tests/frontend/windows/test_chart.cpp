@@ -47,7 +47,7 @@ private slots:
     void DrawsFrameAndDataIntoThePersistentImage()
     {
         SetAxisScore({80, 65, 100, 42, 0, 55});
-        F_Chart chart;
+        F_Chart chart(ProgramSettings, AxisScore);
         QCOMPARE(chart.Surface()->ScaleWidth(), 3660);
         QCOMPARE(chart.Surface()->ScaleHeight(), 3555);
         QCOMPARE(chart.Surface()->DrawWidth(), 1);
@@ -87,7 +87,7 @@ private slots:
     void LightsIndicatorsAndShowsValuesTotalAndAssessment()
     {
         SetAxisScore({80, 65, 100, 42, 0, 55});
-        F_Chart chart;
+        F_Chart chart(ProgramSettings, AxisScore);
         for (int axis = 0; axis < 6; ++axis)
             for (int i = 0; i < 10; ++i)
                 QCOMPARE(chart.Indicator(axis, i)->FillColor(), QColor(224, 224, 224));
@@ -119,7 +119,7 @@ private slots:
         SetAxisScore({40, 70, 70, 20, 90, 20});
         SetResult({{13, 1}, {62, 0}, {164, 2}});  // 62 has no findings: its weight is never read
         env.WriteSettings("[RADER]\nK00013=3\nK00164=3\n");
-        F_Chart chart;
+        F_Chart chart(ProgramSettings, AxisScore);
         chart.Form_Activate();
         auto* text = chart.findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
         QCOMPARE(text->toPlainText(), Shown(QStringLiteral("あなたのソースは まずまず です。\r\n"
@@ -135,7 +135,7 @@ private slots:
         SetAxisScore({40, 70, 70, 20, 90, 20});
         SetResult({{13, 1}, {164, 2}});
         env.WriteSettings("[RADER]\nK00013=3\n");
-        F_Chart chart;
+        F_Chart chart(ProgramSettings, AxisScore);
         chart.Form_Activate();
         chart.Form_Activate();  // as after the warning box closes
         QCOMPARE(env.messages.size(), size_t(1));
@@ -147,7 +147,7 @@ private slots:
     void ShowingTheWindowActivatesItAndActivationDrawsEverything()
     {
         SetAxisScore({80, 65, 100, 42, 0, 55});
-        F_Chart chart;
+        F_Chart chart(ProgramSettings, AxisScore);
         env.ShowPlainly(&chart);
         QTRY_COMPARE(chart.ValueLabel(6)->text(), QStringLiteral("342"));
         QVERIFY(ColorNear(chart.Surface()->Image(), 1778 / 15, 900 / 15, QColor(128, 0, 0)));
@@ -158,7 +158,7 @@ private slots:
     {
         // Values of 0 keep the data polygon at the centre, away from the outer hexagon.
         SetAxisScore({0, 0, 0, 0, 0, 0});
-        F_Chart chart;
+        F_Chart chart(ProgramSettings, AxisScore);
         chart.Form_Activate();
         const QColor frameColor(128, 0, 0);
         // The diagonal 0-3 runs down x = 1778 twips (118.5 pixels): one pixel wide at first.
@@ -175,7 +175,7 @@ private slots:
 
     void LayoutCaptionsAndMenu()
     {
-        F_Chart chart;
+        F_Chart chart(ProgramSettings, AxisScore);
         QCOMPARE(chart.windowTitle(), QStringLiteral("Veltro/レーダーチャート"));
         QCOMPARE(chart.Surface()->geometry(), QRect(16, 16, 244, 237));
         auto* panel = chart.findChild<QWidget*>(QStringLiteral("Picture3"));

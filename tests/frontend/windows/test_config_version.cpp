@@ -50,8 +50,9 @@ private slots:
             ini += QStringLiteral("C%1=1\r\n").arg(item, 5, 10, QLatin1Char('0'));
         ini += "[ANALYSISNO]\r\nA00001=100\r\nA00007=30\r\nA00099=120\r\n[RADER]\r\n";
         for (int item : ItemOrder)
-            for (const char* axis = RaderAxisLetters; *axis; ++axis)
-                ini += QStringLiteral("%1%2=1\r\n").arg(QLatin1Char(*axis)).arg(item, 5, 10, QLatin1Char('0'));
+            for (int axis = 0; axis < AXIS_COUNT; ++axis)
+                ini +=
+                    QStringLiteral("%1%2=1\r\n").arg(QLatin1Char(AxisLetter(axis))).arg(item, 5, 10, QLatin1Char('0'));
         ini += "[ANALYSISNAME]\r\n";
         for (int item : ItemOrder)
             ini += QStringLiteral("N%1=項目%2\r\n").arg(item, 5, 10, QLatin1Char('0')).arg(item);
@@ -69,7 +70,7 @@ private slots:
     void LoadShowsPagesNamesTicksAndLimits()
     {
         ItemEnabled[62] = 0;
-        F_AnalysisConfig dialog;
+        F_AnalysisConfig dialog(ProgramSettings);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Veltro/解析項目設定"));
         auto* tabs = Child<QTabWidget>(&dialog, "SSTab1");
         const QStringList captions = {"規約",           "条件式",   "演算子", "変数",
@@ -109,7 +110,7 @@ private slots:
         QByteArray ini = ReadBytes(SettingsFilePath());
         ini.replace("N00062=", "X00062=");
         QVERIFY(WriteBytes(SettingsFilePath(), ini));
-        F_AnalysisConfig dialog;
+        F_AnalysisConfig dialog(ProgramSettings);
         QCOMPARE(Box(dialog, 62)->text(), QString());
         QCOMPARE(env.messages.size(), size_t(1));
         QCOMPARE(env.messages[0].text, QStringLiteral("GetIniString Error"));
@@ -169,7 +170,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, range);
         const QByteArray before = ReadBytes(SettingsFilePath());
-        F_AnalysisConfig dialog;
+        F_AnalysisConfig dialog(ProgramSettings);
         dialog.show();
         Child<QLineEdit>(&dialog, "Text_1")->setText(text1);
         Child<QLineEdit>(&dialog, "Text_99")->setText(text99);
@@ -199,7 +200,7 @@ private slots:
     void TickAndClearTouchOnePageOnlyAndCloseSavesNothing()
     {
         const QByteArray before = ReadBytes(SettingsFilePath());
-        F_AnalysisConfig dialog;
+        F_AnalysisConfig dialog(ProgramSettings);
         dialog.show();
         Child<QPushButton>(&dialog, "Command10")->click();  // clear page 5
         for (int i = 0; i < kItemCount; ++i) {
@@ -232,7 +233,7 @@ private slots:
     {
         QFETCH(QString, field);
         const QByteArray before = ReadBytes(SettingsFilePath());
-        F_AnalysisConfig dialog;
+        F_AnalysisConfig dialog(ProgramSettings);
         env.ShowPlainly(&dialog);
         Child<QPushButton>(&dialog, "Command2")->click();  // page 1 cleared
         auto* target = Child<QWidget>(&dialog, field);
@@ -250,7 +251,7 @@ private slots:
     void SavingWithEveryItemClearedWarnsFirst()
     {
         const QByteArray before = ReadBytes(SettingsFilePath());
-        F_AnalysisConfig dialog;
+        F_AnalysisConfig dialog(ProgramSettings);
         dialog.show();
         for (int clear = 2; clear <= 16; clear += 2)
             Child<QPushButton>(&dialog, QStringLiteral("Command%1").arg(clear))->click();
@@ -269,7 +270,7 @@ private slots:
 
         // One box ticked: no warning.
         env.messages.clear();
-        F_AnalysisConfig again;
+        F_AnalysisConfig again(ProgramSettings);
         Box(again, 62)->setChecked(true);
         Child<QPushButton>(&again, "Command17")->click();
         QVERIFY(env.messages.empty());
@@ -277,7 +278,7 @@ private slots:
 
     void EmptyCommentRateFailsAfterPageOneAndCloses()
     {
-        F_AnalysisConfig dialog;
+        F_AnalysisConfig dialog(ProgramSettings);
         dialog.show();
         Box(dialog, 85)->setChecked(false);  // page 1
         Box(dialog, 62)->setChecked(false);  // page 2
@@ -302,7 +303,7 @@ private slots:
     void SavedSelectionIsShownAgainAndCarriedByTheNextRun()
     {
         {
-            F_AnalysisConfig dialog;
+            F_AnalysisConfig dialog(ProgramSettings);
             Box(dialog, 62)->setChecked(false);
             Child<QPushButton>(&dialog, "Command8")->click();  // clear page 4: 124 and 150
             Child<QLineEdit>(&dialog, "Text_99")->setText("80");
@@ -316,7 +317,7 @@ private slots:
         QCOMPARE(Ini("CONFIG", "C00063"), QStringLiteral("1"));
         QCOMPARE(Ini("ANALYSISNO", "A00007"), QStringLiteral("50"));
         {
-            F_AnalysisConfig dialog;
+            F_AnalysisConfig dialog(ProgramSettings);
             QVERIFY(!Box(dialog, 62)->isChecked());
             QVERIFY(Box(dialog, 63)->isChecked());
         }
@@ -325,7 +326,7 @@ private slots:
         SetLibraryPath(VELTRO_APP_DIR "/libveltro.so");
         const QString folder = env.Source(
             "a.c", "int main(void)\r\n{\r\n    switch (1) {\r\n    case 1: break;\r\n    }\r\n    return 0;\r\n}\r\n");
-        QVERIFY(RunAnalysis(folder, "a.c"));
+        QVERIFY(RunAnalysis(ProgramSettings, folder, "a.c"));
         QCOMPARE(Request.Status, 0u);
         std::vector<uint32_t> listed;
         for (int i = 0; Request.ItemNo[i] != 0; ++i)
@@ -389,9 +390,9 @@ private slots:
     void HelpEntriesOpenTheHelpPage()
     {
         env.WriteHelpPage();
-        F_AnalysisResult detail;
-        F_Source viewer;
-        F_AnalysisConfig dialog;
+        F_AnalysisResult detail(ProgramSettings, DetailItemNo);
+        F_Source viewer(ProgramSettings);
+        F_AnalysisConfig dialog(ProgramSettings);
         env.messages.clear();  // the detail window's missing result file
         for (QWidget* window : std::vector<QWidget*>{&detail, &viewer, &dialog}) {
             auto* help = window->findChild<QAction*>("HELPTOOL");
@@ -405,8 +406,8 @@ private slots:
 
     void HooksOpenEachWindowModally()
     {
-        OpenDetailWindow(nullptr);
-        OpenConfigDialog(nullptr);
+        OpenDetailWindow(nullptr, ProgramSettings, DetailItemNo);
+        OpenConfigDialog(nullptr, ProgramSettings);
         OpenVersionBox(nullptr);
         QCOMPARE(env.dialogs, (std::vector<QString>{"F_AnalysisResult", "F_AnalysisConfig", "F_Version"}));
     }

@@ -91,7 +91,7 @@ class DetailSourceTest : public QObject {
     {
         SourceFilePath = UserFile(name);
         WriteBytes(SourceFilePath, bytes);
-        viewer.reset(new F_Source);
+        viewer.reset(new F_Source(ProgramSettings));
         if (!viewer->LoadSourceFile(SourceFilePath))
             qWarning("viewer did not load");
         return viewer->findChild<QTextEdit*>("RichTextBox1");
@@ -141,7 +141,7 @@ private slots:
         QFETCH(int, item);
         QFETCH(QStringList, expected);
         DetailItemNo = static_cast<int16_t>(item);
-        F_AnalysisResult window;
+        F_AnalysisResult window(ProgramSettings, DetailItemNo);
         QCOMPARE(Entries(window), expected);
         QCOMPARE(window.windowTitle(), QStringLiteral("Veltro/解析結果"));
         QCOMPARE(window.findChild<QLabel*>("Label1")->text(), QStringLiteral("解析ファイル名"));
@@ -168,7 +168,7 @@ private slots:
         QFETCH(int, item);
         QFETCH(QStringList, expected);
         DetailItemNo = static_cast<int16_t>(item);
-        F_AnalysisResult window;
+        F_AnalysisResult window(ProgramSettings, DetailItemNo);
         auto* box = Child<QCheckBox>(&window, "CheckNgOnly");
         QVERIFY(!box->isChecked());
         ResultView view;
@@ -185,7 +185,7 @@ private slots:
     void MissingResultFileShowsTheReadFailure()
     {
         QFile::remove(ResultFilePath());
-        F_AnalysisResult window;
+        F_AnalysisResult window(ProgramSettings, DetailItemNo);
         QVERIFY(Entries(window).isEmpty());
         QCOMPARE(env.messages.size(), size_t(1));
         QCOMPARE(env.messages[0].text, QStringLiteral("解析結果ファイルの読み込みに失敗しました。"));
@@ -196,7 +196,7 @@ private slots:
     void DoubleClickOnAFindingOpensTheSourceAtItsLine()
     {
         DetailItemNo = 62;
-        F_AnalysisResult window;
+        F_AnalysisResult window(ProgramSettings, DetailItemNo);
         env.ShowPlainly(&window);
         auto* list = window.findChild<QListWidget*>("List1");
         const QRect rect = list->visualItemRect(list->item(2));
@@ -221,7 +221,7 @@ private slots:
     void HeaderOkSeparatorEmptyAndNoSelectionOpenNothing()
     {
         DetailItemNo = 0;
-        F_AnalysisResult window;
+        F_AnalysisResult window(ProgramSettings, DetailItemNo);
         auto* list = window.findChild<QListWidget*>("List1");
         for (int row : {0, 1, 2, 3}) {  // empty entry, header, OK line, separator
             list->setCurrentRow(row);
@@ -249,7 +249,7 @@ private slots:
     {
         QFile::remove(SourceFilePath);
         DetailItemNo = 62;
-        F_AnalysisResult window;
+        F_AnalysisResult window(ProgramSettings, DetailItemNo);
         window.findChild<QListWidget*>("List1")->setCurrentRow(2);
         window.Command2_Click();
         QVERIFY(env.dialogs.empty());
@@ -438,7 +438,7 @@ private slots:
         const QString folder =
             env.Source("a.c", "int main(void)\r\n{\r\n    char b[8];\r\n    gets(b);\r\n    return 0;\r\n}\r\n");
         ItemEnabled[164] = 1;
-        QVERIFY(RunAnalysis(folder, "a.c"));
+        QVERIFY(RunAnalysis(ProgramSettings, folder, "a.c"));
         QCOMPARE(Request.NgCount[0], 1);
 
         // The viewer opens on line 4; the user replaces the call and saves with OK.
@@ -450,7 +450,7 @@ private slots:
         };
         DetailItemNo = 164;
         {
-            F_AnalysisResult window;
+            F_AnalysisResult window(ProgramSettings, DetailItemNo);
             window.findChild<QListWidget*>("List1")->setCurrentRow(2);
             window.List1_DblClick();
         }
@@ -461,7 +461,7 @@ private slots:
             QByteArray(
                 "int main(void)\r\n{\r\n    char b[8];\r\n    fgets(b, sizeof b, stdin);\r\n    return 0;\r\n}\r\n"));
 
-        QVERIFY(RunAnalysis(folder, "a.c"));
+        QVERIFY(RunAnalysis(ProgramSettings, folder, "a.c"));
         QCOMPARE(Request.NgCount[0], 0);
     }
 };

@@ -45,7 +45,7 @@ class SourceEditsTest : public QObject {
     {
         SourceFilePath = ProgramFolder + "/src/user.c";
         WriteBytes(SourceFilePath, bytes);
-        viewer.reset(new F_Source);
+        viewer.reset(new F_Source(ProgramSettings));
         if (!viewer->LoadSourceFile(SourceFilePath))
             qWarning("viewer did not load");
         viewer->ShowFindings();
@@ -126,7 +126,7 @@ private slots:
     // Decision: a save asked for at the exit writes at once; a failed write keeps the window and the program.
     void TheProgramsExitAsksForEveryViewerWithEdits()
     {
-        F_AnalysisMenu menu;
+        F_AnalysisMenu menu(ProgramSettings);
         env.ShowPlainly(&menu);
         SourceEdit* box = Open();
         env.ShowPlainly(viewer.get());
@@ -230,17 +230,17 @@ private slots:
         const QString folder =
             env.Source("a.c", "int main(void)\r\n{\r\n    char b[8];\r\n    gets(b);\r\n    return 0;\r\n}\r\n");
         ItemEnabled[164] = 1;
-        QVERIFY(RunAnalysis(folder, "a.c"));
+        QVERIFY(RunAnalysis(ProgramSettings, folder, "a.c"));
         QCOMPARE(Request.NgCount[0], 1);
         DetailItemNo = 0;
-        F_AnalysisResult2 summary("a.c");
-        F_AnalysisResult detail;
+        F_AnalysisResult2 summary(ProgramSettings, "a.c");
+        F_AnalysisResult detail(ProgramSettings, DetailItemNo);
         auto* grid = summary.findChild<QTableWidget*>("MSHFlexGrid1");
         auto* list = detail.findChild<QListWidget*>("List1");
         QCOMPARE(grid->item(0, 3)->text(), QStringLiteral("NG"));
         QVERIFY(ItemTexts(list).filter(":[NG]").size() == 1);
 
-        F_Source editor(&detail);
+        F_Source editor(ProgramSettings, &detail);
         QVERIFY(editor.LoadSourceFile(SourceFilePath));
         editor.ShowFindings();
         auto* box = editor.findChild<SourceEdit*>("RichTextBox1");

@@ -94,7 +94,7 @@ private slots:
         QVERIFY(QFile::exists(runFolder + "/AnalysisResult.txt"));
         QVERIFY(env.WorkFiles().isEmpty());
         {
-            F_AnalysisConfig dialog;
+            F_AnalysisConfig dialog(ProgramSettings);
             Child<QCheckBox>(&dialog, "Check_62")->setChecked(false);
             Child<QPushButton>(&dialog, "Command17")->click();
         }

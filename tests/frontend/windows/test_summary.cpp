@@ -27,7 +27,7 @@ private slots:
         SetResult({{1, 0}, {7, 0}, {62, 3}});
         const float weights[6] = {5, 0, 2.5f, 0, 1.5f, 0};
         std::copy(weights, weights + 6, RaderWeight[62]);
-        F_AnalysisResult2 summary(QStringLiteral("sample.c"));
+        F_AnalysisResult2 summary(ProgramSettings, QStringLiteral("sample.c"));
 
         QCOMPARE(summary.windowTitle(), QStringLiteral("Veltro/解析結果"));
         QCOMPARE(Child<QLabel>(&summary, "Label1")->text(), QStringLiteral("解析ファイル名"));
@@ -72,7 +72,7 @@ private slots:
     void AMissingNameWarnsAndLeavesTheCellEmpty()
     {
         SetResult({{1, 0}, {99, 2}});
-        F_AnalysisResult2 summary(QStringLiteral("a.c"));
+        F_AnalysisResult2 summary(ProgramSettings, QStringLiteral("a.c"));
         auto* grid = Child<QTableWidget>(&summary, "MSHFlexGrid1");
         QCOMPARE(grid->item(1, 2)->text(), QString());
         QCOMPARE(grid->item(1, 4)->text(), QStringLiteral("2"));
@@ -85,7 +85,7 @@ private slots:
     {
         for (int position = 0; position < 48; ++position)
             Request.ItemNo[position] = 1 + position, Request.NgCount[position] = 0;
-        F_AnalysisResult2 summary(QStringLiteral("a.c"));
+        F_AnalysisResult2 summary(ProgramSettings, QStringLiteral("a.c"));
         QCOMPARE(Child<QTableWidget>(&summary, "MSHFlexGrid1")->rowCount(), 48);
         QCOMPARE(Child<QLabel>(&summary, "Label4")->text(), QStringLiteral("100"));
     }
@@ -93,7 +93,7 @@ private slots:
     void DetailItemFollowsTheDoubleClickedRowTheMenuAndTheButton()
     {
         SetResult({{1, 0}, {7, 0}, {62, 3}});
-        F_AnalysisResult2 summary(QStringLiteral("a.c"));
+        F_AnalysisResult2 summary(ProgramSettings, QStringLiteral("a.c"));
         env.ShowPlainly(&summary);
         auto* grid = Child<QTableWidget>(&summary, "MSHFlexGrid1");
 
@@ -119,10 +119,46 @@ private slots:
         QCOMPARE(DetailItemNo, int16_t(0));
     }
 
+    // A summary of any settings object hands that object, the item and the scores on to the
+    // windows that show them.
+    void TheDetailAndTheChartAreHandedWhatTheyShow()
+    {
+        auto own = std::make_unique<Settings>();
+        const uint32_t items[3] = {1, 7, 62};
+        for (int position = 0; position < 3; ++position)
+            own->Request.ItemNo[position] = items[position];
+        own->Request.NgCount[2] = 3;
+        const float weights[6] = {5, 0, 2.5f, 0, 1.5f, 0};
+        std::copy(weights, weights + 6, own->RaderWeight[62]);
+        std::vector<int> details;
+        std::vector<std::vector<int16_t>> charts;
+        const Settings* handed = nullptr;
+        Hooks().detail = [&](QWidget*, Settings& settings, int16_t itemNo) {
+            handed = &settings;
+            details.push_back(itemNo);
+        };
+        Hooks().chart = [&](QWidget*, Settings& settings, const int16_t* axisScore) {
+            handed = &settings;
+            charts.emplace_back(axisScore, axisScore + 6);
+        };
+        F_AnalysisResult2 summary(*own, QStringLiteral("a.c"));
+        QCOMPARE(Child<QLabel>(&summary, "Label4")->text(), QStringLiteral("98"));
+        Child<QPushButton>(&summary, "Command2")->click();
+        QCOMPARE(charts, (std::vector<std::vector<int16_t>>{{95, 100, 98, 100, 98, 100}}));
+        QCOMPARE(handed, own.get());
+
+        auto* grid = Child<QTableWidget>(&summary, "MSHFlexGrid1");
+        grid->setCurrentCell(2, 2);
+        summary.MSHFlexGrid1_DblClick();
+        Child<QPushButton>(&summary, "Command3")->click();
+        QCOMPARE(details, std::vector<int>({62, 0}));
+        QCOMPARE(handed, own.get());
+    }
+
     void ChartOpensModallyFromButtonAndMenuAndCloseEndsTheWindow()
     {
         SetResult({{62, 3}});
-        F_AnalysisResult2 summary(QStringLiteral("a.c"));
+        F_AnalysisResult2 summary(ProgramSettings, QStringLiteral("a.c"));
         env.ShowPlainly(&summary);
         QCOMPARE(Child<QPushButton>(&summary, "Command2")->text(), QStringLiteral("　　　レーダーチャート"));
         QCOMPARE(Child<QPushButton>(&summary, "Command3")->text(), QStringLiteral("詳細"));

@@ -112,7 +112,7 @@ private slots:
                                                                                           : QByteArray();
         };
 
-        F_AnalysisMenu window;
+        F_AnalysisMenu window(ProgramSettings);
         env.ShowPlainly(&window);
         QVERIFY(Drop(&window, QUrl::fromEncoded("file://" + path.toPercentEncoding("/"))));
         ExpectRunOf(QStringLiteral("テスト.c"));
@@ -137,7 +137,7 @@ private slots:
         env.messages.clear();
         DetailItemNo = 164;
         {
-            F_AnalysisResult detail;
+            F_AnalysisResult detail(ProgramSettings, DetailItemNo);
             detail.findChild<QListWidget*>("List1")->setCurrentRow(2);
             detail.List1_DblClick();
         }
@@ -162,7 +162,7 @@ private slots:
     {
         QFETCH(QString, way);
         QFETCH(MessageAnswer, answer);
-        F_AnalysisMenu window;
+        F_AnalysisMenu window(ProgramSettings);
         env.ShowPlainly(&window);
         env.answers.push_back(answer);
         if (way == "double-click") {
@@ -188,7 +188,7 @@ private slots:
     void OnlyCFilesMayBeDropped()
     {
         env.Source("notes.txt", "x");
-        F_AnalysisMenu window;
+        F_AnalysisMenu window(ProgramSettings);
         QVERIFY(!Drop(&window, folder + "/notes.txt"));
         QVERIFY(env.messages.empty());
         QVERIFY(Drop(&window, folder + "/gone.c"));  // taken, then found missing
@@ -199,7 +199,7 @@ private slots:
 
     void TheFileListFollowsItsFolderAndKeepsTheSelection()
     {
-        F_AnalysisMenu window;
+        F_AnalysisMenu window(ProgramSettings);
         window.ShowFolder(folder);
         auto* list = Child<QListWidget>(&window, "File1");
         list->setCurrentRow(0);
@@ -214,13 +214,13 @@ private slots:
     void TheNextSessionOpensInTheLastFolder()
     {
         {
-            F_AnalysisMenu first;
+            F_AnalysisMenu first(ProgramSettings);
             first.ShowFolder(folder);
         }
-        F_AnalysisMenu second;
+        F_AnalysisMenu second(ProgramSettings);
         QCOMPARE(second.FileFolder(), folder);
         QDir(folder).removeRecursively();  // gone since: the current folder, as on a first run
-        F_AnalysisMenu third;
+        F_AnalysisMenu third(ProgramSettings);
         QCOMPARE(third.FileFolder(), QDir::currentPath());
     }
 
@@ -255,7 +255,7 @@ private slots:
         QProcess running;
         QVERIFY(env.StartRunningProgram(&running));
         QTRY_VERIFY(Listening());  // before its socket is taken over
-        F_AnalysisMenu receiver;
+        F_AnalysisMenu receiver(ProgramSettings);
         ListenForFiles(&receiver);
 
         // A second start with a file: no window, no refusal; the running one runs it.
@@ -274,7 +274,7 @@ private slots:
     // A run under another open window would stack a second summary on it: the file waits for the user.
     void AFileHandedOverWhileAnotherWindowIsOpenIsNotRun()
     {
-        F_AnalysisMenu receiver;
+        F_AnalysisMenu receiver(ProgramSettings);
         ListenForFiles(&receiver);
         QDialog other;
         other.setModal(true);

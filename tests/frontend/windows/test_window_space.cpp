@@ -37,12 +37,12 @@ struct WindowCase {
 std::vector<WindowCase> Windows()
 {
     return {
-        {"main", [] { return new F_AnalysisMenu; }, "File1"},
-        {"settings", [] { return new F_AnalysisConfig; }, "SSTab1"},
-        {"summary", [] { return new F_AnalysisResult2(QStringLiteral("sample.c")); }, "MSHFlexGrid1"},
-        {"detail", [] { return new F_AnalysisResult; }, "List1"},
-        {"viewer", [] { return new F_Source; }, "RichTextBox1"},
-        {"chart", [] { return new F_Chart; }, "Picture1"},
+        {"main", [] { return new F_AnalysisMenu(ProgramSettings); }, "File1"},
+        {"settings", [] { return new F_AnalysisConfig(ProgramSettings); }, "SSTab1"},
+        {"summary", [] { return new F_AnalysisResult2(ProgramSettings, QStringLiteral("sample.c")); }, "MSHFlexGrid1"},
+        {"detail", [] { return new F_AnalysisResult(ProgramSettings, DetailItemNo); }, "List1"},
+        {"viewer", [] { return new F_Source(ProgramSettings); }, "RichTextBox1"},
+        {"chart", [] { return new F_Chart(ProgramSettings, AxisScore); }, "Picture1"},
         {"version", [] { return new F_Version; }, "Label1"},
     };
 }
@@ -108,7 +108,7 @@ private slots:
 
     void TheSummaryGridShowsMoreRowsAsItGrows()
     {
-        F_AnalysisResult2 summary("sample.c");
+        F_AnalysisResult2 summary(ProgramSettings, "sample.c");
         env.ShowPlainly(&summary);
         auto* grid = summary.findChild<QTableWidget*>("MSHFlexGrid1");
         const int rows = VisibleRows(grid);
@@ -125,7 +125,7 @@ private slots:
     {
         QSize grown, list;
         {
-            F_AnalysisResult detail;
+            F_AnalysisResult detail(ProgramSettings, DetailItemNo);
             env.ShowPlainly(&detail);
             const QSize first = detail.findChild<QWidget*>("List1")->size();
             grown = detail.size() + QSize(120, 80);
@@ -134,11 +134,11 @@ private slots:
             QCOMPARE(list, first + QSize(120, 80));
             detail.close();
         }
-        F_AnalysisResult again;
+        F_AnalysisResult again(ProgramSettings, DetailItemNo);
         env.ShowPlainly(&again);
         QCOMPARE(again.size(), grown);
         QCOMPARE(again.findChild<QWidget*>("List1")->size(), list);  // the contents follow the restored size
-        F_Source other;                                              // another window keeps its own first size
+        F_Source other(ProgramSettings);                             // another window keeps its own first size
         env.ShowPlainly(&other);
         QCOMPARE(other.size(), other.minimumSize());
     }

@@ -1,5 +1,6 @@
 // Shared by the window tests: a private program folder per test, message boxes answered by a
-// recorder, modal windows handed to the test instead of run, and a guard that fails a test
+// recorder, modal windows handed to the test instead of run, the openings of the detail,
+// settings and version windows recorded by name instead of made, and a guard that fails a test
 // (and closes the box) should any real modal dialog ever open.
 #ifndef VELTRO_WINDOW_TEST_SUPPORT_H
 #define VELTRO_WINDOW_TEST_SUPPORT_H
@@ -9,6 +10,7 @@
 #include "sjis.h"
 #include "tables.h"
 #include "window_help.h"
+#include "window_hooks.h"
 #include "window_layout.h"
 #include "window_modal.h"
 #include "workfolder.h"
@@ -143,7 +145,9 @@ public:
             if (onModal)
                 onModal(dialog);
         });
-        SetWindowHookInterceptor([this](const QString& name, QWidget*) { hooks.push_back(name); });
+        Hooks().detail = [this](QWidget*, Settings&, int16_t) { hooks.push_back("OpenDetailWindow"); };
+        Hooks().config = [this](QWidget*, Settings&) { hooks.push_back("OpenConfigDialog"); };
+        Hooks().version = [this](QWidget*) { hooks.push_back("OpenVersionBox"); };
         desktopTakesHelp = true;
         SetHelpOpener([this](const QString& page) {
             helpPages.push_back(page);
@@ -169,7 +173,7 @@ public:
         QCOMPARE(guard.opened, 0);
         SetMessageBoxFunction({});
         SetModalRunner({});
-        SetWindowHookInterceptor({});
+        ResetWindowHooks();
         SetHelpOpener({});
         SetWindowStateFile(QString());
         SetLibraryPath(QString());
