@@ -1,5 +1,6 @@
 #include "merge.h"
 
+#include "exit_codes.h"
 #include "file_policy.h"
 #include "finding_list.h"
 #include "formats.h"
@@ -175,7 +176,7 @@ int MergeShards(const Options& options, SettingsTexts& texts)
     const auto fail = [](const QString& path, const QString& error) {
         std::fprintf(stderr, "veltro-check: %s: %s\n", EscapeControls(path).toUtf8().constData(),
                      EscapeControls(error).toUtf8().constData());
-        return 2;
+        return kExitError;
     };
     // Everything reported comes from the shards: no file named in them is ever read.
     QList<FileReport> reports;
@@ -241,7 +242,7 @@ int MergeShards(const Options& options, SettingsTexts& texts)
         if (!outputFile.Open(QFile::encodeName(options.output), {options.inputBytes}, &reason)) {
             std::fprintf(stderr, "veltro-check: 出力ファイルを開けません: %s: %s\n",
                          EscapeControls(options.output).toUtf8().constData(), reason.toUtf8().constData());
-            return 2;
+            return kExitError;
         }
     }
     std::FILE* out = options.output.isEmpty() ? stdout : outputFile.File();
@@ -263,7 +264,7 @@ int MergeShards(const Options& options, SettingsTexts& texts)
     const bool written = out == stdout ? std::fflush(out) == 0 && !std::ferror(out) : outputFile.Commit(&reason);
     if (!written) {
         std::fprintf(stderr, "veltro-check: 出力を書き込めません。%s\n", reason.toUtf8().constData());
-        return 2;
+        return kExitError;
     }
-    return errors > 0 ? 2 : findings > 0 ? 1 : 0;
+    return ExitCodeFor(errors > 0, findings > 0);
 }

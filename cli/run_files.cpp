@@ -86,7 +86,7 @@ int AnalyseFiles(RunState* run, RunTotals* totals)
         ownTexts.push_back(group.settingsFile == options.settingsFile ? nullptr : std::make_unique<SettingsTexts>());
         SettingsTexts* own = ownTexts.back() ? ownTexts.back().get() : &run->texts;
         if (!LoadTheSettings(group.settingsFile, run->base, own, run->assess, options))
-            return 2;
+            return kExitError;
         AddItems(&allItems, Request);
     }
     std::unique_ptr<ReportSpool>& spool = run->spool;
@@ -156,7 +156,7 @@ int AnalyseFiles(RunState* run, RunTotals* totals)
         groupTexts = ownTexts[g] ? ownTexts[g].get() : &run->texts;
         if (!LoadTheSettings(group.settingsFile, run->base, groupTexts, run->assess, options)) {
             run->outputFile.Discard();
-            return 2;
+            return kExitError;
         }
         groupSettings = QFileInfo(SettingsFilePath()).absoluteFilePath();
         if (options.verbose)

@@ -4,6 +4,7 @@
 #define VELTRO_CLI_RUN_PHASES_H
 
 #include "adoption.h"
+#include "exit_codes.h"
 #include "inputs.h"
 #include "layout.h"
 #include "options.h"

@@ -62,7 +62,7 @@ int UsageError(const QString& text)
 {
     PrintError(text);
     std::fputs("詳しくは veltro-check --help を見てください。\n", stderr);
-    return 2;
+    return kExitError;
 }
 
 // The tables are the process's: each group of files loads its settings again, weights and all.
@@ -101,7 +101,7 @@ int PrepareSettings(const char* argv0, RunState* run)
     run->streamed = options.format == OutputFormat::Text || options.format == OutputFormat::Gcc;
     // Everything the reports read from the settings, read now while the file is at hand.
     if (!LoadTheSettings(options.settingsFile, run->base, &run->texts, run->assess, options))
-        return 2;
+        return kExitError;
     run->texts.configuration =
         ConfigurationDigest(AnalysisContext(SettingsBytes(), Request, options.encoding, options.strictUnmappable));
     return kGoOn;
@@ -111,7 +111,7 @@ int LoadAnalysisLibrary(RunState*)
 {
     if (!dlopen(QFile::encodeName(LibraryPath()).constData(), RTLD_NOW | RTLD_LOCAL)) {
         PrintError(QStringLiteral("解析ライブラリを読み込めません: ") + QString::fromLocal8Bit(dlerror()));
-        return 2;
+        return kExitError;
     }
     return kGoOn;
 }

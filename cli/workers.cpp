@@ -1,5 +1,6 @@
 #include "workers.h"
 
+#include "exit_codes.h"
 #include "frames.h"
 #include "scheduler.h"
 #include "scratch_folders.h"

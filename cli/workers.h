@@ -27,9 +27,6 @@ enum class FileState {
     WorkerFailed       // the worker could not be started (error) or said nothing
 };
 
-// A process ended by a signal exits with this plus the signal's number, as a shell reports it.
-const int kSignalExitBase = 128;
-
 struct WorkerOutcome {
     FileState state = FileState::WorkerFailed;
     int line = 0;            // NotUtf8, Unconvertible, Undecodable
