@@ -6,7 +6,7 @@
 #include "inputs.h"
 #include "resultfile.h"
 #include "scoring.h"
-#include "workers.h"
+#include "worker_outcome.h"
 
 #include <QHash>
 #include <QList>

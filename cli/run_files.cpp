@@ -162,6 +162,7 @@ int AnalyseFiles(RunState* run, RunTotals* totals)
         if (options.verbose)
             PrintError(QStringLiteral("設定ファイル %1 (%2 ファイル)").arg(groupSettings).arg(group.files.size()));
         cache.SetContext(SettingsBytes(), Request, options.encoding, options.strictUnmappable);
+        settings.request = Request;
         groupFiles = group.files;
         QList<InputFile> subset;
         for (int index : group.files)

@@ -3,7 +3,6 @@
 #include "analysis_run.h"
 #include "resultfile.h"
 #include "sjis.h"
-#include "tables.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -72,7 +71,7 @@ FileState TemporaryFolderFailed(WorkerOutcome* outcome, int error)
 }
 
 FileState AnalyseHere(const InputFile& file, const WorkerSettings& settings, const QByteArray& copyPath,
-                      WorkerOutcome* outcome)
+                      AnalysisRequest* request, WorkerOutcome* outcome)
 {
     QByteArray bytes;
     outcome->readError = ReadSourceFile(PathBytes(file), &bytes);
@@ -105,10 +104,10 @@ FileState AnalyseHere(const InputFile& file, const WorkerSettings& settings, con
     if (settings.keepSource)
         outcome->source = copy.bytes;
 
-    SetRequestPath(&Request, QFile::decodeName(copyPath));
-    if (!CallLibrary(&Request))
+    SetRequestPath(request, QFile::decodeName(copyPath));
+    if (!CallLibrary(request))
         return FileState::LibraryFailed;
-    outcome->request = Request;
+    outcome->request = *request;
     return FileState::Analysed;
 }
 
@@ -149,16 +148,15 @@ void ClearFolder(const QByteArray& copyPath)
 [[noreturn]] void WorkerMain(const QList<InputFile>& files, const WorkerSettings& settings, int tasks, int outcomes)
 {
     // Every call starts from the request as the runner built it, whatever the last one left.
-    static AnalysisRequest built;
-    built = Request;
+    static AnalysisRequest request;
     int32_t index;
     while (ReadAll(tasks, &index, sizeof index)) {
         if (index < 0 || index >= files.size())
             _exit(kWorkerBrokenExit);
-        Request = built;
+        request = settings.request;
         const QByteArray copyPath = CopyPath(PathBytes(files[index]));
         WorkerOutcome outcome;
-        outcome.state = AnalyseHere(files[index], settings, copyPath, &outcome);
+        outcome.state = AnalyseHere(files[index], settings, copyPath, &request, &outcome);
         if (outcome.state == FileState::Analysed) {
             const QByteArray result = ReadWhole(kResultName);
             CheckTheFolderHeldTheAnalysis(&outcome, result);

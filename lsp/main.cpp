@@ -5,6 +5,7 @@
 #include "framing.h"
 #include "host.h"
 #include "layout.h"
+#include "options.h"
 #include "server.h"
 #include "settings_file.h"
 #include "tables.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv)
     if (!dlopen(QFile::encodeName(LibraryPath()).constData(), RTLD_NOW | RTLD_LOCAL))
         return Fail(QStringLiteral("解析ライブラリを読み込めません: ") + QString::fromLocal8Bit(dlerror()));
     settings.maxJobs = CoreCount();
+    settings.workers.request = Request;
     settings.workers.jobs = 1;
     settings.workers.encoding = InputEncoding::Cp932;  // the server converts the editor's text itself
 
