@@ -5,6 +5,7 @@
 #include "finding_list.h"
 #include "formats.h"
 #include "output_file.h"
+#include "output_formats.h"
 
 #include <QFile>
 #include <QHash>
@@ -246,22 +247,19 @@ int MergeShards(const Options& options, SettingsTexts& texts)
         }
     }
     std::FILE* out = options.output.isEmpty() ? stdout : outputFile.File();
-    const auto write = [out](const QByteArray& bytes) {
-        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), out);
-    };
-    switch (options.format) {
-    case OutputFormat::Json: write(JsonReport(reports, texts)); break;
-    case OutputFormat::Sarif: write(SarifReport(reports, texts, items)); break;
-    case OutputFormat::Html: write(HtmlReport(reports, texts)); break;
-    case OutputFormat::Text:  // the result texts stay with the shards: the findings' form
-    case OutputFormat::Gcc:
-        for (const FileReport& report : reports)
-            options.format == OutputFormat::Gcc ? WriteGccReport(out, report)
-                                                : WriteTextReport(out, report, true, true);
-        break;
-    }
+    ReportContext context;
+    context.out = out;
+    context.texts = &texts;
+    context.items = items;
+    context.ngOnly = true;  // the result texts stay with the shards: the text format gives the findings
+    context.nameFiles = true;
+    const std::unique_ptr<ReportWriter> writer = FormatRowOf(options.format).writer(context);
+    for (const FileReport& report : reports)
+        writer->Add(report);
+    const bool finished = writer->Finish();
     QString reason;
-    const bool written = out == stdout ? std::fflush(out) == 0 && !std::ferror(out) : outputFile.Commit(&reason);
+    const bool written =
+        finished && (out == stdout ? std::fflush(out) == 0 && !std::ferror(out) : outputFile.Commit(&reason));
     if (!written) {
         std::fprintf(stderr, "veltro-check: 出力を書き込めません。%s\n", reason.toUtf8().constData());
         return kExitError;

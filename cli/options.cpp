@@ -5,11 +5,8 @@
 
 #include <QFile>
 #include <algorithm>
-#include <utility>
 
-const char kUsageHead[] =
-    "使い方: veltro-check [オプション] FILE.c|フォルダ ...\n"
-    "        veltro-check merge [--format json|sarif|html|text|gcc] [-o FILE] SHARD.json ...\n"
+const char kUsageAbout[] =
     "\n"
     "C のソースファイルを解析し、項目ごとの指摘と点数を報告します。フォルダは中を再帰的にたどり、\n"
     "名前が \".c\" で終わる (大文字小文字を問わない) ファイルをすべて解析します。解析する項目と\n"
@@ -29,15 +26,7 @@ const char kUsageHead[] =
     "直接指定したパスはリンクでもたどりますが、通常のファイルでなければ読まずにエラーとします。\n"
     "ファイル名は UTF-8 でなくても (Shift_JIS の名前でも) そのまま扱います。\n"
     "\n"
-    "出力 (--format):\n"
-    "  text   ファイルごとに \"file: パス\"、結果ファイルの内容 (UTF-8)、\"score: N\" (既定)\n"
-    "         --ng-only では指摘だけを \"パス:行: [item N] 内容\" の形で出力します\n"
-    "  json   ファイルごとの状態、項目 (番号、名前、NG数、指摘)、6 軸の値、点数、評価文\n"
-    "  sarif  SARIF 2.1.0 (指摘 1 件が result 1 件、規則 ID は \"V\" + 解析番号)\n"
-    "  html   要約表、点数、レーダーチャート、評価とアドバイス、ソース行付きの指摘の 1 ページ\n"
-    "  gcc    \"パス:行:1: warning: 内容 [veltro-N]\" (ファイル全体の指摘は 1 行目)。エディタや CI が読む形\n"
-    "\n"
-    "オプション:\n";
+    "出力 (--format):\n";
 
 const char kUsageTail[] =
     "\n"
@@ -129,18 +118,15 @@ bool SetUnmappable(const QString& value, Options* options)
 
 bool SetFormat(const QString& value, Options* options)
 {
-    static const std::pair<const char*, OutputFormat> kFormats[] = {{"text", OutputFormat::Text},
-                                                                    {"json", OutputFormat::Json},
-                                                                    {"sarif", OutputFormat::Sarif},
-                                                                    {"html", OutputFormat::Html},
-                                                                    {"gcc", OutputFormat::Gcc}};
-    for (const auto& [name, format] : kFormats) {
-        if (value == QLatin1String(name)) {
-            options->format = format;
-            return true;
-        }
-    }
-    return false;
+    const FormatRow* row = FindFormat(value);
+    if (row)
+        options->format = row->format;
+    return row != nullptr;
+}
+
+QByteArray FormatOptionHelp()
+{
+    return "  --format " + FormatNames(FormatOrder::DefaultFirst) + "  出力の形式\n";
 }
 
 bool SetExclude(const QString& value, Options* options)
@@ -197,11 +183,12 @@ struct OptionRow {
     bool Options::*flag;
     QString Options::*text;
     bool (*set)(const QString& value, Options* options);
-    const char* help;  // its lines in --help
+    const char* help;                  // its lines in --help
+    QByteArray (*helpOf)() = nullptr;  // or these, when they name what the program knows
 };
 
 const OptionRow kOptionRows[] = {
-    {"--format", nullptr, nullptr, nullptr, SetFormat, "  --format text|json|sarif|html|gcc  出力の形式\n"},
+    {"--format", nullptr, nullptr, nullptr, SetFormat, nullptr, FormatOptionHelp},
     {"--output", "-o", nullptr, &Options::output, nullptr,
      "  -o, --output FILE       結果を FILE に書きます (既定: 標準出力)。一時ファイルに書いて\n"
      "                          書き終えてから置き換えます。入力や設定ファイルと同じファイルは\n"
@@ -284,9 +271,12 @@ bool IsJoinedShort(const QString& arg)
 
 QByteArray UsageText()
 {
-    QByteArray text = kUsageHead;
+    QByteArray text = "使い方: veltro-check [オプション] FILE.c|フォルダ ...\n"
+                      "        veltro-check merge [--format " +
+                      FormatNames(FormatOrder::Rows) + "] [-o FILE] SHARD.json ...\n";
+    text += kUsageAbout + FormatHelp() + "\nオプション:\n";
     for (const OptionRow& row : kOptionRows)
-        text += row.help;
+        text += row.help ? QByteArray(row.help) : row.helpOf();
     return text + kUsageTail;
 }
 

@@ -89,9 +89,14 @@ int AnalyseFiles(RunState* run, RunTotals* totals)
             return kExitError;
         AddItems(&allItems, Request);
     }
-    std::unique_ptr<ReportSpool>& spool = run->spool;
-    if (!run->streamed)
-        spool = std::make_unique<ReportSpool>(options.format, run->texts, allItems);
+    ReportContext context;
+    context.out = run->out;
+    context.texts = &run->texts;
+    context.items = allItems;
+    context.ngOnly = options.ngOnly;
+    context.nameFiles = files.size() > 1;
+    run->writer = run->format.writer(context);
+    ReportWriter& writer = *run->writer;
 
     WorkerSettings settings;
     settings.jobs = options.jobs > 0 ? options.jobs : CoreCount();
@@ -99,7 +104,7 @@ int AnalyseFiles(RunState* run, RunTotals* totals)
     settings.timeoutSeconds = options.timeoutSeconds;
     settings.encoding = options.encoding;
     settings.strictUnmappable = options.strictUnmappable;
-    settings.keepSource = options.format == OutputFormat::Html;
+    settings.keepSource = run->format.Needs(kNeedsSourceLines);
     SettingsTexts* groupTexts = &run->texts;
     QString groupSettings;
     QList<int> groupFiles;
@@ -123,18 +128,13 @@ int AnalyseFiles(RunState* run, RunTotals* totals)
             PrintError(report.file.display + QStringLiteral(": ") + report.message);
         }
         totals->findings += report.findings - report.hidden;
-        if (spool && report.ok)
-            report.resultText.clear();  // only the text report and an error show it
+        if (!run->format.Needs(kNeedsResultText) && report.ok)
+            report.resultText.clear();  // only an error shows it
         reports[static_cast<size_t>(index)] = std::move(report);
         // Every format is written in input order as soon as the next file is in.
         while (nextText < files.size() && reports[static_cast<size_t>(nextText)]) {
             const FileReport& next = *reports[static_cast<size_t>(nextText)];
-            if (spool)
-                spool->Add(next);
-            else if (options.format == OutputFormat::Gcc)
-                WriteGccReport(run->out, next);
-            else
-                WriteTextReport(run->out, next, options.ngOnly, files.size() > 1);
+            writer.Add(next);
             std::fflush(run->out);
             reports[static_cast<size_t>(nextText)].reset();
             ++nextText;
@@ -142,8 +142,8 @@ int AnalyseFiles(RunState* run, RunTotals* totals)
         progress.Update(++done, totals->findings);
     };
 
-    // The analysed copy the HTML page quotes is not kept in the cache.
-    const bool cached = !options.noCache && options.format != OutputFormat::Html;
+    // The cache keeps no analysed copy to quote from.
+    const bool cached = !options.noCache && !run->format.Needs(kNeedsSourceLines);
     const QString cacheFolder = options.cacheDir.isEmpty() ? DefaultCacheFolder() : options.cacheDir;
     ResultCache cache(cached ? cacheFolder : QString(), LibraryPath(), options.cacheDir.isEmpty());
     if (!cache.refusal().isEmpty() && !options.quiet)

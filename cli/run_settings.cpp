@@ -94,11 +94,10 @@ int PrepareSettings(const char* argv0, RunState* run)
         return UsageError(refused);
     InitAdviceTexts();
 
-    run->assess = options.format == OutputFormat::Json || options.format == OutputFormat::Html;
+    run->assess = run->format.Needs(kNeedsAssessment);
     // The text report prints the result text as it stands; only --ng-only picks findings out,
     // or a suppression or baseline that may take some out.
-    run->needFindings = options.format != OutputFormat::Text || options.ngOnly;
-    run->streamed = options.format == OutputFormat::Text || options.format == OutputFormat::Gcc;
+    run->needFindings = run->format.Needs(kNeedsFindings) || options.ngOnly;
     // Everything the reports read from the settings, read now while the file is at hand.
     if (!LoadTheSettings(options.settingsFile, run->base, &run->texts, run->assess, options))
         return kExitError;

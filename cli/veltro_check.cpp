@@ -31,12 +31,12 @@ int FinishReport(RunState* run, const RunTotals& totals)
         return kExitError;
     }
     std::FILE* out = run->out;
-    const bool spooled = !run->spool || run->spool->Finish(out);
+    const bool finished = !run->writer || run->writer->Finish();
     QString reason;
     bool written = false;
     if (out == stdout)
-        written = spooled && std::fflush(out) == 0 && !std::ferror(out);
-    else if (spooled)
+        written = finished && std::fflush(out) == 0 && !std::ferror(out);
+    else if (finished)
         written = run->outputFile.Commit(&reason);
     else
         run->outputFile.Discard();
