@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include "option_table.h"
 #include "settings.h"
 #include "tables.h"
 
@@ -148,12 +149,7 @@ bool SetJobs(const QString& value, Options* options)
 
 bool SetTimeout(const QString& value, Options* options)
 {
-    bool ok = false;
-    const double seconds = value.toDouble(&ok);
-    if (!ok || !(seconds >= 0) || seconds > kMaxTimeoutSeconds)
-        return false;
-    options->timeoutSeconds = seconds;
-    return true;
+    return ParseTimeoutSeconds(value, &options->timeoutSeconds);
 }
 
 bool SetInputEncoding(const QString& value, Options* options)
@@ -174,20 +170,8 @@ bool SetInputEncoding(const QString& value, Options* options)
     return true;
 }
 
-// Each option sets one of: a switch (no value), a text that may not be empty, or whatever its
-// setter makes of the value (false: the value is wrong). A short name that takes a value may
-// carry it joined ("-j4"). The rows are in the order --help lists them.
-struct OptionRow {
-    const char* name;
-    const char* shortName;
-    bool Options::*flag;
-    QString Options::*text;
-    bool (*set)(const QString& value, Options* options);
-    const char* help;                  // its lines in --help
-    QByteArray (*helpOf)() = nullptr;  // or these, when they name what the program knows
-};
-
-const OptionRow kOptionRows[] = {
+// In the order --help lists them.
+const OptionRow<Options> kOptionRows[] = {
     {"--format", nullptr, nullptr, nullptr, SetFormat, nullptr, FormatOptionHelp},
     {"--output", "-o", nullptr, &Options::output, nullptr,
      "  -o, --output FILE       結果を FILE に書きます (既定: 標準出力)。一時ファイルに書いて\n"
@@ -250,24 +234,17 @@ const OptionRow kOptionRows[] = {
     {"--help", "-h", &Options::help, nullptr, nullptr, "  -h, --help              この説明を表示します\n"},
 };
 
-const OptionRow* FindOption(const QString& arg)
-{
-    for (const OptionRow& row : kOptionRows)
-        if (arg == QLatin1String(row.name) || (row.shortName && arg == QLatin1String(row.shortName)))
-            return &row;
-    return nullptr;
-}
-
-// A short name joined to its value, for the short names that take one.
-bool IsJoinedShort(const QString& arg)
-{
-    if (arg.size() <= 2 || arg.startsWith(QLatin1String("--")))
-        return false;
-    const OptionRow* row = FindOption(arg.left(2));
-    return row && !row->flag;
-}
-
 }  // namespace
+
+bool ParseTimeoutSeconds(const QString& value, double* seconds)
+{
+    bool ok = false;
+    const double parsed = value.toDouble(&ok);
+    if (!ok || !(parsed >= 0) || parsed > kMaxTimeoutSeconds)
+        return false;
+    *seconds = parsed;
+    return true;
+}
 
 QByteArray UsageText()
 {
@@ -275,62 +252,28 @@ QByteArray UsageText()
                       "        veltro-check merge [--format " +
                       FormatNames(FormatOrder::Rows) + "] [-o FILE] SHARD.json ...\n";
     text += kUsageAbout + FormatHelp() + "\nオプション:\n";
-    for (const OptionRow& row : kOptionRows)
-        text += row.help ? QByteArray(row.help) : row.helpOf();
-    return text + kUsageTail;
+    return text + OptionHelp(kOptionRows) + kUsageTail;
 }
 
 bool ParseOptions(const QStringList& args, Options* options, QString* error, const QList<QByteArray>& raw)
 {
-    bool endOfOptions = false;
-    for (int i = 0; i < args.size(); ++i) {
-        QString arg = args[i];
-        if (endOfOptions || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
-            options->inputs.append(arg);
-            options->inputBytes.append(i < raw.size() ? raw[i] : QFile::encodeName(arg));
-            continue;
+    const auto operand = [&](int i) {
+        options->inputs.append(args[i]);
+        options->inputBytes.append(i < raw.size() ? raw[i] : QFile::encodeName(args[i]));
+        return true;
+    };
+    OptionError wrong;
+    if (!ParseOptionRows(kOptionRows, args, options, operand, &wrong)) {
+        switch (wrong.problem) {
+        case OptionProblem::TakesNoValue: *error = QStringLiteral("%1 は値をとりません").arg(wrong.name); break;
+        case OptionProblem::MissingValue: *error = QStringLiteral("%1 に値がありません").arg(wrong.name); break;
+        case OptionProblem::BadValue:
+            *error = QStringLiteral("%1 の値が正しくありません: %2").arg(wrong.name, wrong.value);
+            break;
+        case OptionProblem::Unknown:
+        case OptionProblem::NotAnOption: *error = QStringLiteral("不明なオプションです: %1").arg(wrong.arg); break;
         }
-        if (arg == QLatin1String("--")) {
-            endOfOptions = true;
-            continue;
-        }
-        QString value;
-        bool inlineValue = false;
-        if (arg.startsWith(QLatin1String("--")) && arg.contains(QLatin1Char('='))) {
-            value = arg.mid(arg.indexOf(QLatin1Char('=')) + 1);
-            arg = arg.left(arg.indexOf(QLatin1Char('=')));
-            inlineValue = true;
-        } else if (IsJoinedShort(arg)) {
-            value = arg.mid(2);
-            arg = arg.left(2);
-            inlineValue = true;
-        }
-        const OptionRow* row = FindOption(arg);
-        if (!row) {
-            *error = QStringLiteral("不明なオプションです: %1").arg(args[i]);
-            return false;
-        }
-        if (row->flag) {
-            if (inlineValue) {
-                *error = QStringLiteral("%1 は値をとりません").arg(arg);
-                return false;
-            }
-            options->*row->flag = true;
-            continue;
-        }
-        if (!inlineValue) {
-            if (i + 1 >= args.size()) {
-                *error = QStringLiteral("%1 に値がありません").arg(arg);
-                return false;
-            }
-            value = args[++i];
-        }
-        if (row->text ? value.isEmpty() : !row->set(value, options)) {
-            *error = QStringLiteral("%1 の値が正しくありません: %2").arg(arg, value);
-            return false;
-        }
-        if (row->text)
-            options->*row->text = value;
+        return false;
     }
     // Changed files are looked for under the current folder unless folders are named.
     if (!options->changedSince.isEmpty() && options->inputs.isEmpty()) {

@@ -49,6 +49,9 @@ struct Options {
 bool ParseOptions(const QStringList& args, Options* options, QString* error,
                   const QList<QByteArray>& raw = QList<QByteArray>());
 
+// A --timeout value: seconds from 0 (no limit) to a day. The language server takes it too.
+bool ParseTimeoutSeconds(const QString& value, double* seconds);
+
 // Checks --items and --limits against the known items and the settings dialog's bounds.
 bool CheckOverrides(const Options& options, QString* error);
 
