@@ -1,6 +1,11 @@
 // The output formats, one row each (output_formats.cpp): the name --format takes, its lines in
 // --help, what it needs of the run, and its writer (format_*.cpp). The runner and merge learn
 // about a format from its row alone.
+//
+// A new format is its enumerator below, its row (beside the declaration of its writer) and its
+// writer in format_<name>.cpp, which the build picks up by that name. A writer derives from
+// ReportWriter and writes each file's part as it comes; a document that must list every file
+// before the first part returns a SpooledReport over a SpooledDocument (report_spool.h).
 #ifndef VELTRO_CLI_OUTPUT_FORMATS_H
 #define VELTRO_CLI_OUTPUT_FORMATS_H
 
