@@ -35,7 +35,9 @@ bool HasLineFindings(const FileReport& report)
 
 }  // namespace
 
-Adoption::Adoption(const Options& options) : options_(options), quotes_(options.format == OutputFormat::Json)
+Adoption::Adoption(const Options& options)
+    : options_(options),
+      quotes_(FormatRowOf(options.format).Needs(kNeedsFindingLines))
 {
     if (!options.baseline.isEmpty())
         baseline_ = std::make_unique<Baseline>(options.baseline);

@@ -1,6 +1,10 @@
 // The compiler's diagnostic form, which compilation buffers, quickfix lists and CI problem
 // matchers already read: "path:line:1: warning: message [veltro-N]".
 #include "formats.h"
+#include "output_formats.h"
+#include "report.h"
+
+namespace {
 
 void WriteGccReport(std::FILE* file, const FileReport& report)
 {
@@ -19,4 +23,21 @@ void WriteGccReport(std::FILE* file, const FileReport& report)
         out += QStringLiteral("%1:1:1: error: %2 [veltro]\n").arg(path, EscapeControls(report.message));
     const QByteArray bytes = out.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), file);
+}
+
+class GccWriter : public ReportWriter {
+public:
+    explicit GccWriter(const ReportContext& context) : out_(context.out) {}
+    void Add(const FileReport& report) override { WriteGccReport(out_, report); }
+    bool Finish() override { return true; }
+
+private:
+    std::FILE* out_;
+};
+
+}  // namespace
+
+std::unique_ptr<ReportWriter> MakeGccWriter(const ReportContext& context)
+{
+    return std::make_unique<GccWriter>(context);
 }

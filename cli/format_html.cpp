@@ -1,7 +1,9 @@
 // One self-contained page: no script, no external file; the chart is inline SVG drawn in twips
 // with the geometry the program's chart window uses. The page is also well-formed XML, so any
 // XML reader can check it.
-#include "formats.h"
+#include "output_formats.h"
+#include "report.h"
+#include "report_spool.h"
 
 #include "source_text.h"
 
@@ -195,13 +197,7 @@ QString FileSection(const FileReport& report, int index, SettingsTexts& texts)
     return html + QStringLiteral("</section>\n");
 }
 
-}  // namespace
-
-QString HtmlFileSection(const FileReport& report, int index, SettingsTexts& texts)
-{
-    return FileSection(report, index, texts);
-}
-
+// The index of files, when there are several.
 QString HtmlIndex(const QList<FileReport>& reports)
 {
     if (reports.size() <= 1)
@@ -241,4 +237,35 @@ QByteArray HtmlReport(const QList<FileReport>& reports, SettingsTexts& texts)
         html += FileSection(reports[i], i, texts);
     html += QStringLiteral("</body>\n</html>\n");
     return html.toUtf8();
+}
+
+// Each file is its section; the frame is the page of no files with the index of them all.
+class HtmlDocument : public SpooledDocument {
+public:
+    explicit HtmlDocument(SettingsTexts& texts) : texts_(texts) {}
+
+    QByteArray Part(const FileReport& report, int index) override
+    {
+        kept_.append(OutlineOf(report));  // a row of the index
+        return FileSection(report, index, texts_).toUtf8();
+    }
+
+    QByteArray Frame(qsizetype* start, qsizetype* end) override
+    {
+        QByteArray frame = HtmlReport({}, texts_);
+        frame.insert(frame.lastIndexOf("</body>"), HtmlIndex(kept_).toUtf8());
+        *start = *end = frame.lastIndexOf("</body>");
+        return frame;
+    }
+
+private:
+    SettingsTexts& texts_;
+    QList<FileReport> kept_;
+};
+
+}  // namespace
+
+std::unique_ptr<ReportWriter> MakeHtmlWriter(const ReportContext& context)
+{
+    return std::make_unique<SpooledReport>(context.out, std::make_unique<HtmlDocument>(*context.texts), kConcatenated);
 }

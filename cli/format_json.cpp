@@ -1,15 +1,13 @@
-// JSON and SARIF: both are built as JSON documents from the same reports.
-#include "formats.h"
-
-#include "advice.h"
+// The JSON report: every file with its items, findings (and the lines they point at), axes,
+// score and assessment, and a summary; merge reads it back (merge.cpp).
 #include "finding_list.h"
+#include "output_formats.h"
+#include "report.h"
+#include "report_spool.h"
 
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUrl>
 
 namespace {
 
@@ -84,49 +82,6 @@ QJsonObject FileObject(const FileReport& report, SettingsTexts& texts)
     return file;
 }
 
-const QString kSourceRoot = QStringLiteral("%SRCROOT%");
-
-// Inside the current folder: relative to %SRCROOT%, so that a report made in a checkout
-// reads the same wherever the checkout lies. Outside it: the file's absolute URI. Both are
-// built from the name's bytes, so that a name that is not UTF-8 still leads to its file.
-QJsonObject ArtifactLocation(const InputFile& file)
-{
-    const QByteArray path = file.bytes.isEmpty() ? QFile::encodeName(file.absolute) : file.bytes;
-    const QString uri = ArtifactUri(path);
-    if (uri.startsWith(QLatin1String("../")) || uri == QLatin1String(".."))
-        // Each path segment keeps what RFC 3986 allows in it (sub-delims, ":" and "@").
-        return QJsonObject{
-            {QStringLiteral("uri"), QString::fromLatin1("file://" + path.toPercentEncoding("/!$&'()*+,;=:@"))}};
-    return QJsonObject{{QStringLiteral("uri"), uri}, {QStringLiteral("uriBaseId"), kSourceRoot}};
-}
-
-QJsonObject Location(const InputFile& file, int line)
-{
-    QJsonObject physical{{QStringLiteral("artifactLocation"), ArtifactLocation(file)}};
-    if (line > 0)
-        physical.insert(QStringLiteral("region"), QJsonObject{{QStringLiteral("startLine"), line}});
-    return QJsonObject{{QStringLiteral("physicalLocation"), physical}};
-}
-
-}  // namespace
-
-QString ArtifactUri(const QByteArray& absolutePath)
-{
-    QList<QByteArray> here = QFile::encodeName(QDir::currentPath()).split('/');
-    QList<QByteArray> there = absolutePath.split('/');
-    here.removeAll(QByteArray());
-    there.removeAll(QByteArray());
-    qsizetype common = 0;
-    while (common < here.size() && common < there.size() && here[common] == there[common])
-        ++common;
-    QStringList parts;
-    for (qsizetype up = common; up < here.size(); ++up)
-        parts.append(QStringLiteral(".."));
-    for (qsizetype down = common; down < there.size(); ++down)
-        parts.append(QString::fromLatin1(there[down].toPercentEncoding()));
-    return parts.join(QLatin1Char('/'));
-}
-
 QByteArray JsonReport(const QList<FileReport>& reports, SettingsTexts& texts)
 {
     QJsonArray files;
@@ -159,91 +114,54 @@ QByteArray JsonReport(const QList<FileReport>& reports, SettingsTexts& texts)
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
-QJsonArray SarifResults(const FileReport& report, const QHash<int, int>& ruleIndex)
-{
-    QJsonArray results;
-    for (const ItemReport& item : report.items) {
-        for (const Finding& finding : item.findings) {
-            QJsonObject result{{QStringLiteral("ruleId"), QStringLiteral("V%1").arg(item.number)},
-                               {QStringLiteral("level"), QStringLiteral("warning")},
-                               {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), finding.message}}},
-                               {QStringLiteral("locations"), QJsonArray{Location(report.file, finding.line)}}};
-            if (ruleIndex.contains(item.number))
-                result.insert(QStringLiteral("ruleIndex"), ruleIndex.value(item.number));
-            // A baseline lives outside the source: SARIF's "external" kind.
-            if (finding.hidden != Hidden::No)
-                result.insert(QStringLiteral("suppressions"),
-                              QJsonArray{QJsonObject{{QStringLiteral("kind"), finding.hidden == Hidden::InSource
-                                                                                  ? QStringLiteral("inSource")
-                                                                                  : QStringLiteral("external")}}});
-            results.append(result);
-        }
-    }
-    return results;
-}
+// Each file is the element of "files" that the whole document would hold; the frame is the
+// document of no files with the run's counts in its summary.
+class JsonDocument : public SpooledDocument {
+public:
+    explicit JsonDocument(SettingsTexts& texts) : texts_(texts) {}
 
-QHash<int, int> SarifRuleIndex(const AnalysisRequest& request)
-{
-    QHash<int, int> ruleIndex;
-    for (int i = 0; i < VELTRO_MAX_ITEMS && request.ItemNo[i] != 0; ++i)
-        if (!ruleIndex.contains(static_cast<int>(request.ItemNo[i])))
-            ruleIndex.insert(static_cast<int>(request.ItemNo[i]), static_cast<int>(ruleIndex.size()));
-    return ruleIndex;
-}
-
-QByteArray SarifReport(const QList<FileReport>& reports, SettingsTexts& texts, const AnalysisRequest& request)
-{
-    QJsonArray rules;
-    QHash<int, int> ruleIndex;
-    for (int i = 0; i < VELTRO_MAX_ITEMS && request.ItemNo[i] != 0; ++i) {
-        const int item = static_cast<int>(request.ItemNo[i]);
-        if (ruleIndex.contains(item))
-            continue;
-        ruleIndex.insert(item, static_cast<int>(rules.size()));
-        const QString name = texts.DisplayName(item);
-        QJsonObject rule{{QStringLiteral("id"), QStringLiteral("V%1").arg(item)},
-                         {QStringLiteral("name"), name.isEmpty() ? QStringLiteral("V%1").arg(item) : name},
-                         {QStringLiteral("shortDescription"), QJsonObject{{QStringLiteral("text"), name}}}};
-        const QString advice = AdviceText(item);
-        if (!advice.isEmpty())
-            rule.insert(QStringLiteral("help"), QJsonObject{{QStringLiteral("text"), advice}});
-        rules.append(rule);
+    QByteArray Part(const FileReport& report, int) override
+    {
+        errors_ += report.ok ? 0 : 1;
+        findings_ += report.findings;
+        reported_ += report.findings - report.hidden;
+        const HiddenCounts hidden = CountHidden(report);
+        inSource_ += hidden.inSource;
+        baselined_ += hidden.baseline;
+        ++files_;
+        return JsonArrayElements(JsonReport({report}, texts_), "files");
     }
 
-    QJsonArray results;
-    QJsonArray notifications;
-    bool failed = false;
-    for (const FileReport& report : reports) {
-        for (const QString& notice : report.notices)
-            notifications.append(QJsonObject{{QStringLiteral("level"), QStringLiteral("warning")},
-                                             {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), notice}}},
-                                             {QStringLiteral("locations"), QJsonArray{Location(report.file, 0)}}});
-        if (!report.ok) {
-            failed = true;
-            notifications.append(
-                QJsonObject{{QStringLiteral("level"), QStringLiteral("error")},
-                            {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), report.message}}},
-                            {QStringLiteral("locations"), QJsonArray{Location(report.file, 0)}}});
-            continue;
-        }
-        for (const QJsonValue& result : SarifResults(report, ruleIndex))
-            results.append(result);
+    QByteArray Frame(qsizetype* start, qsizetype* end) override
+    {
+        QByteArray frame = JsonReport({}, texts_);
+        const auto count = [&frame](const char* key, qint64 value) {
+            frame.replace(QByteArray("\"") + key + "\": 0",
+                          QByteArray("\"") + key + "\": " + QByteArray::number(value));
+        };
+        count("errors", errors_);
+        count("files", files_);
+        count("findings", findings_);
+        count("reported", reported_);
+        count("suppressed", inSource_);
+        count("baselined", baselined_);
+        JsonArrayBody(frame, "files", start, end);
+        return frame;
     }
 
-    QJsonObject invocation{{QStringLiteral("executionSuccessful"), !failed}};
-    if (!notifications.isEmpty())
-        invocation.insert(QStringLiteral("toolExecutionNotifications"), notifications);
-    QJsonObject driver{{QStringLiteral("name"), QStringLiteral("Veltro")},
-                       {QStringLiteral("version"), QStringLiteral(VELTRO_VERSION)},
-                       {QStringLiteral("rules"), rules}};
-    const QString here = QUrl::fromLocalFile(QDir::currentPath() + QLatin1Char('/')).toString(QUrl::FullyEncoded);
-    QJsonObject run{
-        {QStringLiteral("tool"), QJsonObject{{QStringLiteral("driver"), driver}}},
-        {QStringLiteral("originalUriBaseIds"), QJsonObject{{kSourceRoot, QJsonObject{{QStringLiteral("uri"), here}}}}},
-        {QStringLiteral("invocations"), QJsonArray{invocation}},
-        {QStringLiteral("results"), results}};
-    QJsonObject root{{QStringLiteral("$schema"), QStringLiteral("https://json.schemastore.org/sarif-2.1.0.json")},
-                     {QStringLiteral("version"), QStringLiteral("2.1.0")},
-                     {QStringLiteral("runs"), QJsonArray{run}}};
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+private:
+    SettingsTexts& texts_;
+    int errors_ = 0;
+    int files_ = 0;
+    qint64 findings_ = 0;
+    qint64 reported_ = 0;
+    qint64 inSource_ = 0;
+    qint64 baselined_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<ReportWriter> MakeJsonWriter(const ReportContext& context)
+{
+    return std::make_unique<SpooledReport>(context.out, std::make_unique<JsonDocument>(*context.texts), kJsonElements);
 }

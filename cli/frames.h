@@ -3,7 +3,7 @@
 #ifndef VELTRO_CLI_FRAMES_H
 #define VELTRO_CLI_FRAMES_H
 
-#include "workers.h"
+#include "worker_outcome.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,11 @@
 #include "merge.h"
 
+#include "exit_codes.h"
 #include "file_policy.h"
 #include "finding_list.h"
 #include "formats.h"
 #include "output_file.h"
+#include "output_formats.h"
 
 #include <QFile>
 #include <QHash>
@@ -175,7 +177,7 @@ int MergeShards(const Options& options, SettingsTexts& texts)
     const auto fail = [](const QString& path, const QString& error) {
         std::fprintf(stderr, "veltro-check: %s: %s\n", EscapeControls(path).toUtf8().constData(),
                      EscapeControls(error).toUtf8().constData());
-        return 2;
+        return kExitError;
     };
     // Everything reported comes from the shards: no file named in them is ever read.
     QList<FileReport> reports;
@@ -241,29 +243,26 @@ int MergeShards(const Options& options, SettingsTexts& texts)
         if (!outputFile.Open(QFile::encodeName(options.output), {options.inputBytes}, &reason)) {
             std::fprintf(stderr, "veltro-check: 出力ファイルを開けません: %s: %s\n",
                          EscapeControls(options.output).toUtf8().constData(), reason.toUtf8().constData());
-            return 2;
+            return kExitError;
         }
     }
     std::FILE* out = options.output.isEmpty() ? stdout : outputFile.File();
-    const auto write = [out](const QByteArray& bytes) {
-        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), out);
-    };
-    switch (options.format) {
-    case OutputFormat::Json: write(JsonReport(reports, texts)); break;
-    case OutputFormat::Sarif: write(SarifReport(reports, texts, items)); break;
-    case OutputFormat::Html: write(HtmlReport(reports, texts)); break;
-    case OutputFormat::Text:  // the result texts stay with the shards: the findings' form
-    case OutputFormat::Gcc:
-        for (const FileReport& report : reports)
-            options.format == OutputFormat::Gcc ? WriteGccReport(out, report)
-                                                : WriteTextReport(out, report, true, true);
-        break;
-    }
+    ReportContext context;
+    context.out = out;
+    context.texts = &texts;
+    context.items = items;
+    context.ngOnly = true;  // the result texts stay with the shards: the text format gives the findings
+    context.nameFiles = true;
+    const std::unique_ptr<ReportWriter> writer = FormatRowOf(options.format).writer(context);
+    for (const FileReport& report : reports)
+        writer->Add(report);
+    const bool finished = writer->Finish();
     QString reason;
-    const bool written = out == stdout ? std::fflush(out) == 0 && !std::ferror(out) : outputFile.Commit(&reason);
+    const bool written =
+        finished && (out == stdout ? std::fflush(out) == 0 && !std::ferror(out) : outputFile.Commit(&reason));
     if (!written) {
         std::fprintf(stderr, "veltro-check: 出力を書き込めません。%s\n", reason.toUtf8().constData());
-        return 2;
+        return kExitError;
     }
-    return errors > 0 ? 2 : findings > 0 ? 1 : 0;
+    return ExitCodeFor(errors > 0, findings > 0);
 }

@@ -1,14 +1,12 @@
 #include "options.h"
 
+#include "option_table.h"
 #include "settings.h"
 
 #include <QFile>
 #include <algorithm>
-#include <utility>
 
-const char kUsageHead[] =
-    "使い方: veltro-check [オプション] FILE.c|フォルダ ...\n"
-    "        veltro-check merge [--format json|sarif|html|text|gcc] [-o FILE] SHARD.json ...\n"
+const char kUsageAbout[] =
     "\n"
     "C のソースファイルを解析し、項目ごとの指摘と点数を報告します。フォルダは中を再帰的にたどり、\n"
     "名前が \".c\" で終わる (大文字小文字を問わない) ファイルをすべて解析します。解析する項目と\n"
@@ -28,15 +26,7 @@ const char kUsageHead[] =
     "直接指定したパスはリンクでもたどりますが、通常のファイルでなければ読まずにエラーとします。\n"
     "ファイル名は UTF-8 でなくても (Shift_JIS の名前でも) そのまま扱います。\n"
     "\n"
-    "出力 (--format):\n"
-    "  text   ファイルごとに \"file: パス\"、結果ファイルの内容 (UTF-8)、\"score: N\" (既定)\n"
-    "         --ng-only では指摘だけを \"パス:行: [item N] 内容\" の形で出力します\n"
-    "  json   ファイルごとの状態、項目 (番号、名前、NG数、指摘)、6 軸の値、点数、評価文\n"
-    "  sarif  SARIF 2.1.0 (指摘 1 件が result 1 件、規則 ID は \"V\" + 解析番号)\n"
-    "  html   要約表、点数、レーダーチャート、評価とアドバイス、ソース行付きの指摘の 1 ページ\n"
-    "  gcc    \"パス:行:1: warning: 内容 [veltro-N]\" (ファイル全体の指摘は 1 行目)。エディタや CI が読む形\n"
-    "\n"
-    "オプション:\n";
+    "出力 (--format):\n";
 
 const char kUsageTail[] =
     "\n"
@@ -127,18 +117,15 @@ bool SetUnmappable(const QString& value, Options* options)
 
 bool SetFormat(const QString& value, Options* options)
 {
-    static const std::pair<const char*, OutputFormat> kFormats[] = {{"text", OutputFormat::Text},
-                                                                    {"json", OutputFormat::Json},
-                                                                    {"sarif", OutputFormat::Sarif},
-                                                                    {"html", OutputFormat::Html},
-                                                                    {"gcc", OutputFormat::Gcc}};
-    for (const auto& [name, format] : kFormats) {
-        if (value == QLatin1String(name)) {
-            options->format = format;
-            return true;
-        }
-    }
-    return false;
+    const FormatRow* row = FindFormat(value);
+    if (row)
+        options->format = row->format;
+    return row != nullptr;
+}
+
+QByteArray FormatOptionHelp()
+{
+    return "  --format " + FormatNames(FormatOrder::DefaultFirst) + "  出力の形式\n";
 }
 
 bool SetExclude(const QString& value, Options* options)
@@ -160,12 +147,7 @@ bool SetJobs(const QString& value, Options* options)
 
 bool SetTimeout(const QString& value, Options* options)
 {
-    bool ok = false;
-    const double seconds = value.toDouble(&ok);
-    if (!ok || !(seconds >= 0) || seconds > kMaxTimeoutSeconds)
-        return false;
-    options->timeoutSeconds = seconds;
-    return true;
+    return ParseTimeoutSeconds(value, &options->timeoutSeconds);
 }
 
 bool SetInputEncoding(const QString& value, Options* options)
@@ -186,20 +168,9 @@ bool SetInputEncoding(const QString& value, Options* options)
     return true;
 }
 
-// Each option sets one of: a switch (no value), a text that may not be empty, or whatever its
-// setter makes of the value (false: the value is wrong). A short name that takes a value may
-// carry it joined ("-j4"). The rows are in the order --help lists them.
-struct OptionRow {
-    const char* name;
-    const char* shortName;
-    bool Options::*flag;
-    QString Options::*text;
-    bool (*set)(const QString& value, Options* options);
-    const char* help;  // its lines in --help
-};
-
-const OptionRow kOptionRows[] = {
-    {"--format", nullptr, nullptr, nullptr, SetFormat, "  --format text|json|sarif|html|gcc  出力の形式\n"},
+// In the order --help lists them.
+const OptionRow<Options> kOptionRows[] = {
+    {"--format", nullptr, nullptr, nullptr, SetFormat, nullptr, FormatOptionHelp},
     {"--output", "-o", nullptr, &Options::output, nullptr,
      "  -o, --output FILE       結果を FILE に書きます (既定: 標準出力)。一時ファイルに書いて\n"
      "                          書き終えてから置き換えます。入力や設定ファイルと同じファイルは\n"
@@ -261,84 +232,46 @@ const OptionRow kOptionRows[] = {
     {"--help", "-h", &Options::help, nullptr, nullptr, "  -h, --help              この説明を表示します\n"},
 };
 
-const OptionRow* FindOption(const QString& arg)
-{
-    for (const OptionRow& row : kOptionRows)
-        if (arg == QLatin1String(row.name) || (row.shortName && arg == QLatin1String(row.shortName)))
-            return &row;
-    return nullptr;
-}
-
-// A short name joined to its value, for the short names that take one.
-bool IsJoinedShort(const QString& arg)
-{
-    if (arg.size() <= 2 || arg.startsWith(QLatin1String("--")))
-        return false;
-    const OptionRow* row = FindOption(arg.left(2));
-    return row && !row->flag;
-}
-
 }  // namespace
+
+bool ParseTimeoutSeconds(const QString& value, double* seconds)
+{
+    bool ok = false;
+    const double parsed = value.toDouble(&ok);
+    if (!ok || !(parsed >= 0) || parsed > kMaxTimeoutSeconds)
+        return false;
+    *seconds = parsed;
+    return true;
+}
 
 QByteArray UsageText()
 {
-    QByteArray text = kUsageHead;
-    for (const OptionRow& row : kOptionRows)
-        text += row.help;
-    return text + kUsageTail;
+    QByteArray text = "使い方: veltro-check [オプション] FILE.c|フォルダ ...\n"
+                      "        veltro-check merge [--format " +
+                      FormatNames(FormatOrder::Rows) + "] [-o FILE] SHARD.json ...\n";
+    text += kUsageAbout + FormatHelp() + "\nオプション:\n";
+    return text + OptionHelp(kOptionRows) + kUsageTail;
 }
 
 bool ParseOptions(const QStringList& args, Options* options, QString* error, const QList<QByteArray>& raw)
 {
-    bool endOfOptions = false;
-    for (int i = 0; i < args.size(); ++i) {
-        QString arg = args[i];
-        if (endOfOptions || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
-            options->inputs.append(arg);
-            options->inputBytes.append(i < raw.size() ? raw[i] : QFile::encodeName(arg));
-            continue;
+    const auto operand = [&](int i) {
+        options->inputs.append(args[i]);
+        options->inputBytes.append(i < raw.size() ? raw[i] : QFile::encodeName(args[i]));
+        return true;
+    };
+    OptionError wrong;
+    if (!ParseOptionRows(kOptionRows, args, options, operand, &wrong)) {
+        switch (wrong.problem) {
+        case OptionProblem::TakesNoValue: *error = QStringLiteral("%1 は値をとりません").arg(wrong.name); break;
+        case OptionProblem::MissingValue: *error = QStringLiteral("%1 に値がありません").arg(wrong.name); break;
+        case OptionProblem::BadValue:
+            *error = QStringLiteral("%1 の値が正しくありません: %2").arg(wrong.name, wrong.value);
+            break;
+        case OptionProblem::Unknown:
+        case OptionProblem::NotAnOption: *error = QStringLiteral("不明なオプションです: %1").arg(wrong.arg); break;
         }
-        if (arg == QLatin1String("--")) {
-            endOfOptions = true;
-            continue;
-        }
-        QString value;
-        bool inlineValue = false;
-        if (arg.startsWith(QLatin1String("--")) && arg.contains(QLatin1Char('='))) {
-            value = arg.mid(arg.indexOf(QLatin1Char('=')) + 1);
-            arg = arg.left(arg.indexOf(QLatin1Char('=')));
-            inlineValue = true;
-        } else if (IsJoinedShort(arg)) {
-            value = arg.mid(2);
-            arg = arg.left(2);
-            inlineValue = true;
-        }
-        const OptionRow* row = FindOption(arg);
-        if (!row) {
-            *error = QStringLiteral("不明なオプションです: %1").arg(args[i]);
-            return false;
-        }
-        if (row->flag) {
-            if (inlineValue) {
-                *error = QStringLiteral("%1 は値をとりません").arg(arg);
-                return false;
-            }
-            options->*row->flag = true;
-            continue;
-        }
-        if (!inlineValue) {
-            if (i + 1 >= args.size()) {
-                *error = QStringLiteral("%1 に値がありません").arg(arg);
-                return false;
-            }
-            value = args[++i];
-        }
-        if (row->text ? value.isEmpty() : !row->set(value, options)) {
-            *error = QStringLiteral("%1 の値が正しくありません: %2").arg(arg, value);
-            return false;
-        }
-        if (row->text)
-            options->*row->text = value;
+        return false;
     }
     // Changed files are looked for under the current folder unless folders are named.
     if (!options->changedSince.isEmpty() && options->inputs.isEmpty()) {

@@ -2,6 +2,7 @@
 #ifndef VELTRO_CLI_OPTIONS_H
 #define VELTRO_CLI_OPTIONS_H
 
+#include "output_formats.h"
 #include "source_encoding.h"
 
 #include <QList>
@@ -10,8 +11,6 @@
 #include <cstdint>
 
 const double kDefaultTimeoutSeconds = 60;  // for one file
-
-enum class OutputFormat { Text, Json, Sarif, Html, Gcc };
 
 struct Options {
     QStringList inputs;
@@ -24,7 +23,7 @@ struct Options {
     QStringList excludes;
     int jobs = 0;                                    // 0: one per core
     double timeoutSeconds = kDefaultTimeoutSeconds;  // 0: no limit
-    OutputFormat format = OutputFormat::Text;
+    OutputFormat format = kDefaultFormat;
     QString output;  // empty: standard output
     bool ngOnly = false;
     bool quiet = false;
@@ -49,6 +48,9 @@ struct Options {
 // keep names that are not UTF-8.
 bool ParseOptions(const QStringList& args, Options* options, QString* error,
                   const QList<QByteArray>& raw = QList<QByteArray>());
+
+// A --timeout value: seconds from 0 (no limit) to a day. The language server takes it too.
+bool ParseTimeoutSeconds(const QString& value, double* seconds);
 
 // Checks --items and --limits against the known items and the settings dialog's bounds.
 bool CheckOverrides(const Options& options, QString* error);

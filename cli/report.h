@@ -7,7 +7,7 @@
 #include "resultfile.h"
 #include "scoring.h"
 #include "settings.h"
-#include "workers.h"
+#include "worker_outcome.h"
 
 #include <QHash>
 #include <QList>

@@ -1,17 +1,10 @@
 #include "report_spool.h"
 
-#include "finding_list.h"
-
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <cstring>
 
-namespace {
-
-// Where the elements of the array `key` lie in an indented JSON document: from after
-// `"key": [` and its line end to the start of the closing bracket's line.
-bool ArrayBody(const QByteArray& doc, const QByteArray& key, qsizetype* start, qsizetype* end)
+bool JsonArrayBody(const QByteArray& doc, const QByteArray& key, qsizetype* start, qsizetype* end)
 {
     const QByteArray open = "\"" + key + "\": [\n";
     const qsizetype at = doc.indexOf(open);
@@ -24,14 +17,13 @@ bool ArrayBody(const QByteArray& doc, const QByteArray& key, qsizetype* start, q
     return *end > 0;
 }
 
-QByteArray Elements(const QByteArray& doc, const QByteArray& key)
+QByteArray JsonArrayElements(const QByteArray& doc, const QByteArray& key)
 {
     qsizetype start = 0, end = 0;
-    return ArrayBody(doc, key, &start, &end) && end - 1 > start ? doc.mid(start, end - 1 - start) : QByteArray();
+    return JsonArrayBody(doc, key, &start, &end) && end - 1 > start ? doc.mid(start, end - 1 - start) : QByteArray();
 }
 
-// What the HTML index and the SARIF notifications need of a file: no items, no texts.
-FileReport Frame(const FileReport& report)
+FileReport OutlineOf(const FileReport& report)
 {
     FileReport small;
     small.file = report.file;
@@ -44,14 +36,11 @@ FileReport Frame(const FileReport& report)
     return small;
 }
 
-}  // namespace
-
-ReportSpool::ReportSpool(OutputFormat format, SettingsTexts& texts, const AnalysisRequest& rules)
-    : format_(format),
-      texts_(texts),
-      rules_(rules),
-      spool_(QDir::tempPath() + QStringLiteral("/veltro-check-report-XXXXXX")),
-      ruleIndex_(SarifRuleIndex(rules))
+SpooledReport::SpooledReport(std::FILE* out, std::unique_ptr<SpooledDocument> document, PartJoin join)
+    : out_(out),
+      document_(std::move(document)),
+      join_(join),
+      spool_(QDir::tempPath() + QStringLiteral("/veltro-check-report-XXXXXX"))
 {
     ok_ = spool_.open();
     // Read back through its descriptor alone: nameless, it is never left behind, however the run ends.
@@ -59,70 +48,20 @@ ReportSpool::ReportSpool(OutputFormat format, SettingsTexts& texts, const Analys
         QFile::remove(spool_.fileName());
 }
 
-bool ReportSpool::Add(const FileReport& report)
+void SpooledReport::Add(const FileReport& report)
 {
-    QByteArray part;
-    switch (format_) {
-    case OutputFormat::Json:
-        part = Elements(JsonReport({report}, texts_), "files");
-        errors_ += report.ok ? 0 : 1;
-        findings_ += report.findings;
-        reported_ += report.findings - report.hidden;
-        inSource_ += CountHidden(report).inSource;
-        baselined_ += CountHidden(report).baseline;
-        break;
-    case OutputFormat::Sarif:
-        // At the depth of run/results in the document: four levels.
-        for (const QJsonValue& result : SarifResults(report, ruleIndex_)) {
-            const QByteArray text = QJsonDocument(result.toObject()).toJson(QJsonDocument::Indented).chopped(1);
-            if (!part.isEmpty())
-                part += ",\n";
-            part += "                " + QByteArray(text).replace("\n", "\n                ");
-        }
-        if (!report.ok || !report.notices.isEmpty())
-            kept_.append(Frame(report));  // notifications of the run: errors and notices are few
-        break;
-    default:
-        part = HtmlFileSection(report, count_, texts_).toUtf8();
-        kept_.append(Frame(report));  // a row of the index
-        break;
-    }
-    if (!part.isEmpty() && format_ != OutputFormat::Html && spool_.size() > 0)
-        part.prepend(",\n");
+    QByteArray part = document_->Part(report, count_++);
+    if (!part.isEmpty() && spool_.size() > 0)
+        part.prepend(join_.between);
     ok_ = ok_ && spool_.write(part) == part.size();
-    ++count_;
-    return ok_;
 }
 
-bool ReportSpool::Finish(std::FILE* out)
+bool SpooledReport::Finish()
 {
-    QByteArray frame;
     qsizetype start = 0, end = 0;
-    if (format_ == OutputFormat::Json) {
-        // The frame of no files, with the run's counts in its summary.
-        frame = JsonReport({}, texts_);
-        const auto count = [&frame](const char* key, qint64 value) {
-            frame.replace(QByteArray("\"") + key + "\": 0",
-                          QByteArray("\"") + key + "\": " + QByteArray::number(value));
-        };
-        count("errors", errors_);
-        count("files", count_);
-        count("findings", findings_);
-        count("reported", reported_);
-        count("suppressed", inSource_);
-        count("baselined", baselined_);
-        ArrayBody(frame, "files", &start, &end);
-    } else if (format_ == OutputFormat::Sarif) {
-        frame = SarifReport(kept_, texts_, rules_);  // errors and notices only: notifications, no results
-        ArrayBody(frame, "results", &start, &end);
-    } else {
-        frame = HtmlReport({}, texts_);
-        start = end = frame.lastIndexOf("</body>");
-        frame.insert(start, HtmlIndex(kept_).toUtf8());
-        start = end = frame.lastIndexOf("</body>");
-    }
-    const auto put = [out](const char* data, qsizetype size) {
-        return std::fwrite(data, 1, static_cast<size_t>(size), out) == static_cast<size_t>(size);
+    const QByteArray frame = document_->Frame(&start, &end);
+    const auto put = [this](const char* data, qsizetype size) {
+        return std::fwrite(data, 1, static_cast<size_t>(size), out_) == static_cast<size_t>(size);
     };
     bool written = ok_ && spool_.flush() && put(frame.constData(), start);
     if (written && spool_.size() > 0) {
@@ -130,8 +69,7 @@ bool ReportSpool::Finish(std::FILE* out)
         static char buffer[1 << 16];
         for (qint64 n; written && (n = spool_.read(buffer, sizeof buffer)) > 0;)
             written = put(buffer, n);
-        if (format_ != OutputFormat::Html)
-            written = written && put("\n", 1);
+        written = written && put(join_.after, static_cast<qsizetype>(std::strlen(join_.after)));
     }
     return written && put(frame.constData() + end, frame.size() - end);
 }

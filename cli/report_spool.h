@@ -1,38 +1,59 @@
-// The whole-run formats (JSON, SARIF, HTML) written as the files finish: each file's part goes
-// to a spool file at once and the report drops everything else of it, so the runner's memory
-// does not grow with the number of files. At the end the document is put together around the
-// spooled parts, byte for byte as the formats write it in one piece.
+// The formats that are one document around every file (JSON, SARIF, HTML) written as the files
+// finish: each file's part goes to a spool file at once and the report drops everything else of
+// it, so the runner's memory does not grow with the number of files. At the end the document is
+// put together around the spooled parts, byte for byte as the format writes it in one piece.
 #ifndef VELTRO_CLI_REPORT_SPOOL_H
 #define VELTRO_CLI_REPORT_SPOOL_H
 
-#include "formats.h"
+#include "output_formats.h"
+#include "report.h"
 
-#include <QList>
+#include <QByteArray>
 #include <QTemporaryFile>
 #include <cstdio>
+#include <memory>
 
-class ReportSpool {
+// What a spooled format makes of the files.
+class SpooledDocument {
 public:
-    // `rules`: every item of the run (the SARIF rules), known before the first file.
-    ReportSpool(OutputFormat format, SettingsTexts& texts, const AnalysisRequest& rules);
-    // Files in input order.
-    bool Add(const FileReport& report);
-    bool Finish(std::FILE* out);
+    virtual ~SpooledDocument() = default;
+    // One file's part as it stands in the document (empty: none); `index` counts the files before.
+    virtual QByteArray Part(const FileReport& report, int index) = 0;
+    // The whole document with no parts in it, and where they go: [*start, *end) gives way to them.
+    virtual QByteArray Frame(qsizetype* start, qsizetype* end) = 0;
+};
+
+// How the parts lie between each other and before the rest of the frame.
+struct PartJoin {
+    const char* between;
+    const char* after;  // after the last part, when there is one
+};
+const PartJoin kJsonElements = {",\n", "\n"};  // elements of an indented JSON array
+const PartJoin kConcatenated = {"", ""};
+
+class SpooledReport : public ReportWriter {
+public:
+    SpooledReport(std::FILE* out, std::unique_ptr<SpooledDocument> document, PartJoin join);
+    void Add(const FileReport& report) override;
+    bool Finish() override;
 
 private:
-    OutputFormat format_;
-    SettingsTexts& texts_;
-    AnalysisRequest rules_;
+    std::FILE* out_;
+    std::unique_ptr<SpooledDocument> document_;
+    PartJoin join_;
     QTemporaryFile spool_;
-    QHash<int, int> ruleIndex_;
     int count_ = 0;
-    int errors_ = 0;  // JSON's summary
-    qint64 findings_ = 0;
-    qint64 reported_ = 0;
-    qint64 inSource_ = 0;
-    qint64 baselined_ = 0;
     bool ok_ = true;
-    QList<FileReport> kept_;  // what the document's frame needs of each file: a small copy
 };
+
+// Where the elements of the array `key` lie in an indented JSON document: from after
+// `"key": [` and its line end to the start of the closing bracket's line.
+bool JsonArrayBody(const QByteArray& doc, const QByteArray& key, qsizetype* start, qsizetype* end);
+// Those elements, without the line end after the last.
+QByteArray JsonArrayElements(const QByteArray& doc, const QByteArray& key);
+
+// What a document's frame keeps of a file (a row of an index, a notification): no items, no
+// texts, so that it stays small however many files there are.
+FileReport OutlineOf(const FileReport& report);
 
 #endif

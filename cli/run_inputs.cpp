@@ -23,7 +23,7 @@ int GatherInputs(RunState* run)
     if (files.isEmpty()) {
         if (run->collected.errors.isEmpty())
             PrintError(QStringLiteral("解析する .c ファイルが見つかりません。"));
-        return 2;
+        return kExitError;
     }
     // A change that touches no .c file, or a share left empty, has nothing to fail on.
     QString error;
@@ -41,7 +41,7 @@ int GatherInputs(RunState* run)
     run->groups = GroupBySettings(files, options.settingsFile, &settingsErrors);
     for (const QString& settingsError : settingsErrors)
         PrintError(settingsError);
-    return settingsErrors.isEmpty() ? kGoOn : 2;
+    return settingsErrors.isEmpty() ? kGoOn : kExitError;
 }
 
 int OpenOutput(RunState* run)
@@ -72,7 +72,7 @@ int OpenOutput(RunState* run)
     QString reason;
     if (!run->outputFile.Open(run->output, {guarded << QFile::encodeName(options.writeBaseline)}, &reason)) {
         PrintError(QStringLiteral("出力ファイルを開けません: ") + options.output + QStringLiteral(": ") + reason);
-        return 2;
+        return kExitError;
     }
     run->out = run->outputFile.File();
     return kGoOn;

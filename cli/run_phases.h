@@ -4,13 +4,13 @@
 #define VELTRO_CLI_RUN_PHASES_H
 
 #include "adoption.h"
+#include "exit_codes.h"
 #include "inputs.h"
 #include "layout.h"
 #include "options.h"
 #include "output_file.h"
 #include "project_settings.h"
 #include "report.h"
-#include "report_spool.h"
 
 #include <QString>
 #include <cstdio>
@@ -20,14 +20,14 @@ const int kGoOn = -1;
 
 // What the phases hand on to each other.
 struct RunState {
-    explicit RunState(const Options& given) : options(given), adoption(options) {}
+    explicit RunState(const Options& given) : options(given), format(FormatRowOf(given.format)), adoption(options) {}
     const Options options;
     Layout base;        // placed (layout.h): every path spelled out
     Settings settings;  // the run's own: --settings, else the layout's file
     SettingsTexts texts;
+    const FormatRow& format;
     bool assess = false;        // scores and advice are reported
     bool needFindings = false;  // the findings are picked out of the result text
-    bool streamed = false;      // written file by file, not gathered first
     CollectedInputs collected;
     QList<InputFile> files;
     QList<SettingsGroup> groups;
@@ -35,7 +35,7 @@ struct RunState {
     QByteArray output;
     OutputFile outputFile;
     std::FILE* out = stdout;
-    std::unique_ptr<ReportSpool> spool;  // the formats written whole at the end
+    std::unique_ptr<ReportWriter> writer;  // made once every group's items are known
 };
 
 // What the analysis leaves for the report's end.

@@ -59,7 +59,7 @@ int UsageError(const QString& text)
 {
     PrintError(text);
     std::fputs("詳しくは veltro-check --help を見てください。\n", stderr);
-    return 2;
+    return kExitError;
 }
 
 bool LoadTheSettings(const QString& file, const Layout& base, Settings* settings, SettingsTexts* texts, bool weights,
@@ -89,14 +89,13 @@ int PrepareSettings(const char* argv0, RunState* run)
         return UsageError(refused);
     InitAdviceTexts();
 
-    run->assess = options.format == OutputFormat::Json || options.format == OutputFormat::Html;
+    run->assess = run->format.Needs(kNeedsAssessment);
     // The text report prints the result text as it stands; only --ng-only picks findings out,
     // or a suppression or baseline that may take some out.
-    run->needFindings = options.format != OutputFormat::Text || options.ngOnly;
-    run->streamed = options.format == OutputFormat::Text || options.format == OutputFormat::Gcc;
+    run->needFindings = run->format.Needs(kNeedsFindings) || options.ngOnly;
     // Everything the reports read from the settings, read now while the file is at hand.
     if (!LoadTheSettings(options.settingsFile, run->base, &run->settings, &run->texts, run->assess, options))
-        return 2;
+        return kExitError;
     run->texts.configuration = ConfigurationDigest(AnalysisContext(
         SettingsBytes(run->settings.Files()), run->settings.Request, options.encoding, options.strictUnmappable));
     return kGoOn;
@@ -106,7 +105,7 @@ int LoadAnalysisLibrary(RunState* run)
 {
     if (!dlopen(QFile::encodeName(LibraryFile(run->base)).constData(), RTLD_NOW | RTLD_LOCAL)) {
         PrintError(QStringLiteral("解析ライブラリを読み込めません: ") + QString::fromLocal8Bit(dlerror()));
-        return 2;
+        return kExitError;
     }
     return kGoOn;
 }

@@ -3,7 +3,10 @@
 #ifndef VELTRO_CLI_SCHEDULER_H
 #define VELTRO_CLI_SCHEDULER_H
 
-#include "workers.h"
+#include "inputs.h"
+#include "worker_outcome.h"
+
+#include <QList>
 
 #include <csignal>
 

@@ -2,6 +2,7 @@
 // program (layout.h) but never writes or seeds the settings, analyses the files in worker
 // processes, each inside a private temporary folder, and never takes the program's
 // single-instance lock.
+#include "exit_codes.h"
 #include "host.h"
 #include "merge.h"
 #include "options.h"
@@ -27,15 +28,15 @@ int FinishReport(RunState* run, const RunTotals& totals)
     if (!run->adoption.Finish(&error)) {
         PrintError(error);
         run->outputFile.Discard();
-        return 2;
+        return kExitError;
     }
     std::FILE* out = run->out;
-    const bool spooled = !run->spool || run->spool->Finish(out);
+    const bool finished = !run->writer || run->writer->Finish();
     QString reason;
     bool written = false;
     if (out == stdout)
-        written = spooled && std::fflush(out) == 0 && !std::ferror(out);
-    else if (spooled)
+        written = finished && std::fflush(out) == 0 && !std::ferror(out);
+    else if (finished)
         written = run->outputFile.Commit(&reason);
     else
         run->outputFile.Discard();
@@ -52,11 +53,10 @@ int FinishReport(RunState* run, const RunTotals& totals)
     if (!written) {
         PrintError(reason.isEmpty() ? QStringLiteral("出力を書き込めません。")
                                     : QStringLiteral("出力を書き込めません: %1: %2").arg(run->options.output, reason));
-        return 2;
+        return kExitError;
     }
-    if (totals.errors > 0 || !run->collected.errors.isEmpty())
-        return 2;
-    return totals.findings > 0 || run->adoption.unmatched() > 0 ? 1 : 0;
+    return ExitCodeFor(totals.errors > 0 || !run->collected.errors.isEmpty(),
+                       totals.findings > 0 || run->adoption.unmatched() > 0);
 }
 
 }  // namespace
@@ -81,11 +81,11 @@ int main(int argc, char** argv)
         return UsageError(error);
     if (options.help) {
         std::fputs(UsageText().constData(), stdout);
-        return 0;
+        return kExitClean;
     }
     if (options.version) {
         std::puts("veltro-check " VELTRO_VERSION);
-        return 0;
+        return kExitClean;
     }
     if (!CheckOverrides(options, &error))
         return UsageError(error);

@@ -104,7 +104,7 @@ FileState AnalyseHere(const InputFile& file, const WorkerSettings& settings, Ana
     if (settings.keepSource)
         outcome->source = copy.bytes;
 
-    // Every call starts from the template, whatever the last one left.
+    // Every call starts from the request as the runner built it, whatever the last one left.
     AnalysisRequest request = settings.request;
     SetRequestPath(&request, QFile::decodeName(copyPath));
     if (!library->Call(&request))

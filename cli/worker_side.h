@@ -4,6 +4,8 @@
 #define VELTRO_CLI_WORKER_SIDE_H
 
 #include "frames.h"
+#include "inputs.h"
+#include "worker_outcome.h"
 
 #include <QByteArray>
 #include <QList>
@@ -19,7 +21,7 @@ QByteArray ReadWhole(const char* path);
 QByteArray ResultText(const QByteArray& cp932);
 
 // A worker's life in its folder (the current folder): analyses each file whose index arrives
-// on `tasks` with the request template of `settings` and answers on `outcomes`.
+// on `tasks`, each from settings.request, and answers on `outcomes`.
 [[noreturn]] void WorkerMain(const QList<InputFile>& files, const WorkerSettings& settings, int tasks, int outcomes);
 
 #endif

@@ -1,6 +1,7 @@
 #include "analysis.h"
 
 #include "scratch_folders.h"
+#include "workers.h"
 
 #include <QFile>
 #include <cerrno>

@@ -4,7 +4,7 @@
 #ifndef VELTRO_LSP_ANALYSIS_H
 #define VELTRO_LSP_ANALYSIS_H
 
-#include "workers.h"
+#include "worker_outcome.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,7 +2,7 @@
 #ifndef VELTRO_LSP_FINDINGS_H
 #define VELTRO_LSP_FINDINGS_H
 
-#include "workers.h"
+#include "worker_outcome.h"
 
 #include <QString>
 #include <nlohmann/json.hpp>

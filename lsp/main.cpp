@@ -1,16 +1,17 @@
 // veltro-lsp: Veltro's findings in any editor that speaks the Language Server Protocol, over
 // standard input and output. Documents are analysed as the editor holds them, in the runner's
 // worker processes, with the settings the runner would use.
+#include "exit_codes.h"
 #include "framing.h"
 #include "host.h"
 #include "layout.h"
 #include "server.h"
+#include "server_options.h"
 #include "settings_file.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -20,85 +21,51 @@
 
 namespace {
 
-const char kServerUsage[] = "使い方: veltro-lsp [オプション]\n"
-                            "標準入出力で Language Server Protocol を話し、開いている C ファイルの指摘を返します。\n"
-                            "  --settings FILE   設定ファイル (既定: veltro-check と同じ順に探します)\n"
-                            "  --timeout SEC     1 ファイルの解析の制限時間 (既定: 60、0 で無制限)\n"
-                            "  --delay MS        入力が止まってから解析するまでの時間 (既定: 300)\n"
-                            "  --stdio           標準入出力を使います (既定。クライアントとの互換のため)\n"
-                            "  --version         版を表示します\n"
-                            "  -h, --help        この説明を表示します\n";
-
 int Fail(const QString& text)
 {
     std::fprintf(stderr, "veltro-lsp: %s\n", text.toUtf8().constData());
-    return 2;
+    return kExitError;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The layout, the settings and the library, found and loaded where the runner finds them.
+bool Prepare(const QString& settingsFile, ServerSettings* settings, QString* error)
 {
-    QString settingsFile;
-    ServerSettings settings;
-    settings.workers.timeoutSeconds = kDefaultTimeoutSeconds;
-    for (int i = 1; i < argc; ++i) {
-        const QString arg = QFile::decodeName(argv[i]);
-        const bool hasValue = i + 1 < argc;
-        bool ok = true;
-        if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
-            std::fputs(kServerUsage, stdout);
-            return 0;
-        } else if (arg == QLatin1String("--version")) {
-            std::puts("veltro-lsp " VELTRO_VERSION);
-            return 0;
-        } else if (arg == QLatin1String("--stdio")) {
-            // Some clients name the channel; standard input and output is the only one.
-        } else if (arg == QLatin1String("--settings") && hasValue) {
-            settingsFile = QFile::decodeName(argv[++i]);
-        } else if (arg == QLatin1String("--timeout") && hasValue) {
-            settings.workers.timeoutSeconds = QString::fromLocal8Bit(argv[++i]).toDouble(&ok);
-            ok = ok && settings.workers.timeoutSeconds >= 0;
-        } else if (arg == QLatin1String("--delay") && hasValue) {
-            settings.delayMs = QString::fromLocal8Bit(argv[++i]).toInt(&ok);
-            ok = ok && settings.delayMs >= 0;
-        } else {
-            ok = false;
-        }
-        if (!ok)
-            return Fail(QStringLiteral("オプションが正しくありません: ") + arg + QStringLiteral("\n") +
-                        QString::fromUtf8(kServerUsage));
-    }
-
     const QString programFolder =
         QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
     // Installed or beside the program, its parts are where the runner finds them.
     const Layout layout = PlacedLayout(ResolveLayout(programFolder, SessionUserFolders(), getpid()), programFolder);
-    settings.helpPage =
+    settings->helpPage =
         QUrl::fromLocalFile(HelpFolder(layout) + QStringLiteral("/index.html")).toString(QUrl::FullyEncoded);
     // The server's one settings group: every document is analysed with its request.
     Settings group;
-    {
-        QString error;
-        if (!LoadRunSettings(settingsFile, layout, &group, &error))
-            return Fail(error);
-    }
-    settings.workers.request = group.Request;
+    if (!LoadRunSettings(settingsFile, layout, &group, error))
+        return false;
+    settings->workers.request = group.Request;
     // Loaded once here; every worker inherits it.
-    settings.workers.libraryPath = QFileInfo(LibraryFile(layout)).absoluteFilePath();
-    if (!dlopen(QFile::encodeName(LibraryFile(layout)).constData(), RTLD_NOW | RTLD_LOCAL))
-        return Fail(QStringLiteral("解析ライブラリを読み込めません: ") + QString::fromLocal8Bit(dlerror()));
-    settings.maxJobs = CoreCount();
-    settings.workers.jobs = 1;
-    settings.workers.encoding = InputEncoding::Cp932;  // the server converts the editor's text itself
+    settings->workers.libraryPath = QFileInfo(LibraryFile(layout)).absoluteFilePath();
+    if (!dlopen(QFile::encodeName(LibraryFile(layout)).constData(), RTLD_NOW | RTLD_LOCAL)) {
+        *error = QStringLiteral("解析ライブラリを読み込めません: ") + QString::fromLocal8Bit(dlerror());
+        return false;
+    }
+    settings->maxJobs = CoreCount();
+    settings->workers.jobs = 1;
+    settings->workers.encoding = InputEncoding::Cp932;  // the server converts the editor's text itself
+    return true;
+}
 
-    // The protocol owns standard output; anything else printed goes to standard error.
-    QFile protocol;
-    if (!protocol.open(dup(STDOUT_FILENO), QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
-        return Fail(QStringLiteral("標準出力に書き込めません。"));
+// The protocol owns standard output; anything else printed goes to standard error.
+bool TakeStandardOutput(QFile* protocol)
+{
+    if (!protocol->open(dup(STDOUT_FILENO), QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
+        return false;
     dup2(STDERR_FILENO, STDOUT_FILENO);
-    std::signal(SIGPIPE, SIG_IGN);
+    return true;
+}
 
+// Feeds the server the editor's messages, the time and its jobs' ends until the editor says
+// exit, goes away or stops listening; the protocol's exit code.
+int Serve(const ServerSettings& settings, QFile& protocol)
+{
     bool lost = false;  // the editor stopped listening
     Server server(settings, [&](const std::string& body) {
         const std::string framed = Frame(body);
@@ -132,4 +99,32 @@ int main(int argc, char** argv)
         }
     }
     return server.ExitCode();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QFile::decodeName(argv[i]));
+    ServerOptions options;
+    QString error;
+    if (!ParseServerOptions(args, &options, &error))
+        return Fail(error + QLatin1Char('\n') + QString::fromUtf8(ServerUsageText()));
+    if (options.help) {
+        std::fputs(ServerUsageText().constData(), stdout);
+        return kExitClean;
+    }
+    if (options.version) {
+        std::puts("veltro-lsp " VELTRO_VERSION);
+        return kExitClean;
+    }
+    if (!Prepare(options.settingsFile, &options.server, &error))
+        return Fail(error);
+    QFile protocol;
+    if (!TakeStandardOutput(&protocol))
+        return Fail(QStringLiteral("標準出力に書き込めません。"));
+    std::signal(SIGPIPE, SIG_IGN);
+    return Serve(options.server, protocol);
 }

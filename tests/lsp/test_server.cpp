@@ -237,9 +237,11 @@ TEST_F(LspServerTest, WhatAServerKilledOutrightLeftIsSweptByTheNextAnalysis)
         const int server = static_cast<int>(killed.Process().processId());
         std::set<int> below;
         QDeadlineTimer deadline(60000);
-        while ((below = Descendants(server)).size() < 2 && !deadline.hasExpired())  // the job and its workers
+        // The job, its scheduler, the cleaner and a worker: the scheduler sweeps the folders of
+        // dead runs before it starts a worker, and must not find this server dead yet.
+        while ((below = Descendants(server)).size() < 4 && !deadline.hasExpired())
             killed.Process().waitForFinished(50);
-        ASSERT_GE(below.size(), 2u);
+        ASSERT_GE(below.size(), 4u);
         killed.Process().kill();
         ASSERT_TRUE(killed.Process().waitForFinished());
         for (int pid : below)
