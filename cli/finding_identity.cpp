@@ -50,8 +50,7 @@ QString NormalisedMessage(int item, const QString& message)
     return text.simplified();
 }
 
-QString FindingIdentities::Key(const QString& path, int item, int line, const QString& message,
-                               const QString& lineText)
+QString FindingIdentities::Key(const QString& path, int item, int line, const QString& message, const QString& lineText)
 {
     if (line <= 0)
         return path + kSeparator + QString::number(item) + kSeparator + QStringLiteral("file");
