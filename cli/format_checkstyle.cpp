@@ -22,7 +22,8 @@ QString ErrorElement(int line, const char* severity, const QString& message, con
 class CheckstyleWriter : public ReportWriter {
 public:
     explicit CheckstyleWriter(const ReportContext& context)
-        : stream_(context.out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<checkstyle version=\"" VELTRO_VERSION "\">\n",
+        : stream_(context.out,
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<checkstyle version=\"" VELTRO_VERSION "\">\n",
                   kConcatenated, "</checkstyle>\n")
     {
     }

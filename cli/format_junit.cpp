@@ -35,15 +35,16 @@ public:
         QSet<QString> names;
         for (const ItemReport& item : report.items) {
             const QString shown = texts_.DisplayName(item.number);
-            const QString name = UniqueName(
-                shown.isEmpty() ? QStringLiteral("V%1").arg(item.number)
-                                : QStringLiteral("V%1 %2").arg(item.number).arg(shown),
-                &names);
+            const QString name = UniqueName(shown.isEmpty() ? QStringLiteral("V%1").arg(item.number)
+                                                            : QStringLiteral("V%1 %2").arg(item.number).arg(shown),
+                                            &names);
             QString body;
             int reported = 0;
             for (const Finding& finding : item.findings)
                 if (finding.hidden == Hidden::No) {
-                    body += QStringLiteral("%1: %2\n").arg(finding.line > 0 ? finding.line : 1).arg(finding.message.trimmed());
+                    body += QStringLiteral("%1: %2\n")
+                                .arg(finding.line > 0 ? finding.line : 1)
+                                .arg(finding.message.trimmed());
                     ++reported;
                 }
             ++tests;
@@ -53,16 +54,18 @@ public:
                 continue;
             }
             ++failures;
-            cases += QStringLiteral(">\n      <failure type=\"V%1\" message=\"%2 件の指摘\">%3</failure>\n    </testcase>\n")
-                         .arg(item.number)
-                         .arg(reported)
-                         .arg(XmlEscaped(body, true));
+            cases +=
+                QStringLiteral(">\n      <failure type=\"V%1\" message=\"%2 件の指摘\">%3</failure>\n    </testcase>\n")
+                    .arg(item.number)
+                    .arg(reported)
+                    .arg(XmlEscaped(body, true));
         }
         if (!report.ok) {
             ++tests;
             ++errors;
-            cases += QStringLiteral("    <testcase classname=\"%1\" name=\"解析\">\n      <error type=\"%2\" message=\"%3\"/>\n"
-                                    "    </testcase>\n")
+            cases += QStringLiteral(
+                         "    <testcase classname=\"%1\" name=\"解析\">\n      <error type=\"%2\" message=\"%3\"/>\n"
+                         "    </testcase>\n")
                          .arg(suite, XmlEscaped(report.statusName), XmlEscaped(report.message));
         }
         tests_ += tests;

@@ -17,7 +17,8 @@ const char* DiagnosticSeverity(Weight weight)
 class RdjsonWriter : public ReportWriter {
 public:
     explicit RdjsonWriter(const ReportContext& context)
-        : stream_(context.out, "{\n  \"source\": {\"name\": \"veltro\"},\n  \"diagnostics\": [\n", kJsonElements, "  ]\n}\n"),
+        : stream_(context.out, "{\n  \"source\": {\"name\": \"veltro\"},\n  \"diagnostics\": [\n", kJsonElements,
+                  "  ]\n}\n"),
           helpPage_(context.texts->helpPage)
     {
     }
@@ -37,10 +38,11 @@ public:
                 const QJsonObject diagnostic{
                     {QStringLiteral("message"), finding.message.trimmed()},
                     {QStringLiteral("location"),
-                     QJsonObject{{QStringLiteral("path"), path},
-                                 {QStringLiteral("range"),
-                                  QJsonObject{{QStringLiteral("start"),
-                                               QJsonObject{{QStringLiteral("line"), finding.line > 0 ? finding.line : 1}}}}}}},
+                     QJsonObject{
+                         {QStringLiteral("path"), path},
+                         {QStringLiteral("range"),
+                          QJsonObject{{QStringLiteral("start"),
+                                       QJsonObject{{QStringLiteral("line"), finding.line > 0 ? finding.line : 1}}}}}}},
                     {QStringLiteral("severity"), QString::fromLatin1(DiagnosticSeverity(ClassOf(item.number).weight))},
                     {QStringLiteral("code"), code}};
                 stream_.Add("    " + QJsonDocument(diagnostic).toJson(QJsonDocument::Compact));

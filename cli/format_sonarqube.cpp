@@ -45,18 +45,19 @@ QByteArray Head(const ReportContext& context)
         const ItemClass itemClass = ClassOf(item);
         const QString name = context.texts->DisplayName(item);
         const QString advice = AdviceText(item);
-        rules.append(QJsonObject{
-            {QStringLiteral("id"), QStringLiteral("V%1").arg(item)},
-            {QStringLiteral("name"), name.isEmpty() ? QStringLiteral("V%1").arg(item) : name},
-            {QStringLiteral("description"), advice.isEmpty() ? (name.isEmpty() ? QStringLiteral("V%1").arg(item) : name)
-                                                             : advice},
-            {QStringLiteral("engineId"), QStringLiteral("veltro")},
-            {QStringLiteral("cleanCodeAttribute"), QString::fromLatin1(itemClass.attribute)},
-            {QStringLiteral("type"), QString::fromLatin1(RuleType(itemClass))},
-            {QStringLiteral("severity"), QString::fromLatin1(RuleSeverity(itemClass.weight))},
-            {QStringLiteral("impacts"),
-             QJsonArray{QJsonObject{{QStringLiteral("softwareQuality"), QString::fromLatin1(itemClass.quality)},
-                                    {QStringLiteral("severity"), QString::fromLatin1(ImpactSeverity(itemClass.weight))}}}}});
+        rules.append(
+            QJsonObject{{QStringLiteral("id"), QStringLiteral("V%1").arg(item)},
+                        {QStringLiteral("name"), name.isEmpty() ? QStringLiteral("V%1").arg(item) : name},
+                        {QStringLiteral("description"),
+                         advice.isEmpty() ? (name.isEmpty() ? QStringLiteral("V%1").arg(item) : name) : advice},
+                        {QStringLiteral("engineId"), QStringLiteral("veltro")},
+                        {QStringLiteral("cleanCodeAttribute"), QString::fromLatin1(itemClass.attribute)},
+                        {QStringLiteral("type"), QString::fromLatin1(RuleType(itemClass))},
+                        {QStringLiteral("severity"), QString::fromLatin1(RuleSeverity(itemClass.weight))},
+                        {QStringLiteral("impacts"),
+                         QJsonArray{QJsonObject{
+                             {QStringLiteral("softwareQuality"), QString::fromLatin1(itemClass.quality)},
+                             {QStringLiteral("severity"), QString::fromLatin1(ImpactSeverity(itemClass.weight))}}}}});
     }
     QByteArray head = "{\n  \"rules\": [";
     for (qsizetype i = 0; i < rules.size(); ++i)
@@ -67,7 +68,8 @@ QByteArray Head(const ReportContext& context)
 
 class SonarQubeWriter : public ReportWriter {
 public:
-    explicit SonarQubeWriter(const ReportContext& context) : stream_(context.out, Head(context), kJsonElements, "  ]\n}\n")
+    explicit SonarQubeWriter(const ReportContext& context)
+        : stream_(context.out, Head(context), kJsonElements, "  ]\n}\n")
     {
     }
 

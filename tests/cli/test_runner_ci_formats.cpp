@@ -116,7 +116,8 @@ TEST_F(CiFormatTest, FingerprintsFollowTheFindingNotItsLine)
     Write("g.c", Golden());
     const auto fingerprints = [this]() {
         QStringList quality, sarif;
-        for (const QJsonValue& issue : QJsonDocument::fromJson(Run({"--no-cache", "--format", "codequality", "g.c"}).out).array())
+        for (const QJsonValue& issue :
+             QJsonDocument::fromJson(Run({"--no-cache", "--format", "codequality", "g.c"}).out).array())
             quality << issue["fingerprint"].toString();
         const QJsonDocument log = QJsonDocument::fromJson(Run({"--no-cache", "--format", "sarif", "g.c"}).out);
         for (const QJsonValue& result : Get(log.object(), "runs/0/results").toArray())
