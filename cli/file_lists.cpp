@@ -296,8 +296,8 @@ bool SplitFileList(const QByteArray& bytes, bool nulSeparated, QList<QByteArray>
         if (name.isEmpty())
             continue;
         if (name.contains('\0')) {
-            *error = QStringLiteral("%1 行目の名前に NUL 文字があります (NUL で区切った一覧には -0 を指定します)")
-                         .arg(line);
+            *error =
+                QStringLiteral("%1 行目の名前に NUL 文字があります (NUL で区切った一覧には -0 を指定します)").arg(line);
             return false;
         }
         names->append(name);

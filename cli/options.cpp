@@ -138,7 +138,7 @@ bool SetBuildFolder(const QString& value, Options* options)
 {
     if (value.isEmpty())
         return false;
-    options->compileCommands = value + QStringLiteral("/compile_commands.json");
+    options->compileCommands = value + (value.endsWith(QLatin1Char('/')) ? "" : "/") + "compile_commands.json";
     return true;
 }
 

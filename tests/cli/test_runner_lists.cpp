@@ -51,12 +51,12 @@ TEST_F(RunnerListsTest, CompileDatabaseChecksItsCFilesWhereverTheyAre)
     Write("src/b.c", CleanSource());
     Write("-o.c", CleanSource());  // a name, never the option -o
     const QByteArray build = QFile::encodeName(Path("build"));
-    const QByteArray database = "[{\"directory\":\"" + build + "\",\"file\":\"../src/a.c\",\"arguments\":[\"cc\",\"-c\"]}," +
-                                "{\"directory\":\"" + build + "\",\"file\":\"" + QFile::encodeName(Path("src/b.c")) +
-                                "\"},{\"directory\":\"" + build + "/..\",\"file\":\"src/a.c\"}," +
-                                "{\"directory\":\"" + build + "\",\"file\":\"../src/a.h\"}," +
-                                "{\"directory\":\"" + build + "/..\",\"file\":\"-o.c\"}," + "{\"directory\":\"" +
-                                QFile::encodeName(outside.path()) + "\",\"file\":\"z.c\"}]";
+    const QByteArray database =
+        "[{\"directory\":\"" + build + "\",\"file\":\"../src/a.c\",\"arguments\":[\"cc\",\"-c\"]}," +
+        "{\"directory\":\"" + build + "\",\"file\":\"" + QFile::encodeName(Path("src/b.c")) + "\"},{\"directory\":\"" +
+        build + "/..\",\"file\":\"src/a.c\"}," + "{\"directory\":\"" + build + "\",\"file\":\"../src/a.h\"}," +
+        "{\"directory\":\"" + build + "/..\",\"file\":\"-o.c\"}," + "{\"directory\":\"" +
+        QFile::encodeName(outside.path()) + "\",\"file\":\"z.c\"}]";
     Write("build/compile_commands.json", database);
     const QStringList expected{"src/a.c", "src/b.c", "-o.c", outside.filePath("z.c")};
     const QList<QStringList> spellings{{"-p", "build"},
@@ -148,12 +148,14 @@ TEST_F(RunnerListsTest, ShardAutoTakesTheShareGitLabNamesAndSaysWhich)
         Write(QStringLiteral("src/f%1.c").arg(i), BadSource());
     QStringList all;
     for (int k = 1; k <= 3; ++k) {
-        const Outcome given = RunWith({"--format", "json", "--no-cache", "--shard", QStringLiteral("%1/3").arg(k), "src"});
+        const Outcome given =
+            RunWith({"--format", "json", "--no-cache", "--shard", QStringLiteral("%1/3").arg(k), "src"});
         const Outcome automatic = RunWith({"--format", "json", "--no-cache", "--shard", "auto", "src"}, {},
                                           {{"CI_NODE_INDEX", QString::number(k)}, {"CI_NODE_TOTAL", "3"}});
         EXPECT_EQ(given.exitCode, automatic.exitCode) << automatic.err.toStdString();
         EXPECT_EQ(Paths(given.out), Paths(automatic.out));
-        EXPECT_TRUE(automatic.err.contains(QStringLiteral("CI_NODE_INDEX=%1、CI_NODE_TOTAL=3 から分担 %1/3").arg(k).toUtf8()))
+        EXPECT_TRUE(
+            automatic.err.contains(QStringLiteral("CI_NODE_INDEX=%1、CI_NODE_TOTAL=3 から分担 %1/3").arg(k).toUtf8()))
             << automatic.err.toStdString();
         all += Paths(automatic.out);
     }
@@ -187,9 +189,9 @@ TEST_F(RunnerListsTest, FailUnderGatesOnTheScoreInARunAndAMerge)
         bool namesBad;  // standard error names bad.c with its score
     };
     const Case cases[] = {
-        {{"bad.c", "ok.c"}, 1, false},                          // findings fail without it
-        {{"--fail-under", "0", "bad.c", "ok.c"}, 0, false},     // with it the score decides
-        {{"--fail-under", atBad, "bad.c", "ok.c"}, 0, false},   // "below" is strict
+        {{"bad.c", "ok.c"}, 1, false},                         // findings fail without it
+        {{"--fail-under", "0", "bad.c", "ok.c"}, 0, false},    // with it the score decides
+        {{"--fail-under", atBad, "bad.c", "ok.c"}, 0, false},  // "below" is strict
         {{"--fail-under", aboveBad, "bad.c", "ok.c"}, 1, true},
         {{"--fail-under", aboveBad, "ok.c"}, 0, false},
         {{"--fail-under", aboveBad, "bad.c", "missing.c"}, 2, true},  // an error outweighs it
@@ -200,7 +202,8 @@ TEST_F(RunnerListsTest, FailUnderGatesOnTheScoreInARunAndAMerge)
     for (const Case& c : cases) {
         const Outcome o = RunWith(QStringList{"--no-cache"} + c.args);
         EXPECT_EQ(c.exit, o.exitCode) << c.args.join(' ').toStdString() << ": " << o.err.toStdString();
-        const QByteArray said = QStringLiteral("bad.c: 点数 %1 が --fail-under %2 に届きません。").arg(bad).arg(bad + 1).toUtf8();
+        const QByteArray said =
+            QStringLiteral("bad.c: 点数 %1 が --fail-under %2 に届きません。").arg(bad).arg(bad + 1).toUtf8();
         EXPECT_EQ(c.namesBad, o.err.contains(said)) << c.args.join(' ').toStdString() << ": " << o.err.toStdString();
     }
     // A merge gates the same way on the shards' scores.
