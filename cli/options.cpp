@@ -300,6 +300,8 @@ bool ParseTimeoutSeconds(const QString& value, double* seconds)
 QByteArray UsageText()
 {
     QByteArray text = "使い方: veltro-check [オプション] FILE.c|フォルダ ...\n"
+                      "        veltro-check [オプション] -p BUILD_DIR|--compile-commands FILE|--files-from FILE "
+                      "[FILE.c|フォルダ ...]\n"
                       "        veltro-check merge [--format " +
                       FormatNames(FormatOrder::Rows) + "] [-o FILE] [--fail-under SCORE] SHARD.json ...\n";
     text += kUsageAbout + FormatHelp() + "\nオプション:\n";
