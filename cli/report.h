@@ -76,4 +76,8 @@ private:
 FileReport MakeReport(const InputFile& file, const WorkerOutcome& outcome, SettingsTexts& texts, bool assess,
                       bool findings = true);
 
+// An analysed file that scores under `failUnder` (negative: no bound), and how that is said.
+bool BelowScore(const FileReport& report, int failUnder);
+QString BelowScoreText(const FileReport& report, int failUnder);
+
 #endif

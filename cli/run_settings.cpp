@@ -81,7 +81,7 @@ int PrepareSettings(const char* argv0, RunState* run)
     run->base = PlacedLayout(ResolveLayout(programFolder, SessionUserFolders(), getpid()), programFolder);
     // A report written over what it reports on would destroy it: refused before anything is read.
     run->output = QFile::encodeName(options.output);
-    QList<QByteArray> guarded = options.inputBytes;
+    QList<QByteArray> guarded = options.inputBytes + ListFiles(options);
     for (const QString& settings : {options.settingsFile, run->base.settingsFile, run->base.defaultsFile})
         if (!settings.isEmpty())
             guarded << QFile::encodeName(settings);
