@@ -36,17 +36,24 @@ FileState StartAnalysis(const QString& fileName, const QByteArray& bytes, const 
 {
     // Named like the runner's folders, so a later run sweeps what a killed server left.
     job->folder = std::make_unique<QTemporaryDir>(QFile::decodeName(FolderTemplate(FolderRoot(), "lsp-")));
-    if (!job->folder->isValid())
+    errno = 0;
+    if (!job->folder->isValid()) {
+        job->error = errno;
         return FileState::ReadFailed;
+    }
     const QString path = job->folder->filePath(fileName);
     QFile copy(path);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush())
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush()) {
+        job->error = errno;
         return FileState::ReadFailed;
+    }
     copy.close();
 
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        job->error = errno;
         return FileState::WorkerFailed;
+    }
     // A cancel that comes before the workers watch for it waits for them.
     sigset_t stop, previous;
     sigemptyset(&stop);
@@ -54,6 +61,7 @@ FileState StartAnalysis(const QString& fileName, const QByteArray& bytes, const 
     sigprocmask(SIG_BLOCK, &stop, &previous);
     const pid_t server = getpid();
     const pid_t pid = fork();
+    const int forkError = errno;
     if (pid == 0) {
         // The editor's channels and the other jobs' pipes belong to the server alone. The answer
         // takes standard input's place: nothing the library or the workers print can reach it.
@@ -67,6 +75,7 @@ FileState StartAnalysis(const QString& fileName, const QByteArray& bytes, const 
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     close(fds[1]);
     if (pid < 0) {
+        job->error = forkError;
         close(fds[0]);
         return FileState::WorkerFailed;
     }

@@ -108,8 +108,10 @@ TEST_F(LspServerTest, ProtocolErrorsAreAnsweredAndTheServerGoesOn)
     client.Send({{"jsonrpc", "2.0"}, {"id", 4}, {"method", "textDocument/hover"}, {"params", json::object()}});
     EXPECT_EQ(-32002, error(4));
     client.Initialize();
-    client.Send({{"jsonrpc", "2.0"}, {"id", 5}, {"method", "textDocument/hover"}, {"params", json::object()}});
+    client.Send({{"jsonrpc", "2.0"}, {"id", 5}, {"method", "textDocument/rename"}, {"params", json::object()}});
     EXPECT_EQ(-32601, error(5));
+    client.Send({{"jsonrpc", "2.0"}, {"id", 7}, {"method", "textDocument/hover"}, {"params", json::object()}});
+    EXPECT_EQ(-32602, error(7));
     client.Send({{"jsonrpc", "2.0"}, {"id", 6}, {"method", 7}});
     EXPECT_EQ(-32600, error(6));
     // A notification that does not fit is dropped without an answer; the server goes on.
@@ -207,7 +209,11 @@ TEST_F(LspServerTest, ACrashOrHangIsReportedOnTheDocumentAndTheServerGoesOn)
     int version = 0;
     for (const auto& c : cases) {
         client.Notify("textDocument/didOpen", Open(kUri, ++version, BadSource(c.marker)));
-        const json failed = client.Diagnostics(kUri, version);
+        // One error saying why, beside the information that characters became 〓.
+        json failed = json::array();
+        for (const json& d : client.Diagnostics(kUri, version))
+            if (d["severity"] != 3)
+                failed.push_back(d);
         ASSERT_EQ(1u, failed.size()) << c.marker;
         EXPECT_EQ(1, failed[0]["severity"]);
         EXPECT_NE(std::string::npos, failed[0]["message"].get<std::string>().find(c.says));
