@@ -85,8 +85,7 @@ void Adoption::Apply(FileReport* report)
         const QList<Suppression> stale = ApplySuppressions(lines, &findings, &unclosed);
         const QByteArray shown = EscapeControls(report->file.display).toUtf8();
         const auto list = [&](const Suppression& s, const QString& what) {
-            std::fprintf(stderr, "%s:%d: %s\n", shown.constData(), s.line,
-                         EscapeControls(what).toUtf8().constData());
+            std::fprintf(stderr, "%s:%d: %s\n", shown.constData(), s.line, EscapeControls(what).toUtf8().constData());
             ++unmatched_;
         };
         if (options_.reportUnmatched)

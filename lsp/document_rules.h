@@ -60,11 +60,11 @@ private:
 
 // What a document's diagnostics are made from besides the worker's outcome.
 struct DocumentFacts {
-    std::string text;     // the editor's text (UTF-8)
-    QByteArray analysed;  // the copy the worker analysed (CP932)
-    QString path;         // the document's file; empty when it has none
-    QString helpPage;     // file URI of the help page
-    QStringList notices;  // about the whole text, on its first line
+    std::string text;      // the editor's text (UTF-8)
+    QByteArray analysed;   // the copy the worker analysed (CP932)
+    QString path;          // the document's file; empty when it has none
+    QString helpPage;      // file URI of the help page
+    QStringList notices;   // about the whole text, on its first line
     int replacedLine = 0;  // where the first character that became 〓 is, with its notice
     QString replacedNotice;
     const Baseline* baseline = nullptr;

@@ -24,7 +24,8 @@ QString Entities(QString text)
         const QRegularExpressionMatch m = it.next();
         out += text.mid(at, m.capturedStart() - at);
         const uint code = m.captured(1).toUInt();
-        out += code > 0 && code <= 0x10FFFF ? QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1) : QString();
+        out +=
+            code > 0 && code <= 0x10FFFF ? QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1) : QString();
         at = m.capturedEnd();
     }
     out += text.mid(at);
@@ -76,14 +77,14 @@ QList<Published> FindingsOf(const json& published)
     for (const json& d : published)
         if (d.is_object() && d.value("code", json()).is_number_integer() && d.contains("data") &&
             d["data"].is_object() && d["data"].value("line", json()).is_number_integer())
-            found.append({d["code"].get<int>(), d["data"]["line"].get<int>(),
-                          d["range"]["start"]["line"].get<int>(), d});
+            found.append(
+                {d["code"].get<int>(), d["data"]["line"].get<int>(), d["range"]["start"]["line"].get<int>(), d});
     return found;
 }
 
 struct TextLines {
-    QStringList lines;      // without their line ends
-    QList<bool> endInBlock;  // the line ends inside a /* */ comment
+    QStringList lines;          // without their line ends
+    QList<bool> endInBlock;     // the line ends inside a /* */ comment
     bool lineComments = false;  // the document writes its comments with //
     QString lineEnd;
 };
@@ -172,10 +173,8 @@ json LineEdit(const TextLines& scan, int index, const QList<int>& items)
 
 json Action(const char* title, const std::string& uri, const json& edits, const json& diagnostics)
 {
-    return {{"title", title},
-            {"kind", "quickfix"},
-            {"diagnostics", diagnostics},
-            {"edit", {{"changes", {{uri, edits}}}}}};
+    return {
+        {"title", title}, {"kind", "quickfix"}, {"diagnostics", diagnostics}, {"edit", {{"changes", {{uri, edits}}}}}};
 }
 
 }  // namespace
@@ -259,7 +258,8 @@ json SuppressionActions(const std::string& uri, const std::string& text, const j
         const QString directive = QStringLiteral("veltro-ignore-file ") + ItemList(fileItems);
         const QString comment = scan.lineComments ? QStringLiteral("// ") + directive
                                                   : QStringLiteral("/* ") + directive + QStringLiteral(" */");
-        actions.push_back(Action("このファイルで抑止", uri, json::array({Insert(0, 0, comment + scan.lineEnd)}), covered));
+        actions.push_back(
+            Action("このファイルで抑止", uri, json::array({Insert(0, 0, comment + scan.lineEnd)}), covered));
     }
     return actions;
 }

@@ -161,8 +161,8 @@ void Server::Request(const json& id, const std::string& method, const json& para
             const auto name = [&](int item) {
                 return settings_.rules ? settings_.rules->ItemName(path, item) : QString();
             };
-            return Respond(id, HoverAt(found->second.published, found->second.text, line, name,
-                                       settings_.helpSections));
+            return Respond(id,
+                           HoverAt(found->second.published, found->second.text, line, name, settings_.helpSections));
         }
         const json& range = params.at("range");
         if (!current)
@@ -228,8 +228,7 @@ void Server::WatchedFilesChanged(const json& params, double now)
     for (const json& change : params.at("changes")) {
         const QString path = PathOf(change.at("uri"));
         settings = settings || QFileInfo(path).fileName() == QLatin1String("veltro.ini");
-        baseline = baseline ||
-                   (settings_.rules && !path.isEmpty() && path == settings_.rules->BaselineFile());
+        baseline = baseline || (settings_.rules && !path.isEmpty() && path == settings_.rules->BaselineFile());
     }
     if (!settings_.rules || (!settings && !baseline))
         return;

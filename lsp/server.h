@@ -53,7 +53,7 @@ private:
         std::unique_ptr<AnalysisJob> job;
         int64_t jobVersion = 0;
         nlohmann::json published = nlohmann::json::array();  // the last diagnostics sent
-        std::string publishedText;                            // the text they were made for
+        std::string publishedText;                           // the text they were made for
         std::string jobText;
         std::vector<nlohmann::json> pulls;  // diagnostic requests waiting for the analysis
     };
@@ -78,8 +78,8 @@ private:
     std::function<void(const std::string&)> send_;
     std::map<std::string, Document> documents_;
     std::vector<std::unique_ptr<AnalysisJob>> dropped_;  // cancelled, still ending
-    int nextRequest_ = 1;         // ids of the server's own requests
-    bool watchFiles_ = false;     // the client registers file watchers on request
+    int nextRequest_ = 1;                                // ids of the server's own requests
+    bool watchFiles_ = false;                            // the client registers file watchers on request
     bool initialized_ = false;
     bool shutdown_ = false;
     bool exited_ = false;
