@@ -13,6 +13,14 @@
 
 namespace {
 
+// Why a folder cannot be made from `folderTemplate`, which Qt does not keep: asked again.
+int CreationError(QByteArray folderTemplate)
+{
+    if (mkdtemp(folderTemplate.data()))
+        return rmdir(folderTemplate.constData()) == 0 ? EAGAIN : errno;
+    return errno;
+}
+
 [[noreturn]] void RunJob(const QString& path, const WorkerSettings& settings,
                          const std::function<std::string(const WorkerOutcome&)>& describe, int answer)
 {
@@ -35,10 +43,10 @@ FileState StartAnalysis(const QString& fileName, const QByteArray& bytes, const 
                         const std::function<std::string(const WorkerOutcome&)>& describe, AnalysisJob* job)
 {
     // Named like the runner's folders, so a later run sweeps what a killed server left.
-    job->folder = std::make_unique<QTemporaryDir>(QFile::decodeName(FolderTemplate(FolderRoot(), "lsp-")));
-    errno = 0;
+    const QByteArray folderTemplate = FolderTemplate(FolderRoot(), "lsp-");
+    job->folder = std::make_unique<QTemporaryDir>(QFile::decodeName(folderTemplate));
     if (!job->folder->isValid()) {
-        job->error = errno;
+        job->error = CreationError(folderTemplate);
         return FileState::ReadFailed;
     }
     const QString path = job->folder->filePath(fileName);

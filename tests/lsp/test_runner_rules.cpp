@@ -91,8 +91,8 @@ std::map<std::string, Findings> RunnerFindings(const QString& root, const QStrin
 {
     QProcess runner;
     runner.setWorkingDirectory(root);
-    runner.start(QStringLiteral(VELTRO_APP_DIR "/veltro-check"), QStringList{QStringLiteral("--format"),
-                                                                             QStringLiteral("gcc")} + args);
+    runner.start(QStringLiteral(VELTRO_APP_DIR "/veltro-check"),
+                 QStringList{QStringLiteral("--format"), QStringLiteral("gcc")} + args);
     EXPECT_TRUE(runner.waitForFinished(120000));
     EXPECT_NE(2, runner.exitCode()) << runner.readAllStandardError().toStdString();
     static const QRegularExpression row(QStringLiteral("^(.*):(\\d+):1: warning: .* \\[veltro-(\\d+)\\]$"));
@@ -127,7 +127,8 @@ TEST(RunnerRules, TheServerPublishesWhatTheRunnerReportsForEveryFile)
     Write(root + QStringLiteral("/sub/sub.c"), kSub);
     Write(root + QStringLiteral("/sub/deeper/deeper.c"), kDeeper);
     // deeper.c's findings of today are accepted; then lines come above them and a new gets.
-    const QStringList files{QStringLiteral("top.c"), QStringLiteral("sub/sub.c"), QStringLiteral("sub/deeper/deeper.c")};
+    const QStringList files{QStringLiteral("top.c"), QStringLiteral("sub/sub.c"),
+                            QStringLiteral("sub/deeper/deeper.c")};
     RunnerFindings(root, {QStringLiteral("--write-baseline"), QStringLiteral("base.json"), files.last()});
     QByteArray moved = QByteArray("/* moved */\n\n") + kDeeper;
     moved.replace("    return n;", "    gets(b);\n    return n;");
@@ -152,11 +153,10 @@ TEST(RunnerRules, TheServerPublishesWhatTheRunnerReportsForEveryFile)
         QFile source(root + QLatin1Char('/') + file);
         ASSERT_TRUE(source.open(QIODevice::ReadOnly));
         const std::string uri = QUrl::fromLocalFile(source.fileName()).toString().toStdString();
-        client.Notify("textDocument/didOpen", {{"textDocument",
-                                                {{"uri", uri},
-                                                 {"languageId", "c"},
-                                                 {"version", ++version},
-                                                 {"text", source.readAll().toStdString()}}}});
+        client.Notify(
+            "textDocument/didOpen",
+            {{"textDocument",
+              {{"uri", uri}, {"languageId", "c"}, {"version", ++version}, {"text", source.readAll().toStdString()}}}});
         const json diagnostics = client.Diagnostics(uri, version);
         EXPECT_EQ(expected.at(file.toStdString()), Published(diagnostics)) << file.toStdString();
         if (file == files.first()) {

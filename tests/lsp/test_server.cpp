@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QThread>
 #include <QUrl>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <set>
 
 namespace {
@@ -327,6 +330,61 @@ TEST_F(LspServerTest, InstalledItFindsItsPartsAndTheUsersSettingsAsTheRunnerDoes
         }
     EXPECT_EQ(0, client.Finish());
     ExpectNoTemporaryFolders();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LspServerTest, ASignalEndsTheServerWithItsAnalysesAndTheirFolders)
+{
+    const QString program = FaultyProgram();
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        LspClient client(program, {QStringLiteral("--timeout"), QStringLiteral("0")}, tmp.path());
+        client.Initialize();
+        client.Notify("textDocument/didOpen", Open(kUri, 1, BadSource("VELTRO_TEST_HANG")));
+        const int server = static_cast<int>(client.Process().processId());
+        QDeadlineTimer deadline(60000);
+        // The analysis is under way: its folder holds the editor's text.
+        while ((Descendants(server).size() < 4 || QDir(tmp.path()).isEmpty()) && !deadline.hasExpired())
+            client.Process().waitForFinished(50);
+        ASSERT_FALSE(QDir(tmp.path()).isEmpty()) << signal;
+        kill(server, signal);
+        ASSERT_TRUE(client.Process().waitForFinished(60000)) << signal;
+        EXPECT_EQ(QProcess::NormalExit, client.Process().exitStatus()) << signal;
+        EXPECT_EQ(128 + signal, client.Process().exitCode()) << signal;
+        ExpectNoTemporaryFolders();
+    }
+}
+
+TEST_F(LspServerTest, ADocumentWhoseCopyCannotBeWrittenSaysWhy)
+{
+    // Any name a URI gives is analysed; a temporary folder that cannot take the copy is named
+    // with the system's reason.
+    const std::string longName = "file:///nowhere/" + std::string(300, 'x') + ".c";
+    const std::string slashName = "file:///nowhere/a%2Fb.c";
+    LspClient client(QStringLiteral(VELTRO_LSP), {}, tmp.path());
+    client.Initialize();
+    for (const std::string& uri : {longName, slashName}) {
+        client.Notify("textDocument/didOpen", Open(uri, 1, BadSource()));
+        EXPECT_TRUE(ItemsAndLines(client.Diagnostics(uri, 1)).count({164, 3})) << uri;
+    }
+    EXPECT_EQ(0, client.Finish());
+
+    // No folder can be made in /proc, not even by root.
+    LspClient missing(QStringLiteral(VELTRO_LSP), {}, QStringLiteral("/proc"));
+    missing.Initialize();
+    missing.Notify("textDocument/didOpen", Open(kUri, 1, BadSource()));
+    std::string said;
+    const json failed = missing.Diagnostics(kUri, 1);
+    for (const json& d : failed)
+        if (d["severity"] == 1)
+            said = d["message"];
+    EXPECT_FALSE(said.empty()) << failed.dump();
+    EXPECT_NE(std::string::npos, said.find("/proc")) << said;
+    EXPECT_NE(std::string::npos, said.find(std::strerror(ENOENT))) << said;
+    EXPECT_EQ(std::string::npos, said.find("Success")) << said;
+    EXPECT_EQ(0, missing.Finish());
 }
 
 }  // namespace
