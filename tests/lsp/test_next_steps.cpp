@@ -56,10 +56,11 @@ protected:
 
     json Actions(LspClient& client, int id, const std::string& uri, int line)
     {
-        client.Request(id, "textDocument/codeAction",
-                       {{"textDocument", {{"uri", uri}}},
-                        {"range", {{"start", {{"line", line}, {"character", 0}}}, {"end", {{"line", line}, {"character", 0}}}}},
-                        {"context", {{"diagnostics", json::array()}}}});
+        client.Request(
+            id, "textDocument/codeAction",
+            {{"textDocument", {{"uri", uri}}},
+             {"range", {{"start", {{"line", line}, {"character", 0}}}, {"end", {{"line", line}, {"character", 0}}}}},
+             {"context", {{"diagnostics", json::array()}}}});
         return client.Response(id)["result"];
     }
 
@@ -77,15 +78,19 @@ TEST_F(NextSteps, TheSuppressionActionsWriteWhatTheRunnerReadsInTheDocumentsStyl
         const char* lineComment;  // in the line action's text
         const char* fileComment;
     } cases[] = {
-        {"block comments", "/* t */\nvoid f(char *b, int n)\n{ switch (n) { case 1: break; }\n  gets(b);\n}\n/* e */\n", 3,
-         " /* veltro-ignore 164 */", "/* veltro-ignore-file 164 */\n"},
-        {"line comments, CRLF", "// t\r\nvoid f(char *b, int n)\r\n{ switch (n) { case 1: break; }\r\n  gets(b); // x\r\n}\r\n// e\r\n",
-         3, " // veltro-ignore 164", "// veltro-ignore-file 164\r\n"},
-        {"wide characters before", "/* t */\nvoid f(char *b, int n)\n{ switch (n) { case 1: break; }\n  gets(b); /* 日本😀 */\n}\n/* e */\n",
+        {"block comments", "/* t */\nvoid f(char *b, int n)\n{ switch (n) { case 1: break; }\n  gets(b);\n}\n/* e */\n",
          3, " /* veltro-ignore 164 */", "/* veltro-ignore-file 164 */\n"},
-        {"a comment the line leaves open", "/* t */\nvoid f(char *b, int n)\n{ switch (n) { case 1: break; }\n  gets(b); /* open\n  */\n}\n/* e */\n",
-         3, " veltro-ignore 164", "/* veltro-ignore-file 164 */\n"},
-        {"a macro continued", "/* t */\nvoid f(char *b, int n)\n{ switch (n) { case 1: break; }\n#define G(b) \\\n  gets(b); \\\n  (void)0\n  G(b);\n}\n/* e */\n",
+        {"line comments, CRLF",
+         "// t\r\nvoid f(char *b, int n)\r\n{ switch (n) { case 1: break; }\r\n  gets(b); // x\r\n}\r\n// e\r\n", 3,
+         " // veltro-ignore 164", "// veltro-ignore-file 164\r\n"},
+        {"wide characters before",
+         "/* t */\nvoid f(char *b, int n)\n{ switch (n) { case 1: break; }\n  gets(b); /* 日本😀 */\n}\n/* e */\n", 3,
+         " /* veltro-ignore 164 */", "/* veltro-ignore-file 164 */\n"},
+        {"a comment the line leaves open",
+         "/* t */\nvoid f(char *b, int n)\n{ switch (n) { case 1: break; }\n  gets(b); /* open\n  */\n}\n/* e */\n", 3,
+         " veltro-ignore 164", "/* veltro-ignore-file 164 */\n"},
+        {"a macro continued",
+         "/* t */\nvoid f(char *b, int n)\n{ switch (n) { case 1: break; }\n#define G(b) \\\n  gets(b); \\\n  (void)0\n  G(b);\n}\n/* e */\n",
          4, "\"/* veltro-ignore 164 */ \"", "/* veltro-ignore-file 164 */\n"},
     };
     LspClient client(QStringLiteral(VELTRO_LSP), {}, tmp.path());
@@ -149,7 +154,8 @@ TEST_F(NextSteps, HoverOnAFindingLineExplainsItsItemAndPullDiagnosticsAnswerAsPu
     EXPECT_EQ("full", pulled["kind"]);
     EXPECT_EQ(published, pulled["items"]);
 
-    client.Request(3, "textDocument/hover", {{"textDocument", {{"uri", uri}}}, {"position", {{"line", 3}, {"character", 3}}}});
+    client.Request(3, "textDocument/hover",
+                   {{"textDocument", {{"uri", uri}}}, {"position", {{"line", 3}, {"character", 3}}}});
     const std::string hover = client.Response(3)["result"]["contents"]["value"];
     InitAdviceTexts();
     std::string message;
@@ -157,10 +163,11 @@ TEST_F(NextSteps, HoverOnAFindingLineExplainsItsItemAndPullDiagnosticsAnswerAsPu
         if (d.value("code", 0) == 164)
             message = d["message"];
     ASSERT_FALSE(message.empty());
-    for (const std::string& part : {std::string("164"), message, AdviceText(164).toStdString(),
-                                    std::string("fgets(line, sizeof(line), stdin);")})
+    for (const std::string& part :
+         {std::string("164"), message, AdviceText(164).toStdString(), std::string("fgets(line, sizeof(line), stdin);")})
         EXPECT_NE(std::string::npos, hover.find(part)) << part << "\n" << hover;
-    client.Request(4, "textDocument/hover", {{"textDocument", {{"uri", uri}}}, {"position", {{"line", 2}, {"character", 0}}}});
+    client.Request(4, "textDocument/hover",
+                   {{"textDocument", {{"uri", uri}}}, {"position", {{"line", 2}, {"character", 0}}}});
     EXPECT_TRUE(client.Response(4)["result"].is_null());
     EXPECT_EQ(0, client.Finish());
 }
@@ -173,8 +180,10 @@ TEST_F(NextSteps, AChangedVeltroIniAnalysesTheOpenDocumentsAgain)
     const std::string uri = QUrl::fromLocalFile(path).toString().toStdString();
     const std::string ini = QUrl::fromLocalFile(tree.filePath(QStringLiteral("veltro.ini"))).toString().toStdString();
     LspClient client(QStringLiteral(VELTRO_LSP), {}, tmp.path());
-    client.Initialize({{"capabilities", {{"workspace", {{"didChangeWatchedFiles", {{"dynamicRegistration", true}}}}}}}});
-    const json registration = client.WaitFor([](const json& m) { return m.value("method", "") == "client/registerCapability"; });
+    client.Initialize(
+        {{"capabilities", {{"workspace", {{"didChangeWatchedFiles", {{"dynamicRegistration", true}}}}}}}});
+    const json registration =
+        client.WaitFor([](const json& m) { return m.value("method", "") == "client/registerCapability"; });
     ASSERT_TRUE(registration.is_object());
     EXPECT_EQ("**/veltro.ini",
               registration["params"]["registrations"][0]["registerOptions"]["watchers"][0]["globPattern"]);
