@@ -26,10 +26,14 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QThread>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
 const int kStopMs = 5000;
+const int kRunnerNice = 5;
 // A report over this is no report of ours (the runner's own bound on a shard).
 const qint64 kMaxReportBytes = qint64(1) << 30;
 
@@ -76,39 +80,48 @@ QByteArray PathBytes(const QJsonObject& file)
 }  // namespace
 
 F_FolderAnalysis::F_FolderAnalysis(Settings& settings, const QString& folder, QWidget* parent)
-    : QDialog(parent), settings_(settings)
+    : QDialog(parent),
+      settings_(settings)
 {
     setObjectName(QStringLiteral("F_FolderAnalysis"));
     setWindowTitle(QStringLiteral("Veltro/フォルダ解析"));
 
-    QWidget* canvas = AddClientArea(this, 9600, 6480);
+    QWidget* canvas = AddClientArea(this, 11400, 7320);
     AddLabel(canvas, "Label1", QStringLiteral("解析フォルダ"), TwipRect(240, 255, 1200, 330));
-    Label2 = AddValueBox(canvas, "Label2", TwipRect(1440, 210, 5400, 420));
-    Command1 = AddButton(canvas, "Command1", QStringLiteral("フォルダ選択(&F)..."), TwipRect(6960, 180, 1260, 480),
+    Label2 = AddValueBox(canvas, "Label2", TwipRect(1440, 210, 6660, 420));
+    Command1 = AddButton(canvas, "Command1", QStringLiteral("フォルダ選択(&F)..."), TwipRect(8220, 180, 1620, 480),
                          this, &F_FolderAnalysis::Command1_Click);
-    Command2 = AddButton(canvas, "Command2", QStringLiteral("解析開始(&S)"), TwipRect(8280, 180, 1080, 480), this,
+    Command2 = AddButton(canvas, "Command2", QStringLiteral("解析開始(&S)"), TwipRect(9960, 180, 1200, 480), this,
                          &F_FolderAnalysis::Command2_Click);
-    ProgressBar1 = Place(new QProgressBar(canvas), "ProgressBar1", TwipRect(240, 810, 7980, 360));
+    ProgressBar1 = Place(new QProgressBar(canvas), "ProgressBar1", TwipRect(240, 810, 9600, 360));
     ProgressBar1->setRange(0, 1);
     ProgressBar1->setValue(0);
     ProgressBar1->setFormat(QStringLiteral("%v / %m"));
-    Command3 = AddButton(canvas, "Command3", QStringLiteral("キャンセル"), TwipRect(8280, 750, 1080, 480), this,
+    Command3 = AddButton(canvas, "Command3", QStringLiteral("キャンセル"), TwipRect(9960, 750, 1200, 480), this,
                          &F_FolderAnalysis::Command3_Click);
 
     QStringList headers{QStringLiteral("ファイル"), QStringLiteral("点数"), QStringLiteral("NG数")};
     for (int axis = 0; axis < AXIS_COUNT; ++axis)
         headers << AxisCaption(axis);
-    Grid1 = Place(new QTableWidget(0, static_cast<int>(headers.size()), canvas), "Grid1",
-                  TwipRect(240, 1380, 9120, 4320));
+    Grid1 =
+        Place(new QTableWidget(0, static_cast<int>(headers.size()), canvas), "Grid1", TwipRect(240, 1380, 10920, 5040));
     Grid1->setHorizontalHeaderLabels(headers);
     Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid1->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid1->verticalHeader()->hide();
     Grid1->setSortingEnabled(true);
-    Grid1->setColumnWidth(kFileColumn, TwipsToPixels(2700));
-    for (int column = 1; column < Grid1->columnCount(); ++column)
-        Grid1->setColumnWidth(column, TwipsToPixels(column < kFirstAxisColumn ? 660 : 930));
+    Grid1->setWordWrap(false);
+    Grid1->setTextElideMode(Qt::ElideMiddle);  // a long path keeps its file name
+    Grid1->verticalHeader()->setDefaultSectionSize(Grid1->fontMetrics().height() + 6);
+    // Each number column as wide as its heading and the sort mark; the names take the rest.
+    int numbers = 0;
+    for (int column = kScoreColumn; column < Grid1->columnCount(); ++column) {
+        const int width = Grid1->fontMetrics().horizontalAdvance(headers[column]) + 28;
+        Grid1->setColumnWidth(column, width);
+        numbers += width;
+    }
+    Grid1->setColumnWidth(kFileColumn, std::max(TwipsToPixels(2400), Grid1->width() - numbers - 24));
     StretchColumn(Grid1, kFileColumn);
     connect(Grid1, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { Grid1_DblClick(row); });
     // Enter on a row does what a double-click does (activation may also mean a single click).
@@ -120,9 +133,9 @@ F_FolderAnalysis::F_FolderAnalysis(Settings& settings, const QString& folder, QW
                 Grid1_DblClick(Grid1->currentRow());
         });
 
-    Command4 = AddButton(canvas, "Command4", QStringLiteral("HTML 出力(&H)..."), TwipRect(6000, 5880, 1620, 480), this,
+    Command4 = AddButton(canvas, "Command4", QStringLiteral("HTML 出力(&H)..."), TwipRect(7800, 6600, 1620, 480), this,
                          &F_FolderAnalysis::Command4_Click);
-    AddButton(canvas, "Command5", QStringLiteral("閉じる"), TwipRect(7740, 5880, 1620, 480), this,
+    AddButton(canvas, "Command5", QStringLiteral("閉じる"), TwipRect(9540, 6600, 1620, 480), this,
               &F_FolderAnalysis::Command5_Click);
 
     StatusBar1 = AddDialogStatusBar(this);
@@ -146,6 +159,11 @@ F_FolderAnalysis::F_FolderAnalysis(Settings& settings, const QString& folder, QW
 
 F_FolderAnalysis::~F_FolderAnalysis()
 {
+    if (parser_) {
+        parser_->disconnect(this);
+        parser_->wait();
+        delete parser_;
+    }
     if (Running()) {
         // The runner removes its workers' folders on SIGTERM.
         process_->disconnect(this);
@@ -186,7 +204,7 @@ bool F_FolderAnalysis::Running() const
 
 void F_FolderAnalysis::EnableButtons()
 {
-    const bool running = Running();
+    const bool running = Running() || parser_;
     Command1->setEnabled(!running);
     Command2->setEnabled(!running);
     Command3->setEnabled(running);
@@ -204,7 +222,7 @@ void F_FolderAnalysis::Command1_Click()
 
 void F_FolderAnalysis::Command2_Click()
 {
-    if (Running())
+    if (Running() || parser_)
         return;
     if (!QFileInfo(folder_).isDir()) {
         ShowMessage(QStringLiteral("フォルダがありません。\n%1").arg(folder_), QStringLiteral("Veltro"),
@@ -218,8 +236,8 @@ void F_FolderAnalysis::Command2_Click()
     }
     scratch_ = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("veltro-folder-XXXXXX")));
     if (!scratch_->isValid()) {
-        ShowMessage(QStringLiteral("一時フォルダを作れません。\n%1").arg(scratch_->errorString()), QStringLiteral("Veltro"),
-                    MessageIcon::Critical);
+        ShowMessage(QStringLiteral("一時フォルダを作れません。\n%1").arg(scratch_->errorString()),
+                    QStringLiteral("Veltro"), MessageIcon::Critical);
         return;
     }
     Grid1->setSortingEnabled(false);
@@ -242,6 +260,8 @@ void F_FolderAnalysis::Command2_Click()
         if (error == QProcess::FailedToStart)
             RunEnded(-1, QProcess::CrashExit);
     });
+    // The workers fill every core: they yield to the window, so it keeps answering.
+    process_->setChildProcessModifier([] { (void)::nice(kRunnerNice); });
     clock_.start();
     reportFolder_ = folder_;
     process_->start(Runner(), {QStringLiteral("--format"), QStringLiteral("json"), QStringLiteral("--progress"),
@@ -287,10 +307,31 @@ void F_FolderAnalysis::RunEnded(int exitCode, QProcess::ExitStatus status)
     const double seconds = static_cast<double>(clock_.elapsed()) / 1000;
     process_->disconnect(this);
     process_.release()->deleteLater();
-    QString why;
     const bool ran = !cancelled_ && status == QProcess::NormalExit && exitCode >= 0 && exitCode <= 2;
-    const bool filled = ran && FillTable(&why);
-    if (!filled)
+    if (!ran) {
+        Conclude(nullptr, exitCode, seconds);
+        return;
+    }
+    // A report of thousands of files takes a while to read: not on the window's thread.
+    auto parsed = std::make_shared<ParsedReport>();
+    const QString path = scratch_->filePath(QStringLiteral("folder.json"));
+    parser_ = QThread::create([parsed, path] { *parsed = ReadReport(path); });
+    connect(parser_, &QThread::finished, this, [this, parsed, exitCode, seconds] {
+        parser_->deleteLater();
+        parser_ = nullptr;
+        Conclude(parsed.get(), exitCode, seconds);
+    });
+    StatusBar1->showMessage(QStringLiteral("結果を読んでいます..."));
+    parser_->start();
+    EnableButtons();
+}
+
+void F_FolderAnalysis::Conclude(const ParsedReport* parsed, int exitCode, double seconds)
+{
+    const bool filled = parsed && parsed->ok;
+    if (filled)
+        FillTable(*parsed);
+    else
         report_.clear();
     ProgressBar1->setRange(0, std::max(ProgressBar1->maximum(), 1));
     if (cancelled_) {
@@ -304,8 +345,8 @@ void F_FolderAnalysis::RunEnded(int exitCode, QProcess::ExitStatus status)
     // What the runner said besides its progress: a failed file, no .c file, a refused folder.
     if (!cancelled_ && (!filled || exitCode == 2)) {
         QStringList said = messages_;
-        if (!why.isEmpty())
-            said << why;
+        if (parsed && !parsed->why.isEmpty())
+            said << parsed->why;
         if (said.isEmpty())
             said << QStringLiteral("veltro-check が終了コード %1 で終わりました。").arg(exitCode);
         ShowMessage(QStringLiteral("フォルダの解析で次のことがありました。\n") + said.join(QLatin1Char('\n')),
@@ -314,61 +355,75 @@ void F_FolderAnalysis::RunEnded(int exitCode, QProcess::ExitStatus status)
     emit Finished();
 }
 
-bool F_FolderAnalysis::FillTable(QString* why)
+F_FolderAnalysis::ParsedReport F_FolderAnalysis::ReadReport(const QString& path)
 {
-    const QString path = scratch_->filePath(QStringLiteral("folder.json"));
+    ParsedReport parsed;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxReportBytes)
-        return false;
+        return parsed;
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (!document.isObject()) {
-        *why = error.errorString();
-        return false;
+        parsed.why = error.errorString();
+        return parsed;
     }
     const QJsonArray files = document.object().value(QStringLiteral("files")).toArray();
-    Grid1->setSortingEnabled(false);
-    Grid1->setRowCount(static_cast<int>(files.size()));
-    int row = 0;
+    parsed.rows.reserve(static_cast<size_t>(files.size()));
     for (const QJsonValue& value : files) {
         const QJsonObject entry = value.toObject();
-        auto* name = new QTableWidgetItem(entry.value(QStringLiteral("path")).toString());
-        name->setData(Qt::UserRole, PathBytes(entry));
-        name->setData(Qt::UserRole + 1, entry.value(QStringLiteral("settings")).toString());
-        Grid1->setItem(row, kFileColumn, name);
-        qint64 ng = 0;
+        Row row;
+        row.path = entry.value(QStringLiteral("path")).toString();
+        row.bytes = PathBytes(entry);
+        row.settings = entry.value(QStringLiteral("settings")).toString();
+        row.message = entry.value(QStringLiteral("message")).toString();
+        row.ok = entry.value(QStringLiteral("status")).toString() == QLatin1String("ok");
+        row.score = entry.value(QStringLiteral("score")).toInt();
         for (const QJsonValue& item : entry.value(QStringLiteral("items")).toArray())
-            ng += item.toObject().value(QStringLiteral("count")).toInteger();
-        const bool ok = entry.value(QStringLiteral("status")).toString() == QLatin1String("ok");
-        if (ok) {
-            const int score = entry.value(QStringLiteral("score")).toInt();
-            Grid1->setItem(row, kScoreColumn, new NumberItem(QString::number(score), score));
+            row.ng += item.toObject().value(QStringLiteral("count")).toInteger();
+        const QJsonArray axes = entry.value(QStringLiteral("axes")).toArray();
+        for (int axis = 0; axis < AXIS_COUNT && axis < axes.size(); ++axis)
+            row.axes[static_cast<size_t>(axis)] = axes[axis].toObject().value(QStringLiteral("value")).toInt();
+        parsed.rows.push_back(std::move(row));
+    }
+    parsed.ok = true;
+    return parsed;
+}
+
+void F_FolderAnalysis::FillTable(const ParsedReport& parsed)
+{
+    Grid1->setSortingEnabled(false);
+    Grid1->setRowCount(static_cast<int>(parsed.rows.size()));
+    int at = 0;
+    for (const Row& row : parsed.rows) {
+        auto* name = new QTableWidgetItem(row.path);
+        name->setData(Qt::UserRole, row.bytes);
+        name->setData(Qt::UserRole + 1, row.settings);
+        Grid1->setItem(at, kFileColumn, name);
+        if (row.ok) {
+            Grid1->setItem(at, kScoreColumn, new NumberItem(QString::number(row.score), row.score));
         } else {
             // A file that could not be analysed is the worst of all.
             auto* failed = new NumberItem(QStringLiteral("エラー"), -1);
-            failed->setToolTip(entry.value(QStringLiteral("message")).toString());
-            Grid1->setItem(row, kScoreColumn, failed);
+            failed->setToolTip(row.message);
+            Grid1->setItem(at, kScoreColumn, failed);
         }
-        Grid1->setItem(row, kNgColumn, new NumberItem(QString::number(ng), static_cast<double>(ng)));
-        const QJsonArray axes = entry.value(QStringLiteral("axes")).toArray();
+        Grid1->setItem(at, kNgColumn, new NumberItem(QString::number(row.ng), static_cast<double>(row.ng)));
         for (int axis = 0; axis < AXIS_COUNT; ++axis) {
-            const bool has = axis < axes.size();
-            const int axisValue = has ? axes[axis].toObject().value(QStringLiteral("value")).toInt() : -1;
-            Grid1->setItem(row, kFirstAxisColumn + axis,
-                           new NumberItem(has ? QString::number(axisValue) : QString(), axisValue));
+            const int value = row.axes[static_cast<size_t>(axis)];
+            Grid1->setItem(at, kFirstAxisColumn + axis,
+                           new NumberItem(value >= 0 ? QString::number(value) : QString(), value));
         }
-        ++row;
+        ++at;
     }
     Grid1->setSortingEnabled(true);
     Grid1->sortItems(kScoreColumn, Qt::AscendingOrder);
-    report_ = path;
-    return true;
+    report_ = scratch_->filePath(QStringLiteral("folder.json"));
 }
 
 void F_FolderAnalysis::Grid1_DblClick(int row)
 {
     QTableWidgetItem* name = Grid1->item(row, kFileColumn);
-    if (!name || Running())
+    if (!name || Running() || parser_)
         return;
     const QByteArray path = QFile::encodeName(reportFolder_) + '/' + name->data(Qt::UserRole).toByteArray();
     const QString used = name->data(Qt::UserRole + 1).toString();
@@ -396,13 +451,12 @@ void F_FolderAnalysis::Grid1_DblClick(int row)
 
 void F_FolderAnalysis::Command4_Click()
 {
-    if (report_.isEmpty() || Running())
+    if (report_.isEmpty() || Running() || parser_)
         return;
     const QString suggested = QDir(reportFolder_).filePath(QStringLiteral("veltro.html"));
-    const QString target =
-        ReportQuestion() ? ReportQuestion()(this, suggested)
-                         : QFileDialog::getSaveFileName(this, QStringLiteral("HTML 出力"), suggested,
-                                                        QStringLiteral("HTML (*.html *.htm)"));
+    const QString target = ReportQuestion() ? ReportQuestion()(this, suggested)
+                                            : QFileDialog::getSaveFileName(this, QStringLiteral("HTML 出力"), suggested,
+                                                                           QStringLiteral("HTML (*.html *.htm)"));
     if (target.isEmpty())
         return;
     // The runner joins the run's JSON into the page a direct run writes, analysing nothing again.

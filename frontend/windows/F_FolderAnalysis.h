@@ -8,14 +8,17 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
 class QTableWidget;
+class QThread;
 class Settings;
 
 class F_FolderAnalysis : public QDialog {
@@ -56,9 +59,29 @@ protected:
     void reject() override;
 
 private:
+    // One file of the runner's JSON report, as the table shows it.
+    struct Row {
+        QString path;
+        QByteArray bytes;  // the name as the file system's bytes, relative to the folder
+        QString settings;  // the settings file the runner used for it
+        QString message;
+        bool ok = false;
+        int score = 0;
+        qint64 ng = 0;
+        std::array<int, 6> axes{-1, -1, -1, -1, -1, -1};
+    };
+    struct ParsedReport {
+        bool ok = false;
+        QString why;
+        std::vector<Row> rows;
+    };
+    static ParsedReport ReadReport(const QString& path);
+
     void ReadProgress();
     void RunEnded(int exitCode, QProcess::ExitStatus status);
-    bool FillTable(QString* why);
+    // The run's end once its report is read (null: nothing to read).
+    void Conclude(const ParsedReport* parsed, int exitCode, double seconds);
+    void FillTable(const ParsedReport& parsed);
     void EnableButtons();
     QString Runner() const;
 
@@ -73,9 +96,10 @@ private:
     QTableWidget* Grid1;
     QStatusBar* StatusBar1;
     std::unique_ptr<QProcess> process_;
+    QThread* parser_ = nullptr;               // reads the report of a run that ended
     std::unique_ptr<QTemporaryDir> scratch_;  // the run's JSON, the user's eyes only
-    QString report_;                         // the JSON of the last finished run
-    QString reportFolder_;                   // the folder it was made in
+    QString report_;                          // the JSON of the last finished run
+    QString reportFolder_;                    // the folder it was made in
     QByteArray errorText_;
     QStringList messages_;
     QElapsedTimer clock_;

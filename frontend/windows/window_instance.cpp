@@ -218,7 +218,7 @@ QString InstanceServerName(QString* why)
     const QString programFolder = QFileInfo(ProgramFolder).canonicalFilePath();
     const QByteArray hash =
         QCryptographicHash::hash(QFile::encodeName(programFolder), QCryptographicHash::Sha1).toHex().left(16);
-    const QString name = folder + QStringLiteral("/veltro-%1.sock").arg(QString::fromLatin1(hash));
+    QString name = folder + QStringLiteral("/veltro-%1.sock").arg(QString::fromLatin1(hash));
     if (!PrivateFolder(folder, &reason)) {
         if (why)
             *why = reason;

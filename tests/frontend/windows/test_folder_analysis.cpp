@@ -96,7 +96,7 @@ private slots:
         QVERIFY(shipped.open(QIODevice::ReadOnly));
         QByteArray ini = shipped.readAll();
         for (const char* end : {"\r\n", "\n"}) {
-            ini.replace(QByteArray("=1") + end, QByteArray("=0") + end);  // every item off...
+            ini.replace(QByteArray("=1") + end, QByteArray("=0") + end);              // every item off...
             ini.replace(QByteArray("C00164=0") + end, QByteArray("C00164=1") + end);  // ...but gets
         }
         QVERIFY(WriteBytes(folder + "/sub/veltro.ini", ini));
@@ -264,7 +264,8 @@ private slots:
         };
         doubleClick(row);
         QCOMPARE(fileName, QStringLiteral("only164.c"));
-        QCOMPARE(QFileInfo(settingsFile).canonicalFilePath(), QFileInfo(folder + "/sub/veltro.ini").canonicalFilePath());
+        QCOMPARE(QFileInfo(settingsFile).canonicalFilePath(),
+                 QFileInfo(folder + "/sub/veltro.ini").canonicalFilePath());
         QCOMPARE(findings, grid->item(row, 2)->text().toInt());
         QCOMPARE(findings, 2);
         QCOMPARE(SourceFilePath, folder + "/sub/only164.c");
@@ -300,7 +301,9 @@ private slots:
         const QByteArray page = ReadBytes(out.filePath("report.html"));
         QVERIFY(page.startsWith("<!DOCTYPE html>"));
         QCOMPARE(page, RunnerOutput(folder, {"--format", "html", "."}));
-        QVERIFY(Child<QStatusBar>(&window, "StatusBar1")->currentMessage().startsWith(QStringLiteral("HTML を書き込みました")));
+        QVERIFY(Child<QStatusBar>(&window, "StatusBar1")
+                    ->currentMessage()
+                    .startsWith(QStringLiteral("HTML を書き込みました")));
 
         // A refused target (a folder) is said, and nothing else happens.
         F_FolderAnalysis::SetAskers({}, [&](QWidget*, const QString&) { return out.path(); });

@@ -116,10 +116,7 @@ class HandOverTest : public QObject {
     std::unique_ptr<QTemporaryDir> runtime;  // the session's runtime folder, per test
     QByteArray savedRuntime;
 
-    QString StatusOf(F_AnalysisMenu* window)
-    {
-        return Child<QStatusBar>(window, "StatusBar1")->currentMessage();
-    }
+    QString StatusOf(F_AnalysisMenu* window) { return Child<QStatusBar>(window, "StatusBar1")->currentMessage(); }
 
 private slots:
     void init()
@@ -193,9 +190,9 @@ private slots:
         QByteArray lines;
         for (int i = 0; i < 5000; ++i)
             lines += folder.toUtf8() + "/a.c\n";
-        QCOMPARE(Send(server, lines), QByteArray());                         // text lines: a length too large
+        QCOMPARE(Send(server, lines), QByteArray());                              // text lines: a length too large
         QCOMPARE(Send(server, QByteArray("\xff\xff\xff\xff", 4)), QByteArray());  // over the bound
-        QCOMPARE(Send(server, Frame("/a").left(3)), QByteArray());           // cut short
+        QCOMPARE(Send(server, Frame("/a").left(3)), QByteArray());                // cut short
         QCOMPARE(Send(server, Frame("relative.c")), QByteArray("N"));
         for (int i = 0; i < 300; ++i)
             QCOMPARE(Send(server, Frame(QFile::encodeName(folder) + "/missing" + QByteArray::number(i) + ".c")),
@@ -223,8 +220,8 @@ private slots:
                                                          QFileDevice::ExeOther));
         const QString binary = shared.path() + "/hand_over";
         QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), binary));
-        QVERIFY(QFile::setPermissions(binary, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
-                                                  QFileDevice::ReadOther | QFileDevice::ExeOther));
+        QVERIFY(QFile::setPermissions(binary, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                  QFileDevice::ExeOther));
 
         // Taking: a runtime folder everybody may write to (as /tmp), where the other user
         // was first.
