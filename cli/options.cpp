@@ -279,6 +279,9 @@ const OptionRow<Options> kOptionRows[] = {
      "  -v, --verbose           ファイルごとに、みなした文字コードと使った設定ファイルを標準エラーに\n"
      "                          出します\n"},
     {"--quiet", "-q", &Options::quiet, nullptr, nullptr, "  -q, --quiet             端末での進捗表示を出しません\n"},
+    {"--progress", nullptr, &Options::progressLines, nullptr, nullptr,
+     "  --progress              端末でなくても、ファイルを 1 つ終えるごとに進捗を 1 行ずつ標準エラーに\n"
+     "                          出します (\"[済み/全体] 指摘 N 件  T 秒\"、始めに [0/全体])\n"},
     {"--stats", nullptr, &Options::stats, nullptr, nullptr,
      "  --stats                 解析後、ファイル数、時間、解析プロセスの最大メモリを標準エラーに出します\n"},
     {"--version", nullptr, &Options::version, nullptr, nullptr, "  --version               版を表示します\n"},

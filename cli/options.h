@@ -28,6 +28,7 @@ struct Options {
     QString output;  // empty: standard output
     bool ngOnly = false;
     bool quiet = false;
+    bool progressLines = false;  // a progress line per file on standard error, terminal or not
     bool stats = false;
     InputEncoding encoding = InputEncoding::Auto;
     bool reportUnmatched = false;  // list veltro-ignore comments that covered nothing

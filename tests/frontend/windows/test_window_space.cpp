@@ -6,6 +6,7 @@
 #include "F_AnalysisResult.h"
 #include "F_AnalysisResult2.h"
 #include "F_Chart.h"
+#include "F_FolderAnalysis.h"
 #include "F_Source.h"
 #include "F_Version.h"
 #include "settings.h"
@@ -44,6 +45,7 @@ std::vector<WindowCase> Windows()
         {"viewer", [] { return new F_Source(ProgramSettings); }, "RichTextBox1"},
         {"chart", [] { return new F_Chart(ProgramSettings, AxisScore); }, "Picture1"},
         {"version", [] { return new F_Version; }, "Label1"},
+        {"folder", [] { return new F_FolderAnalysis(ProgramSettings, ProgramFolder); }, "Grid1"},
     };
 }
 
