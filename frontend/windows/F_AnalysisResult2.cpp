@@ -184,10 +184,11 @@ void F_AnalysisResult2::FillGridAndScore()
             findings != 0 ? QStringLiteral("NG") : QStringLiteral("OK"),
             findings != 0 ? QString::number(findings) : QString(),
         };
-        const qlonglong keys[kColumnCount] = {j + 1, itemNo, -1, findings != 0 ? 1 : 0, findings};
+        // Sort keys; the name sorts by its text.
+        const qlonglong keys[kColumnCount] = {j + 1, itemNo, 0, findings != 0 ? 1 : 0, findings};
         for (int column = 0; column < kColumnCount; ++column) {
             QTableWidgetItem* cell = Cell(texts[column], kColumns[column].alignment);
-            if (keys[column] >= 0)
+            if (column != 2)
                 cell->setData(Qt::UserRole, keys[column]);
             if (column >= 3)
                 cell->setBackground(findings != 0 ? NgColor() : OkColor());
