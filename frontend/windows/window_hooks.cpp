@@ -93,7 +93,7 @@ void OpenVersionBox(QWidget* parent)
 
 void OpenHelpWindow(const QString& page)
 {
-    QDialog window(QApplication::activeWindow());
+    QDialog window(MessageOwner());
     window.setObjectName(QStringLiteral("HelpWindow"));
     window.setWindowTitle(QStringLiteral("Veltro/ヘルプ"));
     auto* browser = new QTextBrowser(&window);
