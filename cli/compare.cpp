@@ -7,9 +7,11 @@
 
 QString FindingIdentity(const QString& path, const PlainFinding& finding)
 {
+    // As the baseline knows a finding: a whole-file one by its item alone (its message quotes a
+    // measure that any added line moves).
     const QString sep(QChar(0x1F));
     if (finding.line <= 0)
-        return path + sep + QString::number(finding.item) + sep + QStringLiteral("file") + sep + finding.message;
+        return path + sep + QString::number(finding.item) + sep + QStringLiteral("file");
     return path + sep + QString::number(finding.item) + sep + finding.message + sep + finding.lineText.simplified();
 }
 

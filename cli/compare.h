@@ -12,7 +12,8 @@
 #include <QString>
 
 // What the identity of a finding is made of: the file, the item, the message and the line's
-// text; two findings with one identity in a file are told apart by their order.
+// text (a whole-file finding: the file and the item); two findings with one identity in a file
+// are told apart by their order.
 QString FindingIdentity(const QString& path, const PlainFinding& finding);
 
 struct PreviousFile {

@@ -49,7 +49,9 @@ const char kStyle[] =
     "table.index th[data-k]{cursor:pointer;user-select:none}th.asc::after{content:' \\25B2'}th.desc::after{content:' \\25BC'}"
     ".controls{margin:8px 0;display:flex;gap:12px;align-items:center;flex-wrap:wrap}"
     ".controls input{width:24em}td.num{text-align:right}td.up{color:#006000}td.down{color:#c00000}"
-    "table.items a,table.index a{text-decoration:none}tr.gone td{color:#808080}";
+    "table.items a,table.index a{text-decoration:none}tr.gone td{color:#808080}"
+    // Room below a section drawn last, so that its link can bring it to the top.
+    "#sections.drawn::after{content:'';display:block;height:100vh}";
 
 // Escaped for the page, which stays well-formed whatever a name or a source line holds: control
 // characters XML does not allow become their visible pictures (U+241B for ESC).
@@ -423,7 +425,7 @@ const char kScript[] = R"JS((function () {
       h += '<h3 id="file-' + f.n + '-item-' + entry[0] + '">【 解析番号: ' + entry[0] + ' 】 ' +
            esc(meta.names[entry[0]] || '') + '</h3>\n<ul class="findings">\n';
       entry[1].forEach(function (x) {
-        h += x[3] ? '<li class="suppressed">' : '<li>';
+        h += '<li' + (x[3] ? ' class="suppressed"' : '') + '>';
         if (x[0] > 0) {
           h += '<span class="line">' + x[0] + ' 行</span>: ' + esc(x[1]) + esc(x[3]);
           if (x[2] !== null) h += '<pre class="src">' + esc(x[2]) + '</pre>';
@@ -443,7 +445,9 @@ const char kScript[] = R"JS((function () {
     if (!m) return false;
     var target = document.getElementById(id);
     if (!target && !document.getElementById('file-' + m[1]) && byNumber[m[1]]) {
-      document.getElementById('sections').insertAdjacentHTML('beforeend', section(byNumber[m[1]]));
+      var box = document.getElementById('sections');
+      box.insertAdjacentHTML('beforeend', section(byNumber[m[1]]));
+      box.className = 'drawn';
       target = document.getElementById(id);
     }
     if (!target) return false;
@@ -486,8 +490,6 @@ const char kScript[] = R"JS((function () {
     document.getElementById('f-next').addEventListener('click', function () { ++page; draw(); });
     apply();
   }
-  if (meta.lazy && files.length === 1 || !rows && !document.getElementById('file-1') && files.length)
-    open('file-1');
   if (location.hash) open(decodeURIComponent(location.hash.slice(1)));
 })();
 )JS";
