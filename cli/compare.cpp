@@ -1,19 +1,19 @@
 #include "compare.h"
 
 #include "file_policy.h"
+#include "finding_identity.h"
 #include "merge.h"
 
 #include <QFile>
 
-QString FindingIdentity(const QString& path, const PlainFinding& finding)
+namespace {
+
+QString Whole(const FindingIdentity& identity)
 {
-    // As the baseline knows a finding: a whole-file one by its item alone (its message quotes a
-    // measure that any added line moves).
-    const QString sep(QChar(0x1F));
-    if (finding.line <= 0)
-        return path + sep + QString::number(finding.item) + sep + QStringLiteral("file");
-    return path + sep + QString::number(finding.item) + sep + finding.message + sep + finding.lineText.simplified();
+    return identity.key + QChar(0x1F) + QString::number(identity.occurrence);
 }
+
+}  // namespace
 
 bool LoadPreviousRun(const QString& file, PreviousRun* run, QString* error)
 {
@@ -36,13 +36,17 @@ bool LoadPreviousRun(const QString& file, PreviousRun* run, QString* error)
         PreviousFile previous;
         previous.ok = report.ok;
         previous.score = report.score.score;
-        QStringList lines;
+        // Occurrences count every finding, as in the run that wrote the report.
+        FindingIdentities identities(report.file.display);
         for (const ItemReport& item : report.items)
-            for (const Finding& finding : item.findings)
-                if (finding.hidden == Hidden::No)
-                    previous.findings.append({item.number, finding.line, finding.message,
-                                              finding.line > 0 ? report.lines.value(finding.line) : QString(),
-                                              Hidden::No});
+            for (const Finding& finding : item.findings) {
+                const QString text = finding.line > 0 ? report.lines.value(finding.line) : QString();
+                const FindingIdentity identity = identities.Next(item.number, finding.line, finding.message, text);
+                if (finding.hidden != Hidden::No)
+                    continue;
+                previous.findings.append({item.number, finding.line, finding.message, text, Hidden::No});
+                previous.identities.append(Whole(identity));
+            }
         run->files.insert(report.file.display, previous);
         run->order.append(report.file.display);
     }
@@ -62,21 +66,21 @@ FileChange CompareFile(const PreviousRun& previous, const FileReport& report, co
         change.before = found->ok;
         change.scoreBefore = found->score;
     }
-    // Each previous finding answers for one finding of this run with its identity.
-    QHash<QString, QList<qsizetype>> open;
+    QHash<QString, qsizetype> before;
     if (found != previous.files.constEnd())
-        for (qsizetype i = 0; i < found->findings.size(); ++i)
-            open[FindingIdentity(change.path, found->findings[i])].append(i);
-    QList<bool> matched(found != previous.files.constEnd() ? found->findings.size() : 0, false);
+        for (qsizetype i = 0; i < found->identities.size(); ++i)
+            before.insert(found->identities[i], i);
+    QList<bool> matched(before.size(), false);
+    FindingIdentities identities(change.path);
     for (const PlainFinding& finding : findings) {
+        const QString identity = Whole(identities.Next(finding.item, finding.line, finding.message, finding.lineText));
         if (finding.hidden != Hidden::No)
             continue;
-        auto slot = open.find(FindingIdentity(change.path, finding));
-        if (slot != open.end() && !slot->isEmpty()) {
-            matched[slot->takeFirst()] = true;
-            continue;
-        }
-        change.added.append(finding);
+        const auto same = before.constFind(identity);
+        if (same != before.constEnd())
+            matched[*same] = true;
+        else
+            change.added.append(finding);
     }
     for (qsizetype i = 0; i < matched.size(); ++i)
         if (!matched[i])

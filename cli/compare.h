@@ -11,15 +11,12 @@
 #include <QList>
 #include <QString>
 
-// What the identity of a finding is made of: the file, the item, the message and the line's
-// text (a whole-file finding: the file and the item); two findings with one identity in a file
-// are told apart by their order.
-QString FindingIdentity(const QString& path, const PlainFinding& finding);
-
+// "The same finding" in both runs: the one identity (finding_identity.h), key and occurrence.
 struct PreviousFile {
     bool ok = false;
     int score = 0;
     QList<PlainFinding> findings;  // reported ones only: suppressed and baselined findings are left out
+    QStringList identities;        // of each of them
 };
 
 struct PreviousRun {

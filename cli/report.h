@@ -60,6 +60,9 @@ public:
     // What the run's results depend on besides the files (a digest of its settings, overrides
     // and modes): shards to be merged must agree on it.
     QString configuration;
+    // The help page as an absolute file: URI when it is installed, else empty: where the
+    // formats that link an item to its paragraph ("#item-N") point.
+    QString helpPage;
     const RaderWeightTable& Weights() const;
 
 private:

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <cstdio>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -96,6 +97,9 @@ int PrepareSettings(const char* argv0, RunState* run)
     // Everything the reports read from the settings, read now while the file is at hand.
     if (!LoadTheSettings(options.settingsFile, run->base, &run->settings, &run->texts, run->assess, options))
         return kExitError;
+    const QString help = HelpFolder(run->base) + QStringLiteral("/index.html");
+    if (QFileInfo(help).isFile() && QFileInfo(help).isAbsolute())
+        run->texts.helpPage = QUrl::fromLocalFile(help).toString(QUrl::FullyEncoded);
     run->texts.configuration = ConfigurationDigest(AnalysisContext(
         SettingsBytes(run->settings.Files()), run->settings.Request, options.encoding, options.strictUnmappable));
     return kGoOn;

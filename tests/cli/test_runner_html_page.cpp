@@ -54,7 +54,8 @@ public:
     // `moved`: lines inserted below the first, above every finding.
     static QByteArray Source(int i, int gets, const QByteArray& moved = QByteArray())
     {
-        QByteArray text = "/* file " + QByteArray::number(i) + " */\n" + moved + "int f" + QByteArray::number(i) + "(void)\n{\n";
+        QByteArray text =
+            "/* file " + QByteArray::number(i) + " */\n" + moved + "int f" + QByteArray::number(i) + "(void)\n{\n";
         for (int k = 0; k < gets; ++k)
             text += "    char b" + QByteArray::number(k) + "[8]; gets(b" + QByteArray::number(k) + ");\n";
         for (int k = 0; k < i % 5; ++k)
@@ -222,7 +223,8 @@ TEST_F(HtmlPageTest, BrowserDrawsTheSectionsOfALargeRunWhenOpened)
     ASSERT_EQ(1, Run({"-q", "--format", "html", "-o", "page.html", "tree"}).exitCode);
     const QByteArray page = Read("page.html");
     EXPECT_FALSE(page.contains("id=\"file-1\"")) << "no section stands in the page";
-    const QJsonObject seen = Browse(QStringLiteral("page.html"), QDir::tempPath() + QStringLiteral("/veltro-html-1003"));
+    const QJsonObject seen =
+        Browse(QStringLiteral("page.html"), QDir::tempPath() + QStringLiteral("/veltro-html-1003"));
     EXPECT_TRUE(seen["lazy"].toBool());
     EXPECT_EQ(1003, seen["paged"].toInt());
     EXPECT_TRUE(seen["link"]["drawnOnDemand"].toBool());
