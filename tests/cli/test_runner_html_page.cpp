@@ -45,14 +45,15 @@ public:
             if (i % 61 == 2)
                 name += "\x83\x65\x83\x58\x83\x67";  // テスト in Shift_JIS
             name += ".c";
-            WriteBytes(name, Source(i, i % 3 == 0 ? 1 + i % 4 : 0));
+            WriteBytes(name, Source(i, i % 3 == 0 ? 1 + i % 4 : 0, QByteArray(), "\n"));
             names.append(name);
         }
         return names;
     }
 
-    // `moved`: lines inserted below the first, above every finding.
-    static QByteArray Source(int i, int gets, const QByteArray& moved = QByteArray())
+    // `moved`: lines inserted below the first, above every finding; `below`: lines below them.
+    static QByteArray Source(int i, int gets, const QByteArray& moved = QByteArray(),
+                             const QByteArray& below = QByteArray())
     {
         QByteArray text =
             "/* file " + QByteArray::number(i) + " */\n" + moved + "int f" + QByteArray::number(i) + "(void)\n{\n";
@@ -60,7 +61,7 @@ public:
             text += "    char b" + QByteArray::number(k) + "[8]; gets(b" + QByteArray::number(k) + ");\n";
         for (int k = 0; k < i % 5; ++k)
             text += "    if (" + QByteArray::number(k) + ") { return 1; }\n";
-        return text + "    return 0;\n}\n/* end */\n";
+        return text + below + "    return 0;\n}\n/* end */\n";
     }
 
     // Runs the page in Chromium; what the driver saw, or a failure with its reasons.
@@ -194,7 +195,8 @@ TEST_F(HtmlPageTest, BrowserSortsFiltersPagesAndFollowsLinksAt577FilesWithTheCom
         GTEST_SKIP() << "node or chromium is not installed";
     const QList<QByteArray> names = Generate(577);
     ASSERT_EQ(1, Run({"-q", "--format", "json", "-o", "prev.json", "tree"}).exitCode);
-    // A line inserted above the findings of every file; one gets more in f3, none left in f6.
+    // A line of every file moved from below its findings to above them (the comment rate stays);
+    // one gets more in f3, none left in f6.
     WriteBytes(names[3], Source(3, 5, "\n"));
     WriteBytes(names[6], Source(6, 0, "\n"));
     for (int i = 0; i < names.size(); ++i)
