@@ -203,6 +203,11 @@ TEST_F(HtmlPageTest, BrowserSortsFiltersPagesAndFollowsLinksAt577FilesWithTheCom
         if (i != 3 && i != 6)
             WriteBytes(names[i], Source(i, i % 3 == 0 ? 1 + i % 4 : 0, "\n"));
     ASSERT_EQ(1, Run({"-q", "--format", "html", "--compare", "prev.json", "-o", "page.html", "tree"}).exitCode);
+    // Names of every kind are text in the index of a well-formed page.
+    const QStringList index = TableRows(Read("page.html"), "index");
+    EXPECT_EQ(577, index.size());
+    EXPECT_EQ(1, index.filter(QStringLiteral("|tree/d1/f1 <b>&\"'.c|")).size());
+    EXPECT_EQ(1, index.filter(QStringLiteral("|tree/d2/f2テスト.c|")).size());
     const QJsonObject seen = Browse(QStringLiteral("page.html"), QDir::tempPath() + QStringLiteral("/veltro-html-577"));
     EXPECT_EQ(577, seen["files"].toInt());
     EXPECT_FALSE(seen["lazy"].toBool());
@@ -225,6 +230,9 @@ TEST_F(HtmlPageTest, BrowserDrawsTheSectionsOfALargeRunWhenOpened)
     ASSERT_EQ(1, Run({"-q", "--format", "html", "-o", "page.html", "tree"}).exitCode);
     const QByteArray page = Read("page.html");
     EXPECT_FALSE(page.contains("id=\"file-1\"")) << "no section stands in the page";
+    // Names travel in the page's data with no character of markup.
+    EXPECT_TRUE(page.contains("tree/d1/f1 \\u003cb\\u003e\\u0026\\\"'.c")) << "escaped in the data";
+    EXPECT_TRUE(TableRows(page, "index").isEmpty());  // well-formed, the rows drawn by the script
     const QJsonObject seen =
         Browse(QStringLiteral("page.html"), QDir::tempPath() + QStringLiteral("/veltro-html-1003"));
     EXPECT_TRUE(seen["lazy"].toBool());
