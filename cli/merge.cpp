@@ -140,7 +140,8 @@ bool SummaryAgrees(const QJsonObject& summary, const QList<FileReport>& reports)
 
 }  // namespace
 
-bool ReadJsonReport(const QByteArray& json, QList<FileReport>* reports, QString* configuration, QString* error)
+bool ReadJsonReport(const QByteArray& json, QList<FileReport>* reports, QString* configuration, QString* error,
+                    QString* anyVersion)
 {
     QJsonParseError parse;
     const QJsonObject root = QJsonDocument::fromJson(json, &parse).object();
@@ -151,7 +152,9 @@ bool ReadJsonReport(const QByteArray& json, QList<FileReport>* reports, QString*
     }
     // Another version may count, name or identify findings otherwise.
     const QString version = root[QLatin1String("tool")][QLatin1String("version")].toString();
-    if (version != QLatin1String(VELTRO_VERSION)) {
+    if (anyVersion)
+        *anyVersion = version;
+    else if (version != QLatin1String(VELTRO_VERSION)) {
         *error = QStringLiteral("veltro-check %1 の報告です (まとめられるのは %2 の報告だけです)")
                      .arg(version, QLatin1String(VELTRO_VERSION));
         return false;

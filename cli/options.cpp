@@ -239,6 +239,9 @@ const OptionRow<Options> kOptionRows[] = {
      "  --baseline FILE         FILE に記録済みの指摘を除き、新しい指摘だけを報告します\n"},
     {"--write-baseline", nullptr, nullptr, &Options::writeBaseline, nullptr,
      "  --write-baseline FILE   今回の指摘を FILE に記録します (抑止した指摘は除く)\n"},
+    {"--compare", nullptr, nullptr, &Options::compare, nullptr,
+     "  --compare PREVIOUS.json HTML の報告の先頭に、前回の --format json の報告と比べた新しい指摘、\n"
+     "                          直った指摘、ファイルごとと全体の点数の変化を載せます\n"},
     {"--report-unmatched", nullptr, &Options::reportUnmatched, nullptr, nullptr,
      "  --report-unmatched      何も抑止しなかった veltro-ignore コメントを標準エラーに出し、\n"
      "                          あれば終了コードを 1 にします\n"},
@@ -347,6 +350,10 @@ bool ParseOptions(const QStringList& args, Options* options, QString* error, con
     const bool listed = !options->compileCommands.isEmpty() || !options->filesFrom.isEmpty();
     if (!options->help && !options->version && options->inputs.isEmpty() && !listed) {
         *error = QStringLiteral("解析するファイルまたはフォルダを指定してください");
+        return false;
+    }
+    if (!options->compare.isEmpty() && options->format != OutputFormat::Html) {
+        *error = QStringLiteral("--compare は --format html でだけ使えます");
         return false;
     }
     if (options->ngOnly && options->format != OutputFormat::Text) {

@@ -33,6 +33,7 @@ struct Options {
     InputEncoding encoding = InputEncoding::Auto;
     bool reportUnmatched = false;  // list veltro-ignore comments that covered nothing
     QString baseline;              // report and fail only on findings not in this file
+    QString compare;               // the HTML page: a previous run's JSON report to compare with
     QString writeBaseline;         // record today's findings here
     QString changedSince;          // only the .c files that differ from this git ref
     QString cacheDir;              // empty: the user's cache folder

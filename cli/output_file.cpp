@@ -35,6 +35,7 @@ QString CheckOutputs(const Options& options, const QList<Collision>& reads)
         const QString option = QString::fromLatin1(output.option);
         QList<Collision> kinds = reads;
         kinds.append({QStringLiteral(" --baseline で読むベースライン"), {QFile::encodeName(options.baseline)}});
+        kinds.append({QStringLiteral(" --compare で読む前回の報告"), {QFile::encodeName(options.compare)}});
         kinds.append(
             {QStringLiteral(" %1 の出力").arg(QLatin1String(output.other)), {QFile::encodeName(output.otherPath)}});
         const QByteArray path = QFile::encodeName(output.path);

@@ -17,6 +17,7 @@
 #include <memory>
 
 struct FileReport;
+struct PreviousRun;
 class SettingsTexts;
 
 // In the order of the rows.
@@ -51,10 +52,11 @@ enum FormatNeed : unsigned {
 // Where a writer writes, and what it may look up.
 struct ReportContext {
     std::FILE* out = stdout;
-    SettingsTexts* texts = nullptr;  // item names and advice
-    AnalysisRequest items{};         // every item of the run, known before the first file
-    bool ngOnly = false;             // the text format's findings-only form
-    bool nameFiles = false;          // the text format names each file
+    SettingsTexts* texts = nullptr;         // item names and advice
+    AnalysisRequest items{};                // every item of the run, known before the first file
+    bool ngOnly = false;                    // the text format's findings-only form
+    bool nameFiles = false;                 // the text format names each file
+    const PreviousRun* previous = nullptr;  // the HTML page's --compare
 };
 
 // A format's writer: each file's part in input order, then the end. A format that must see

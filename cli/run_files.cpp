@@ -124,6 +124,7 @@ public:
         context.items = allItems_;
         context.ngOnly = options_.ngOnly;
         context.nameFiles = files_.size() > 1;
+        context.previous = options_.compare.isEmpty() ? nullptr : &run_.previous;
         run_.writer = run_.format.writer(context);
     }
 

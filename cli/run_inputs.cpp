@@ -76,8 +76,14 @@ int OpenOutput(RunState* run)
     const QString refused = CheckOutputs(options, reads);
     if (!refused.isEmpty())
         return UsageError(refused);
+    QString error;
+    if (!options.compare.isEmpty() && !LoadPreviousRun(options.compare, &run->previous, &error)) {
+        PrintError(QStringLiteral("--compare: ") + options.compare + QStringLiteral(": ") + error);
+        return kExitError;
+    }
     // The writer's own last check covers all of them again.
-    QList<QByteArray> guarded = AllPaths(reads) << QFile::encodeName(options.baseline);
+    QList<QByteArray> guarded = AllPaths(reads)
+                                << QFile::encodeName(options.baseline) << QFile::encodeName(options.compare);
     run->adoption.GuardRecord(guarded + QList<QByteArray>{run->output});
     if (options.output.isEmpty())
         return kGoOn;

@@ -4,6 +4,7 @@
 #define VELTRO_CLI_RUN_PHASES_H
 
 #include "adoption.h"
+#include "compare.h"
 #include "exit_codes.h"
 #include "inputs.h"
 #include "layout.h"
@@ -32,6 +33,7 @@ struct RunState {
     QList<InputFile> files;
     QList<SettingsGroup> groups;
     Adoption adoption;
+    PreviousRun previous;  // --compare
     QByteArray output;
     OutputFile outputFile;
     std::FILE* out = stdout;

@@ -98,7 +98,7 @@ struct Page {
     QList<QList<double>> frameLines;  // x1 y1 x2 y2 of the frame's lines
     QStringList summaryVerdicts;      // class of every verdict cell
     QStringList quotedSource;         // <pre class="src"> contents
-    QStringList indexLinks;           // href of the index rows
+    QStringList indexLinks;           // href of the index rows (table.index)
 };
 
 Page ParsePage(const QByteArray& html)
@@ -107,6 +107,7 @@ Page ParsePage(const QByteArray& html)
     QXmlStreamReader xml(html);
     QString inside;
     bool inFrame = false;
+    bool inIndex = false;
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement()) {
@@ -123,10 +124,14 @@ Page ParsePage(const QByteArray& html)
                 page.summaryVerdicts << cls;
             if (xml.name() == u"pre" && cls == "src")
                 page.quotedSource << xml.readElementText();
-            if (xml.name() == u"a")
+            if (xml.name() == u"table")
+                inIndex = cls == "index";
+            if (xml.name() == u"a" && inIndex)
                 page.indexLinks << attrs.value("href").toString();
         } else if (xml.isEndElement() && xml.name() == u"g") {
             inFrame = false;
+        } else if (xml.isEndElement() && xml.name() == u"table") {
+            inIndex = false;
         } else if (xml.isCharacters()) {
             page.text += xml.text();
         }

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The HTML report at scale: the page's size and Chromium's load time over N small generated files
+# (the memory benchmark's tree). Usage: scripts/bench-html.sh [build-folder] [files]
+# Needs the browser driver the tests install (ctest -R cli_html_browser_install) and chromium.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build}"
+files="${2:-20000}"
+check="$build/app/veltro-check"
+modules="$build/tests/cli/html-browser/node_modules"
+[ -d "$modules" ] || { echo "run: ctest --test-dir $build -R cli_html_browser_install" >&2; exit 2; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+awk -v root="$work/many" -v n="$files" 'BEGIN {
+  for (i = 0; i < n; ++i) {
+    d = int(i / 200); f = i % 200
+    if (f == 0) system("mkdir -p " root "/d" d)
+    path = root "/d" d "/f" f ".c"
+    printf "/* file %d */\nint f%d(char *b)\n{\n    gets(b); if (b[0] = 0) return 1;\n    return 0;\n}\n", f, f > path
+    close(path)
+  }
+}'
+rc=0
+start=$(date +%s.%N)
+"$check" -q --no-cache -j 2 --format html -o "$work/page.html" "$work/many" || rc=$?
+end=$(date +%s.%N)
+[ "$rc" -le 2 ] || { echo "veltro-check ended with $rc" >&2; exit 1; }
+printf 'html: %d files, page %.1f MB, written in %.1f s\n' "$files" \
+  "$(awk -v b="$(stat -c %s "$work/page.html")" 'BEGIN { print b / 1048576 }')" \
+  "$(awk -v s="$start" -v e="$end" 'BEGIN { print e - s }')"
+for round in 1 2 3; do
+  NODE_PATH="$modules" node tests/cli/html-browser/measure.js "$(command -v chromium)" "$work/page.html"
+done
