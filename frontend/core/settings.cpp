@@ -199,7 +199,7 @@ bool Settings::Load()
         if (firstGroup) {
             if (!ReadInt(kLimitsSection, ItemKey('A', 1), &FunctionLineLimit, kFunctionLinesMin, kFunctionLinesMax) ||
                 !ReadInt(kLimitsSection, ItemKey('A', 7), &CommentRateLimit, kCommentRateMin, kCommentRateMax) ||
-                !ReadInt(kLimitsSection, ItemKey('A', 99), &LineLengthLimit, kLineLengthMin, kLineLengthMax))
+                !ReadInt(kLimitsSection, ItemKey('A', 99), &LineLengthLimit, INT32_MIN, kLineLengthMax))
                 return false;
             firstGroup = false;
         }

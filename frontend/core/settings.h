@@ -23,8 +23,9 @@ inline constexpr std::array<int, kItemPageCount + 1> ItemGroupStart = ItemPageSt
 QString ItemGroupCaption(int group);
 
 // The bounds of the three limits: what the settings dialog accepts, and what a load and the
-// runner's --limits take. The dialog itself sets no lower bound on the line length, but a line
-// of 0 bytes would make every line too long.
+// runner's --limits take. The dialog sets no lower bound on the line length, so a load takes
+// any length it may have saved; only --limits asks for at least one byte, since a line of 0
+// bytes would make every line too long.
 inline constexpr int32_t kFunctionLinesMin = 30;
 inline constexpr int32_t kFunctionLinesMax = 300;
 inline constexpr int32_t kCommentRateMin = 0;
