@@ -41,7 +41,8 @@ int64_t VersionOf(const json& document, int64_t otherwise)
 
 Server::Server(const ServerSettings& settings, std::function<void(const std::string&)> send)
     : settings_(settings),
-      send_(std::move(send))
+      send_(std::move(send)),
+      pool_(settings.workers)
 {
 }
 
@@ -133,6 +134,8 @@ void Server::Notification(const std::string& method, const json& params, double 
     }
     if (!initialized_ || shutdown_)
         return;
+    if (method == "initialized")
+        pool_.Warm(settings_.maxJobs);  // ready before the first document opens
     if (method == "textDocument/didOpen") {
         const json& item = params.at("textDocument");
         const std::string uri = item.at("uri");
@@ -152,7 +155,8 @@ void Server::Notification(const std::string& method, const json& params, double 
             if (!change.contains("range"))
                 found->second.text = change.at("text");
         found->second.version = version;
-        Change(uri, now + settings_.delayMs / 1000.0);
+        found->second.pause.Edited(now);
+        Change(uri, now + found->second.pause.Seconds(settings_.delayMs));
     } else if (method == "textDocument/didSave") {
         const std::string uri = params.at("textDocument").at("uri");
         auto found = documents_.find(uri);
@@ -209,7 +213,9 @@ int Server::StartDue(double now)
         if (!document.job && Running() < settings_.maxJobs)
             Start(uri, document);
     }
-    return next < 0 ? -1 : static_cast<int>(std::ceil((next - now) * 1000));
+    const int limitMs = pool_.EnforceTimeLimit(now);
+    const int dueMs = next < 0 ? -1 : static_cast<int>(std::ceil((next - now) * 1000));
+    return dueMs < 0 || limitMs < 0 ? std::max(dueMs, limitMs) : std::min(dueMs, limitMs);
 }
 
 void Server::Start(const std::string& uri, Document& document)
@@ -221,11 +227,11 @@ void Server::Start(const std::string& uri, Document& document)
     QStringList notices;
     const QByteArray bytes = AnalysisBytes(text, &notices);
     auto describe = [text, helpPage, notices](const WorkerOutcome& outcome) {
-        return WithNotices(DiagnosticsFor(outcome, text, helpPage), notices, text).dump();
+        return WithNotices(DiagnosticsFor(outcome, text, helpPage), notices, text);
     };
     document.job = std::make_unique<AnalysisJob>();
     WorkerOutcome failed;
-    failed.state = StartAnalysis(CopyName(uri), bytes, settings_.workers, describe, document.job.get());
+    failed.state = StartAnalysis(&pool_, CopyName(uri), bytes, describe, document.job.get());
     if (failed.state != FileState::Analysed) {
         document.job.reset();
         Publish(uri, WithNotices(DiagnosticsFor(failed, text, helpPage), notices, text), &document.version);
@@ -265,19 +271,22 @@ void Server::JobReadable(int fd)
 void Server::Finish(const std::string& uri, Document& document, bool exited)
 {
     const std::unique_ptr<AnalysisJob> job = std::move(document.job);
-    json diagnostics = exited ? json::parse(job->answer, nullptr, false) : json();
-    // A job that died itself (not the workers, whose end it reports) says nothing usable.
+    document.pause.Analysed(job->seconds);
+    json diagnostics = exited ? std::move(job->answer) : json();
+    // A job that ended without an answer says nothing usable.
     if (!diagnostics.is_array())
         diagnostics = DiagnosticsFor(WorkerOutcome{}, document.text, settings_.helpPage);
-    Publish(uri, diagnostics, &document.jobVersion);
+    Publish(uri, std::move(diagnostics), &document.jobVersion);
 }
 
-void Server::Publish(const std::string& uri, const json& diagnostics, const int64_t* version)
+void Server::Publish(const std::string& uri, json diagnostics, const int64_t* version)
 {
-    json params = {{"uri", uri}, {"diagnostics", diagnostics}};
+    json message = {{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}};
+    json& params = message["params"] = {{"uri", uri}};
     if (version)
         params["version"] = *version;
-    send_(json{{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", params}}.dump());
+    params["diagnostics"] = std::move(diagnostics);
+    send_(message.dump());
 }
 
 void Server::Respond(const json& id, const json& result)

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QThread>
 #include <QUrl>
+#include <csignal>
 #include <set>
 
 namespace {
@@ -64,6 +65,26 @@ std::set<int> Descendants(int root)
     return found;
 }
 
+// Gone, or a zombie nobody reaps: either way it runs no more.
+bool Ended(int pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2).startsWith('Z');
+}
+
+void WaitUntilEnded(const std::set<int>& pids)
+{
+    QDeadlineTimer deadline(60000);
+    for (int pid : pids) {
+        while (!Ended(pid) && !deadline.hasExpired())
+            QThread::msleep(20);
+        EXPECT_TRUE(Ended(pid)) << pid;
+    }
+}
+
 class LspServerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -76,6 +97,17 @@ protected:
     void ExpectNoTemporaryFolders()
     {
         EXPECT_EQ(QStringList(), QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    }
+
+    // The copies of the editor's text in the workers' folders: a worker holds one while it
+    // analyses it.
+    int CopiesUnderAnalysis()
+    {
+        int copies = 0;
+        for (const QString& folder : QDir(tmp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            copies +=
+                static_cast<int>(QDir(tmp.filePath(folder + QStringLiteral("/src"))).entryList(QDir::Files).size());
+        return copies;
     }
 
     // A program folder of the test's own whose library crashes or hangs on a marker.
@@ -185,12 +217,15 @@ TEST_F(LspServerTest, AnEditEndsTheAnalysisOfTheOlderText)
     client.Notify("textDocument/didChange", Change(kUri, 2, BadSource()));
     EXPECT_TRUE(ItemsAndLines(client.Diagnostics(kUri, 2)).count({164, 3}));
     // Without a time limit the hanging analysis ends only because the edit ended it.
-    const int server = static_cast<int>(client.Process().processId());
     QDeadlineTimer deadline(60000);
-    while (!Descendants(server).empty() && !deadline.hasExpired())
+    while (CopiesUnderAnalysis() > 0 && !deadline.hasExpired())
         client.Process().waitForFinished(50);
-    EXPECT_TRUE(Descendants(server).empty());
+    EXPECT_EQ(0, CopiesUnderAnalysis());
+    // Workers stay ready for the next analysis, and end with the server.
+    const std::set<int> workers = Descendants(static_cast<int>(client.Process().processId()));
+    EXPECT_FALSE(workers.empty());
     EXPECT_EQ(0, client.Finish());
+    WaitUntilEnded(workers);
     for (const json& m : client.Received())
         EXPECT_NE(1, m.value("params", json::object()).value("version", 0)) << "a stale analysis was published";
     ExpectNoTemporaryFolders();
@@ -218,14 +253,30 @@ TEST_F(LspServerTest, ACrashOrHangIsReportedOnTheDocumentAndTheServerGoesOn)
     ExpectNoTemporaryFolders();
 }
 
-// Gone, or a zombie nobody reaps: either way it runs no more.
-bool Ended(int pid)
+TEST_F(LspServerTest, AWorkerKilledWhileItWaitsIsReplaced)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray text = stat.readAll();
-    return text.mid(text.lastIndexOf(')') + 2).startsWith('Z');
+    LspClient client(QStringLiteral(VELTRO_LSP), {}, tmp.path());
+    client.Initialize();
+    client.Notify("textDocument/didOpen", Open(kUri, 1, BadSource()));
+    EXPECT_TRUE(ItemsAndLines(client.Diagnostics(kUri, 1)).count({164, 3}));
+    const int server = static_cast<int>(client.Process().processId());
+    const std::set<int> ready = Descendants(server);
+    ASSERT_FALSE(ready.empty());
+    for (int pid : ready)
+        kill(pid, SIGKILL);
+    WaitUntilEnded(ready);
+    const std::string other = "file:///nowhere/other.c";
+    client.Notify("textDocument/didOpen", Open(other, 1, BadSource()));
+    EXPECT_TRUE(ItemsAndLines(client.Diagnostics(other, 1)).count({164, 3}));
+    client.Notify("textDocument/didSave", {{"textDocument", {{"uri", kUri}}}});
+    EXPECT_TRUE(ItemsAndLines(client.Diagnostics(kUri, 1)).count({164, 3}));
+    std::set<int> replaced = Descendants(server);
+    EXPECT_FALSE(replaced.empty());
+    for (int pid : ready)
+        EXPECT_FALSE(replaced.count(pid));
+    EXPECT_EQ(0, client.Finish());
+    WaitUntilEnded(replaced);
+    ExpectNoTemporaryFolders();
 }
 
 TEST_F(LspServerTest, WhatAServerKilledOutrightLeftIsSweptByTheNextAnalysis)
@@ -235,18 +286,15 @@ TEST_F(LspServerTest, WhatAServerKilledOutrightLeftIsSweptByTheNextAnalysis)
         killed.Initialize();
         killed.Notify("textDocument/didOpen", Open(kUri, 1, BadSource("VELTRO_TEST_HANG")));
         const int server = static_cast<int>(killed.Process().processId());
-        std::set<int> below;
+        // The text under analysis is in a worker's folder, which only the server removes.
         QDeadlineTimer deadline(60000);
-        // The job, its scheduler, the cleaner and a worker: the scheduler sweeps the folders of
-        // dead runs before it starts a worker, and must not find this server dead yet.
-        while ((below = Descendants(server)).size() < 4 && !deadline.hasExpired())
+        while (CopiesUnderAnalysis() == 0 && !deadline.hasExpired())
             killed.Process().waitForFinished(50);
-        ASSERT_GE(below.size(), 4u);
+        ASSERT_EQ(1, CopiesUnderAnalysis());
+        const std::set<int> below = Descendants(server);
         killed.Process().kill();
         ASSERT_TRUE(killed.Process().waitForFinished());
-        for (int pid : below)
-            while (!Ended(pid) && !deadline.hasExpired())
-                QThread::msleep(50);
+        WaitUntilEnded(below);
     }
     ASSERT_FALSE(QDir(tmp.path()).isEmpty());  // the editor's text, left behind
 
