@@ -18,6 +18,7 @@
 
 class WorkerPool;
 
+// NOLINTNEXTLINE(bugprone-exception-escape): json frees its nested values with a work list that may allocate
 struct AnalysisJob {
     pid_t pid = -1;
     int fd = -1;  // the worker's answer arrives here; its end when the worker is gone
