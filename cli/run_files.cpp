@@ -2,6 +2,7 @@
 
 #include "analysis_run.h"
 #include "cache.h"
+#include "exit_codes.h"
 #include "formats.h"
 #include "host.h"
 #include "workers.h"
@@ -193,6 +194,10 @@ private:
         if (!report.ok)
             ++totals_.errors;
         totals_.findings += report.findings - report.hidden;
+        if (BelowScore(report, options_.failUnder)) {
+            ++totals_.belowScore;
+            PrintError(BelowScoreText(report, options_.failUnder));
+        }
         if (!run_.format.Needs(kNeedsResultText) && report.ok)
             report.resultText.clear();  // only an error shows it
         waiting_[static_cast<size_t>(index)] = std::move(report);

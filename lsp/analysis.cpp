@@ -30,18 +30,21 @@ const uint64_t kLargestText = uint64_t{1} << 31;
 // A document's text fits the pipe whole, so the server hands it over without waiting on the worker.
 const int kPipeBytes = 1 << 20;
 
-// A task: the copy's name and the bytes to analyse, each after its size.
-bool SendTask(int fd, const QByteArray& name, const QByteArray& bytes)
+// A task: the copy's name after its size, the request (the items and limits of the document's
+// settings, which differ between documents and change while a worker lives), and the bytes to
+// analyse after their size.
+bool SendTask(int fd, const QByteArray& name, const AnalysisRequest& request, const QByteArray& bytes)
 {
     const auto nameSize = static_cast<uint32_t>(name.size());
     const auto size = static_cast<uint64_t>(bytes.size());
     return WriteAll(fd, &nameSize, sizeof nameSize) && WriteAll(fd, name.constData(), nameSize) &&
-           WriteAll(fd, &size, sizeof size) && WriteAll(fd, bytes.constData(), static_cast<size_t>(size));
+           WriteAll(fd, &request, sizeof request) && WriteAll(fd, &size, sizeof size) &&
+           WriteAll(fd, bytes.constData(), static_cast<size_t>(size));
 }
 
 // A worker's life: each text handed over is analysed in this folder and answered with a frame
 // (frames.h), until the server closes the pipe.
-[[noreturn]] void WorkerLoop(const WorkerSettings& settings)
+[[noreturn]] void WorkerLoop(WorkerSettings settings)
 {
     AnalysisLibrary library(settings.libraryPath);
     while (true) {
@@ -52,7 +55,9 @@ bool SendTask(int fd, const QByteArray& name, const QByteArray& bytes)
             _exit(kWorkerBrokenExit);
         QByteArray name(static_cast<qsizetype>(nameSize), '\0');
         uint64_t size = 0;
-        if (!ReadAll(kTasksFd, name.data(), nameSize) || !ReadAll(kTasksFd, &size, sizeof size) || size > kLargestText)
+        if (!ReadAll(kTasksFd, name.data(), nameSize) ||
+            !ReadAll(kTasksFd, &settings.request, sizeof settings.request) || !ReadAll(kTasksFd, &size, sizeof size) ||
+            size > kLargestText)
             _exit(kWorkerBrokenExit);
         QByteArray bytes(static_cast<qsizetype>(size), '\0');
         if (!ReadAll(kTasksFd, bytes.data(), static_cast<size_t>(size)))
@@ -96,15 +101,26 @@ bool WorkerPool::Start(Worker* worker)
             SweepLeftFolders(QFile::encodeName(QDir::tempPath()));
     }
     QByteArray folder = FolderTemplate(FolderRoot(), "lsp-");
-    if (mkdtemp(folder.data()) == nullptr)
+    failure_ = FileState::TempFolderFailed;
+    if (mkdtemp(folder.data()) == nullptr) {
+        error_ = errno;
         return false;
+    }
+    if (mkdir((folder + '/' + kCopyFolder).constData(), 0700) != 0) {
+        error_ = errno;
+        RemoveFolder(folder);
+        return false;
+    }
+    failure_ = FileState::WorkerFailed;
     int tasks[2];
     int answers[2];
-    if (mkdir((folder + '/' + kCopyFolder).constData(), 0700) != 0 || pipe2(tasks, O_CLOEXEC) != 0) {
+    if (pipe2(tasks, O_CLOEXEC) != 0) {
+        error_ = errno;
         RemoveFolder(folder);
         return false;
     }
     if (pipe2(answers, O_CLOEXEC) != 0) {
+        error_ = errno;
         close(tasks[0]);
         close(tasks[1]);
         RemoveFolder(folder);
@@ -114,6 +130,7 @@ bool WorkerPool::Start(Worker* worker)
     fcntl(answers[1], F_SETPIPE_SZ, kPipeBytes);
     const pid_t server = getpid();
     const pid_t pid = fork();
+    const int forkError = errno;
     if (pid == 0) {
         // The editor's channels and the other workers' pipes belong to the server alone.
         dup2(tasks[0], kTasksFd);
@@ -123,7 +140,9 @@ bool WorkerPool::Start(Worker* worker)
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != server)
             _exit(kWorkerBrokenExit);
-        signal(SIGPIPE, SIG_DFL);
+        // The server's own handlers end the server; a worker ends as any process does.
+        for (int stop : {SIGPIPE, SIGTERM, SIGINT, SIGHUP})
+            signal(stop, SIG_DFL);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -134,6 +153,7 @@ bool WorkerPool::Start(Worker* worker)
     close(tasks[0]);
     close(answers[1]);
     if (pid < 0) {
+        error_ = forkError;
         close(tasks[1]);
         close(answers[0]);
         RemoveFolder(folder);
@@ -189,17 +209,21 @@ int WorkerPool::EnforceTimeLimit(double now)
     return next < 0 ? -1 : static_cast<int>(std::ceil(next * 1000));
 }
 
-FileState StartAnalysis(WorkerPool* pool, const QString& fileName, const QByteArray& bytes,
-                        std::function<nlohmann::json(const WorkerOutcome&)> describe, AnalysisJob* job)
+FileState StartAnalysis(WorkerPool* pool, const QString& fileName, const AnalysisRequest& request,
+                        const QByteArray& bytes, std::function<nlohmann::json(const WorkerOutcome&)> describe,
+                        AnalysisJob* job)
 {
     const QByteArray name = fileName.toUtf8();
     WorkerPool::Worker worker;
     // A worker that cannot take the text has died: the next one gets it.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!pool->Take(&worker))
-            return FileState::WorkerFailed;
-        if (SendTask(worker.tasks, name, bytes))
+        if (!pool->Take(&worker)) {
+            job->error = pool->error_;
+            return pool->failure_;
+        }
+        if (SendTask(worker.tasks, name, request, bytes))
             break;
+        job->error = errno;
         kill(worker.pid, SIGKILL);
         pool->Bury(worker);
         worker.pid = -1;

@@ -31,6 +31,7 @@ struct AnalysisJob {
     std::function<nlohmann::json(const WorkerOutcome&)> describe;
     nlohmann::json answer;  // what describe made of the outcome
     WorkerPool* pool = nullptr;
+    int error = 0;  // why it could not start: the system's errno
 };
 
 class WorkerPool {
@@ -48,7 +49,7 @@ public:
     int EnforceTimeLimit(double now);
 
 private:
-    friend FileState StartAnalysis(WorkerPool*, const QString&, const QByteArray&,
+    friend FileState StartAnalysis(WorkerPool*, const QString&, const AnalysisRequest&, const QByteArray&,
                                    std::function<nlohmann::json(const WorkerOutcome&)>, AnalysisJob*);
     friend bool ReadAnalysis(AnalysisJob*, bool*);
     struct Worker {
@@ -66,13 +67,17 @@ private:
     std::vector<AnalysisJob*> busy_;
     int wanted_ = 0;
     bool swept_ = false;
+    FileState failure_ = FileState::WorkerFailed;  // why the last worker could not start
+    int error_ = 0;                                // and the system's errno
 };
 
-// Hands `bytes` (CP932) to a worker, which analyses them as `fileName`; `describe` turns the
-// outcome into the answer, in this process. Analysed when it runs, WorkerFailed or
-// TempFolderFailed when no worker could be started.
-FileState StartAnalysis(WorkerPool* pool, const QString& fileName, const QByteArray& bytes,
-                        std::function<nlohmann::json(const WorkerOutcome&)> describe, AnalysisJob* job);
+// Hands `bytes` (CP932) to a worker, which analyses them as `fileName` with `request` (the
+// items and limits; its path is the worker's to set); `describe` turns the outcome into the
+// answer, in this process. Analysed when it runs; WorkerFailed or TempFolderFailed, with
+// job->error, when no worker could be started or take the text.
+FileState StartAnalysis(WorkerPool* pool, const QString& fileName, const AnalysisRequest& request,
+                        const QByteArray& bytes, std::function<nlohmann::json(const WorkerOutcome&)> describe,
+                        AnalysisJob* job);
 
 // Reads what the worker has answered; true once the job is done: the answer made, the worker
 // back with the pool or, when it was killed or died, reaped and its folder removed. exited:
