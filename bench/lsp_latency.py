@@ -6,6 +6,7 @@ didOpen, or the didSave) to the publishDiagnostics of that version, for generate
 
 Each round types a burst of edits (a character at a time, --gap ms apart, like a typist) and
 times the diagnostics of the last one; the median and the spread of the rounds are printed.
+The edits are ranges when the server takes them (--full sends the whole text each time).
 """
 import argparse
 import json
@@ -138,11 +139,23 @@ def change(uri, version, text):
     return {"textDocument": {"uri": uri, "version": version}, "contentChanges": [{"text": text}]}
 
 
-def measure(server, server_args, lines, rounds, burst, gap_ms, dense):
+def edit(uri, version, line, start, end_line, end, text):
+    """An incremental change: `text` in place of the range (ASCII here, so columns are units)."""
+    return {"textDocument": {"uri": uri, "version": version},
+            "contentChanges": [{"range": {"start": {"line": line, "character": start},
+                                          "end": {"line": end_line, "character": end}}, "text": text}]}
+
+
+def measure(server, server_args, lines, rounds, burst, gap_ms, dense, full):
     client = Client(server, server_args)
     client.send({"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {"capabilities": {}}})
-    while client.read()[1].get("id") != 1:
-        pass
+    while True:
+        answer = client.read()[1]
+        if answer.get("id") == 1:
+            break
+    # Ranges where the server takes them, as editors do; else the whole text each time.
+    sync = answer["result"]["capabilities"]["textDocumentSync"]
+    incremental = not full and (sync.get("change") if isinstance(sync, dict) else sync) == 2
     client.notify("initialized", {})
     uri = "file:///bench/gen%d.c" % lines
     text = dense_source(lines) if dense else generated_source(lines)
@@ -157,11 +170,17 @@ def measure(server, server_args, lines, rounds, burst, gap_ms, dense):
         time.sleep(0.5)  # the user reads the findings
         # A word typed into a comment near the middle, a character at a time.
         at = text.index("\n", len(text) // 2) + 1
+        line = text.count("\n", 0, at)
         base = text
         for c in range(burst):
             text = base[:at] + "// " + "x" * (c + 1) + "\n" + base[at:]
             version += 1
-            client.notify("textDocument/didChange", change(uri, version, text))
+            if not incremental:
+                client.notify("textDocument/didChange", change(uri, version, text))
+            elif c == 0:
+                client.notify("textDocument/didChange", edit(uri, version, line, 0, line, 0, "// x\n"))
+            else:
+                client.notify("textDocument/didChange", edit(uri, version, line, 3 + c, line, 3 + c, "x"))
             last = time.monotonic()
             if c + 1 < burst:
                 time.sleep(gap_ms / 1000)
@@ -172,7 +191,10 @@ def measure(server, server_args, lines, rounds, burst, gap_ms, dense):
         saved.append((client.diagnostics(uri, version)[0] - start) * 1000)
         text = text[:at] + text[text.index("\n", at) + 1:]  # the comment goes again
         version += 1
-        client.notify("textDocument/didChange", change(uri, version, text))
+        if incremental:
+            client.notify("textDocument/didChange", edit(uri, version, line, 0, line + 1, 0, ""))
+        else:
+            client.notify("textDocument/didChange", change(uri, version, text))
         client.diagnostics(uri, version)
     client.finish()
     return count, opened, typed, saved
@@ -186,6 +208,7 @@ def main():
     parser.add_argument("--burst", type=int, default=6, help="edits typed in each round")
     parser.add_argument("--dense", action="store_true", help="a finding in one line of five")
     parser.add_argument("--gap", type=float, default=120, help="ms between typed edits")
+    parser.add_argument("--full", action="store_true", help="whole-text changes even where ranges are taken")
     argv = sys.argv[1:]
     server_args = argv[argv.index("--") + 1:] if "--" in argv else []
     args = parser.parse_args(argv[:len(argv) - len(server_args) - (1 if server_args else 0)])
@@ -193,7 +216,7 @@ def main():
         os.environ["TMPDIR"] = tmp  # whatever the server leaves shows here
         for lines in args.lines:
             count, opened, typed, saved = measure(args.server, server_args, lines, args.rounds, args.burst,
-                                                  args.gap, args.dense)
+                                                  args.gap, args.dense, args.full)
             print("%6d lines, %4d findings: open %4.0f ms; last edit to diagnostics median %4.0f ms "
                   "(min %.0f, max %.0f); save median %4.0f ms" %
                   (lines, count, opened, statistics.median(typed), min(typed), max(typed), statistics.median(saved)))

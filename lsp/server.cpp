@@ -3,6 +3,7 @@
 #include "findings.h"
 #include "next_steps.h"
 #include "text_encoding.h"
+#include "text_sync.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +27,7 @@ enum ErrorCode {
     kServerNotInitialized = -32002
 };
 
-enum TextDocumentSyncKind { kFullSync = 1 };
+enum TextDocumentSyncKind { kIncrementalSync = 2 };
 
 // The copy keeps the document's name, which the result file shows, when that is a plain name
 // the temporary folder can hold; any other URI still gets its analysis.
@@ -196,7 +197,7 @@ void Server::Initialize(const json& id, const json& params)
                        {"params", {{"type", 1}, {"message", error.toStdString()}}}}
                       .dump());
     }
-    const json sync = {{"openClose", true}, {"change", kFullSync}, {"save", {{"includeText", true}}}};
+    const json sync = {{"openClose", true}, {"change", kIncrementalSync}, {"save", {{"includeText", true}}}};
     const json serverCapabilities = {
         {"positionEncoding", "utf-16"},
         {"textDocumentSync", sync},
@@ -284,10 +285,9 @@ void Server::Notification(const std::string& method, const json& params, double 
         if (found == documents_.end())
             return;
         const int64_t version = VersionOf(params.at("textDocument"), found->second.version);
-        // Full sync: the last change without a range is the whole text.
+        // Each change applies to the text the one before it left.
         for (const json& change : params.at("contentChanges"))
-            if (!change.contains("range"))
-                found->second.text = change.at("text");
+            ApplyChange(&found->second.text, change);
         found->second.version = version;
         found->second.pause.Edited(now);
         Change(uri, now + found->second.pause.Seconds(settings_.delayMs));

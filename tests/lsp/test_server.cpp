@@ -192,6 +192,39 @@ TEST_F(LspServerTest, FindingsFollowTheEditorsText)
     ExpectNoTemporaryFolders();
 }
 
+TEST_F(LspServerTest, IncrementalEditsLandWhereTheEditorMeantThem)
+{
+    // Ranges count UTF-16 units over multi-byte characters (日本 one unit each, 😀 two) and CRLF
+    // line ends; the edited document is analysed as the same text opened whole.
+    const std::string opened = "/* \xE6\x97\xA5\xE6\x9C\xAC\xF0\x9F\x98\x80 */\r\nint main(void)\r\n{\r\n"
+                               "    char b[8];\r\n    return 0;\r\n}\r\n";
+    const std::string edited = "/* x */\r\nint main(void)\r\n{\r\n    char b[8];\r\n"
+                               "    gets(b); /* \xC3\xA9\xF0\x9F\x98\x80 */ gets(b);\r\n    return 0; }\r\n";
+    auto change = [](int startLine, int startCharacter, int endLine, int endCharacter, const std::string& text) {
+        return json{{"range",
+                     {{"start", {{"line", startLine}, {"character", startCharacter}}},
+                      {"end", {{"line", endLine}, {"character", endCharacter}}}}},
+                    {"text", text}};
+    };
+    LspClient client(QStringLiteral(VELTRO_LSP), {}, tmp.path());
+    client.Initialize();
+    client.Notify("textDocument/didOpen", Open(kUri, 1, opened));
+    client.Diagnostics(kUri, 1);
+    const json first = {change(4, 0, 4, 0, "    gets(b); /* \xC3\xA9\xF0\x9F\x98\x80 */\r\n"), change(0, 3, 0, 7, "x")};
+    client.Notify("textDocument/didChange",
+                  {{"textDocument", {{"uri", kUri}, {"version", 2}}}, {"contentChanges", first}});
+    const json second = {change(4, 22, 4, 22, " gets(b);"), change(5, 13, 6, 0, " ")};
+    client.Notify("textDocument/didChange",
+                  {{"textDocument", {{"uri", kUri}, {"version", 3}}}, {"contentChanges", second}});
+    const json incremental = client.Diagnostics(kUri, 3);
+    const std::string whole = "file:///nowhere/whole.c";
+    client.Notify("textDocument/didOpen", Open(whole, 1, edited));
+    const json expected = client.Diagnostics(whole, 1);
+    EXPECT_TRUE(ItemsAndLines(expected).count({164, 4})) << expected.dump();
+    EXPECT_EQ(expected, incremental);
+    EXPECT_EQ(0, client.Finish());
+}
+
 TEST_F(LspServerTest, EditsWaitForAPauseInTypingAndASaveAnalysesAtOnce)
 {
     // A pause longer than any test: only the save can start an analysis of the edits.
