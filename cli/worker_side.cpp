@@ -70,14 +70,16 @@ FileState TemporaryFolderFailed(WorkerOutcome* outcome, int error)
     return FileState::TempFolderFailed;
 }
 
-FileState AnalyseHere(const InputFile& file, const WorkerSettings& settings, AnalysisLibrary* library,
-                      const QByteArray& copyPath, WorkerOutcome* outcome)
+FileState AnalyseHere(const InputFile& file, const QByteArray* given, const WorkerSettings& settings,
+                      AnalysisLibrary* library, const QByteArray& copyPath, WorkerOutcome* outcome)
 {
-    QByteArray bytes;
-    outcome->readError = ReadSourceFile(PathBytes(file), &bytes);
-    if (outcome->readError != 0)
-        return FileState::ReadFailed;
-    const SourceCopy copy = MakeSourceCopy(bytes, settings.encoding, settings.strictUnmappable);
+    QByteArray read;
+    if (!given) {
+        outcome->readError = ReadSourceFile(PathBytes(file), &read);
+        if (outcome->readError != 0)
+            return FileState::ReadFailed;
+    }
+    const SourceCopy copy = MakeSourceCopy(given ? *given : read, settings.encoding, settings.strictUnmappable);
     outcome->encoding = copy.encoding;
     outcome->line = copy.line;
     outcome->codePoint = copy.codePoint;
@@ -135,17 +137,37 @@ void CheckTheFolderHeldTheAnalysis(WorkerOutcome* outcome, const QByteArray& cp9
         TemporaryFolderFailed(outcome, error);
 }
 
-// Whatever one analysis left in the folder, so that the next one starts clean: the copy, the
-// library's files beside it, and its result and log files.
-void ClearFolder(const QByteArray& copyPath)
+}  // namespace
+
+WorkerOutcome AnalyseInFolder(const InputFile& file, const QByteArray* bytes, const WorkerSettings& settings,
+                              AnalysisLibrary* library)
 {
+    WorkerOutcome outcome;
+    outcome.state = AnalyseHere(file, bytes, settings, library, CopyPath(PathBytes(file)), &outcome);
+    if (outcome.state == FileState::Analysed) {
+        const QByteArray result = ReadWhole(kResultName);
+        CheckTheFolderHeldTheAnalysis(&outcome, result);
+        outcome.resultText = ResultText(result);
+        if (outcome.request.Status == VELTRO_STATUS_TOKENIZE_FAILED) {
+            const TokenizeRefusal refusal = ReadRefusal(ReadWhole("AnalysisLog.txt"));
+            outcome.line = refusal.line;
+            outcome.refusal = static_cast<int>(refusal.reason);
+        }
+    }
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    outcome.peakKb = usage.ru_maxrss;
+    return outcome;
+}
+
+void ClearFolder(const InputFile& file)
+{
+    const QByteArray copyPath = CopyPath(PathBytes(file));
     for (const char* suffix : {"", "_tmp", "_token"})
         unlink((copyPath + suffix).constData());
     unlink(kResultName);
     unlink("AnalysisLog.txt");
 }
-
-}  // namespace
 
 [[noreturn]] void WorkerMain(const QList<InputFile>& files, const WorkerSettings& settings, int tasks, int outcomes)
 {
@@ -154,26 +176,11 @@ void ClearFolder(const QByteArray& copyPath)
     while (ReadAll(tasks, &index, sizeof index)) {
         if (index < 0 || index >= files.size())
             _exit(kWorkerBrokenExit);
-        const QByteArray copyPath = CopyPath(PathBytes(files[index]));
-        WorkerOutcome outcome;
-        outcome.state = AnalyseHere(files[index], settings, &library, copyPath, &outcome);
-        if (outcome.state == FileState::Analysed) {
-            const QByteArray result = ReadWhole(kResultName);
-            CheckTheFolderHeldTheAnalysis(&outcome, result);
-            outcome.resultText = ResultText(result);
-            if (outcome.request.Status == VELTRO_STATUS_TOKENIZE_FAILED) {
-                const TokenizeRefusal refusal = ReadRefusal(ReadWhole("AnalysisLog.txt"));
-                outcome.line = refusal.line;
-                outcome.refusal = static_cast<int>(refusal.reason);
-            }
-        }
-        rusage usage;
-        getrusage(RUSAGE_SELF, &usage);
-        outcome.peakKb = usage.ru_maxrss;
+        const WorkerOutcome outcome = AnalyseInFolder(files[index], nullptr, settings, &library);
         if (!SendOutcome(outcomes, index, outcome))
             _exit(kWorkerBrokenExit);
         // While the scheduler passes the outcome on.
-        ClearFolder(copyPath);
+        ClearFolder(files[index]);
     }
     _exit(0);
 }

@@ -20,6 +20,16 @@ QByteArray ReadWhole(const char* path);
 // The result file as the reports read it: UTF-8, every line ending in LF.
 QByteArray ResultText(const QByteArray& cp932);
 
+class AnalysisLibrary;
+
+// One file analysed in the current folder (a worker's): `bytes` when given, else what the file
+// holds, copied there under the file's name.
+WorkerOutcome AnalyseInFolder(const InputFile& file, const QByteArray* bytes, const WorkerSettings& settings,
+                              AnalysisLibrary* library);
+// Whatever that analysis left in the folder, so that the next one starts clean: the copy, the
+// library's files beside it, and its result and log files.
+void ClearFolder(const InputFile& file);
+
 // A worker's life in its folder (the current folder): analyses each file whose index arrives
 // on `tasks`, each from settings.request, and answers on `outcomes`.
 [[noreturn]] void WorkerMain(const QList<InputFile>& files, const WorkerSettings& settings, int tasks, int outcomes);

@@ -3,6 +3,7 @@
 #include "findings.h"
 #include "next_steps.h"
 #include "text_encoding.h"
+#include "text_sync.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +27,7 @@ enum ErrorCode {
     kServerNotInitialized = -32002
 };
 
-enum TextDocumentSyncKind { kFullSync = 1 };
+enum TextDocumentSyncKind { kIncrementalSync = 2 };
 
 // The copy keeps the document's name, which the result file shows, when that is a plain name
 // the temporary folder can hold; any other URI still gets its analysis.
@@ -65,13 +66,15 @@ int64_t VersionOf(const json& document, int64_t otherwise)
 
 Server::Server(const ServerSettings& settings, std::function<void(const std::string&)> send)
     : settings_(settings),
-      send_(std::move(send))
+      send_(std::move(send)),
+      pool_(settings.workers)
 {
 }
 
 Server::~Server()
 {
-    // Every job ends with the server; their folders go with them.
+    // Every job ends with the server, and every ready worker; their folders go with them.
+    pool_.Warm(0);
     auto stop = [](AnalysisJob& job) {
         CancelAnalysis(&job);
         bool exited;
@@ -194,7 +197,7 @@ void Server::Initialize(const json& id, const json& params)
                        {"params", {{"type", 1}, {"message", error.toStdString()}}}}
                       .dump());
     }
-    const json sync = {{"openClose", true}, {"change", kFullSync}, {"save", {{"includeText", true}}}};
+    const json sync = {{"openClose", true}, {"change", kIncrementalSync}, {"save", {{"includeText", true}}}};
     const json serverCapabilities = {
         {"positionEncoding", "utf-16"},
         {"textDocumentSync", sync},
@@ -253,6 +256,8 @@ void Server::Notification(const std::string& method, const json& params, double 
     }
     if (!initialized_ || shutdown_)
         return;
+    if (method == "initialized")
+        pool_.Warm(settings_.maxJobs);  // ready before the first document opens
     if (method == "initialized" && watchFiles_) {
         // Settings that travel with the tree: their changes are the client's to watch.
         const json watcher = {{"globPattern", "**/veltro.ini"}};
@@ -280,12 +285,12 @@ void Server::Notification(const std::string& method, const json& params, double 
         if (found == documents_.end())
             return;
         const int64_t version = VersionOf(params.at("textDocument"), found->second.version);
-        // Full sync: the last change without a range is the whole text.
+        // Each change applies to the text the one before it left.
         for (const json& change : params.at("contentChanges"))
-            if (!change.contains("range"))
-                found->second.text = change.at("text");
+            ApplyChange(&found->second.text, change);
         found->second.version = version;
-        Change(uri, now + settings_.delayMs / 1000.0);
+        found->second.pause.Edited(now);
+        Change(uri, now + found->second.pause.Seconds(settings_.delayMs));
     } else if (method == "textDocument/didSave") {
         const std::string uri = params.at("textDocument").at("uri");
         auto found = documents_.find(uri);
@@ -344,7 +349,9 @@ int Server::StartDue(double now)
         if (!document.job && Running() < settings_.maxJobs)
             Start(uri, document);
     }
-    return next < 0 ? -1 : static_cast<int>(std::ceil((next - now) * 1000));
+    const int limitMs = pool_.EnforceTimeLimit(now);
+    const int dueMs = next < 0 ? -1 : static_cast<int>(std::ceil((next - now) * 1000));
+    return dueMs < 0 || limitMs < 0 ? std::max(dueMs, limitMs) : std::min(dueMs, limitMs);
 }
 
 void Server::Start(const std::string& uri, Document& document)
@@ -360,7 +367,7 @@ void Server::Start(const std::string& uri, Document& document)
     facts.analysed = AnalysisBytes(facts.text, &facts.notices, &made);
     facts.replacedNotice = ReplacedNotice(made);
     facts.replacedLine = made.replacedLine;
-    WorkerSettings workers = settings_.workers;
+    AnalysisRequest request = settings_.workers.request;
     if (settings_.rules) {
         const DocumentSetup setup = settings_.rules->For(facts.path);
         if (!setup.settings) {
@@ -373,17 +380,15 @@ void Server::Start(const std::string& uri, Document& document)
             Deliver(uri, document, refused, document.version);
             return;
         }
-        workers.request = setup.settings->Request;
+        request = setup.settings->Request;
         facts.baseline = settings_.rules->baseline();
     }
-    auto describe = [facts](const WorkerOutcome& outcome) { return DocumentDiagnostics(outcome, facts).dump(); };
+    auto describe = [facts](const WorkerOutcome& outcome) { return DocumentDiagnostics(outcome, facts); };
     document.job = std::make_unique<AnalysisJob>();
     WorkerOutcome failed;
-    failed.state = StartAnalysis(CopyName(uri), facts.analysed, workers, describe, document.job.get());
+    failed.state = StartAnalysis(&pool_, CopyName(uri), request, facts.analysed, describe, document.job.get());
     if (failed.state != FileState::Analysed) {
         failed.error = document.job->error;
-        if (failed.state == FileState::ReadFailed)
-            failed.state = FileState::TempFolderFailed;  // the copy of the text could not be written
         document.job.reset();
         Deliver(uri, document, DocumentDiagnostics(failed, facts), document.version);
     }
@@ -433,19 +438,22 @@ void Server::JobReadable(int fd)
 void Server::Finish(const std::string& uri, Document& document, bool exited)
 {
     const std::unique_ptr<AnalysisJob> job = std::move(document.job);
-    json diagnostics = exited ? json::parse(job->answer, nullptr, false) : json();
-    // A job that died itself (not the workers, whose end it reports) says nothing usable.
+    document.pause.Analysed(job->seconds);
+    json diagnostics = exited ? std::move(job->answer) : json();
+    // A job that ended without an answer says nothing usable.
     if (!diagnostics.is_array())
         diagnostics = DiagnosticsFor(WorkerOutcome{}, document.jobText, settings_.helpPage);
     Deliver(uri, document, diagnostics, document.jobVersion);
 }
 
-void Server::Publish(const std::string& uri, const json& diagnostics, const int64_t* version)
+void Server::Publish(const std::string& uri, json diagnostics, const int64_t* version)
 {
-    json params = {{"uri", uri}, {"diagnostics", diagnostics}};
+    json message = {{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}};
+    json& params = message["params"] = {{"uri", uri}};
     if (version)
         params["version"] = *version;
-    send_(json{{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", params}}.dump());
+    params["diagnostics"] = std::move(diagnostics);
+    send_(message.dump());
 }
 
 void Server::Respond(const json& id, const json& result)

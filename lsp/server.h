@@ -7,6 +7,7 @@
 #include "analysis.h"
 #include "document_rules.h"
 #include "framing.h"
+#include "pause.h"
 
 #include <QHash>
 #include <QString>
@@ -18,9 +19,9 @@
 #include <vector>
 
 struct ServerSettings {
-    QString helpPage;   // file URI of the help page
-    int delayMs = 300;  // the pause in typing before an edit is analysed
-    int maxJobs = 1;    // analyses at once
+    QString helpPage;  // file URI of the help page
+    int delayMs = -1;  // the pause in typing before an edit is analysed; -1: adapted (pause.h)
+    int maxJobs = 1;   // analyses at once
     WorkerSettings workers;
     // The settings, suppressions and baseline as the runner applies them; without it every
     // document takes workers.request as it stands.
@@ -52,6 +53,7 @@ private:
         double due = -1;  // when to analyse; -1: nothing waiting
         std::unique_ptr<AnalysisJob> job;
         int64_t jobVersion = 0;
+        TypingPause pause;
         nlohmann::json published = nlohmann::json::array();  // the last diagnostics sent
         std::string publishedText;                           // the text they were made for
         std::string jobText;
@@ -65,7 +67,7 @@ private:
     void Notification(const std::string& method, const nlohmann::json& params, double now);
     void Respond(const nlohmann::json& id, const nlohmann::json& result);
     void RespondError(const nlohmann::json& id, int code, const std::string& message);
-    void Publish(const std::string& uri, const nlohmann::json& diagnostics, const int64_t* version);
+    void Publish(const std::string& uri, nlohmann::json diagnostics, const int64_t* version);
     void Change(const std::string& uri, double due);
     void Close(const std::string& uri);
     void Start(const std::string& uri, Document& document);
@@ -76,6 +78,7 @@ private:
 
     ServerSettings settings_;
     std::function<void(const std::string&)> send_;
+    WorkerPool pool_;
     std::map<std::string, Document> documents_;
     std::vector<std::unique_ptr<AnalysisJob>> dropped_;  // cancelled, still ending
     int nextRequest_ = 1;                                // ids of the server's own requests

@@ -34,7 +34,7 @@ const OptionRow<ServerOptions> kServerOptionRows[] = {
     {"--timeout", nullptr, nullptr, nullptr, SetTimeout,
      "  --timeout SEC     1 ファイルの解析の制限時間 (既定: 60、0 で無制限)\n"},
     {"--delay", nullptr, nullptr, nullptr, SetDelay,
-     "  --delay MS        入力が止まってから解析するまでの時間 (既定: 300)\n"},
+     "  --delay MS        入力が止まってから解析するまでの時間 (既定: 入力の速さと解析時間から自動)\n"},
     {"--stdio", nullptr, &ServerOptions::stdio, nullptr, nullptr,
      "  --stdio           標準入出力を使います (既定。クライアントとの互換のため)\n"},
     {"--version", nullptr, &ServerOptions::version, nullptr, nullptr, "  --version         版を表示します\n"},

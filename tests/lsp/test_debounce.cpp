@@ -1,4 +1,5 @@
 // Typing: an edit waits for a pause, and each newer edit starts the pause again.
+#include "pause.h"
 #include "server.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,36 @@ TEST(Debounce, AnEditWaitsForAPauseThatEachNewerEditRestarts)
     EXPECT_EQ(500000, server.StartDue(600));
     EXPECT_TRUE(server.JobFds().empty());
     ASSERT_EQ(1u, sent.size());  // the answer to initialize, and no diagnostics
+}
+
+// The pause adapts to the user's pace and the document's analyses: at most half an analysis,
+// at most the usual gap between keystrokes with a margin, and the user's own when given.
+TEST(Debounce, ThePauseFollowsTheTypingAndTheAnalyses)
+{
+    const struct {
+        const char* what;
+        std::vector<double> edits;     // seconds
+        std::vector<double> analyses;  // seconds each took
+        int fixedMs;
+        double pause;
+    } cases[] = {
+        {"nothing known yet", {5}, {}, -1, 0.1},
+        {"a quick analysis is not worth waiting for", {5}, {0.02}, -1, 0.01},
+        {"half of a slow analysis", {5}, {0.2}, -1, 0.1},
+        {"never more than the longest pause", {5}, {3}, -1, 0.3},
+        {"a fast typist is seen to stop sooner", {1, 1.08, 1.16, 1.24}, {0.4}, -1, 0.1},
+        {"gaps of a second or more are no typing", {1, 2.5, 4}, {0.4}, -1, 0.2},
+        {"the running figure moves towards the newest analysis", {5}, {0.2, 0.1}, -1, 0.085},
+        {"the user's own pause", {1, 1.08}, {0.02}, 600, 0.6},
+    };
+    for (const auto& c : cases) {
+        TypingPause pause;
+        for (double at : c.edits)
+            pause.Edited(at);
+        for (double took : c.analyses)
+            pause.Analysed(took);
+        EXPECT_NEAR(c.pause, pause.Seconds(c.fixedMs), 1e-9) << c.what;
+    }
 }
 
 }  // namespace

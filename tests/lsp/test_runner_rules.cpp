@@ -6,9 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
 #include <map>
+#include <sched.h>
 #include <set>
 
 namespace {
@@ -173,6 +175,73 @@ TEST(RunnerRules, TheServerPublishesWhatTheRunnerReportsForEveryFile)
             EXPECT_TRUE(unclosed) << diagnostics.dump();
         }
     }
+    EXPECT_EQ(0, client.Finish());
+}
+
+// The server's direct children: its workers.
+std::set<int> Workers(qint64 server)
+{
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(server));
+    std::set<int> pids;
+    if (children.open(QIODevice::ReadOnly))
+        for (const QByteArray& pid : children.readAll().split(' '))
+            if (!pid.trimmed().isEmpty())
+                pids.insert(pid.trimmed().toInt());
+    return pids;
+}
+
+TEST(RunnerRules, OneWarmWorkerTakesEachDocumentsItemsAndTheReloadedOnes)
+{
+    QTemporaryDir tmp;
+    QTemporaryDir tree;
+    ASSERT_TRUE(tmp.isValid() && tree.isValid());
+    const QString root = tree.path();
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral(".git")));
+    Write(root + QStringLiteral("/veltro.ini"), SettingsWith(OnlyItems({164})));
+    Write(root + QStringLiteral("/sub/veltro.ini"), SettingsWith(OnlyItems({150})));
+    const std::string text = "/* t */\nint f(char *b)\n{\n    int n = 010;\n    gets(b);\n    return n;\n}\n";
+    const Findings gets{{164, 5}};
+    const Findings octal{{150, 4}};
+    const std::string top = QUrl::fromLocalFile(root + QStringLiteral("/top.c")).toString().toStdString();
+    const std::string sub = QUrl::fromLocalFile(root + QStringLiteral("/sub/sub.c")).toString().toStdString();
+
+    // One core: one worker, forked once, analyses every document in turn.
+    cpu_set_t all;
+    ASSERT_EQ(0, sched_getaffinity(0, sizeof all, &all));
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(0, sched_setaffinity(0, sizeof one, &one));
+    LspClient client(QStringLiteral(VELTRO_LSP), {}, tmp.path());
+    ASSERT_EQ(0, sched_setaffinity(0, sizeof all, &all));
+    client.Initialize(
+        {{"capabilities", json::object()}, {"rootUri", QUrl::fromLocalFile(root).toString().toStdString()}});
+    int version = 0;
+    const auto analyse = [&](const std::string& uri) {
+        client.Notify("textDocument/didOpen",
+                      {{"textDocument", {{"uri", uri}, {"languageId", "c"}, {"version", ++version}, {"text", text}}}});
+        return Published(client.Diagnostics(uri, version));
+    };
+    EXPECT_EQ(gets, analyse(top));
+    const std::set<int> worker = Workers(client.Process().processId());
+    ASSERT_EQ(1u, worker.size());
+    EXPECT_EQ(octal, analyse(sub));
+    EXPECT_EQ(gets, analyse(top));
+    EXPECT_EQ(octal, analyse(sub));
+
+    // A changed veltro.ini applies to the next analysis, in the same worker.
+    Write(root + QStringLiteral("/sub/veltro.ini"), SettingsWith(OnlyItems({150, 164})));
+    const std::string ini = QUrl::fromLocalFile(root + QStringLiteral("/sub/veltro.ini")).toString().toStdString();
+    client.Notify("workspace/didChangeWatchedFiles", {{"changes", {{{"uri", ini}, {"type", 2}}}}});
+    Findings both = gets;
+    both.insert(octal.begin(), octal.end());
+    EXPECT_EQ(both, analyse(sub));
+    EXPECT_EQ(gets, analyse(top));
+    EXPECT_EQ(worker, Workers(client.Process().processId()));
     EXPECT_EQ(0, client.Finish());
 }
 

@@ -67,6 +67,26 @@ std::set<int> Descendants(int root)
     return found;
 }
 
+// Gone, or a zombie nobody reaps: either way it runs no more.
+bool Ended(int pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2).startsWith('Z');
+}
+
+void WaitUntilEnded(const std::set<int>& pids)
+{
+    QDeadlineTimer deadline(60000);
+    for (int pid : pids) {
+        while (!Ended(pid) && !deadline.hasExpired())
+            QThread::msleep(20);
+        EXPECT_TRUE(Ended(pid)) << pid;
+    }
+}
+
 class LspServerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -79,6 +99,17 @@ protected:
     void ExpectNoTemporaryFolders()
     {
         EXPECT_EQ(QStringList(), QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    }
+
+    // The copies of the editor's text in the workers' folders: a worker holds one while it
+    // analyses it.
+    int CopiesUnderAnalysis()
+    {
+        int copies = 0;
+        for (const QString& folder : QDir(tmp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            copies +=
+                static_cast<int>(QDir(tmp.filePath(folder + QStringLiteral("/src"))).entryList(QDir::Files).size());
+        return copies;
     }
 
     // A program folder of the test's own whose library crashes or hangs on a marker.
@@ -161,6 +192,39 @@ TEST_F(LspServerTest, FindingsFollowTheEditorsText)
     ExpectNoTemporaryFolders();
 }
 
+TEST_F(LspServerTest, IncrementalEditsLandWhereTheEditorMeantThem)
+{
+    // Ranges count UTF-16 units over multi-byte characters (日本 one unit each, 😀 two) and CRLF
+    // line ends; the edited document is analysed as the same text opened whole.
+    const std::string opened = "/* \xE6\x97\xA5\xE6\x9C\xAC\xF0\x9F\x98\x80 */\r\nint main(void)\r\n{\r\n"
+                               "    char b[8];\r\n    return 0;\r\n}\r\n";
+    const std::string edited = "/* x */\r\nint main(void)\r\n{\r\n    char b[8];\r\n"
+                               "    gets(b); /* \xC3\xA9\xF0\x9F\x98\x80 */ gets(b);\r\n    return 0; }\r\n";
+    auto change = [](int startLine, int startCharacter, int endLine, int endCharacter, const std::string& text) {
+        return json{{"range",
+                     {{"start", {{"line", startLine}, {"character", startCharacter}}},
+                      {"end", {{"line", endLine}, {"character", endCharacter}}}}},
+                    {"text", text}};
+    };
+    LspClient client(QStringLiteral(VELTRO_LSP), {}, tmp.path());
+    client.Initialize();
+    client.Notify("textDocument/didOpen", Open(kUri, 1, opened));
+    client.Diagnostics(kUri, 1);
+    const json first = {change(4, 0, 4, 0, "    gets(b); /* \xC3\xA9\xF0\x9F\x98\x80 */\r\n"), change(0, 3, 0, 7, "x")};
+    client.Notify("textDocument/didChange",
+                  {{"textDocument", {{"uri", kUri}, {"version", 2}}}, {"contentChanges", first}});
+    const json second = {change(4, 22, 4, 22, " gets(b);"), change(5, 13, 6, 0, " ")};
+    client.Notify("textDocument/didChange",
+                  {{"textDocument", {{"uri", kUri}, {"version", 3}}}, {"contentChanges", second}});
+    const json incremental = client.Diagnostics(kUri, 3);
+    const std::string whole = "file:///nowhere/whole.c";
+    client.Notify("textDocument/didOpen", Open(whole, 1, edited));
+    const json expected = client.Diagnostics(whole, 1);
+    EXPECT_TRUE(ItemsAndLines(expected).count({164, 4})) << expected.dump();
+    EXPECT_EQ(expected, incremental);
+    EXPECT_EQ(0, client.Finish());
+}
+
 TEST_F(LspServerTest, EditsWaitForAPauseInTypingAndASaveAnalysesAtOnce)
 {
     // A pause longer than any test: only the save can start an analysis of the edits.
@@ -190,12 +254,15 @@ TEST_F(LspServerTest, AnEditEndsTheAnalysisOfTheOlderText)
     client.Notify("textDocument/didChange", Change(kUri, 2, BadSource()));
     EXPECT_TRUE(ItemsAndLines(client.Diagnostics(kUri, 2)).count({164, 3}));
     // Without a time limit the hanging analysis ends only because the edit ended it.
-    const int server = static_cast<int>(client.Process().processId());
     QDeadlineTimer deadline(60000);
-    while (!Descendants(server).empty() && !deadline.hasExpired())
+    while (CopiesUnderAnalysis() > 0 && !deadline.hasExpired())
         client.Process().waitForFinished(50);
-    EXPECT_TRUE(Descendants(server).empty());
+    EXPECT_EQ(0, CopiesUnderAnalysis());
+    // Workers stay ready for the next analysis, and end with the server.
+    const std::set<int> workers = Descendants(static_cast<int>(client.Process().processId()));
+    EXPECT_FALSE(workers.empty());
     EXPECT_EQ(0, client.Finish());
+    WaitUntilEnded(workers);
     for (const json& m : client.Received())
         EXPECT_NE(1, m.value("params", json::object()).value("version", 0)) << "a stale analysis was published";
     ExpectNoTemporaryFolders();
@@ -227,14 +294,30 @@ TEST_F(LspServerTest, ACrashOrHangIsReportedOnTheDocumentAndTheServerGoesOn)
     ExpectNoTemporaryFolders();
 }
 
-// Gone, or a zombie nobody reaps: either way it runs no more.
-bool Ended(int pid)
+TEST_F(LspServerTest, AWorkerKilledWhileItWaitsIsReplaced)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray text = stat.readAll();
-    return text.mid(text.lastIndexOf(')') + 2).startsWith('Z');
+    LspClient client(QStringLiteral(VELTRO_LSP), {}, tmp.path());
+    client.Initialize();
+    client.Notify("textDocument/didOpen", Open(kUri, 1, BadSource()));
+    EXPECT_TRUE(ItemsAndLines(client.Diagnostics(kUri, 1)).count({164, 3}));
+    const int server = static_cast<int>(client.Process().processId());
+    const std::set<int> ready = Descendants(server);
+    ASSERT_FALSE(ready.empty());
+    for (int pid : ready)
+        kill(pid, SIGKILL);
+    WaitUntilEnded(ready);
+    const std::string other = "file:///nowhere/other.c";
+    client.Notify("textDocument/didOpen", Open(other, 1, BadSource()));
+    EXPECT_TRUE(ItemsAndLines(client.Diagnostics(other, 1)).count({164, 3}));
+    client.Notify("textDocument/didSave", {{"textDocument", {{"uri", kUri}}}});
+    EXPECT_TRUE(ItemsAndLines(client.Diagnostics(kUri, 1)).count({164, 3}));
+    std::set<int> replaced = Descendants(server);
+    EXPECT_FALSE(replaced.empty());
+    for (int pid : ready)
+        EXPECT_FALSE(replaced.count(pid));
+    EXPECT_EQ(0, client.Finish());
+    WaitUntilEnded(replaced);
+    ExpectNoTemporaryFolders();
 }
 
 TEST_F(LspServerTest, WhatAServerKilledOutrightLeftIsSweptByTheNextAnalysis)
@@ -244,18 +327,15 @@ TEST_F(LspServerTest, WhatAServerKilledOutrightLeftIsSweptByTheNextAnalysis)
         killed.Initialize();
         killed.Notify("textDocument/didOpen", Open(kUri, 1, BadSource("VELTRO_TEST_HANG")));
         const int server = static_cast<int>(killed.Process().processId());
-        std::set<int> below;
+        // The text under analysis is in a worker's folder, which only the server removes.
         QDeadlineTimer deadline(60000);
-        // The job, its scheduler, the cleaner and a worker: the scheduler sweeps the folders of
-        // dead runs before it starts a worker, and must not find this server dead yet.
-        while ((below = Descendants(server)).size() < 4 && !deadline.hasExpired())
+        while (CopiesUnderAnalysis() == 0 && !deadline.hasExpired())
             killed.Process().waitForFinished(50);
-        ASSERT_GE(below.size(), 4u);
+        ASSERT_EQ(1, CopiesUnderAnalysis());
+        const std::set<int> below = Descendants(server);
         killed.Process().kill();
         ASSERT_TRUE(killed.Process().waitForFinished());
-        for (int pid : below)
-            while (!Ended(pid) && !deadline.hasExpired())
-                QThread::msleep(50);
+        WaitUntilEnded(below);
     }
     ASSERT_FALSE(QDir(tmp.path()).isEmpty());  // the editor's text, left behind
 
@@ -345,14 +425,16 @@ TEST_F(LspServerTest, ASignalEndsTheServerWithItsAnalysesAndTheirFolders)
         client.Notify("textDocument/didOpen", Open(kUri, 1, BadSource("VELTRO_TEST_HANG")));
         const int server = static_cast<int>(client.Process().processId());
         QDeadlineTimer deadline(60000);
-        // The analysis is under way: its folder holds the editor's text.
-        while ((Descendants(server).size() < 4 || QDir(tmp.path()).isEmpty()) && !deadline.hasExpired())
+        // The analysis is under way in a worker's folder, beside the workers waiting in theirs.
+        while (CopiesUnderAnalysis() == 0 && !deadline.hasExpired())
             client.Process().waitForFinished(50);
-        ASSERT_FALSE(QDir(tmp.path()).isEmpty()) << signal;
+        ASSERT_EQ(1, CopiesUnderAnalysis()) << signal;
+        const std::set<int> workers = Descendants(server);
         kill(server, signal);
         ASSERT_TRUE(client.Process().waitForFinished(60000)) << signal;
         EXPECT_EQ(QProcess::NormalExit, client.Process().exitStatus()) << signal;
         EXPECT_EQ(128 + signal, client.Process().exitCode()) << signal;
+        WaitUntilEnded(workers);
         ExpectNoTemporaryFolders();
     }
 }

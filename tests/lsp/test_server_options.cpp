@@ -19,7 +19,7 @@ TEST(ServerOptionsTest, EachSpellingSetsItsFieldOrNamesWhatIsWrong)
     const Case cases[] = {
         {{},
          [](const ServerOptions& o) {
-             return o.settingsFile.isEmpty() && o.server.workers.timeoutSeconds == 60 && o.server.delayMs == 300 &&
+             return o.settingsFile.isEmpty() && o.server.workers.timeoutSeconds == 60 && o.server.delayMs == -1 &&
                     !o.help && !o.version;
          },
          nullptr},
