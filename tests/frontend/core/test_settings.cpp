@@ -132,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, LoadStopTest,
                          ::testing::Values("CONFIG/C00001", "CONFIG/C00099", "ANALYSISNO/A00007", "RADER/S00001",
                                            "RADER/K00099", "CONFIG/C00158", "RADER/S00158", "RADER/S00120",
                                            "CONFIG/C00033", "-RADER/D00164", "RADER/K00111", "ANALYSISNO/A00001=29",
-                                           "ANALYSISNO/A00001=301", "ANALYSISNO/A00007=101",
-                                           "ANALYSISNO/A00099=1001", "RADER/D00164=-1000", "RADER/D00164=100.5"));
+                                           "ANALYSISNO/A00001=301", "ANALYSISNO/A00007=101", "ANALYSISNO/A00099=1001",
+                                           "RADER/D00164=-1000", "RADER/D00164=100.5"));
 
 // The dialog saves any line length up to 1000, 0 and below included; the next start must load it.
 TEST_F(LoadSettingsTest, EveryLineLengthTheDialogSavesLoads)
