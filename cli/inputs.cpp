@@ -18,9 +18,10 @@
 
 namespace {
 
+// ".C" is C++ by the Unix convention: a walk leaves it alone, though naming it checks it.
 bool HasCExtension(const QByteArray& name)
 {
-    return name.size() > 2 && (name.endsWith(".c") || name.endsWith(".C"));
+    return name.size() > 2 && name.endsWith(".c");
 }
 
 // Names found in "." are shown as they are, not as "./name".

@@ -35,8 +35,8 @@ struct CollectedInputs {
 // "test_*.c" match at any depth); "*" also crosses "/".
 bool IsExcluded(const QByteArray& path, const QStringList& globs);
 
-// Named paths in argument order, followed wherever they lead; each folder's ".c" files (any
-// case) and folders in byte order of their names. In a walk, links to folders are not
+// Named paths in argument order, followed wherever they lead; each folder's ".c" files (never
+// ".C", C++ by convention) and folders in byte order of their names. In a walk, links to folders are not
 // followed, links to files only when the file lies inside the named folder, and special
 // files are passed over; a folder met again (a bind mount of itself below it) is walked once,
 // and the walk keeps its place on the heap, so no depth exhausts the stack. A path named twice
