@@ -90,23 +90,18 @@ void Adoption::Apply(FileReport* report)
         const QList<Suppression> stale = ApplySuppressions(lines, &findings, &unclosed);
         const QByteArray shown = EscapeControls(report->file.display).toUtf8();
         const auto list = [&](const Suppression& s, const QString& what) {
-            std::fprintf(stderr, "%s:%d: %s\n", shown.constData(), s.line,
-                         EscapeControls(what.arg(s.text)).toUtf8().constData());
+            std::fprintf(stderr, "%s:%d: %s\n", shown.constData(), s.line, EscapeControls(what).toUtf8().constData());
             ++unmatched_;
         };
         if (options_.reportUnmatched)
             for (const Suppression& s : stale)
-                list(s, QStringLiteral("\"%1\" が抑止する指摘はありません"));
+                list(s, StaleSuppressionText(s));
         // Never silent: a notice of the file (standard error, JSON, SARIF), and a stale
         // suppression when they are listed.
         for (const Suppression& s : unclosed) {
-            report->notices.append(
-                QStringLiteral(
-                    "%1 行の \"%2\" に対応する veltro-ignore-end がありません。ファイルの終わりまで抑止します。")
-                    .arg(s.line)
-                    .arg(s.text));
+            report->notices.append(UnclosedSuppressionNotice(s));
             if (options_.reportUnmatched)
-                list(s, QStringLiteral("\"%1\" に対応する veltro-ignore-end がありません"));
+                list(s, QStringLiteral("\"%1\" に対応する veltro-ignore-end がありません").arg(s.text));
         }
     }
     if (baseline_)

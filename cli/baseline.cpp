@@ -1,6 +1,7 @@
 #include "baseline.h"
 
 #include "file_policy.h"
+#include "finding_identity.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -10,6 +11,11 @@
 namespace {
 
 const char kFormatKey[] = "veltroBaseline";
+// The entries' fields have stayed as they were since the first version; what a finding's
+// identity makes of them is worked out again on every read, so older baselines match as well.
+// The list of files that cannot be analysed came later beside them: a baseline without it
+// reads as before.
+const int kFormatVersion = 1;
 const char kFailuresKey[] = "unanalysable";
 
 // The failures a baseline can hold: the source itself is the reason, so the next run fails the
@@ -42,14 +48,6 @@ Baseline::Baseline(const QString& file) : file_(file), folder_(QFileInfo(file).a
 {
 }
 
-QString Baseline::Key(const QString& path, int item, int line, const QString& message, const QString& text)
-{
-    const QString sep(QChar(0x1F));
-    if (line <= 0)
-        return path + sep + QString::number(item) + sep + QStringLiteral("file");
-    return path + sep + QString::number(item) + sep + message + sep + text.simplified();
-}
-
 bool Baseline::Load(QString* error)
 {
     QByteArray bytes;
@@ -60,15 +58,24 @@ bool Baseline::Load(QString* error)
     }
     QJsonParseError parse;
     const QJsonObject root = QJsonDocument::fromJson(bytes, &parse).object();
-    if (parse.error != QJsonParseError::NoError || root.value(QLatin1String(kFormatKey)).toInt() != 1) {
+    if (parse.error != QJsonParseError::NoError || !root.value(QLatin1String(kFormatKey)).isDouble()) {
         *error = QStringLiteral("ベースラインの形式が正しくありません: ") + file_;
+        return false;
+    }
+    const int version = root.value(QLatin1String(kFormatKey)).toInt();
+    if (version != kFormatVersion) {
+        *error = QStringLiteral("ベースラインの形式 %1 には対応していません (対応するのは %2): ")
+                     .arg(root.value(QLatin1String(kFormatKey)).toDouble())
+                     .arg(kFormatVersion) +
+                 file_;
         return false;
     }
     for (const QJsonValue& value : root.value(QStringLiteral("findings")).toArray()) {
         const QJsonObject f = value.toObject();
-        ++known_[Key(f.value(QStringLiteral("path")).toString(), f.value(QStringLiteral("item")).toInt(),
-                     f.value(QStringLiteral("line")).toInt(), f.value(QStringLiteral("message")).toString(),
-                     f.value(QStringLiteral("text")).toString())];
+        ++known_[FindingIdentities::Key(
+            f.value(QStringLiteral("path")).toString(), f.value(QStringLiteral("item")).toInt(),
+            f.value(QStringLiteral("line")).toInt(), f.value(QStringLiteral("message")).toString(),
+            f.value(QStringLiteral("text")).toString())];
     }
     // Older baselines have no such list.
     for (const QJsonValue& value : root.value(QLatin1String(kFailuresKey)).toArray()) {
@@ -123,7 +130,8 @@ void Baseline::Apply(const QString& absolutePath, QList<PlainFinding>* findings)
     for (PlainFinding& f : *findings) {
         if (f.hidden != Hidden::No)
             continue;
-        auto found = known_.find(Key(path, f.item, f.line, f.message, f.lineText));
+        // The first findings of a key answer to the recorded ones: the occurrences it knows.
+        auto found = known_.find(FindingIdentities::Key(path, f.item, f.line, f.message, f.lineText));
         if (found != known_.end() && *found > 0) {
             --*found;
             f.hidden = Hidden::Baseline;
@@ -163,7 +171,7 @@ bool Baseline::Save(const QList<QByteArray>& guarded, QString* error) const
     QJsonArray findings;
     for (const QJsonObject& f : sorted)
         findings.append(f);
-    QJsonObject root{{QLatin1String(kFormatKey), 1}, {QStringLiteral("findings"), findings}};
+    QJsonObject root{{QLatin1String(kFormatKey), kFormatVersion}, {QStringLiteral("findings"), findings}};
     // Only when there are some, so that a baseline of findings alone reads as it always did.
     if (!recordedFailures_.isEmpty()) {
         QList<QJsonObject> failures;

@@ -1,7 +1,7 @@
 // Findings known today, so that a check fails only on new ones. A finding is known by its
-// path (relative to the baseline file's folder), item, message and its line's text with
-// blanks collapsed, so lines inserted above it do not bring it back; a whole-file finding by
-// path and item. Each recorded finding answers for one finding of a run.
+// identity (finding_identity.h), its path taken relative to the baseline file's folder, so lines
+// inserted above it or inside its function do not bring it back. Each recorded finding answers
+// for one finding of a run.
 // A file that cannot be analysed for a reason in the source itself (the tokenizer's refusal, an
 // encoding it cannot be read in) is known by its path, status and the refusal's kind, never its
 // line, so an edit above it keeps it known: it is still reported, but fails no run.
@@ -38,7 +38,6 @@ public:
     bool Save(const QList<QByteArray>& guarded, QString* error) const;
 
 private:
-    static QString Key(const QString& path, int item, int line, const QString& message, const QString& text);
     QString file_;
     QDir folder_;
     QHash<QString, int> known_;

@@ -1,5 +1,6 @@
 // SARIF 2.1.0 for code-scanning tools: a rule per item of the run, a result per finding, and
 // each file's error or notices as a notification of the run.
+#include "finding_identity.h"
 #include "formats.h"
 #include "output_formats.h"
 #include "report.h"
@@ -57,15 +58,23 @@ QJsonObject Location(const InputFile& file, int line)
     return QJsonObject{{QStringLiteral("physicalLocation"), physical}};
 }
 
+// The finding's identity (finding_identity.h), so that code scanning knows a finding again
+// after lines moved: the same digest as the baseline's matching and GitLab's fingerprint.
+const QString kFingerprintKey = QStringLiteral("veltroFinding/v1");
+
 QJsonArray SarifResults(const FileReport& report, const QHash<int, int>& ruleIndex)
 {
     QJsonArray results;
+    const QList<FindingIdentity> identities = IdentitiesOf(ReportPath(report.file), report);
+    qsizetype k = 0;
     for (const ItemReport& item : report.items) {
         for (const Finding& finding : item.findings) {
-            QJsonObject result{{QStringLiteral("ruleId"), QStringLiteral("V%1").arg(item.number)},
-                               {QStringLiteral("level"), QStringLiteral("warning")},
-                               {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), finding.message}}},
-                               {QStringLiteral("locations"), QJsonArray{Location(report.file, finding.line)}}};
+            QJsonObject result{
+                {QStringLiteral("ruleId"), QStringLiteral("V%1").arg(item.number)},
+                {QStringLiteral("level"), QStringLiteral("warning")},
+                {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), finding.message}}},
+                {QStringLiteral("locations"), QJsonArray{Location(report.file, finding.line)}},
+                {QStringLiteral("partialFingerprints"), QJsonObject{{kFingerprintKey, identities[k++].Fingerprint()}}}};
             if (ruleIndex.contains(item.number))
                 result.insert(QStringLiteral("ruleIndex"), ruleIndex.value(item.number));
             // A baseline lives outside the source: SARIF's "external" kind.
@@ -99,12 +108,22 @@ QByteArray SarifReport(const QList<FileReport>& reports, SettingsTexts& texts, c
             continue;
         ruleIndex.insert(item, static_cast<int>(rules.size()));
         const QString name = texts.DisplayName(item);
+        const ItemClass itemClass = ClassOf(item);
+        QJsonArray tags{QStringLiteral("veltro"), QString::fromLatin1(itemClass.quality).toLower()};
+        if (!itemClass.page.isEmpty())
+            tags.append(itemClass.page);
         QJsonObject rule{{QStringLiteral("id"), QStringLiteral("V%1").arg(item)},
                          {QStringLiteral("name"), name.isEmpty() ? QStringLiteral("V%1").arg(item) : name},
-                         {QStringLiteral("shortDescription"), QJsonObject{{QStringLiteral("text"), name}}}};
+                         {QStringLiteral("shortDescription"), QJsonObject{{QStringLiteral("text"), name}}},
+                         {QStringLiteral("fullDescription"),
+                          QJsonObject{{QStringLiteral("text"), QStringLiteral("解析番号 %1: %2").arg(item).arg(name)}}},
+                         {QStringLiteral("properties"), QJsonObject{{QStringLiteral("tags"), tags}}}};
         const QString advice = AdviceText(item);
         if (!advice.isEmpty())
             rule.insert(QStringLiteral("help"), QJsonObject{{QStringLiteral("text"), advice}});
+        // Only an absolute URI that leads somewhere: the help page this veltro-check has.
+        if (!texts.helpPage.isEmpty())
+            rule.insert(QStringLiteral("helpUri"), texts.helpPage + QStringLiteral("#item-%1").arg(item));
         rules.append(rule);
     }
 

@@ -16,13 +16,12 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
-// ".C" is C++ by the Unix convention: a walk leaves it alone, though naming it checks it.
 bool HasCExtension(const QByteArray& name)
 {
     return name.size() > 2 && name.endsWith(".c");
 }
+
+namespace {
 
 // Names found in "." are shown as they are, not as "./name".
 QByteArray Join(const QByteArray& folder, const QByteArray& name)
@@ -175,7 +174,8 @@ bool IsExcluded(const QByteArray& path, const QStringList& globs)
     return false;
 }
 
-CollectedInputs CollectInputs(const QList<QByteArray>& paths, const QStringList& excludes)
+CollectedInputs CollectInputs(const QList<QByteArray>& paths, const QStringList& excludes,
+                              const QList<ListedFile>& listed)
 {
     CollectedInputs collected;
     Walker walker(excludes, &collected);
@@ -191,6 +191,9 @@ CollectedInputs CollectInputs(const QList<QByteArray>& paths, const QStringList&
         }
         walker.Add(path, path);
     }
+    for (const ListedFile& file : listed)
+        if (!IsExcluded(file.display, excludes))
+            walker.Add(file.display, file.path);
     return collected;
 }
 

@@ -25,11 +25,21 @@ struct InputFile {
     int order = -1;    // its place among all the files collected, before any share is taken
 };
 
+// A file a list named (a compile database's entry): shown as `display`, opened as `path`.
+struct ListedFile {
+    QByteArray display;
+    QByteArray path;
+};
+
 struct CollectedInputs {
     QList<InputFile> files;
     QStringList errors;   // folders that could not be listed: the run fails
     QStringList skipped;  // links out of their tree, not followed
 };
+
+// A name the walk takes: ".c" after at least one character. ".C" is C++ by the Unix convention:
+// a walk or a compile database leaves it alone, though naming it checks it.
+bool HasCExtension(const QByteArray& name);
 
 // True when a glob matches the path or the part of it after any "/" (so "gen/*" and
 // "test_*.c" match at any depth); "*" also crosses "/".
@@ -41,8 +51,9 @@ bool IsExcluded(const QByteArray& path, const QStringList& globs);
 // files are passed over; a folder met again (a bind mount of itself below it) is walked once,
 // and the walk keeps its place on the heap, so no depth exhausts the stack. A path named twice
 // is checked once. A named path that is no folder is kept even when missing or special, so
-// that its refusal is reported.
-CollectedInputs CollectInputs(const QList<QByteArray>& paths, const QStringList& excludes);
+// that its refusal is reported. `listed` files follow, taken as named files are (never walked).
+CollectedInputs CollectInputs(const QList<QByteArray>& paths, const QStringList& excludes,
+                              const QList<ListedFile>& listed = {});
 
 // A path as the walk makes it absolute: against the current folder, "." and doubled "/" taken
 // out ("..", which links give another meaning, is kept).

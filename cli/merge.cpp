@@ -229,10 +229,16 @@ int MergeShards(const Options& options, SettingsTexts& texts)
     AnalysisRequest items{};
     int n = 0;
     int errors = 0;
-    int64_t findings = 0;
+    RunFailures failures;
+    failures.failUnder = options.failUnder >= 0;
     for (const FileReport& report : reports) {
         errors += report.ok || report.baselined ? 0 : 1;
-        findings += report.findings - report.hidden;
+        failures.findings += report.findings - report.hidden;
+        if (BelowScore(report, options.failUnder)) {
+            ++failures.belowScore;
+            std::fprintf(stderr, "veltro-check: %s\n",
+                         EscapeControls(BelowScoreText(report, options.failUnder)).toUtf8().constData());
+        }
         for (const ItemReport& item : report.items)
             if (n < VELTRO_MAX_ITEMS && std::find(items.ItemNo, items.ItemNo + n, item.number) == items.ItemNo + n)
                 items.ItemNo[n++] = static_cast<uint32_t>(item.number);
@@ -267,5 +273,5 @@ int MergeShards(const Options& options, SettingsTexts& texts)
         std::fprintf(stderr, "veltro-check: 出力を書き込めません。%s\n", reason.toUtf8().constData());
         return kExitError;
     }
-    return ExitCodeFor(errors > 0, findings > 0);
+    return ExitCodeFor(errors > 0, Fails(failures));
 }

@@ -25,6 +25,8 @@ const char kUsageAbout[] =
     "FIFO やデバイスなどの特殊ファイルは除きます。中を読めないフォルダはエラーです (終了コード 2)。\n"
     "直接指定したパスはリンクでもたどりますが、通常のファイルでなければ読まずにエラーとします。\n"
     "ファイル名は UTF-8 でなくても (Shift_JIS の名前でも) そのまま扱います。\n"
+    "-p、--compile-commands、--files-from で挙げたファイルは、コマンドラインで指定したものと同じく\n"
+    "どこにあっても解析します。その名前をオプションとして読むことはありません。\n"
     "\n"
     "出力 (--format):\n";
 
@@ -33,7 +35,7 @@ const char kUsageTail[] =
     "merge:\n"
     "  --shard で分けて --format json で出した結果を 1 つの報告にまとめます (ファイルは 1 回で解析したときの順)。\n"
     "  同じ版の veltro-check が同じ設定で作った分担だけをまとめ、分担のファイル以外は読みません。\n"
-    "  text は --ng-only の形です。終了コードは解析と同じ規則です。\n"
+    "  text は --ng-only の形です。終了コードは解析と同じ規則です (--fail-under も同じ)。\n"
     "\n"
     "指摘の抑止:\n"
     "  ソースのコメント (// でも /* */ でも、Shift_JIS でも UTF-8 でも) に書きます。\n"
@@ -46,7 +48,9 @@ const char kUsageTail[] =
     "\n"
     "終了コード:\n"
     "  0  どのファイルにも指摘がなかった\n"
-    "  1  いずれかのファイルに指摘があった (エラーはなかった)\n"
+    "  1  いずれかのファイルに指摘があった (エラーはなかった)。--fail-under を指定したときは、\n"
+    "     点数が SCORE 未満のファイルがあった (指摘があるだけでは 1 にしません。--baseline の\n"
+    "     新しい指摘と --report-unmatched の知らせは 1 にします)\n"
     "  2  使い方の誤り、解析する .c ファイルがない (--changed-since で変わったものがないときは 0)、\n"
     "     またはいずれかのファイルの解析エラー\n"
     "     (コピーや変換の失敗、一時フォルダーへの書き込みの失敗、解析の失敗、解析プロセスの\n"
@@ -98,12 +102,43 @@ bool SetLimits(const QString& value, Options* options)
 
 bool SetShard(const QString& value, Options* options)
 {
+    options->shardAuto = value == QLatin1String("auto");
+    if (options->shardAuto) {
+        options->shardIndex = options->shardCount = 0;
+        return true;
+    }
     const QStringList parts = value.split(QLatin1Char('/'));
     int32_t k = 0, n = 0;
     if (parts.size() != 2 || !ParseInt(parts[0], &k) || !ParseInt(parts[1], &n) || n < 1 || k < 1 || k > n)
         return false;
     options->shardIndex = k;
     options->shardCount = n;
+    return true;
+}
+
+// Only plain decimal digits: "+5", " 5" and "0x5" are no number a CI variable or score holds.
+bool ParseDigits(const QString& text, int max, int* value)
+{
+    if (text.isEmpty() || text.size() > 9)
+        return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    *value = text.toInt();
+    return *value <= max;
+}
+
+bool SetFailUnder(const QString& value, Options* options)
+{
+    return ParseDigits(value, 100, &options->failUnder);
+}
+
+// clang tools' spelling: the build folder holding compile_commands.json.
+bool SetBuildFolder(const QString& value, Options* options)
+{
+    if (value.isEmpty())
+        return false;
+    options->compileCommands = value + (value.endsWith(QLatin1Char('/')) ? "" : "/") + "compile_commands.json";
     return true;
 }
 
@@ -215,8 +250,26 @@ const OptionRow<Options> kOptionRows[] = {
      "  --cache DIR             ファイルごとの結果をキャッシュします\n"
      "                          (既定: $XDG_CACHE_HOME/veltro/results、なければ ~/.cache/veltro/results)\n"},
     {"--no-cache", nullptr, &Options::noCache, nullptr, nullptr, "  --no-cache              キャッシュを使いません\n"},
+    {"-p", nullptr, nullptr, nullptr, SetBuildFolder,
+     "  -p BUILD_DIR            BUILD_DIR/compile_commands.json の .c ファイルを解析します\n"},
+    {"--compile-commands", nullptr, nullptr, &Options::compileCommands, nullptr,
+     "  --compile-commands FILE コンパイルデータベース FILE (compile_commands.json) の各項目の file の\n"
+     "                          うち .c ファイルを解析します。相対パスは項目の directory から見たもの\n"
+     "                          で、同じファイルは 1 回だけ解析します。arguments と command は読みません\n"},
+    {"--files-from", nullptr, nullptr, &Options::filesFrom, nullptr,
+     "  --files-from FILE       FILE (- は標準入力) に 1 行に 1 つずつ書いたファイルとフォルダを解析します\n"
+     "                          (相対パスは現在のフォルダから。行末の CR と空行は除きます)\n"},
+    {"--null", "-0", &Options::nullSeparated, nullptr, nullptr,
+     "  -0, --null              --files-from の名前を改行ではなく NUL 文字で区切ります\n"
+     "                          (find -print0、git ls-files -z の出力)\n"},
     {"--shard", nullptr, nullptr, nullptr, SetShard,
-     "  --shard K/N             入力をパスで N 個に安定して分けた K 番目 (1 から) だけを解析します\n"},
+     "  --shard K/N|auto        入力をパスで N 個に安定して分けた K 番目 (1 から) だけを解析します。\n"
+     "                          auto は GitLab CI の parallel: が設定する CI_NODE_INDEX と\n"
+     "                          CI_NODE_TOTAL から決め、どの分担にしたかを標準エラーに出します\n"},
+    {"--fail-under", nullptr, nullptr, nullptr, SetFailUnder,
+     "  --fail-under SCORE      点数が SCORE (0 から 100) 未満のファイルがあれば終了コードを 1 に\n"
+     "                          し、そのファイルと点数を標準エラーに出します。指摘があるだけでは\n"
+     "                          1 にしません (--baseline の新しい指摘と --report-unmatched を除く)\n"},
     {"--unmappable", nullptr, nullptr, nullptr, SetUnmappable,
      "  --unmappable replace|error\n"
      "                          Shift_JIS (CP932) にない文字を「〓」に置き換えて解析し、その数と\n"
@@ -226,6 +279,9 @@ const OptionRow<Options> kOptionRows[] = {
      "  -v, --verbose           ファイルごとに、みなした文字コードと使った設定ファイルを標準エラーに\n"
      "                          出します\n"},
     {"--quiet", "-q", &Options::quiet, nullptr, nullptr, "  -q, --quiet             端末での進捗表示を出しません\n"},
+    {"--progress", nullptr, &Options::progressLines, nullptr, nullptr,
+     "  --progress              端末でなくても、ファイルを 1 つ終えるごとに進捗を 1 行ずつ標準エラーに\n"
+     "                          出します (\"[済み/全体] 指摘 N 件  T 秒\"、始めに [0/全体])\n"},
     {"--stats", nullptr, &Options::stats, nullptr, nullptr,
      "  --stats                 解析後、ファイル数、時間、解析プロセスの最大メモリを標準エラーに出します\n"},
     {"--version", nullptr, &Options::version, nullptr, nullptr, "  --version               版を表示します\n"},
@@ -247,8 +303,10 @@ bool ParseTimeoutSeconds(const QString& value, double* seconds)
 QByteArray UsageText()
 {
     QByteArray text = "使い方: veltro-check [オプション] FILE.c|フォルダ ...\n"
+                      "        veltro-check [オプション] -p BUILD_DIR|--compile-commands FILE|--files-from FILE "
+                      "[FILE.c|フォルダ ...]\n"
                       "        veltro-check merge [--format " +
-                      FormatNames(FormatOrder::Rows) + "] [-o FILE] SHARD.json ...\n";
+                      FormatNames(FormatOrder::Rows) + "] [-o FILE] [--fail-under SCORE] SHARD.json ...\n";
     text += kUsageAbout + FormatHelp() + "\nオプション:\n";
     return text + OptionHelp(kOptionRows) + kUsageTail;
 }
@@ -273,12 +331,21 @@ bool ParseOptions(const QStringList& args, Options* options, QString* error, con
         }
         return false;
     }
-    // Changed files are looked for under the current folder unless folders are named.
-    if (!options->changedSince.isEmpty() && options->inputs.isEmpty()) {
+    // Changed files are looked for under the current folder unless files or folders are named.
+    if (!options->changedSince.isEmpty() && options->inputs.isEmpty() && options->compileCommands.isEmpty() &&
+        options->filesFrom.isEmpty()) {
         options->inputs.append(QStringLiteral("."));
         options->inputBytes.append(QByteArray("."));
     }
-    if (!options->help && !options->version && options->inputs.isEmpty()) {
+    if (options->nullSeparated && options->filesFrom.isEmpty()) {
+        *error = QStringLiteral("-0 は --files-from と一緒に指定してください");
+        return false;
+    }
+    if (options->shardAuto && !ShardFromCi(QProcessEnvironment::systemEnvironment(), &options->shardIndex,
+                                           &options->shardCount, &options->shardNote, error))
+        return false;
+    const bool listed = !options->compileCommands.isEmpty() || !options->filesFrom.isEmpty();
+    if (!options->help && !options->version && options->inputs.isEmpty() && !listed) {
         *error = QStringLiteral("解析するファイルまたはフォルダを指定してください");
         return false;
     }
@@ -287,6 +354,54 @@ bool ParseOptions(const QStringList& args, Options* options, QString* error, con
         return false;
     }
     return true;
+}
+
+bool ShardFromCi(const QProcessEnvironment& environment, int* index, int* count, QString* note, QString* error)
+{
+    const QString indexText = environment.value(QStringLiteral("CI_NODE_INDEX"));
+    const QString totalText = environment.value(QStringLiteral("CI_NODE_TOTAL"));
+    const auto fail = [error](const QString& reason) {
+        *error = QStringLiteral("--shard auto: ") + reason;
+        return false;
+    };
+    if (indexText.isEmpty() && totalText.isEmpty())
+        return fail(QStringLiteral("環境変数 CI_NODE_INDEX と CI_NODE_TOTAL がありません "
+                                   "(GitLab CI の parallel: のジョブで使います)"));
+    if (totalText.isEmpty())
+        return fail(QStringLiteral("環境変数 CI_NODE_TOTAL がありません"));
+    const int kMaxShards = 1000000;
+    int total = 0;
+    if (!ParseDigits(totalText, kMaxShards, &total) || total < 1)
+        return fail(QStringLiteral("CI_NODE_TOTAL=%1 は 1 以上の整数ではありません").arg(totalText));
+    // GitLab sets no index, and a total of 1, for a job without parallel:.
+    if (indexText.isEmpty() && total == 1) {
+        *index = *count = 1;
+        *note =
+            QStringLiteral("--shard auto: CI_NODE_INDEX がなく CI_NODE_TOTAL=1 なので、分けずにすべてを解析します。");
+        return true;
+    }
+    if (indexText.isEmpty())
+        return fail(QStringLiteral("環境変数 CI_NODE_INDEX がありません (CI_NODE_TOTAL=%1)").arg(totalText));
+    int k = 0;
+    if (!ParseDigits(indexText, kMaxShards, &k) || k < 1 || k > total)
+        return fail(QStringLiteral("CI_NODE_INDEX=%1 は 1 から CI_NODE_TOTAL (%2) までの整数ではありません")
+                        .arg(indexText, totalText));
+    *index = k;
+    *count = total;
+    *note = QStringLiteral("--shard auto: CI_NODE_INDEX=%1、CI_NODE_TOTAL=%2 から分担 %1/%2 を解析します。")
+                .arg(k)
+                .arg(total);
+    return true;
+}
+
+QList<QByteArray> ListFiles(const Options& options)
+{
+    QList<QByteArray> lists;
+    if (!options.compileCommands.isEmpty())
+        lists.append(QFile::encodeName(options.compileCommands));
+    if (!options.filesFrom.isEmpty() && options.filesFrom != QLatin1String("-"))
+        lists.append(QFile::encodeName(options.filesFrom));
+    return lists;
 }
 
 bool CheckOverrides(const Options& options, QString* error)

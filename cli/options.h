@@ -6,6 +6,7 @@
 #include "source_encoding.h"
 
 #include <QList>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -27,6 +28,7 @@ struct Options {
     QString output;  // empty: standard output
     bool ngOnly = false;
     bool quiet = false;
+    bool progressLines = false;  // a progress line per file on standard error, terminal or not
     bool stats = false;
     InputEncoding encoding = InputEncoding::Auto;
     bool reportUnmatched = false;  // list veltro-ignore comments that covered nothing
@@ -37,6 +39,12 @@ struct Options {
     bool noCache = false;
     int shardIndex = 0;  // with shardCount: take the K-th (1-based) of N shares
     int shardCount = 0;
+    bool shardAuto = false;         // the share comes from CI_NODE_INDEX/CI_NODE_TOTAL
+    QString shardNote;              // with shardAuto: which share was taken, and from what
+    QString compileCommands;        // a compile_commands.json whose .c files are checked
+    QString filesFrom;              // a list of paths to check ("-": standard input)
+    bool nullSeparated = false;     // the list's names end in NUL bytes, not line breaks
+    int failUnder = -1;             // 0..100: a file scoring below fails the run
     bool strictUnmappable = false;  // --unmappable error: no 〓 stand-ins
     bool verbose = false;
     bool help = false;
@@ -51,6 +59,15 @@ bool ParseOptions(const QStringList& args, Options* options, QString* error,
 
 // A --timeout value: seconds from 0 (no limit) to a day. The language server takes it too.
 bool ParseTimeoutSeconds(const QString& value, double* seconds);
+
+// The share a GitLab `parallel:` job takes: CI_NODE_INDEX (1-based) of CI_NODE_TOTAL. A job
+// without `parallel:` (no index, a total of 1) takes everything. False with *error set when the
+// variables are missing or wrong; *note says which share was taken.
+bool ShardFromCi(const QProcessEnvironment& environment, int* index, int* count, QString* note, QString* error);
+
+// The lists the run reads its files from (--compile-commands, --files-from but standard input),
+// which no output may replace.
+QList<QByteArray> ListFiles(const Options& options);
 
 // Checks --items and --limits against the known items and the settings dialog's bounds.
 bool CheckOverrides(const Options& options, QString* error);

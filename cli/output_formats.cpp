@@ -8,6 +8,11 @@ std::unique_ptr<ReportWriter> MakeSarifWriter(const ReportContext& context);
 std::unique_ptr<ReportWriter> MakeHtmlWriter(const ReportContext& context);
 std::unique_ptr<ReportWriter> MakeTextWriter(const ReportContext& context);
 std::unique_ptr<ReportWriter> MakeGccWriter(const ReportContext& context);
+std::unique_ptr<ReportWriter> MakeCodeQualityWriter(const ReportContext& context);
+std::unique_ptr<ReportWriter> MakeCheckstyleWriter(const ReportContext& context);
+std::unique_ptr<ReportWriter> MakeJunitWriter(const ReportContext& context);
+std::unique_ptr<ReportWriter> MakeSonarQubeWriter(const ReportContext& context);
+std::unique_ptr<ReportWriter> MakeRdjsonWriter(const ReportContext& context);
 
 namespace {
 
@@ -15,8 +20,9 @@ namespace {
 constexpr FormatRow kFormats[] = {
     {OutputFormat::Json, "json", "  json   ファイルごとの状態、項目 (番号、名前、NG数、指摘)、6 軸の値、点数、評価文\n",
      kNeedsFindings | kNeedsAssessment | kNeedsFindingLines, MakeJsonWriter},
+    // The lines the findings point at give each result its fingerprint.
     {OutputFormat::Sarif, "sarif", "  sarif  SARIF 2.1.0 (指摘 1 件が result 1 件、規則 ID は \"V\" + 解析番号)\n",
-     kNeedsFindings, MakeSarifWriter},
+     kNeedsFindings | kNeedsFindingLines, MakeSarifWriter},
     {OutputFormat::Html, "html",
      "  html   要約表、点数、レーダーチャート、評価とアドバイス、ソース行付きの指摘の 1 ページ\n",
      kNeedsFindings | kNeedsAssessment | kNeedsSourceLines, MakeHtmlWriter},
@@ -28,6 +34,20 @@ constexpr FormatRow kFormats[] = {
     {OutputFormat::Gcc, "gcc",
      "  gcc    \"パス:行:1: warning: 内容 [veltro-N]\" (ファイル全体の指摘は 1 行目)。エディタや CI が読む形\n",
      kNeedsFindings, MakeGccWriter},
+    // The formats of CI tools report what the text formats report: suppressed and baselined
+    // findings are left out, and paths are relative to the current folder.
+    {OutputFormat::CodeQuality, "codequality",
+     "  codequality  GitLab の Code Quality (指摘ごとに fingerprint、重大度は項目の分類から)\n",
+     kNeedsFindings | kNeedsFindingLines, MakeCodeQualityWriter},
+    {OutputFormat::Checkstyle, "checkstyle", "  checkstyle   Checkstyle の XML (Jenkins、reviewdog -f=checkstyle)\n",
+     kNeedsFindings, MakeCheckstyleWriter},
+    {OutputFormat::Junit, "junit",
+     "  junit  JUnit の XML (ファイルごとに testsuite、項目ごとに testcase、指摘があれば failure)\n", kNeedsFindings,
+     MakeJunitWriter},
+    {OutputFormat::SonarQube, "sonarqube", "  sonarqube    SonarQube 10.3 以降の外部指摘の形式 (rules と issues)\n",
+     kNeedsFindings, MakeSonarQubeWriter},
+    {OutputFormat::Rdjson, "rdjson", "  rdjson reviewdog の rdjson (reviewdog -f=rdjson)\n", kNeedsFindings,
+     MakeRdjsonWriter},
 };
 
 constexpr bool EachRowIsWhole()

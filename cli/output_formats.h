@@ -26,6 +26,11 @@ enum class OutputFormat {
     Html,
     Text,
     Gcc,
+    CodeQuality,
+    Checkstyle,
+    Junit,
+    SonarQube,
+    Rdjson,
     Count  // not a format: how many there are
 };
 const OutputFormat kDefaultFormat = OutputFormat::Text;

@@ -171,3 +171,16 @@ FileReport MakeReport(const InputFile& file, const WorkerOutcome& outcome, Setti
                                             [&texts](const QString& key) { return texts.RaderValue(key); });
     return report;
 }
+
+bool BelowScore(const FileReport& report, int failUnder)
+{
+    return failUnder >= 0 && report.ok && report.score.score < failUnder;
+}
+
+QString BelowScoreText(const FileReport& report, int failUnder)
+{
+    return QStringLiteral("%1: 点数 %2 が --fail-under %3 に届きません。")
+        .arg(report.file.display)
+        .arg(report.score.score)
+        .arg(failUnder);
+}

@@ -62,6 +62,9 @@ public:
     // What the run's results depend on besides the files (a digest of its settings, overrides
     // and modes): shards to be merged must agree on it.
     QString configuration;
+    // The help page as an absolute file: URI when it is installed, else empty: where the
+    // formats that link an item to its paragraph ("#item-N") point.
+    QString helpPage;
     const RaderWeightTable& Weights() const;
 
 private:
@@ -74,5 +77,9 @@ private:
 // --ng-only prints that text as it stands and needs only the counts).
 FileReport MakeReport(const InputFile& file, const WorkerOutcome& outcome, SettingsTexts& texts, bool assess,
                       bool findings = true);
+
+// An analysed file that scores under `failUnder` (negative: no bound), and how that is said.
+bool BelowScore(const FileReport& report, int failUnder);
+QString BelowScoreText(const FileReport& report, int failUnder);
 
 #endif

@@ -46,6 +46,45 @@ private:
     bool ok_ = true;
 };
 
+// A document whose head and tail do not depend on the files (its entries in between), written
+// entry by entry as the files come: the head, the entries with the join's text between them
+// and after the last, the tail.
+class EntryStream {
+public:
+    EntryStream(std::FILE* out, QByteArray head, PartJoin join, QByteArray tail)
+        : out_(out),
+          head_(std::move(head)),
+          join_(join),
+          tail_(std::move(tail))
+    {
+    }
+    void Add(const QByteArray& entry)
+    {
+        Put(entries_++ == 0 ? head_ : QByteArray(join_.between));
+        Put(entry);
+    }
+    // False when the document could not be written whole.
+    bool Finish()
+    {
+        Put(entries_ == 0 ? head_ : QByteArray(join_.after));
+        Put(tail_);
+        return ok_;
+    }
+
+private:
+    void Put(const QByteArray& bytes)
+    {
+        ok_ = ok_ && std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), out_) ==
+                         static_cast<size_t>(bytes.size());
+    }
+    std::FILE* out_;
+    QByteArray head_;
+    PartJoin join_;
+    QByteArray tail_;
+    qint64 entries_ = 0;
+    bool ok_ = true;
+};
+
 // Where the elements of the array `key` lie in an indented JSON document: from after
 // `"key": [` and its line end to the start of the closing bracket's line.
 bool JsonArrayBody(const QByteArray& doc, const QByteArray& key, qsizetype* start, qsizetype* end);

@@ -2,6 +2,7 @@
 
 #include "analysis_run.h"
 #include "cache.h"
+#include "exit_codes.h"
 #include "formats.h"
 #include "host.h"
 #include "workers.h"
@@ -17,14 +18,26 @@ namespace {
 
 const int kProgressTickMs = 250;
 
-// The progress line: only on a terminal, erased before anything else is written there.
+// The progress line: only on a terminal, erased before anything else is written there; with
+// --progress, one line per file wherever standard error goes (the program's folder window
+// reads them).
 class Progress {
 public:
-    Progress(bool enabled, int total) : enabled_(enabled), total_(total), start_(MonotonicSeconds()) {}
+    Progress(bool enabled, bool lines, int total)
+        : enabled_(enabled && !lines),
+          lines_(lines),
+          total_(total),
+          start_(MonotonicSeconds())
+    {
+        if (lines_)
+            Line();
+    }
     void Update(int done, int64_t findings)
     {
         done_ = done;
         findings_ = findings;
+        if (lines_)
+            Line();
         Draw();
     }
     void Draw()
@@ -46,7 +59,15 @@ public:
     }
 
 private:
+    void Line() const
+    {
+        std::fprintf(stderr, "[%d/%d] 指摘 %lld 件  %.1f 秒\n", done_, total_, static_cast<long long>(findings_),
+                     MonotonicSeconds() - start_);
+        std::fflush(stderr);
+    }
+
     bool enabled_;
+    bool lines_;
     int total_;
     double start_;
     int done_ = 0;
@@ -74,7 +95,7 @@ public:
           options_(run->options),
           files_(run->files),
           totals_(*totals),
-          progress_(!options_.quiet && isatty(STDERR_FILENO), static_cast<int>(files_.size())),
+          progress_(!options_.quiet && isatty(STDERR_FILENO), options_.progressLines, static_cast<int>(files_.size())),
           waiting_(static_cast<size_t>(files_.size()))
     {
     }
@@ -193,6 +214,10 @@ private:
         if (!report.ok && !report.baselined)
             ++totals_.errors;
         totals_.findings += report.findings - report.hidden;
+        if (BelowScore(report, options_.failUnder)) {
+            ++totals_.belowScore;
+            PrintError(BelowScoreText(report, options_.failUnder));
+        }
         if (!run_.format.Needs(kNeedsResultText) && report.ok)
             report.resultText.clear();  // only an error shows it
         waiting_[static_cast<size_t>(index)] = std::move(report);

@@ -1,6 +1,7 @@
 #include "run_phases.h"
 
 #include "changed.h"
+#include "file_lists.h"
 #include "shard.h"
 
 #include <QFile>
@@ -11,7 +12,17 @@
 int GatherInputs(RunState* run)
 {
     const Options& options = run->options;
-    run->collected = CollectInputs(options.inputBytes, options.excludes);
+    // Listed names are paths as if named on the command line, never parsed as options.
+    QList<QByteArray> named = options.inputBytes;
+    QList<ListedFile> built;
+    QString error;
+    if (!options.filesFrom.isEmpty() &&
+        !ReadFileList(QFile::encodeName(options.filesFrom), options.nullSeparated, &named, &error))
+        return UsageError(error);
+    if (!options.compileCommands.isEmpty() &&
+        !ReadCompileCommands(QFile::encodeName(options.compileCommands), AbsoluteInput("."), &built, &error))
+        return UsageError(error);
+    run->collected = CollectInputs(named, options.excludes, built);
     QList<InputFile>& files = run->files;
     files = run->collected.files;
     for (const QString& folderError : run->collected.errors)
@@ -26,9 +37,10 @@ int GatherInputs(RunState* run)
         return kExitError;
     }
     // A change that touches no .c file, or a share left empty, has nothing to fail on.
-    QString error;
     if (!options.changedSince.isEmpty() && !KeepChanged(options.changedSince, &files, &error))
         return UsageError(error);
+    if (options.shardAuto)
+        PrintError(options.shardNote);
     if (options.shardCount > 0)
         files = TakeShard(files, options.shardIndex, options.shardCount);
     if (files.isEmpty() && !options.quiet)
@@ -60,7 +72,7 @@ int OpenOutput(RunState* run)
         if (!group.settingsFile.isEmpty())
             settings.append(QFile::encodeName(QFileInfo(group.settingsFile).absoluteFilePath()));
     const QList<Collision> reads{{QStringLiteral("入力"), walked},
-                                 {QStringLiteral("入力または設定ファイル"), settings}};
+                                 {QStringLiteral("入力または設定ファイル"), settings + ListFiles(options)}};
     const QString refused = CheckOutputs(options, reads);
     if (!refused.isEmpty())
         return UsageError(refused);

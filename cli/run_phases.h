@@ -42,6 +42,7 @@ struct RunState {
 struct RunTotals {
     int errors = 0;
     int64_t findings = 0;
+    int belowScore = 0;  // files scoring under --fail-under
     long peakKb = 0;
     int jobs = 0;
     double started = 0;

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <cstdio>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -80,7 +81,7 @@ int PrepareSettings(const char* argv0, RunState* run)
     run->base = PlacedLayout(ResolveLayout(programFolder, SessionUserFolders(), getpid()), programFolder);
     // A report written over what it reports on would destroy it: refused before anything is read.
     run->output = QFile::encodeName(options.output);
-    QList<QByteArray> guarded = options.inputBytes;
+    QList<QByteArray> guarded = options.inputBytes + ListFiles(options);
     for (const QString& settings : {options.settingsFile, run->base.settingsFile, run->base.defaultsFile})
         if (!settings.isEmpty())
             guarded << QFile::encodeName(settings);
@@ -96,6 +97,9 @@ int PrepareSettings(const char* argv0, RunState* run)
     // Everything the reports read from the settings, read now while the file is at hand.
     if (!LoadTheSettings(QString(), run->base, &run->settings, &run->texts, run->assess, options))
         return kExitError;
+    const QString help = HelpFolder(run->base) + QStringLiteral("/index.html");
+    if (QFileInfo(help).isFile() && QFileInfo(help).isAbsolute())
+        run->texts.helpPage = QUrl::fromLocalFile(help).toString(QUrl::FullyEncoded);
     run->texts.configuration = ConfigurationDigest(AnalysisContext(
         SettingsBytes(run->settings.Files()), run->settings.Request, options.encoding, options.strictUnmappable));
     return kGoOn;

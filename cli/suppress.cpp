@@ -199,3 +199,15 @@ QList<Suppression> ApplySuppressions(const QStringList& lines, QList<PlainFindin
     }
     return unmatched;
 }
+
+QString StaleSuppressionText(const Suppression& suppression)
+{
+    return QStringLiteral("\"%1\" が抑止する指摘はありません").arg(suppression.text);
+}
+
+QString UnclosedSuppressionNotice(const Suppression& suppression)
+{
+    return QStringLiteral("%1 行の \"%2\" に対応する veltro-ignore-end がありません。ファイルの終わりまで抑止します。")
+        .arg(suppression.line)
+        .arg(suppression.text);
+}

@@ -24,4 +24,8 @@ struct Suppression {
 QList<Suppression> ApplySuppressions(const QStringList& lines, QList<PlainFinding>* findings,
                                      QList<Suppression>* unclosed = nullptr);
 
+// What the runner says of a suppression that covers nothing, and of a begin without its end.
+QString StaleSuppressionText(const Suppression& suppression);
+QString UnclosedSuppressionNotice(const Suppression& suppression);
+
 #endif

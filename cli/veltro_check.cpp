@@ -55,8 +55,13 @@ int FinishReport(RunState* run, const RunTotals& totals)
                                     : QStringLiteral("出力を書き込めません: %1: %2").arg(run->options.output, reason));
         return kExitError;
     }
-    return ExitCodeFor(totals.errors > 0 || !run->collected.errors.isEmpty(),
-                       totals.findings > 0 || run->adoption.unmatched() > 0);
+    RunFailures failures;
+    failures.findings = totals.findings;
+    failures.unmatched = run->adoption.unmatched();
+    failures.belowScore = totals.belowScore;
+    failures.failUnder = run->options.failUnder >= 0;
+    failures.baseline = !run->options.baseline.isEmpty();
+    return ExitCodeFor(totals.errors > 0 || !run->collected.errors.isEmpty(), Fails(failures));
 }
 
 }  // namespace

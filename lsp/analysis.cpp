@@ -13,6 +13,14 @@
 
 namespace {
 
+// Why a folder cannot be made from `folderTemplate`, which Qt does not keep: asked again.
+int CreationError(QByteArray folderTemplate)
+{
+    if (mkdtemp(folderTemplate.data()))
+        return rmdir(folderTemplate.constData()) == 0 ? EAGAIN : errno;
+    return errno;
+}
+
 [[noreturn]] void RunJob(const QString& path, const WorkerSettings& settings,
                          const std::function<std::string(const WorkerOutcome&)>& describe, int answer)
 {
@@ -35,18 +43,25 @@ FileState StartAnalysis(const QString& fileName, const QByteArray& bytes, const 
                         const std::function<std::string(const WorkerOutcome&)>& describe, AnalysisJob* job)
 {
     // Named like the runner's folders, so a later run sweeps what a killed server left.
-    job->folder = std::make_unique<QTemporaryDir>(QFile::decodeName(FolderTemplate(FolderRoot(), "lsp-")));
-    if (!job->folder->isValid())
+    const QByteArray folderTemplate = FolderTemplate(FolderRoot(), "lsp-");
+    job->folder = std::make_unique<QTemporaryDir>(QFile::decodeName(folderTemplate));
+    if (!job->folder->isValid()) {
+        job->error = CreationError(folderTemplate);
         return FileState::ReadFailed;
+    }
     const QString path = job->folder->filePath(fileName);
     QFile copy(path);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush())
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush()) {
+        job->error = errno;
         return FileState::ReadFailed;
+    }
     copy.close();
 
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        job->error = errno;
         return FileState::WorkerFailed;
+    }
     // A cancel that comes before the workers watch for it waits for them.
     sigset_t stop, previous;
     sigemptyset(&stop);
@@ -54,6 +69,7 @@ FileState StartAnalysis(const QString& fileName, const QByteArray& bytes, const 
     sigprocmask(SIG_BLOCK, &stop, &previous);
     const pid_t server = getpid();
     const pid_t pid = fork();
+    const int forkError = errno;
     if (pid == 0) {
         // The editor's channels and the other jobs' pipes belong to the server alone. The answer
         // takes standard input's place: nothing the library or the workers print can reach it.
@@ -67,6 +83,7 @@ FileState StartAnalysis(const QString& fileName, const QByteArray& bytes, const 
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     close(fds[1]);
     if (pid < 0) {
+        job->error = forkError;
         close(fds[0]);
         return FileState::WorkerFailed;
     }

@@ -20,6 +20,7 @@ struct AnalysisJob {
     std::unique_ptr<QTemporaryDir> folder;  // the copy of the editor's text
     std::string answer;
     bool cancelled = false;
+    int error = 0;  // why it could not start: the system's errno
 };
 
 // Writes `bytes` (CP932) as `fileName` into a folder of its own and starts the job, which hands

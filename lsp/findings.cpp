@@ -6,13 +6,12 @@
 #include <QStringList>
 #include <algorithm>
 
-namespace {
-
 using nlohmann::json;
 
+namespace {
 enum Severity { kError = 1, kWarning = 2 };
+}
 
-// Line lengths in UTF-16 units, the protocol's default position encoding.
 QList<int> LineLengths(const std::string& text)
 {
     QList<int> lengths;
@@ -34,7 +33,17 @@ json LineRange(int line, const QList<int>& lengths)
     return {{"start", {{"line", index}, {"character", 0}}}, {"end", {{"line", index}, {"character", length}}}};
 }
 
-}  // namespace
+json FindingDiagnostic(int item, int line, const QString& message, const QList<int>& lengths, const QString& helpPage)
+{
+    const std::string href = (helpPage + QStringLiteral("#item-%1").arg(item)).toStdString();
+    return {{"range", LineRange(line, lengths)},
+            {"severity", kWarning},
+            {"source", "veltro"},
+            {"code", item},
+            {"codeDescription", {{"href", href}}},
+            {"message", message.toStdString()},
+            {"data", {{"line", line}}}};  // 0: the whole file, which only the file's suppression covers
+}
 
 json DiagnosticsFor(const WorkerOutcome& outcome, const std::string& text, const QString& helpPage)
 {
@@ -52,15 +61,8 @@ json DiagnosticsFor(const WorkerOutcome& outcome, const std::string& text, const
     }
     const QList<ResultBlock> blocks =
         ReadResultBlocks(outcome.resultText, RequestedItems(outcome.request), ResultEncoding::Utf8);
-    for (const ResultBlock& block : blocks) {
-        const std::string href = (helpPage + QStringLiteral("#item-%1").arg(block.item)).toStdString();
+    for (const ResultBlock& block : blocks)
         for (const ResultFinding& finding : block.findings)
-            diagnostics.push_back({{"range", LineRange(finding.line, lengths)},
-                                   {"severity", kWarning},
-                                   {"source", "veltro"},
-                                   {"code", block.item},
-                                   {"codeDescription", {{"href", href}}},
-                                   {"message", finding.message.toStdString()}});
-    }
+            diagnostics.push_back(FindingDiagnostic(block.item, finding.line, finding.message, lengths, helpPage));
     return diagnostics;
 }

@@ -1,13 +1,15 @@
 // veltro-lsp: Veltro's findings in any editor that speaks the Language Server Protocol, over
 // standard input and output. Documents are analysed as the editor holds them, in the runner's
 // worker processes, with the settings the runner would use.
+#include "advice.h"
 #include "exit_codes.h"
+#include "file_policy.h"
 #include "framing.h"
 #include "host.h"
 #include "layout.h"
+#include "next_steps.h"
 #include "server.h"
 #include "server_options.h"
-#include "settings_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,10 +18,47 @@
 #include <csignal>
 #include <cstdio>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 namespace {
+
+// A signal that ends the server ends its loop first, so that the analyses' folders go with it.
+volatile sig_atomic_t StopSignal = 0;
+int WakeFd = -1;
+pid_t ServerPid = 0;
+
+void OnStop(int signal)
+{
+    // The analyses' processes inherit the handler until they set their own: theirs is the default.
+    if (getpid() != ServerPid) {
+        std::signal(signal, SIG_DFL);
+        raise(signal);
+        return;
+    }
+    StopSignal = signal;
+    const int saved = errno;
+    [[maybe_unused]] const ssize_t written = write(WakeFd, "s", 1);
+    errno = saved;
+}
+
+// SIGTERM, SIGINT and SIGHUP wake the loop through a pipe it watches; false when it cannot be made.
+bool CatchStopSignals(int* wakeRead)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    *wakeRead = fds[0];
+    WakeFd = fds[1];
+    ServerPid = getpid();
+    struct sigaction action {};
+    action.sa_handler = OnStop;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+    return true;
+}
 
 int Fail(const QString& text)
 {
@@ -36,11 +75,18 @@ bool Prepare(const QString& settingsFile, ServerSettings* settings, QString* err
     const Layout layout = PlacedLayout(ResolveLayout(programFolder, SessionUserFolders(), getpid()), programFolder);
     settings->helpPage =
         QUrl::fromLocalFile(HelpFolder(layout) + QStringLiteral("/index.html")).toString(QUrl::FullyEncoded);
-    // The server's one settings group: every document is analysed with its request.
-    Settings group;
-    if (!LoadRunSettings(settingsFile, layout, &group, error))
+    // Settings as the runner finds them for each document's path; those without a veltro.ini
+    // (or all, with --settings) take these.
+    settings->rules = std::make_shared<DocumentRules>(layout, settingsFile);
+    if (!settings->rules->Start(error))
         return false;
-    settings->workers.request = group.Request;
+    settings->workers.request = settings->rules->For(QString()).settings->Request;
+    InitAdviceTexts();
+    QByteArray help;
+    QString unread;  // without the help page, hovers go without its sections
+    if (ReadDataFile(QFile::encodeName(HelpFolder(layout) + QStringLiteral("/index.html")), kSettingsFileLimit, &help,
+                     &unread))
+        settings->helpSections = HelpSections(help);
     // Loaded once here; every worker inherits it.
     settings->workers.libraryPath = QFileInfo(LibraryFile(layout)).absoluteFilePath();
     if (!dlopen(QFile::encodeName(LibraryFile(layout)).constData(), RTLD_NOW | RTLD_LOCAL)) {
@@ -64,7 +110,7 @@ bool TakeStandardOutput(QFile* protocol)
 
 // Feeds the server the editor's messages, the time and its jobs' ends until the editor says
 // exit, goes away or stops listening; the protocol's exit code.
-int Serve(const ServerSettings& settings, QFile& protocol)
+int Serve(const ServerSettings& settings, QFile& protocol, int wake)
 {
     bool lost = false;  // the editor stopped listening
     Server server(settings, [&](const std::string& body) {
@@ -74,15 +120,18 @@ int Serve(const ServerSettings& settings, QFile& protocol)
     });
     MessageReader reader;
     std::vector<pollfd> fds;
-    while (!lost && !server.Exited()) {
+    while (!lost && !server.Exited() && !StopSignal) {
         const int waitMs = server.StartDue(MonotonicSeconds());
         const std::vector<int> jobs = server.JobFds();
         fds.assign(1, {STDIN_FILENO, POLLIN, 0});
+        fds.push_back({wake, POLLIN, 0});
         for (int fd : jobs)
             fds.push_back({fd, POLLIN, 0});
         if (poll(fds.data(), fds.size(), waitMs) < 0 && errno != EINTR)
             break;
-        for (size_t i = 1; i < fds.size(); ++i)
+        if (StopSignal)
+            break;
+        for (size_t i = 2; i < fds.size(); ++i)
             if (fds[i].revents)
                 server.JobReadable(fds[i].fd);
         if (fds[0].revents) {
@@ -98,7 +147,7 @@ int Serve(const ServerSettings& settings, QFile& protocol)
                 server.Receive(message, MonotonicSeconds());
         }
     }
-    return server.ExitCode();
+    return StopSignal ? kSignalExitBase + StopSignal : server.ExitCode();
 }
 
 }  // namespace
@@ -126,5 +175,9 @@ int main(int argc, char** argv)
     if (!TakeStandardOutput(&protocol))
         return Fail(QStringLiteral("標準出力に書き込めません。"));
     std::signal(SIGPIPE, SIG_IGN);
-    return Serve(options.server, protocol);
+    int wake = -1;
+    if (!CatchStopSignals(&wake))
+        return Fail(QStringLiteral("シグナルを受け取る準備ができません。"));
+    // The server, and with it every analysis and its folder, ends before the process does.
+    return Serve(options.server, protocol, wake);
 }

@@ -1,12 +1,17 @@
 #include "server.h"
 
 #include "findings.h"
+#include "next_steps.h"
 #include "text_encoding.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <poll.h>
+#include <utility>
 
 namespace {
 
@@ -23,11 +28,30 @@ enum ErrorCode {
 
 enum TextDocumentSyncKind { kFullSync = 1 };
 
-// The copy keeps the document's name, which the result file shows.
+// The copy keeps the document's name, which the result file shows, when that is a plain name
+// the temporary folder can hold; any other URI still gets its analysis.
 QString CopyName(const std::string& uri)
 {
     const QString name = QUrl(QString::fromStdString(uri)).fileName();
-    return name.isEmpty() || name.startsWith(QLatin1Char('.')) ? QStringLiteral("source.c") : name;
+    const bool plain = !name.isEmpty() && !name.startsWith(QLatin1Char('.')) && !name.contains(QLatin1Char('/')) &&
+                       !name.contains(QChar()) && QFile::encodeName(name).size() <= 200;
+    return plain ? name : QStringLiteral("source.c");
+}
+
+// The document's file, for the settings and the baseline; empty for a document without one.
+QString PathOf(const std::string& uri)
+{
+    const QUrl url(QString::fromStdString(uri));
+    return url.isLocalFile() ? QDir::cleanPath(url.toLocalFile()) : QString();
+}
+
+// A member of an object, or null when `value` is none or no object or lacks it.
+const json* Member(const json* value, const char* key)
+{
+    if (!value || !value->is_object())
+        return nullptr;
+    const auto found = value->find(key);
+    return found == value->end() ? nullptr : &*found;
 }
 
 // A document's version; a client may leave it out or send null.
@@ -86,7 +110,7 @@ void Server::Receive(const FramedMessage& message, double now)
     const json params = value.contains("params") ? value["params"] : json::object();
     try {
         if (hasId)
-            Request(value["id"], method);
+            Request(value["id"], method, params);
         else
             Notification(method, params, now);
     } catch (const json::exception& error) {
@@ -95,15 +119,12 @@ void Server::Receive(const FramedMessage& message, double now)
     }
 }
 
-void Server::Request(const json& id, const std::string& method)
+void Server::Request(const json& id, const std::string& method, const json& params)
 {
     if (method == "initialize") {
         if (initialized_)
             return RespondError(id, kInvalidRequest, "initialize was sent already");
-        initialized_ = true;
-        const json sync = {{"openClose", true}, {"change", kFullSync}, {"save", {{"includeText", true}}}};
-        Respond(id, {{"capabilities", {{"positionEncoding", "utf-16"}, {"textDocumentSync", sync}}},
-                     {"serverInfo", {{"name", "veltro-lsp"}, {"version", VELTRO_VERSION}}}});
+        Initialize(id, params);
         return;
     }
     if (!initialized_)
@@ -119,10 +140,109 @@ void Server::Request(const json& id, const std::string& method)
                 dropped_.push_back(std::move(document.job));
             }
         }
+        for (auto& [uri, document] : documents_)
+            for (const json& pull : std::exchange(document.pulls, {}))
+                Respond(pull, {{"kind", "full"}, {"items", document.published}});
         Respond(id, nullptr);
         return;
     }
+    if (method == "textDocument/diagnostic")
+        return Pull(id, params);
+    if (method == "textDocument/hover" || method == "textDocument/codeAction") {
+        const std::string uri = params.at("textDocument").at("uri");
+        auto found = documents_.find(uri);
+        // Only what was found in the text the editor holds now: older lines may have moved.
+        const bool current = found != documents_.end() && found->second.publishedText == found->second.text;
+        if (method == "textDocument/hover") {
+            const int line = params.at("position").at("line");
+            if (!current)
+                return Respond(id, nullptr);
+            const QString path = PathOf(uri);
+            const auto name = [&](int item) {
+                return settings_.rules ? settings_.rules->ItemName(path, item) : QString();
+            };
+            return Respond(id,
+                           HoverAt(found->second.published, found->second.text, line, name, settings_.helpSections));
+        }
+        const json& range = params.at("range");
+        if (!current)
+            return Respond(id, json::array());
+        return Respond(id, SuppressionActions(uri, found->second.text, found->second.published,
+                                              range.at("start").at("line"), range.at("end").at("line")));
+    }
     RespondError(id, kMethodNotFound, "unknown method " + method);
+}
+
+void Server::Initialize(const json& id, const json& params)
+{
+    initialized_ = true;
+    const json* watched = Member(Member(Member(&params, "capabilities"), "workspace"), "didChangeWatchedFiles");
+    const json* dynamic = Member(watched, "dynamicRegistration");
+    watchFiles_ = dynamic && dynamic->is_boolean() && dynamic->get<bool>();
+    // A baseline named by the client is read as the runner reads --baseline, relative to the
+    // workspace's root (else the server's current folder).
+    const json* baseline = Member(Member(&params, "initializationOptions"), "baseline");
+    if (settings_.rules && baseline && baseline->is_string()) {
+        QString root = QDir::currentPath();
+        const json* rootUri = Member(&params, "rootUri");
+        if (rootUri && rootUri->is_string() && !PathOf(rootUri->get<std::string>()).isEmpty())
+            root = PathOf(rootUri->get<std::string>());
+        QString error;
+        if (!settings_.rules->UseBaseline(QString::fromStdString(baseline->get<std::string>()), root, &error))
+            send_(json{{"jsonrpc", "2.0"},
+                       {"method", "window/showMessage"},
+                       {"params", {{"type", 1}, {"message", error.toStdString()}}}}
+                      .dump());
+    }
+    const json sync = {{"openClose", true}, {"change", kFullSync}, {"save", {{"includeText", true}}}};
+    const json serverCapabilities = {
+        {"positionEncoding", "utf-16"},
+        {"textDocumentSync", sync},
+        {"hoverProvider", true},
+        {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+        {"diagnosticProvider", {{"interFileDependencies", false}, {"workspaceDiagnostics", false}}}};
+    Respond(id, {{"capabilities", serverCapabilities},
+                 {"serverInfo", {{"name", "veltro-lsp"}, {"version", VELTRO_VERSION}}}});
+}
+
+// Pull diagnostics: the last ones published, or those of the analysis under way when it ends.
+void Server::Pull(const json& id, const json& params)
+{
+    const std::string uri = params.at("textDocument").at("uri");
+    auto found = documents_.find(uri);
+    if (found == documents_.end())
+        return Respond(id, {{"kind", "full"}, {"items", json::array()}});
+    Document& document = found->second;
+    if (document.due >= 0 || document.job || document.publishedText != document.text) {
+        document.pulls.push_back(id);
+        return;
+    }
+    Respond(id, {{"kind", "full"}, {"items", document.published}});
+}
+
+// A veltro.ini (or the baseline) changed: every open document is analysed again with what now applies.
+void Server::WatchedFilesChanged(const json& params, double now)
+{
+    bool settings = false;
+    bool baseline = false;
+    for (const json& change : params.at("changes")) {
+        const QString path = PathOf(change.at("uri"));
+        settings = settings || QFileInfo(path).fileName() == QLatin1String("veltro.ini");
+        baseline = baseline || (settings_.rules && !path.isEmpty() && path == settings_.rules->BaselineFile());
+    }
+    if (!settings_.rules || (!settings && !baseline))
+        return;
+    if (settings)
+        settings_.rules->Forget();
+    if (baseline) {
+        QString error;
+        settings_.rules->UseBaseline(settings_.rules->BaselineFile(), QString(), &error);
+    }
+    std::vector<std::string> open;
+    for (const auto& [uri, document] : documents_)
+        open.push_back(uri);
+    for (const std::string& uri : open)
+        Change(uri, now);
 }
 
 void Server::Notification(const std::string& method, const json& params, double now)
@@ -133,7 +253,20 @@ void Server::Notification(const std::string& method, const json& params, double 
     }
     if (!initialized_ || shutdown_)
         return;
-    if (method == "textDocument/didOpen") {
+    if (method == "initialized" && watchFiles_) {
+        // Settings that travel with the tree: their changes are the client's to watch.
+        const json watcher = {{"globPattern", "**/veltro.ini"}};
+        const json registration = {{"id", "veltro-ini"},
+                                   {"method", "workspace/didChangeWatchedFiles"},
+                                   {"registerOptions", {{"watchers", {watcher}}}}};
+        send_(json{{"jsonrpc", "2.0"},
+                   {"id", "veltro-" + std::to_string(nextRequest_++)},
+                   {"method", "client/registerCapability"},
+                   {"params", {{"registrations", {registration}}}}}
+                  .dump());
+    } else if (method == "workspace/didChangeWatchedFiles") {
+        WatchedFilesChanged(params, now);
+    } else if (method == "textDocument/didOpen") {
         const json& item = params.at("textDocument");
         const std::string uri = item.at("uri");
         std::string text = item.at("text");
@@ -186,6 +319,8 @@ void Server::Close(const std::string& uri)
         CancelAnalysis(found->second.job.get());
         dropped_.push_back(std::move(found->second.job));
     }
+    for (const json& pull : found->second.pulls)
+        Respond(pull, {{"kind", "full"}, {"items", json::array()}});
     documents_.erase(found);
     Publish(uri, json::array(), nullptr);
 }
@@ -216,20 +351,53 @@ void Server::Start(const std::string& uri, Document& document)
 {
     document.due = -1;
     document.jobVersion = document.version;
-    const QString helpPage = settings_.helpPage;
-    const std::string text = document.text;
-    QStringList notices;
-    const QByteArray bytes = AnalysisBytes(text, &notices);
-    auto describe = [text, helpPage, notices](const WorkerOutcome& outcome) {
-        return WithNotices(DiagnosticsFor(outcome, text, helpPage), notices, text).dump();
-    };
+    document.jobText = document.text;
+    DocumentFacts facts;
+    facts.text = document.text;
+    facts.path = PathOf(uri);
+    facts.helpPage = settings_.helpPage;
+    SourceCopy made;
+    facts.analysed = AnalysisBytes(facts.text, &facts.notices, &made);
+    facts.replacedNotice = ReplacedNotice(made);
+    facts.replacedLine = made.replacedLine;
+    WorkerSettings workers = settings_.workers;
+    if (settings_.rules) {
+        const DocumentSetup setup = settings_.rules->For(facts.path);
+        if (!setup.settings) {
+            // The runner leaves such a file out with the reason; so does the editor.
+            json refused = WithNotices(json::array(), {}, facts.text);
+            refused.push_back({{"range", LineRange(0, LineLengths(facts.text))},
+                               {"severity", 1},
+                               {"source", "veltro"},
+                               {"message", setup.error.toStdString()}});
+            Deliver(uri, document, refused, document.version);
+            return;
+        }
+        workers.request = setup.settings->Request;
+        facts.baseline = settings_.rules->baseline();
+    }
+    auto describe = [facts](const WorkerOutcome& outcome) { return DocumentDiagnostics(outcome, facts).dump(); };
     document.job = std::make_unique<AnalysisJob>();
     WorkerOutcome failed;
-    failed.state = StartAnalysis(CopyName(uri), bytes, settings_.workers, describe, document.job.get());
+    failed.state = StartAnalysis(CopyName(uri), facts.analysed, workers, describe, document.job.get());
     if (failed.state != FileState::Analysed) {
+        failed.error = document.job->error;
+        if (failed.state == FileState::ReadFailed)
+            failed.state = FileState::TempFolderFailed;  // the copy of the text could not be written
         document.job.reset();
-        Publish(uri, WithNotices(DiagnosticsFor(failed, text, helpPage), notices, text), &document.version);
+        Deliver(uri, document, DocumentDiagnostics(failed, facts), document.version);
     }
+}
+
+void Server::Deliver(const std::string& uri, Document& document, const json& diagnostics, int64_t version)
+{
+    document.published = diagnostics;
+    document.publishedText = document.jobText;
+    Publish(uri, diagnostics, &version);
+    // A pull waits for the analysis of the text it was asked about.
+    if (document.due < 0 && !document.job && document.publishedText == document.text)
+        for (const json& pull : std::exchange(document.pulls, {}))
+            Respond(pull, {{"kind", "full"}, {"items", diagnostics}});
 }
 
 std::vector<int> Server::JobFds() const
@@ -268,8 +436,8 @@ void Server::Finish(const std::string& uri, Document& document, bool exited)
     json diagnostics = exited ? json::parse(job->answer, nullptr, false) : json();
     // A job that died itself (not the workers, whose end it reports) says nothing usable.
     if (!diagnostics.is_array())
-        diagnostics = DiagnosticsFor(WorkerOutcome{}, document.text, settings_.helpPage);
-    Publish(uri, diagnostics, &document.jobVersion);
+        diagnostics = DiagnosticsFor(WorkerOutcome{}, document.jobText, settings_.helpPage);
+    Deliver(uri, document, diagnostics, document.jobVersion);
 }
 
 void Server::Publish(const std::string& uri, const json& diagnostics, const int64_t* version)

@@ -5,8 +5,10 @@
 #define VELTRO_LSP_SERVER_H
 
 #include "analysis.h"
+#include "document_rules.h"
 #include "framing.h"
 
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <map>
@@ -20,6 +22,10 @@ struct ServerSettings {
     int delayMs = 300;  // the pause in typing before an edit is analysed
     int maxJobs = 1;    // analyses at once
     WorkerSettings workers;
+    // The settings, suppressions and baseline as the runner applies them; without it every
+    // document takes workers.request as it stands.
+    std::shared_ptr<DocumentRules> rules;
+    QHash<int, QString> helpSections;  // the help page's section of each item, as Markdown
 };
 
 class Server {
@@ -46,9 +52,16 @@ private:
         double due = -1;  // when to analyse; -1: nothing waiting
         std::unique_ptr<AnalysisJob> job;
         int64_t jobVersion = 0;
+        nlohmann::json published = nlohmann::json::array();  // the last diagnostics sent
+        std::string publishedText;                           // the text they were made for
+        std::string jobText;
+        std::vector<nlohmann::json> pulls;  // diagnostic requests waiting for the analysis
     };
 
-    void Request(const nlohmann::json& id, const std::string& method);
+    void Request(const nlohmann::json& id, const std::string& method, const nlohmann::json& params);
+    void Initialize(const nlohmann::json& id, const nlohmann::json& params);
+    void Pull(const nlohmann::json& id, const nlohmann::json& params);
+    void WatchedFilesChanged(const nlohmann::json& params, double now);
     void Notification(const std::string& method, const nlohmann::json& params, double now);
     void Respond(const nlohmann::json& id, const nlohmann::json& result);
     void RespondError(const nlohmann::json& id, int code, const std::string& message);
@@ -56,6 +69,8 @@ private:
     void Change(const std::string& uri, double due);
     void Close(const std::string& uri);
     void Start(const std::string& uri, Document& document);
+    // Publishes the diagnostics of the text analysed and answers the pulls waiting for them.
+    void Deliver(const std::string& uri, Document& document, const nlohmann::json& diagnostics, int64_t version);
     void Finish(const std::string& uri, Document& document, bool exited);
     int Running() const;
 
@@ -63,6 +78,8 @@ private:
     std::function<void(const std::string&)> send_;
     std::map<std::string, Document> documents_;
     std::vector<std::unique_ptr<AnalysisJob>> dropped_;  // cancelled, still ending
+    int nextRequest_ = 1;                                // ids of the server's own requests
+    bool watchFiles_ = false;                            // the client registers file watchers on request
     bool initialized_ = false;
     bool shutdown_ = false;
     bool exited_ = false;

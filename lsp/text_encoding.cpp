@@ -45,11 +45,14 @@ QString ReadNotice(SourceEncoding encoding, const char* how)
 
 }  // namespace
 
-QByteArray AnalysisBytes(const std::string& utf8, QStringList* notices)
+QByteArray AnalysisBytes(const std::string& utf8, QStringList* notices, SourceCopy* made)
 {
     QStringList ignored;
     if (!notices)
         notices = &ignored;
+    SourceCopy unused;
+    if (!made)
+        made = &unused;
     const QByteArray bytes(utf8.data(), static_cast<qsizetype>(utf8.size()));
     const QString text = QString::fromUtf8(bytes);
 
@@ -59,7 +62,8 @@ QByteArray AnalysisBytes(const std::string& utf8, QStringList* notices)
         const SourceEncoding seen = DetectSourceEncoding(bytes, &copy.assumed);
         if (seen == SourceEncoding::Iso2022Jp) {
             notices->append(ReadNotice(seen, "エスケープシーケンスをそのまま表示しています"));
-            return MakeSourceCopy(bytes, InputEncoding::Iso2022Jp, false).bytes;
+            *made = MakeSourceCopy(bytes, InputEncoding::Iso2022Jp, false);
+            return made->bytes;
         }
         copy.encoding = seen;
         if (copy.assumed)  // Japanese escapes that do not hold together
@@ -70,7 +74,8 @@ QByteArray AnalysisBytes(const std::string& utf8, QStringList* notices)
     bool c1 = false;
     if (Latin1Behind(text, &latin1, &behind, &c1)) {
         notices->append(ReadNotice(behind, " Latin-1 として読み込んでいます"));
-        return MakeSourceCopy(latin1, Forced(behind), false).bytes;
+        *made = MakeSourceCopy(latin1, Forced(behind), false);
+        return made->bytes;
     }
     if (c1) {  // mojibake, but of nothing the program would read
         copy.encoding = SourceEncoding::Utf8;
@@ -83,6 +88,7 @@ QByteArray AnalysisBytes(const std::string& utf8, QStringList* notices)
     // Bytes that are not UTF-8 (a client that sends them anyway) count as unmappable too.
     if (copy.problem != CopyProblem::None)
         copy = MakeSourceCopy(text.toUtf8(), InputEncoding::Utf8, false);
+    *made = copy;
     return copy.bytes;
 }
 

@@ -2,6 +2,8 @@
 #ifndef VELTRO_LSP_TEXT_ENCODING_H
 #define VELTRO_LSP_TEXT_ENCODING_H
 
+#include "source_encoding.h"
+
 #include <QByteArray>
 #include <QStringList>
 #include <nlohmann/json.hpp>
@@ -12,7 +14,8 @@
 // editor plainly did not know the file's encoding (ISO-2022-JP's escapes shown as they are,
 // EUC-JP or Shift_JIS bytes shown one Latin-1 character each), the file's own bytes are
 // analysed in the encoding the program and the runner would find, and *notices says so.
-QByteArray AnalysisBytes(const std::string& utf8, QStringList* notices = nullptr);
+// *made: the copy the bytes came from, for what it replaced.
+QByteArray AnalysisBytes(const std::string& utf8, QStringList* notices = nullptr, SourceCopy* made = nullptr);
 
 // The diagnostics with each notice added as information from "veltro" on the first line of
 // `text`, where judgements on the whole file sit.

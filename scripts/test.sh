@@ -7,8 +7,10 @@ cd "$(dirname "$0")/.."
 # another source may already bring npm, which Debian's npm package would conflict with);
 # its HTML report is rendered in headless Chromium; the windows use Qt's Japanese translations.
 # The pre-commit hook is tried with Debian's pre-commit, in git repositories of the tests;
-# Neovim's built-in client drives the language server.
-extra=(nodejs chromium qt6-translations-l10n pre-commit git neovim)
+# Neovim's built-in client and Emacs's eglot drive the language server; xmllint checks the
+# checkstyle and JUnit reports against their schemas, and the npm registry gives the JSON
+# formats' validators; the CI examples' test reads their YAML with python3-yaml.
+extra=(nodejs libxml2-utils chromium qt6-translations-l10n pre-commit git neovim emacs-nox elpa-eglot python3-yaml)
 command -v npm >/dev/null 2>&1 || extra+=(npm)
 bash scripts/install-deps.sh "${extra[@]}"
 build="${1:-build}"

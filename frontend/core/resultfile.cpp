@@ -263,9 +263,12 @@ bool ReadResultView(const QString& path, const QList<int>& items, int itemNo, Re
     const QStringList lines = ResultLines(bytes);
     const QList<ResultBlock> blocks = ReadResultBlocks(bytes, items);
     QList<int> numbers(lines.size(), 0);
+    QList<bool> whole(lines.size(), false);
     for (const ResultBlock& block : blocks)
-        for (const ResultFinding& finding : block.findings)
+        for (const ResultFinding& finding : block.findings) {
             numbers[finding.rawIndex] = finding.line;
+            whole[finding.rawIndex] = finding.line == 0;
+        }
     if (itemNo == 0) {
         // An item that found nothing leaves out its whole block: the empty line before its
         // heading through its separator.
@@ -279,6 +282,7 @@ bool ReadResultView(const QString& path, const QList<int>& items, int itemNo, Re
             if (keep[i]) {
                 view->lines.append(lines[i]);
                 view->lineNumbers.append(numbers[i]);
+                view->wholeFile.append(whole[i]);
             }
         return read;
     }
@@ -287,8 +291,10 @@ bool ReadResultView(const QString& path, const QList<int>& items, int itemNo, Re
             continue;
         view->lines.append(QString());
         view->lineNumbers.append(0);
+        view->wholeFile.append(false);
         view->lines += lines.mid(block.heading, block.end - block.heading);
         view->lineNumbers += numbers.mid(block.heading, block.end - block.heading);
+        view->wholeFile += whole.mid(block.heading, block.end - block.heading);
         break;
     }
     return read;

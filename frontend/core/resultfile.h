@@ -58,10 +58,12 @@ QStringList ResultLines(QByteArrayView bytes, ResultEncoding encoding = ResultEn
 
 // What the detail window lists: every line (itemNo 0), or the first block of itemNo as an
 // empty entry, its heading and its lines up to the separator. lineNumbers holds one entry per
-// listed line: the source line of its finding, 0 for any other line.
+// listed line: the source line of its finding, 0 for any other line; wholeFile marks the
+// listed findings on the whole file (no line of their own).
 struct ResultView {
     QStringList lines;
     QList<int> lineNumbers;
+    QList<bool> wholeFile;
 };
 
 // A source the library refused (status 1): on which line and why, as its log AnalysisLog.txt

@@ -110,6 +110,19 @@ QString CheckLimitTexts(const QString& functionLines, const QString& lineLength)
     return QString();
 }
 
+QString CheckCommentRateText(const QString& commentRate)
+{
+    double number;
+    int32_t value;
+    if (commentRate.trimmed().isEmpty())
+        return QStringLiteral("コメント率を指定してください。");
+    if (!ParseNumber(commentRate, &number))
+        return QStringLiteral("数字を入力してください。");
+    if (!ToInt32(commentRate, &value) || value < kCommentRateMin || value > kCommentRateMax)
+        return QStringLiteral("入力された数値は無効です。");
+    return QString();
+}
+
 QString ItemGroupCaption(int group)
 {
     return group >= 0 && group < kItemPageCount ? QString::fromUtf8(kItemPageCaptions[group]) : QString();

@@ -43,6 +43,9 @@ bool ToFloat(const QString& text, float* value);
 // The dialog's checks on the limit fields, in order; the first failure's message
 // ("関数の行数を指定してください。" ...), or the empty text when all pass.
 QString CheckLimitTexts(const QString& functionLines, const QString& lineLength);
+// The comment rate's check, after those: empty, not a number, or outside the bounds above (a
+// rate the next load would refuse); the message, or the empty text when it can be saved.
+QString CheckCommentRateText(const QString& commentRate);
 
 class Settings {
 public:

@@ -141,17 +141,30 @@ void F_AnalysisConfig::SetPage(int page, bool ticked)
 
 void F_AnalysisConfig::Command17_Click()
 {
-    const QString problem = CheckLimitTexts(text1_->text(), text99_->text());
+    // Every value is checked before anything is stored, so a refusal leaves the tables, the
+    // file and the user's edits as they are.
+    QString problem = CheckLimitTexts(text1_->text(), text99_->text());
+    QWidget* field = nullptr;
+    QString range;
     if (!problem.isEmpty()) {
         // Which field failed: the first one alone, with a valid second, tells.
         const bool first = !CheckLimitTexts(text1_->text(), QStringLiteral("0")).isEmpty();
-        const QString range = first ? QStringLiteral("関数の行数は 30～300 の数字で指定してください。")
-                                    : QStringLiteral("1行の文字数は 1000 以下の数字で指定してください。");
+        range = first ? QStringLiteral("関数の行数は 30～300 の数字で指定してください。")
+                      : QStringLiteral("1行の文字数は 1000 以下の数字で指定してください。");
+        field = first ? text1_ : text99_;
+    } else if (!(problem = CheckCommentRateText(combo7_->currentText())).isEmpty()) {
+        range =
+            QStringLiteral("コメント率は %1～%2 の数字で指定してください。").arg(kCommentRateMin).arg(kCommentRateMax);
+        field = combo7_;
+    }
+    if (field) {
         ShowMessage(problem + QLatin1Char('\n') + range, QStringLiteral("エラーメッセージ"), MessageIcon::Critical);
-        QLineEdit* field = first ? text1_ : text99_;
         sstab1_->setCurrentIndex(0);
         field->setFocus();
-        field->selectAll();
+        if (auto* edit = qobject_cast<QLineEdit*>(field))
+            edit->selectAll();
+        else
+            combo7_->lineEdit()->selectAll();
         return;
     }
     if (std::none_of(std::begin(check_), std::end(check_), [](const QCheckBox* box) { return box->isChecked(); }) &&

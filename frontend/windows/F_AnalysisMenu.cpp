@@ -51,6 +51,10 @@ F_AnalysisMenu::F_AnalysisMenu(Settings& settings, QWidget* parent) : QMainWindo
     AddMenuAction(config, "ANALYSIS_CONFIG", QStringLiteral("解析項目設定(&A)"), this,
                   &F_AnalysisMenu::ANALYSIS_CONFIG_Click);
     AddMenuAction(config, "SYUURYOU", QStringLiteral("終了(&X)"), this, &F_AnalysisMenu::SYUURYOU_Click);
+    QMenu* tools = AddMenu(menuBar(), "TOOLS", QStringLiteral("ツール(&T)"));
+    AddMenuAction(tools, "FOLDER_ANALYSIS", QStringLiteral("フォルダ解析(&F)..."), this,
+                  &F_AnalysisMenu::FOLDER_ANALYSIS_Click)
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F")));
     QMenu* help = AddHelpMenu(menuBar(), this, &F_AnalysisMenu::HELPTOOL_Click);
     AddMenuAction(help, "VERSION", QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&A)"), this, &F_AnalysisMenu::VERSION_Click);
 
@@ -83,6 +87,8 @@ F_AnalysisMenu::F_AnalysisMenu(Settings& settings, QWidget* parent) : QMainWindo
     Picture2 = AddFrame(canvas, "Picture2", TwipRect(0, 4380, 6600, 900), QFrame::StyledPanel, QFrame::Sunken);
     Command1 = AddButton(Picture2, "Command1", QStringLiteral("ソース解析"), TwipRect(3360, 180, 1455, 495), this,
                          &F_AnalysisMenu::Command1_Click);
+    Command4 = AddButton(Picture2, "Command4", QStringLiteral("フォルダ解析"), TwipRect(1815, 180, 1455, 495), this,
+                         &F_AnalysisMenu::Command4_Click);
     Command3 = AddButton(Picture2, "Command3", QStringLiteral("　解析項目設定"), TwipRect(4905, 180, 1455, 495), this,
                          &F_AnalysisMenu::Command3_Click);
 
@@ -98,6 +104,7 @@ F_AnalysisMenu::F_AnalysisMenu(Settings& settings, QWidget* parent) : QMainWindo
     Follow(Picture2, 0, 1, 1, 0);
     Follow(Command1, 0.5, 0, 0, 0);
     Follow(Command3, 0.5, 0, 0, 0);
+    Follow(Command4, 0.5, 0, 0, 0);
     MakeResizable(this, "F_AnalysisMenu");
 
     connect(Drive1, &QComboBox::currentIndexChanged, this, [this] {
@@ -327,6 +334,17 @@ void F_AnalysisMenu::Command1_Click()
 void F_AnalysisMenu::Command3_Click()
 {
     Hooks().config(this, settings_);
+}
+
+// Every .c file under the folder the lists show.
+void F_AnalysisMenu::Command4_Click()
+{
+    Hooks().folder(this, settings_, FileFolder());
+}
+
+void F_AnalysisMenu::FOLDER_ANALYSIS_Click()
+{
+    Command4_Click();
 }
 
 void F_AnalysisMenu::ANALYSIS_CONFIG_Click()

@@ -40,6 +40,8 @@ public slots:
     void Command1_Click();
     void File1_DblClick();
     void Command3_Click();
+    void Command4_Click();
+    void FOLDER_ANALYSIS_Click();
     void ANALYSIS_CONFIG_Click();
     void SYUURYOU_Click();
     void HELPTOOL_Click();
@@ -64,6 +66,7 @@ private:
     QListWidget* File1;
     QPushButton* Command1;
     QPushButton* Command3;
+    QPushButton* Command4;
     QStatusBar* StatusBar1;
     QFrame* Picture1;
     QFrame* Picture2;

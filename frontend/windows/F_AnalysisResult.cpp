@@ -3,6 +3,7 @@
 #include "message.h"
 #include "resultfile.h"
 #include "tables.h"
+#include "window_findings.h"
 #include "window_help.h"
 #include "window_hooks.h"
 #include "window_layout.h"
@@ -41,10 +42,14 @@ F_AnalysisResult::F_AnalysisResult(Settings& settings, int16_t itemNo, QWidget* 
     AddButton(picture2, "Command1", QStringLiteral("閉じる"), TwipRect(8460, 60, 1380, 420), this,
               &F_AnalysisResult::Command1_Click);
 
-    // Off at first, so the list opens as it always has.
+    // Both off at first, so the list opens as it always has.
     ngOnly_ = Place(new QCheckBox(QStringLiteral("NGの項目だけ表示"), picture2), "CheckNgOnly",
-                    TwipRect(120, 105, 3600, 330));
+                    TwipRect(120, 105, 3000, 330));
     connect(ngOnly_, &QCheckBox::toggled, this, &F_AnalysisResult::FillList);
+    // The findings alone, line by line, as a problems list shows them.
+    lineOrder_ = Place(new QCheckBox(QStringLiteral("行番号順に表示"), picture2), "CheckLineOrder",
+                       TwipRect(3240, 105, 3000, 330));
+    connect(lineOrder_, &QCheckBox::toggled, this, &F_AnalysisResult::FillList);
     connect(ResultNotifier::Instance(), &ResultNotifier::ResultChanged, this, &F_AnalysisResult::FillList);
 
     StackDialog(this, menuBar, client, AddDialogStatusBar(this));
@@ -67,12 +72,28 @@ void F_AnalysisResult::Form_Load()
 
 void F_AnalysisResult::FillList()
 {
-    ResultView view;
-    const bool read =
-        ReadResultView(ResultFilePath(), RequestedItems(settings_.Request), itemNo_, &view, ngOnly_->isChecked());
     list1_->clear();
-    list1_->addItems(view.lines);
-    lineNumbers_ = view.lineNumbers;
+    lineNumbers_.clear();
+    wholeFile_.clear();
+    bool read;
+    // Only findings are listed by line, so there is nothing for the NG filter to leave out.
+    ngOnly_->setEnabled(!lineOrder_->isChecked());
+    if (lineOrder_->isChecked()) {
+        QList<SourceFinding> findings;
+        read = FindingsByLine(settings_.Request, itemNo_, &findings);
+        for (const SourceFinding& finding : findings) {
+            list1_->addItem(QStringLiteral("[%1]%2").arg(finding.item, 3).arg(finding.raw));
+            lineNumbers_.append(finding.line);
+            wholeFile_.append(finding.line == 0);
+        }
+    } else {
+        ResultView view;
+        read =
+            ReadResultView(ResultFilePath(), RequestedItems(settings_.Request), itemNo_, &view, ngOnly_->isChecked());
+        list1_->addItems(view.lines);
+        lineNumbers_ = view.lineNumbers;
+        wholeFile_ = view.wholeFile;
+    }
     if (!read)
         ShowMessage(QStringLiteral("解析結果ファイルの読み込みに失敗しました。"), QStringLiteral("Veltro"),
                     MessageIcon::Critical);
@@ -104,7 +125,11 @@ void F_AnalysisResult::JumpToSource(bool explain)
     if (selected && !selected->isSelected())
         selected = nullptr;
     // Only a finding the result reader found jumps; its line keeps every digit.
-    const int lineNo = selected ? lineNumbers_.value(list1_->row(selected)) : 0;
+    const int row = selected ? list1_->row(selected) : -1;
+    int lineNo = lineNumbers_.value(row);
+    // A verdict on the whole file (comment rate, brace and parenthesis counts) opens at the top.
+    if (lineNo <= 0 && wholeFile_.value(row))
+        lineNo = 1;
     if (lineNo <= 0) {
         // A double-click on a header stays quiet; the button says why nothing opens.
         if (explain)

@@ -1,5 +1,5 @@
-// The detail window: the result file whole, or the block of one item (DetailItemNo), and the
-// jump from a finding to its line in the source viewer.
+// The detail window: the result file whole, or the block of one item (DetailItemNo), or their
+// findings by line; and the jump from a finding to its line in the source viewer.
 #ifndef VELTRO_F_ANALYSISRESULT_H
 #define VELTRO_F_ANALYSISRESULT_H
 
@@ -26,7 +26,8 @@ public slots:
 
 private:
     void Form_Load();
-    // The list from the result file, only the NG items' blocks while the box is ticked.
+    // The list from the result file: by item (only the NG items' blocks while that box is
+    // ticked), or the findings alone by line.
     void FillList();
     // False with the reason shown when `explain` and the entry names no line.
     void JumpToSource(bool explain);
@@ -36,7 +37,9 @@ private:
     QLabel* label2_;
     QListWidget* list1_;
     QCheckBox* ngOnly_;
+    QCheckBox* lineOrder_;
     QList<int> lineNumbers_;  // per entry of List1: the source line of its finding, 0 for none
+    QList<bool> wholeFile_;   // per entry of List1: a finding on the whole file
 };
 
 #endif

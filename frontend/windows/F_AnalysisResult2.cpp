@@ -9,6 +9,7 @@
 #include "window_twips.h"
 #include "window_widgets.h"
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -34,9 +35,23 @@ const GridColumn kColumns[] = {
 };
 const int kColumnCount = 5;
 
+// Sorts by its key (numbers as numbers; an empty count is 0) rather than by its text.
+class GridCell : public QTableWidgetItem {
+public:
+    using QTableWidgetItem::QTableWidgetItem;
+    bool operator<(const QTableWidgetItem& other) const override
+    {
+        const QVariant mine = data(Qt::UserRole);
+        const QVariant theirs = other.data(Qt::UserRole);
+        if (mine.isValid() && theirs.isValid())
+            return mine.toLongLong() < theirs.toLongLong();
+        return text() < other.text();
+    }
+};
+
 QTableWidgetItem* Cell(const QString& text, Qt::Alignment alignment)
 {
-    auto* cell = new QTableWidgetItem(text);
+    auto* cell = new GridCell(text);
     cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     cell->setTextAlignment(alignment);
     cell->setForeground(QColor(Qt::black));
@@ -83,6 +98,11 @@ F_AnalysisResult2::F_AnalysisResult2(Settings& settings, const QString& fileName
     MSHFlexGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     MSHFlexGrid1->horizontalHeader()->setHighlightSections(false);
     connect(MSHFlexGrid1, &QTableWidget::cellDoubleClicked, this, &F_AnalysisResult2::MSHFlexGrid1_DblClick);
+    // A click on a header sorts by that column, again the other way; the rows start in list order.
+    MSHFlexGrid1->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    MSHFlexGrid1->horizontalHeader()->setSortIndicatorShown(true);
+    // Sorting moves the rows but not which ones are hidden: the filter follows every new order.
+    connect(MSHFlexGrid1->model(), &QAbstractItemModel::layoutChanged, this, &F_AnalysisResult2::ApplyNgFilter);
 
     Picture2 = AddFrame(canvas, "Picture2", TwipRect(240, 5280, 6000, 570), QFrame::StyledPanel, QFrame::Sunken);
     Label3 = AddLabel(Picture2, "Label3", QStringLiteral("あなたのソースの点数は"), TwipRect(120, 150, 2520, 270));
@@ -104,6 +124,9 @@ F_AnalysisResult2::F_AnalysisResult2(Settings& settings, const QString& fileName
                          &F_AnalysisResult2::Command1_Click);
     for (QPushButton* button : {Command2, Command3, Command1})
         button->setAutoDefault(false);
+    CheckNgOnly = Place(new QCheckBox(QStringLiteral("NGの項目だけ表示"), Picture3), "CheckNgOnly",
+                        TwipRect(240, 210, 3600, 330));
+    connect(CheckNgOnly, &QCheckBox::toggled, this, &F_AnalysisResult2::ApplyNgFilter);
 
     StatusBar1 = AddDialogStatusBar(this);
     StackDialog(this, menuBar, canvas, StatusBar1);
@@ -130,6 +153,7 @@ void F_AnalysisResult2::Form_Load(const QString& fileName)
 
 void F_AnalysisResult2::FillGridAndScore()
 {
+    MSHFlexGrid1->setSortingEnabled(false);  // filled in list order, then sorted as the user chose
     MSHFlexGrid1->clearContents();
 
     const AnalysisRequest& request = settings_.Request;
@@ -142,6 +166,8 @@ void F_AnalysisResult2::FillGridAndScore()
     for (int column = 0; column < kColumnCount; ++column) {
         auto* header = new QTableWidgetItem(QString::fromUtf8(kColumns[column].header));
         header->setTextAlignment(Qt::AlignCenter);
+        // The first click on the verdict or the count puts the worst first.
+        header->setData(Qt::InitialSortOrderRole, column >= 3 ? Qt::DescendingOrder : Qt::AscendingOrder);
         MSHFlexGrid1->setHorizontalHeaderItem(column, header);
         if (first)
             MSHFlexGrid1->setColumnWidth(column, TwipsToPixels(kColumns[column].widthTwips));
@@ -158,17 +184,32 @@ void F_AnalysisResult2::FillGridAndScore()
             findings != 0 ? QStringLiteral("NG") : QStringLiteral("OK"),
             findings != 0 ? QString::number(findings) : QString(),
         };
+        // Sort keys; the name sorts by its text.
+        const qlonglong keys[kColumnCount] = {j + 1, itemNo, 0, findings != 0 ? 1 : 0, findings};
         for (int column = 0; column < kColumnCount; ++column) {
             QTableWidgetItem* cell = Cell(texts[column], kColumns[column].alignment);
+            if (column != 2)
+                cell->setData(Qt::UserRole, keys[column]);
             if (column >= 3)
                 cell->setBackground(findings != 0 ? NgColor() : OkColor());
             MSHFlexGrid1->setItem(j, column, cell);
         }
     }
+    MSHFlexGrid1->setSortingEnabled(true);
+    ApplyNgFilter();
 
     const ScoreResult score = ComputeScore(request, settings_.RaderWeight);
     std::memcpy(AxisScore, score.axisScore, sizeof AxisScore);
     Label4->setText(QString::number(score.score));
+}
+
+void F_AnalysisResult2::ApplyNgFilter()
+{
+    const bool ngOnly = CheckNgOnly && CheckNgOnly->isChecked();
+    for (int row = 0; row < MSHFlexGrid1->rowCount(); ++row) {
+        const QTableWidgetItem* verdict = MSHFlexGrid1->item(row, 3);
+        MSHFlexGrid1->setRowHidden(row, ngOnly && verdict && verdict->data(Qt::UserRole).toInt() == 0);
+    }
 }
 
 void F_AnalysisResult2::Command1_Click()

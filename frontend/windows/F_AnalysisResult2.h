@@ -1,10 +1,11 @@
-// The result summary: one grid row per requested item, the score, and the way on to the
-// chart and the detail window.
+// The result summary: one grid row per requested item (sorted by any column, the OK rows
+// hidden on request), the score, and the way on to the chart and the detail window.
 #ifndef VELTRO_F_ANALYSISRESULT2_H
 #define VELTRO_F_ANALYSISRESULT2_H
 
 #include <QDialog>
 
+class QCheckBox;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -38,6 +39,8 @@ private:
     void Form_Load(const QString& fileName);
     // Grid and score from the request as the last run left it (again after a re-analysis).
     void FillGridAndScore();
+    // Hides the OK rows while "NGの項目だけ表示" is ticked.
+    void ApplyNgFilter();
     void OpenChart();
     void OpenDetail();
 
@@ -55,6 +58,7 @@ private:
     QFrame* Picture1;
     QFrame* Picture2;
     QFrame* Picture3;
+    QCheckBox* CheckNgOnly = nullptr;
 };
 
 #endif

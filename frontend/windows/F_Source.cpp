@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -107,11 +108,20 @@ F_Source::F_Source(Settings& settings, QWidget* parent) : QDialog(parent), setti
     connect(new QShortcut(QKeySequence(Qt::Key_F8), this), &QShortcut::activated, this, [this] { GoToFinding(true); });
     connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8), this), &QShortcut::activated, this,
             [this] { GoToFinding(false); });
+    // Ctrl+S is the button: the same overwrite question first.
+    connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this, &F_Source::Command2_Click);
     connect(ResultNotifier::Instance(), &ResultNotifier::ResultChanged, this, &F_Source::ShowFindings);
     // Return in the find field must not press 保存.
     DisableAutoDefault(this);
 
-    StackDialog(this, menuBar, client);
+    // The status line says what is wrong with the caret's line; the title whether edits are unsaved.
+    statusBar1_ = AddDialogStatusBar(this);
+    connect(richTextBox1_, &QTextEdit::cursorPositionChanged, this, &F_Source::ShowLineMessage);
+    connect(richTextBox1_->document(), &QTextDocument::modificationChanged, this, [this](bool modified) {
+        setWindowTitle(modified ? QStringLiteral("*Veltro/ソースファイル") : QStringLiteral("Veltro/ソースファイル"));
+    });
+
+    StackDialog(this, menuBar, client, statusBar1_);
     FollowFileNameStrip(label2_);
     Follow(encodingLabel_, 1, 0, 0, 0);
     FillRoom(picture2);
@@ -265,6 +275,16 @@ void F_Source::ShowFindings()
     for (const SourceFinding& finding : ResultFindings(settings_.Request))
         marks[finding.line].append(QStringLiteral("[%1] %2").arg(finding.item).arg(finding.text));
     richTextBox1_->SetMarks(marks);
+    ShowLineMessage();
+}
+
+void F_Source::ShowLineMessage()
+{
+    const QString message = richTextBox1_->MarkTip(richTextBox1_->CurrentLine());
+    if (message.isEmpty())
+        statusBar1_->clearMessage();
+    else
+        statusBar1_->showMessage(QString(message).replace(QLatin1Char('\n'), QLatin1String("　／　")));
 }
 
 void F_Source::GoToFinding(bool forward)

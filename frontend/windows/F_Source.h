@@ -13,6 +13,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStatusBar;
 class Settings;
 class SourceEdit;
 
@@ -35,6 +36,8 @@ public:
 
     // Marks the lines that have a finding in the result file, with their messages.
     void ShowFindings();
+    // The messages of the caret's line in the status line (StatusBar1), or nothing.
+    void ShowLineMessage();
     // F8 / Shift+F8: the caret and the line background to the next / previous marked line.
     void GoToFinding(bool forward);
     // Ctrl+F's field: finds its text after (or before) the caret, wrapping round; false when absent.
@@ -69,6 +72,7 @@ private:
     SourceEdit* richTextBox1_;
     QLineEdit* find_;
     QLabel* findNote_;
+    QStatusBar* statusBar1_;
     SourceEncoding encoding_ = SourceEncoding::Cp932;
     QByteArray bom_;  // written back as the file had it
     bool crLf_ = true;

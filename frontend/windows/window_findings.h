@@ -1,5 +1,5 @@
-// The findings of the last analysis with a source line (margin marks, F8), taken from the
-// one reader of the result file.
+// The findings of the last analysis, taken from the one reader of the result file: the
+// viewer's margin marks and F8, and the detail list in line order.
 #ifndef VELTRO_WINDOW_FINDINGS_H
 #define VELTRO_WINDOW_FINDINGS_H
 
@@ -10,12 +10,18 @@
 
 struct SourceFinding {
     int item;      // the block's item number
-    int line;      // source line, from 1
+    int line;      // source line, from 1; 0 for a verdict on the whole file
     QString text;  // the finding's line of the result file, trimmed
+    QString raw;   // the same line as written
 };
 
-// The findings of the result file at ResultFilePath() for `request`, in file order; empty when
-// it cannot be read.
+// The findings with a source line of the result file at ResultFilePath() for `request`, in
+// file order; empty when it cannot be read.
 QList<SourceFinding> ResultFindings(const AnalysisRequest& request);
+
+// Every finding of `itemNo` (0: of every item), verdicts on the whole file included, by line:
+// those first, then line by line, the items of one line in request order. False when the
+// result file cannot be read.
+bool FindingsByLine(const AnalysisRequest& request, int itemNo, QList<SourceFinding>* findings);
 
 #endif

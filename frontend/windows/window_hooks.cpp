@@ -4,6 +4,7 @@
 #include "F_AnalysisResult.h"
 #include "F_AnalysisResult2.h"
 #include "F_Chart.h"
+#include "F_FolderAnalysis.h"
 #include "F_Source.h"
 #include "F_Version.h"
 #include "analysis_run.h"
@@ -25,7 +26,7 @@ namespace {
 WindowHooks ProgramHooks()
 {
     return WindowHooks{OpenSummaryWindow, OpenChartWindow, OpenDetailWindow, OpenSourceViewer,
-                       OpenConfigDialog,  OpenVersionBox,  OpenHelpWindow};
+                       OpenConfigDialog,  OpenVersionBox,  OpenHelpWindow,   OpenFolderWindow};
 }
 
 }  // namespace
@@ -92,7 +93,7 @@ void OpenVersionBox(QWidget* parent)
 
 void OpenHelpWindow(const QString& page)
 {
-    QDialog window(QApplication::activeWindow());
+    QDialog window(MessageOwner());
     window.setObjectName(QStringLiteral("HelpWindow"));
     window.setWindowTitle(QStringLiteral("Veltro/ヘルプ"));
     auto* browser = new QTextBrowser(&window);
@@ -110,5 +111,11 @@ void OpenHelpWindow(const QString& page)
     layout->addWidget(browser);
     layout->addWidget(buttons);
     window.resize(800, 640);
+    RunModal(&window);
+}
+
+void OpenFolderWindow(QWidget* parent, Settings& settings, const QString& folder)
+{
+    F_FolderAnalysis window(settings, folder, parent);
     RunModal(&window);
 }

@@ -27,6 +27,8 @@ struct WindowHooks {
     std::function<void(QWidget* parent)> version;
     // The help page in the program's own window, when the desktop cannot take it.
     std::function<void(const QString& page)> help;
+    // F_FolderAnalysis on `folder`.
+    std::function<void(QWidget* parent, Settings& settings, const QString& folder)> folder;
 };
 
 // The hooks the windows open each other through.
@@ -46,5 +48,6 @@ void OpenVersionBox(QWidget* parent);
 // that shows nothing (unreadable, empty) is named in a message instead, so that the user can
 // open it some other way.
 void OpenHelpWindow(const QString& page);
+void OpenFolderWindow(QWidget* parent, Settings& settings, const QString& folder);
 
 #endif

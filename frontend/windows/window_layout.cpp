@@ -1,6 +1,8 @@
 #include "window_layout.h"
 
 #include "file_policy.h"
+#include "layout.h"
+#include "tables.h"
 
 #include <QDialog>
 #include <QDir>
@@ -133,8 +135,9 @@ QString StatePath()
 {
     if (!StateFile().isEmpty())
         return StateFile();
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("veltro"), QStringLiteral("windows"))
-        .fileName();
+    // Beside the settings: a ready-to-run folder keeps its own window places, so two copies
+    // of the program never move each other's windows; installed, the user's config folder.
+    return QFileInfo(SettingsFilePath()).absoluteDir().filePath(QStringLiteral("windows.ini"));
 }
 
 // The state is QSettings' text, made in a private scratch copy and written through the one
@@ -171,7 +174,9 @@ bool StoreState(const QString& key, const QVariant& value, QString* reason)
         *reason = made.errorString();
         return false;
     }
-    QDir().mkpath(QFileInfo(QFile::decodeName(target)).absolutePath());
+    // The user's config folder may not be there yet; a program folder's inifile/ is never made.
+    if (ActiveLayout().perUser)
+        QDir().mkpath(QFileInfo(QFile::decodeName(target)).absolutePath());
     return WriteWholeFile(target, made.readAll(), {{}, true, true}, reason);
 }
 

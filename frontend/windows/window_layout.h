@@ -29,8 +29,9 @@ void DisableAutoDefault(QWidget* window);
 // reopening at the size and place it had when last closed under `key`.
 void MakeResizable(QWidget* window, const char* key);
 
-// Per-user state of the windows (sizes, the last folder): QSettings in the user's config
-// folder, or the file set here (tests; empty restores the default).
+// State of the windows (sizes, the last folder): windows.ini beside the settings file (the
+// program folder's inifile/, or the user's config folder when installed), or the file set
+// here (tests; empty restores the default).
 void SetWindowStateFile(const QString& path);
 QVariant WindowState(const QString& key);
 void SetWindowState(const QString& key, const QVariant& value);

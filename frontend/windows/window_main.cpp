@@ -48,8 +48,15 @@ F_AnalysisMenu* Main(const QByteArray& file)
     // Relative to the folder the program was started in, which changes below.
     const QByteArray path = file.isEmpty() ? QByteArray() : AbsolutePath(file);
     if (!AcquireSingleInstanceLock()) {
-        if (!path.isEmpty() && HandOffFile(path))
+        // The running program takes the file, or comes forward when there is none.
+        const HandOffAnswer answer = HandOffFile(path);
+        if (answer == HandOffAnswer::Taken)
             return nullptr;
+        if (answer == HandOffAnswer::NotCFile) {
+            ShowMessage(QStringLiteral("解析できるのは .c ファイルです。\n%1").arg(DisplayName(path)),
+                        QStringLiteral("メッセージ"), MessageIcon::Information);
+            return nullptr;
+        }
         ShowMessage(QStringLiteral("Veltroは既に起動されています。"), QStringLiteral("Veltro"),
                     MessageIcon::Information);
         return nullptr;

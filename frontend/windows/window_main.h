@@ -12,7 +12,8 @@ class F_AnalysisMenu;
 // returns the main window, shown and not modal. The application object must exist and
 // ProgramFolder be set.
 // `file` (from the command line): analysed at once in the new window; when another instance
-// runs, handed to it instead, and nullptr comes back without a message.
+// runs, handed to it instead (without a file, that one comes forward), and nullptr comes back
+// without a message once it took it.
 F_AnalysisMenu* Main(const QString& file = QString());
 // The same with the file named by its bytes, as the command line gives them.
 F_AnalysisMenu* Main(const QByteArray& file);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -14,6 +15,27 @@ std::function<void(QDialog*)>& ModalRunner()
 }
 
 }  // namespace
+
+QWidget* MessageOwner()
+{
+    // The modal stack does not depend on the desktop giving focus (a session without a window
+    // manager activates nothing), so the window on top of it comes first.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    QWidget* owner = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible() || widget->windowType() == Qt::Popup || widget->windowType() == Qt::ToolTip ||
+            qobject_cast<QMessageBox*>(widget))
+            continue;
+        // The main window, else any window that is showing.
+        if (qobject_cast<QMainWindow*>(widget))
+            return widget;
+        owner = widget;
+    }
+    return owner;
+}
 
 void RunModal(QDialog* dialog)
 {
@@ -40,7 +62,7 @@ MessageAnswer ShowMessageBox(const QString& text, const QString& title, MessageI
     }
     if (buttons == MessageButtons::SaveDiscardCancel) {
         QMessageBox box(boxIcon, title, text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                        QApplication::activeWindow());
+                        MessageOwner());
         box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
         box.button(QMessageBox::Discard)->setText(QStringLiteral("保存しない"));
         box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
@@ -53,7 +75,7 @@ MessageAnswer ShowMessageBox(const QString& text, const QString& title, MessageI
     }
     QMessageBox box(boxIcon, title, text,
                     buttons == MessageButtons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
-                    QApplication::activeWindow());
+                    MessageOwner());
     box.setDefaultButton(QMessageBox::Ok);
     if (buttons == MessageButtons::OkCancel)
         box.setEscapeButton(QMessageBox::Cancel);

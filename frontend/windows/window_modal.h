@@ -17,6 +17,12 @@ void RunModal(QDialog* dialog);
 // An empty function restores exec().
 void SetModalRunner(std::function<void(QDialog* dialog)> runner);
 
+class QWidget;
+
+// The window a message box belongs to and opens centred on: the top modal window, else the
+// active one, else the main window; nullptr when none is showing.
+QWidget* MessageOwner();
+
 // The program's message box: QMessageBox with the text, title, icon and buttons asked for.
 MessageAnswer ShowMessageBox(const QString& text, const QString& title, MessageIcon icon, MessageButtons buttons);
 

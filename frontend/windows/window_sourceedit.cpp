@@ -108,22 +108,51 @@ void SourceEdit::PaintMargin(QPaintEvent* event)
     }
 }
 
+QColor SourceEdit::MarkColor()
+{
+    return kMarkColor;
+}
+
 void SourceEdit::SetMarks(const QMap<int, QStringList>& marks)
 {
     marks_ = marks;
+    UpdateExtraSelections();
     margin_->update();
 }
 
 void SourceEdit::SetLineBackground(int line)
 {
     backgroundLine_ = line;
+    UpdateExtraSelections();
+}
+
+void SourceEdit::UpdateExtraSelections()
+{
     QList<ExtraSelection> selections;
-    const QTextBlock block = document()->findBlockByNumber(line - 1);
-    if (line > 0 && block.isValid()) {
+    const QTextBlock background = document()->findBlockByNumber(backgroundLine_ - 1);
+    if (backgroundLine_ > 0 && background.isValid()) {
         ExtraSelection selection;
-        selection.cursor = QTextCursor(block);
+        selection.cursor = QTextCursor(background);
         selection.format.setBackground(kLineBackground);
         selection.format.setProperty(QTextFormat::FullWidthSelection, true);
+        selections.append(selection);
+    }
+    // The cursors follow edits, so an underline stays on its line's text until the next result.
+    for (auto mark = marks_.cbegin(); mark != marks_.cend(); ++mark) {
+        const QTextBlock block = document()->findBlockByNumber(mark.key() - 1);
+        if (!block.isValid())
+            continue;
+        // From the first character that is not a blank: the indentation is not the fault.
+        const QString text = block.text();
+        int first = 0;
+        while (first < text.size() && text[first].isSpace())
+            ++first;
+        ExtraSelection selection;
+        selection.cursor = QTextCursor(block);
+        selection.cursor.setPosition(block.position() + first);
+        selection.cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        selection.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+        selection.format.setUnderlineColor(kMarkColor);
         selections.append(selection);
     }
     setExtraSelections(selections);

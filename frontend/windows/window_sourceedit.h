@@ -1,6 +1,7 @@
 // The source viewer's text box: a QTextEdit with a margin of line numbers in which the lines
-// that have a finding are marked (their messages as the tooltip), and a line background for
-// the line jumped to that is drawn over the text rather than stored in it.
+// that have a finding are marked (their messages as the tooltip), a wavy underline in the
+// mark's colour under those lines, and a line background for the line jumped to; both are
+// drawn over the text rather than stored in it.
 #ifndef VELTRO_WINDOW_SOURCEEDIT_H
 #define VELTRO_WINDOW_SOURCEEDIT_H
 
@@ -18,6 +19,9 @@ public:
     const QMap<int, QStringList>& Marks() const { return marks_; }
     // The tooltip of the margin at line n: its messages, one a line; empty when unmarked.
     QString MarkTip(int line) const { return marks_.value(line).join(QLatin1Char('\n')); }
+
+    // The colour of the margin marks and of the underlines.
+    static QColor MarkColor();
 
     // The line background on line n (0: none).
     void SetLineBackground(int line);
@@ -40,6 +44,8 @@ protected:
 
 private:
     void UpdateMargin();
+    // The underlines of the marked lines and the line background, as extra selections.
+    void UpdateExtraSelections();
 
     QWidget* margin_;
     QMap<int, QStringList> marks_;

@@ -62,6 +62,25 @@ TEST(ParseOptionsTest, EachSpellingSetsItsFieldOrSaysWhatIsWrong)
         {{"--format", "xml", "a.c"}, nullptr, "--format の値が正しくありません: xml"},
         {{"--ng-only", "--format", "json", "a.c"}, nullptr, "--ng-only は --format text でだけ使えます"},
         {{"-q"}, nullptr, "解析するファイルまたはフォルダを指定してください"},
+        // Lists stand in for named paths; -p names the database's folder.
+        {{"-pbuild"}, [](const Options& o) { return o.compileCommands == "build/compile_commands.json"; }, nullptr},
+        {{"-p", "b", "--files-from", "-", "-0"},
+         [](const Options& o) {
+             return o.compileCommands == "b/compile_commands.json" && o.filesFrom == "-" && o.nullSeparated &&
+                    o.inputs.isEmpty();
+         },
+         nullptr},
+        {{"--compile-commands=cc.json", "--changed-since", "HEAD"},
+         [](const Options& o) { return o.compileCommands == "cc.json" && o.inputs.isEmpty(); },
+         nullptr},
+        {{"--fail-under", "0", "a.c"}, [](const Options& o) { return o.failUnder == 0; }, nullptr},
+        {{"--fail-under=100", "a.c"}, [](const Options& o) { return o.failUnder == 100; }, nullptr},
+        {{"a.c"}, [](const Options& o) { return o.failUnder < 0 && !o.shardAuto; }, nullptr},
+        {{"--fail-under", "101", "a.c"}, nullptr, "--fail-under の値が正しくありません: 101"},
+        {{"--fail-under", "-1", "a.c"}, nullptr, "--fail-under の値が正しくありません: -1"},
+        {{"--fail-under", "7.5", "a.c"}, nullptr, "--fail-under の値が正しくありません: 7.5"},
+        {{"-0", "a.c"}, nullptr, "-0 は --files-from と一緒に指定してください"},
+        {{"-p", "", "a.c"}, nullptr, "-p の値が正しくありません: "},
     };
     for (const Case& c : cases) {
         Options options;
@@ -74,6 +93,51 @@ TEST(ParseOptionsTest, EachSpellingSetsItsFieldOrSaysWhatIsWrong)
         } else {
             EXPECT_TRUE(parsed) << args << ": " << error.toStdString();
             EXPECT_TRUE(c.holds(options)) << args;
+        }
+    }
+}
+
+// The share a GitLab job takes, from the variables GitLab sets, or why there is none.
+TEST(ParseOptionsTest, ShardAutoTakesGitLabsVariablesOrSaysWhy)
+{
+    struct Env {
+        const char* index;  // nullptr: not set
+        const char* total;
+        int k, n;          // 0: refused
+        const char* said;  // part of the note, or of the error
+    };
+    const Env cases[] = {
+        {"2", "4", 2, 4, "CI_NODE_INDEX=2、CI_NODE_TOTAL=4 から分担 2/4"},
+        {"4", "4", 4, 4, "分担 4/4"},
+        {nullptr, "1", 1, 1, "分けずにすべてを解析します"},  // a job without parallel:
+        {nullptr, nullptr, 0, 0, "環境変数 CI_NODE_INDEX と CI_NODE_TOTAL がありません"},
+        {"", "", 0, 0, "環境変数 CI_NODE_INDEX と CI_NODE_TOTAL がありません"},
+        {"1", nullptr, 0, 0, "環境変数 CI_NODE_TOTAL がありません"},
+        {nullptr, "3", 0, 0, "環境変数 CI_NODE_INDEX がありません (CI_NODE_TOTAL=3)"},
+        {"0", "3", 0, 0, "CI_NODE_INDEX=0 は 1 から CI_NODE_TOTAL (3) までの整数ではありません"},
+        {"4", "3", 0, 0, "CI_NODE_INDEX=4 は"},
+        {"+1", "3", 0, 0, "CI_NODE_INDEX=+1 は"},
+        {"1", "0", 0, 0, "CI_NODE_TOTAL=0 は 1 以上の整数ではありません"},
+        {"1", "x", 0, 0, "CI_NODE_TOTAL=x は"},
+        {"1", "99999999999", 0, 0, "CI_NODE_TOTAL=99999999999 は"},
+    };
+    for (const Env& c : cases) {
+        QProcessEnvironment env;
+        if (c.index)
+            env.insert("CI_NODE_INDEX", c.index);
+        if (c.total)
+            env.insert("CI_NODE_TOTAL", c.total);
+        int k = 0, n = 0;
+        QString note, error;
+        const bool taken = ShardFromCi(env, &k, &n, &note, &error);
+        const std::string where = std::string(c.index ? c.index : "(unset)") + "/" + (c.total ? c.total : "(unset)");
+        EXPECT_EQ(c.k != 0, taken) << where << ": " << error.toStdString();
+        EXPECT_EQ(c.k, taken ? k : 0) << where;
+        EXPECT_EQ(c.n, taken ? n : 0) << where;
+        const QString& said = taken ? note : error;
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.said))) << where << ": " << said.toStdString();
+        if (!taken) {
+            EXPECT_TRUE(error.startsWith("--shard auto: ")) << error.toStdString();
         }
     }
 }

@@ -95,7 +95,7 @@ TEST_F(RunnerShardTest, FormatsWrittenFileByFileEqualTheWholeDocument)
     Write("c.c", CleanSource());
     const QStringList common{"--no-cache", "--input-encoding", "utf-8"};
     EXPECT_EQ(2, Run(common + QStringList{"--format", "json", "-o", "run.json", "."}).exitCode);
-    for (const char* format : {"json", "sarif", "html"}) {
+    for (const char* format : {"json", "sarif", "html", "codequality", "checkstyle", "junit", "sonarqube", "rdjson"}) {
         const Outcome run = Run(common + QStringList{"--format", format, "."});
         const Outcome merged = Run(QStringList{"merge", "--input-encoding", "utf-8", "--format", format, "run.json"});
         EXPECT_EQ(run.exitCode, merged.exitCode) << format;
@@ -113,7 +113,7 @@ TEST_F(RunnerShardTest, FormatsWrittenFileByFileEqualTheWholeDocument)
     }
     ASSERT_FALSE(share.isEmpty());
     EXPECT_EQ(0, Run(share + QStringList{"-o", "none.json"}).exitCode);
-    for (const char* format : {"json", "sarif", "html"}) {
+    for (const char* format : {"json", "sarif", "html", "codequality", "checkstyle", "junit", "sonarqube", "rdjson"}) {
         QStringList args = share;
         args[args.indexOf("json")] = format;
         EXPECT_EQ(Run(args).out.toStdString(), Run({"merge", "--format", format, "none.json"}).out.toStdString())
@@ -146,7 +146,8 @@ TEST_F(RunnerShardTest, MergedShardsAreTheSingleRunByteForByte)
         shards << QStringLiteral("shard%1.json").arg(k);
         Run(QStringList{"--format", "json", "-o", shards.last(), "--shard", QStringLiteral("%1/3").arg(k)} + common);
     }
-    for (const char* format : {"json", "sarif", "html", "gcc"}) {
+    for (const char* format :
+         {"json", "sarif", "html", "gcc", "codequality", "checkstyle", "junit", "sonarqube", "rdjson"}) {
         const Outcome single = Run(QStringList{"--format", format} + common);
         const Outcome merged = Run(QStringList{"merge", "--format", format} + shards);
         EXPECT_EQ(2, merged.exitCode) << format << merged.err.toStdString();

@@ -64,6 +64,11 @@ public:
             reader_.Append(bytes.constData(), static_cast<size_t>(bytes.size()));
         }
     }
+    // Sends a request; its answer comes with Response(id).
+    void Request(int id, const std::string& method, const json& params)
+    {
+        Send({{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}});
+    }
     json Response(int id)
     {
         return WaitFor([id](const json& m) { return m.contains("id") && m["id"] == id && !m.contains("method"); });
@@ -78,9 +83,9 @@ public:
         return m.is_null() ? json() : m["params"]["diagnostics"];
     }
 
-    void Initialize()
+    void Initialize(const json& params = {{"capabilities", json::object()}})
     {
-        Send({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", {{"capabilities", json::object()}}}});
+        Send({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", params}});
         ASSERT_TRUE(Response(1).contains("result"));
         Notify("initialized", json::object());
     }

@@ -1,5 +1,5 @@
--- Neovim's own client against veltro-lsp: open a file, get its findings, edit the buffer
--- (unsaved) and get the findings of the new text. SERVER and FIXTURE are set by the caller.
+-- Neovim's own client against veltro-lsp: open a file, get its findings, hover on one, apply
+-- the action that suppresses it, edit the buffer (unsaved) and get the findings of the new text. SERVER and FIXTURE are set by the caller.
 local function fail(message)
   io.stderr:write('neovim test: ' .. message .. '\n')
   vim.cmd('cquit 1')
@@ -52,6 +52,32 @@ local function run()
   end
   if not (link and link:match('^file://.*/help/index%.html#item%-164$')) then
     return fail('no help link: ' .. tostring(link))
+  end
+
+  -- Hover on the finding's line tells about its item.
+  local position = { textDocument = { uri = vim.uri_from_bufnr(buf) }, position = { line = 3, character = 4 } }
+  local hovers = vim.lsp.buf_request_sync(buf, 'textDocument/hover', position, 60000) or {}
+  local hover = hovers[client] and hovers[client].result
+  if not (hover and hover.contents.value:find('fgets', 1, true)) then
+    return fail('no hover on the finding: ' .. vim.inspect(hovers))
+  end
+
+  -- The line's suppression, applied as Neovim applies a code action's edit: gets is no more
+  -- reported, the switch still is.
+  local range = { start = { line = 3, character = 0 }, ['end'] = { line = 3, character = 0 } }
+  local actions = vim.lsp.buf_request_sync(buf, 'textDocument/codeAction',
+    { textDocument = position.textDocument, range = range, context = { diagnostics = {} } }, 60000) or {}
+  local suppress
+  for _, action in ipairs((actions[client] and actions[client].result) or {}) do
+    if action.title == 'この行の指摘を抑止' then suppress = action end
+  end
+  if not suppress then return fail('no suppression action: ' .. vim.inspect(actions)) end
+  vim.lsp.util.apply_workspace_edit(suppress.edit, 'utf-16')
+  if not vim.api.nvim_buf_get_lines(buf, 3, 4, false)[1]:find('veltro%-ignore [%d,]*164') then
+    return fail('the edit was not applied: ' .. vim.inspect(vim.api.nvim_buf_get_lines(buf, 0, -1, false)))
+  end
+  if not vim.wait(60000, function() local f = findings(buf) return not f[164] and has(f, 62, 4) end, 50) then
+    return fail('the suppressed finding stayed: ' .. vim.inspect(vim.diagnostic.get(buf)))
   end
 
   -- gets goes, "+= 1" comes: the findings follow the unsaved buffer.

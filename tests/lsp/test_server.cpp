@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QThread>
 #include <QUrl>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <set>
 
 namespace {
@@ -108,8 +111,10 @@ TEST_F(LspServerTest, ProtocolErrorsAreAnsweredAndTheServerGoesOn)
     client.Send({{"jsonrpc", "2.0"}, {"id", 4}, {"method", "textDocument/hover"}, {"params", json::object()}});
     EXPECT_EQ(-32002, error(4));
     client.Initialize();
-    client.Send({{"jsonrpc", "2.0"}, {"id", 5}, {"method", "textDocument/hover"}, {"params", json::object()}});
+    client.Send({{"jsonrpc", "2.0"}, {"id", 5}, {"method", "textDocument/rename"}, {"params", json::object()}});
     EXPECT_EQ(-32601, error(5));
+    client.Send({{"jsonrpc", "2.0"}, {"id", 7}, {"method", "textDocument/hover"}, {"params", json::object()}});
+    EXPECT_EQ(-32602, error(7));
     client.Send({{"jsonrpc", "2.0"}, {"id", 6}, {"method", 7}});
     EXPECT_EQ(-32600, error(6));
     // A notification that does not fit is dropped without an answer; the server goes on.
@@ -207,7 +212,11 @@ TEST_F(LspServerTest, ACrashOrHangIsReportedOnTheDocumentAndTheServerGoesOn)
     int version = 0;
     for (const auto& c : cases) {
         client.Notify("textDocument/didOpen", Open(kUri, ++version, BadSource(c.marker)));
-        const json failed = client.Diagnostics(kUri, version);
+        // One error saying why, beside the information that characters became 〓.
+        json failed = json::array();
+        for (const json& d : client.Diagnostics(kUri, version))
+            if (d["severity"] != 3)
+                failed.push_back(d);
         ASSERT_EQ(1u, failed.size()) << c.marker;
         EXPECT_EQ(1, failed[0]["severity"]);
         EXPECT_NE(std::string::npos, failed[0]["message"].get<std::string>().find(c.says));
@@ -321,6 +330,61 @@ TEST_F(LspServerTest, InstalledItFindsItsPartsAndTheUsersSettingsAsTheRunnerDoes
         }
     EXPECT_EQ(0, client.Finish());
     ExpectNoTemporaryFolders();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LspServerTest, ASignalEndsTheServerWithItsAnalysesAndTheirFolders)
+{
+    const QString program = FaultyProgram();
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        LspClient client(program, {QStringLiteral("--timeout"), QStringLiteral("0")}, tmp.path());
+        client.Initialize();
+        client.Notify("textDocument/didOpen", Open(kUri, 1, BadSource("VELTRO_TEST_HANG")));
+        const int server = static_cast<int>(client.Process().processId());
+        QDeadlineTimer deadline(60000);
+        // The analysis is under way: its folder holds the editor's text.
+        while ((Descendants(server).size() < 4 || QDir(tmp.path()).isEmpty()) && !deadline.hasExpired())
+            client.Process().waitForFinished(50);
+        ASSERT_FALSE(QDir(tmp.path()).isEmpty()) << signal;
+        kill(server, signal);
+        ASSERT_TRUE(client.Process().waitForFinished(60000)) << signal;
+        EXPECT_EQ(QProcess::NormalExit, client.Process().exitStatus()) << signal;
+        EXPECT_EQ(128 + signal, client.Process().exitCode()) << signal;
+        ExpectNoTemporaryFolders();
+    }
+}
+
+TEST_F(LspServerTest, ADocumentWhoseCopyCannotBeWrittenSaysWhy)
+{
+    // Any name a URI gives is analysed; a temporary folder that cannot take the copy is named
+    // with the system's reason.
+    const std::string longName = "file:///nowhere/" + std::string(300, 'x') + ".c";
+    const std::string slashName = "file:///nowhere/a%2Fb.c";
+    LspClient client(QStringLiteral(VELTRO_LSP), {}, tmp.path());
+    client.Initialize();
+    for (const std::string& uri : {longName, slashName}) {
+        client.Notify("textDocument/didOpen", Open(uri, 1, BadSource()));
+        EXPECT_TRUE(ItemsAndLines(client.Diagnostics(uri, 1)).count({164, 3})) << uri;
+    }
+    EXPECT_EQ(0, client.Finish());
+
+    // No folder can be made in /proc, not even by root.
+    LspClient missing(QStringLiteral(VELTRO_LSP), {}, QStringLiteral("/proc"));
+    missing.Initialize();
+    missing.Notify("textDocument/didOpen", Open(kUri, 1, BadSource()));
+    std::string said;
+    const json failed = missing.Diagnostics(kUri, 1);
+    for (const json& d : failed)
+        if (d["severity"] == 1)
+            said = d["message"];
+    EXPECT_FALSE(said.empty()) << failed.dump();
+    EXPECT_NE(std::string::npos, said.find("/proc")) << said;
+    EXPECT_NE(std::string::npos, said.find(std::strerror(ENOENT))) << said;
+    EXPECT_EQ(std::string::npos, said.find("Success")) << said;
+    EXPECT_EQ(0, missing.Finish());
 }
 
 }  // namespace

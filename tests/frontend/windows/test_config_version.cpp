@@ -276,28 +276,80 @@ private slots:
         QVERIFY(env.messages.empty());
     }
 
-    void EmptyCommentRateFailsAfterPageOneAndCloses()
+    // A comment rate that cannot be saved once closed the dialog with page 1 already written
+    // and the other pages' changes lost; now every value is checked before anything is stored.
+    void CommentRateIsCheckedBeforeAnythingIsStored_data()
     {
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("message");  // empty: accepted and saved
+        const QString range = "\nコメント率は 0～100 の数字で指定してください。";
+        QTest::newRow("letters") << "abc"
+                                 << "数字を入力してください。" + range;
+        QTest::newRow("empty") << ""
+                               << "コメント率を指定してください。" + range;
+        QTest::newRow("blanks") << "  "
+                                << "コメント率を指定してください。" + range;
+        QTest::newRow("101") << "101"
+                             << "入力された数値は無効です。" + range;
+        QTest::newRow("-1") << "-1"
+                            << "入力された数値は無効です。" + range;
+        QTest::newRow("too large for an integer") << "1e12"
+                                                  << "入力された数値は無効です。" + range;
+        QTest::newRow("0") << "0"
+                           << "";
+        QTest::newRow("45 with blanks") << " 45 "
+                                        << "";
+    }
+    void CommentRateIsCheckedBeforeAnythingIsStored()
+    {
+        QFETCH(QString, rate);
+        QFETCH(QString, message);
+        const QByteArray before = ReadBytes(SettingsFilePath());
         F_AnalysisConfig dialog(ProgramSettings);
         dialog.show();
         Box(dialog, 85)->setChecked(false);  // page 1
         Box(dialog, 62)->setChecked(false);  // page 2
         Child<QLineEdit>(&dialog, "Text_1")->setText("200");
-        Child<QComboBox>(&dialog, "Combo_7_Data")->setEditText("");
+        auto* combo = Child<QComboBox>(&dialog, "Combo_7_Data");
+        combo->setEditText(rate);
+        Child<QTabWidget>(&dialog, "SSTab1")->setCurrentIndex(4);
         Child<QPushButton>(&dialog, "Command17")->click();
 
+        if (message.isEmpty()) {
+            QVERIFY(env.messages.empty());
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QCOMPARE(CommentRateLimit, rate.trimmed().toInt());
+            QCOMPARE(Ini("ANALYSISNO", "A00007"), rate.trimmed());
+            QCOMPARE(Ini("CONFIG", "C00062"), QStringLiteral("0"));
+            return;
+        }
         QCOMPARE(env.messages.size(), size_t(1));
-        QCOMPARE(env.messages[0].text, QStringLiteral("解析項目の設定に失敗しました"));
-        QCOMPARE(env.messages[0].title, QStringLiteral("警告メッセージ"));
-        QCOMPARE(env.messages[0].icon, MessageIcon::None);
-        QVERIFY(!dialog.isVisible());
-        QCOMPARE(ItemEnabled[85], 0);  // page 1 stored and written
-        QCOMPARE(Ini("CONFIG", "C00085"), QStringLiteral("0"));
-        QCOMPARE(FunctionLineLimit, 200);  // converted before the comment rate failed
+        QCOMPARE(env.messages[0].text, message);
+        QCOMPARE(env.messages[0].title, QStringLiteral("エラーメッセージ"));
+        QCOMPARE(env.messages[0].icon, MessageIcon::Critical);
+        // Open on the field's page, every change still there, nothing stored or written.
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(Child<QTabWidget>(&dialog, "SSTab1")->currentIndex(), 0);
+        QCOMPARE(combo->currentText(), rate);
+        QVERIFY(!Box(dialog, 85)->isChecked());
+        QVERIFY(!Box(dialog, 62)->isChecked());
+        QCOMPARE(Child<QLineEdit>(&dialog, "Text_1")->text(), QStringLiteral("200"));
+        QCOMPARE(ItemEnabled[85], 1);
+        QCOMPARE(ItemEnabled[62], 1);
+        QCOMPARE(FunctionLineLimit, 100);
         QCOMPARE(CommentRateLimit, 30);
-        QCOMPARE(Ini("ANALYSISNO", "A00001"), QStringLiteral("100"));
-        QCOMPARE(ItemEnabled[62], 1);  // page 2 keeps its old value
-        QCOMPARE(Ini("CONFIG", "C00062"), QStringLiteral("1"));
+        QCOMPARE(ReadBytes(SettingsFilePath()), before);
+
+        // Mended, the same dialog saves every page's changes.
+        env.messages.clear();
+        combo->setEditText("40");
+        Child<QPushButton>(&dialog, "Command17")->click();
+        QVERIFY(env.messages.empty());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(Ini("CONFIG", "C00085"), QStringLiteral("0"));
+        QCOMPARE(Ini("CONFIG", "C00062"), QStringLiteral("0"));
+        QCOMPARE(Ini("ANALYSISNO", "A00001"), QStringLiteral("200"));
+        QCOMPARE(Ini("ANALYSISNO", "A00007"), QStringLiteral("40"));
     }
 
     void SavedSelectionIsShownAgainAndCarriedByTheNextRun()

@@ -217,6 +217,58 @@ private slots:
         QCOMPARE(selectedInViewer, QStringLiteral("line 123"));
     }
 
+    // A verdict on the whole file (items 7, 26, 167) has no line of its own and opened nothing.
+    // Listed by line, the findings alone come in line order, those verdicts first.
+    void WholeFileFindingsOpenAtLineOneAndTheListGoesByLine()
+    {
+        const QString separator(107, QLatin1Char('-'));
+        const QString rate = "  コメント率は   5 パーセントでした :[NG]";
+        const QString malloc30 = "     30 行: malloc 関数が使用されています :[NG]";
+        const QString malloc5 = "      5 行: malloc 関数が使用されています :[NG]";
+        const QString default5 = "      5 行: switch文にdefaultがありません:[NG]";
+        const QStringList lines = {
+            "", "【 解析番号: 7 】",  rate,     separator, "", "【 解析番号: 13 】", malloc30, malloc5, separator,
+            "", "【 解析番号: 62 】", default5, separator};
+        WriteBytes(ResultFilePath(), Cp932(lines.join("\r\n") + "\r\n"));
+        SetResult({{7, 1}, {13, 2}, {62, 1}});
+
+        const auto jump = [this](F_AnalysisResult& window, int row) {
+            selectedInViewer.clear();
+            window.findChild<QListWidget*>("List1")->setCurrentRow(row);
+            window.Command2_Click();
+            return selectedInViewer;
+        };
+        {
+            F_AnalysisResult window(ProgramSettings, 7);
+            QCOMPARE(Entries(window), QStringList({"", "【 解析番号: 7 】", rate}));
+            QCOMPARE(jump(window, 2), QStringLiteral("line 1"));
+            QCOMPARE(env.dialogs.size(), size_t(1));
+            QVERIFY(env.messages.empty());
+        }
+
+        F_AnalysisResult window(ProgramSettings, 0);
+        auto* byLine = Child<QCheckBox>(&window, "CheckLineOrder");
+        auto* ngOnly = Child<QCheckBox>(&window, "CheckNgOnly");
+        QVERIFY(!byLine->isChecked());  // by item at first, as it always was
+        QCOMPARE(Entries(window), lines);
+        byLine->setChecked(true);
+        QCOMPARE(Entries(window),
+                 QStringList({"[  7]" + rate, "[ 13]" + malloc5, "[ 62]" + default5, "[ 13]" + malloc30}));
+        QVERIFY(!ngOnly->isEnabled());
+        QCOMPARE(jump(window, 0), QStringLiteral("line 1"));
+        QCOMPARE(jump(window, 2), QStringLiteral("line 5"));
+        QCOMPARE(jump(window, 3), QStringLiteral("line 30"));
+        byLine->setChecked(false);
+        QCOMPARE(Entries(window), lines);
+        QVERIFY(ngOnly->isEnabled());
+
+        // One item's findings by line.
+        F_AnalysisResult one(ProgramSettings, 13);
+        Child<QCheckBox>(&one, "CheckLineOrder")->setChecked(true);
+        QCOMPARE(Entries(one), QStringList({"[ 13]" + malloc5, "[ 13]" + malloc30}));
+        QVERIFY(env.messages.empty());
+    }
+
     // A double-click there stays quiet; "編集" says why nothing opens.
     void HeaderOkSeparatorEmptyAndNoSelectionOpenNothing()
     {

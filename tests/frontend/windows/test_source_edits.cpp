@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTextBlock>
 #include <algorithm>
@@ -194,6 +195,62 @@ private slots:
         QVERIFY(box->Marks().isEmpty());
         QTest::keyClick(box, Qt::Key_F8);
         QCOMPARE(box->CurrentLine(), 3);
+    }
+
+    // Besides the margin mark: a wavy underline in the mark's colour from the first character
+    // that is not a blank, and the caret's line says what was found there.
+    void FindingLinesAreUnderlinedAndTheCaretsLineSaysWhy()
+    {
+        SourceEdit* box = Open("int a;\r\nint b;\r\n  int c;\r\nint d;\r\nint e;\r\nint f;\r\nint g;\r\n");
+        QMap<int, QString> underlined;
+        for (const QTextEdit::ExtraSelection& selection : box->extraSelections())
+            if (selection.format.underlineStyle() == QTextCharFormat::WaveUnderline) {
+                QCOMPARE(selection.format.underlineColor(), SourceEdit::MarkColor());
+                underlined[selection.cursor.block().blockNumber() + 1] = selection.cursor.selectedText();
+            }
+        QCOMPARE(underlined, (QMap<int, QString>{{3, "int c;"}, {7, "int g;"}}));
+        viewer->HighlightLine(3);  // the jump's background keeps the underlines
+        int wavy = 0;
+        for (const QTextEdit::ExtraSelection& selection : box->extraSelections())
+            wavy += selection.format.underlineStyle() == QTextCharFormat::WaveUnderline;
+        QCOMPARE(wavy, 2);
+
+        auto* status = Child<QStatusBar>(viewer.get(), "StatusBar1");
+        QCOMPARE(status->currentMessage(), QStringLiteral("[13] 3 行: malloc 関数が使用されています :[NG]"));
+        box->GoToLine(4);
+        QCOMPARE(status->currentMessage(), QString());
+        box->GoToLine(7);  // two items on the line, both said
+        QVERIFY(status->currentMessage().contains(QStringLiteral("[62]")));
+        QVERIFY(status->currentMessage().contains(QStringLiteral("[63]")));
+    }
+
+    // Ctrl+S is the save button, with its overwrite question; the title marks unsaved edits.
+    void CtrlSSavesAfterTheQuestionAndTheTitleMarksEdits()
+    {
+        SourceEdit* box = Open();
+        env.ShowPlainly(viewer.get());
+        viewer->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(viewer.get()));
+        box->setFocus();
+        QCOMPARE(viewer->windowTitle(), QStringLiteral("Veltro/ソースファイル"));
+        QTest::keyClick(box, Qt::Key_X);
+        QCOMPARE(viewer->windowTitle(), QStringLiteral("*Veltro/ソースファイル"));
+
+        env.answers = {MessageAnswer::Cancel};
+        QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(env.messages.size(), size_t(1));
+        QCOMPARE(env.messages[0].text, QStringLiteral("ファイルを上書きしてよろしいですか？"));
+        QCOMPARE(env.messages[0].title, QStringLiteral("確認メッセージ"));
+        QCOMPARE(env.messages[0].buttons, MessageButtons::OkCancel);
+        QCOMPARE(ReadBytes(SourceFilePath), kSource);
+        QCOMPARE(viewer->windowTitle(), QStringLiteral("*Veltro/ソースファイル"));
+
+        env.answers = {MessageAnswer::Ok, MessageAnswer::Cancel};  // overwrite; no new analysis
+        QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(ReadBytes(SourceFilePath), "x" + kSource);
+        QCOMPARE(viewer->windowTitle(), QStringLiteral("Veltro/ソースファイル"));
+        QCOMPARE(env.messages.size(), size_t(3));
+        QCOMPARE(box->toPlainText().count('x'), 1);  // the key went to the shortcut, not the text
     }
 
     void CtrlFFindsTextRoundTheEnd()

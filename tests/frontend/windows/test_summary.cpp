@@ -3,6 +3,7 @@
 #include "window_test_support.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -117,6 +118,62 @@ private slots:
         QTest::mouseDClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
         QCOMPARE(env.hooks.size(), size_t(3));
         QCOMPARE(DetailItemNo, int16_t(0));
+    }
+
+    // A header click sorts by its column (numbers as numbers, the empty count as 0), again the
+    // other way; the NG box hides the OK rows whatever the order.
+    void SortsByAnyColumnAndFiltersToNgItems()
+    {
+        SetResult({{1, 0}, {7, 0}, {62, 3}, {13, 12}, {99, 2}});
+        F_AnalysisResult2 summary(ProgramSettings, QStringLiteral("a.c"));
+        env.ShowPlainly(&summary);
+        auto* grid = Child<QTableWidget>(&summary, "MSHFlexGrid1");
+        QHeaderView* header = grid->horizontalHeader();
+        const auto column = [grid](int c) {
+            QStringList texts;
+            for (int row = 0; row < grid->rowCount(); ++row)
+                if (!grid->isRowHidden(row))
+                    texts << grid->item(row, c)->text();
+            return texts;
+        };
+        const auto clickHeader = [header](int c) {
+            const QPoint at(header->sectionViewportPosition(c) + header->sectionSize(c) / 2, header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        };
+        QCOMPARE(column(1), QStringList({"1", "7", "62", "13", "99"}));  // list order at first
+
+        clickHeader(4);  // worst first
+        QCOMPARE(column(4), QStringList({"12", "3", "2", "", ""}));
+        clickHeader(4);
+        QCOMPARE(column(4), QStringList({"", "", "2", "3", "12"}));
+        clickHeader(1);
+        QCOMPARE(column(1), QStringList({"1", "7", "13", "62", "99"}));
+        clickHeader(1);
+        QCOMPARE(column(1), QStringList({"99", "62", "13", "7", "1"}));
+        clickHeader(3);
+        QCOMPARE(column(3).mid(0, 3), QStringList({"NG", "NG", "NG"}));
+
+        auto* ngOnly = Child<QCheckBox>(&summary, "CheckNgOnly");
+        QCOMPARE(ngOnly->text(), QStringLiteral("NGの項目だけ表示"));
+        QVERIFY(!ngOnly->isChecked());
+        ngOnly->setChecked(true);
+        clickHeader(0);
+        QCOMPARE(column(1), QStringList({"62", "13", "99"}));
+        clickHeader(0);
+        QCOMPARE(column(1), QStringList({"99", "13", "62"}));
+        QCOMPARE(Child<QLabel>(&summary, "Label4")->text().isEmpty(), false);
+
+        // The double-clicked row's item, whatever the order.
+        int row = 0;
+        while (grid->isRowHidden(row) || grid->item(row, 1)->text() != "13")
+            ++row;
+        const QRect cell = grid->visualItemRect(grid->item(row, 2));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QCOMPARE(DetailItemNo, int16_t(13));
+
+        ngOnly->setChecked(false);
+        QCOMPARE(column(1).size(), 5);
     }
 
     // A summary of any settings object hands that object, the item and the scores on to the

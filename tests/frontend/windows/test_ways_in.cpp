@@ -17,9 +17,11 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTextEdit>
 #include <QUrl>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(MessageAnswer)
@@ -262,28 +264,54 @@ private slots:
         QCOMPARE(Main(folder + "/a.c"), nullptr);
         ExpectRunOf("a.c");
 
-        // Without a file the refusal stays.
+        // Without a file the running one comes forward, and nothing is said.
+        receiver.showMinimized();
         env.messages.clear();
         QCOMPARE(Main(), nullptr);
-        QCOMPARE(env.messages.size(), size_t(1));
-        QCOMPARE(env.messages[0].text, QStringLiteral("Veltroは既に起動されています。"));
+        QVERIFY(env.messages.empty());
+        QTRY_VERIFY(!receiver.isMinimized());
+        QVERIFY(receiver.isVisible());
         running.kill();
         running.waitForFinished();
     }
 
-    // A run under another open window would stack a second summary on it: the file waits for the user.
-    void AFileHandedOverWhileAnotherWindowIsOpenIsNotRun()
+    // A run under another open window would stack a second summary on it: the file waits
+    // until the windows are closed, and is asked about then.
+    void AFileHandedOverWhileAnotherWindowIsOpenWaitsForIt()
     {
         F_AnalysisMenu receiver(ProgramSettings);
         ListenForFiles(&receiver);
-        QDialog other;
-        other.setModal(true);
-        env.guard.allowed << &other;
-        other.show();
-        QVERIFY(HandOffFile(folder + "/a.c"));
-        QTRY_COMPARE(env.messages.size(), size_t(1));
-        QVERIFY(env.messages[0].text.startsWith(QStringLiteral("開いている画面を閉じてから")));
+        auto other = std::make_unique<QDialog>();
+        other->setModal(true);
+        env.guard.allowed << other.get();
+        other->show();
+        QCOMPARE(HandOffFile(folder + "/a.c"), HandOffAnswer::Taken);
+        auto* line = Child<QStatusBar>(&receiver, "StatusBar1");
+        QTRY_COMPARE(line->currentMessage(), QStringLiteral("開いている画面を閉じると解析します: a.c"));
+        QVERIFY(env.messages.empty());
         QVERIFY(env.dialogs.empty());
+        other->hide();
+        ExpectRunOf("a.c");
+        QVERIFY(line->currentMessage().isEmpty());
+    }
+
+    // The second start says what the running program refused, and runs nothing there.
+    void ANameTheRunningProgramRefusesIsSaidByTheSecondStart()
+    {
+        UseShippedSettings();
+        QProcess running;
+        QVERIFY(env.StartRunningProgram(&running));
+        QTRY_VERIFY(Listening());
+        F_AnalysisMenu receiver(ProgramSettings);
+        ListenForFiles(&receiver);
+        QCOMPARE(Main(folder + "/missing.c"), nullptr);
+        QCOMPARE(env.messages.size(), size_t(1));
+        QCOMPARE(env.messages[0].text, QStringLiteral("解析できるのは .c ファイルです。\n") + folder + "/missing.c");
+        QTest::qWait(50);
+        QVERIFY(env.dialogs.empty());
+        QCOMPARE(env.messages.size(), size_t(1));
+        running.kill();
+        running.waitForFinished();
     }
 
     void WithNobodyListeningTheSecondStartRefuses()
@@ -293,7 +321,7 @@ private slots:
         QVERIFY(env.StartRunningProgram(&running));
         QTRY_VERIFY(Listening());
         QLocalServer::removeServer(InstanceServerName());  // a program that takes no files
-        QVERIFY(!HandOffFile(folder + "/a.c"));
+        QCOMPARE(HandOffFile(folder + "/a.c"), HandOffAnswer::NoAnswer);
         QCOMPARE(Main(folder + "/a.c"), nullptr);
         QCOMPARE(env.messages.size(), size_t(1));
         QCOMPARE(env.messages[0].text, QStringLiteral("Veltroは既に起動されています。"));

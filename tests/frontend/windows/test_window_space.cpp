@@ -6,10 +6,13 @@
 #include "F_AnalysisResult.h"
 #include "F_AnalysisResult2.h"
 #include "F_Chart.h"
+#include "F_FolderAnalysis.h"
 #include "F_Source.h"
 #include "F_Version.h"
+#include "layout.h"
 #include "settings.h"
 #include "window_main.h"
+#include "window_modal.h"
 #include "window_test_support.h"
 
 #include <QAbstractButton>
@@ -44,6 +47,7 @@ std::vector<WindowCase> Windows()
         {"viewer", [] { return new F_Source(ProgramSettings); }, "RichTextBox1"},
         {"chart", [] { return new F_Chart(ProgramSettings, AxisScore); }, "Picture1"},
         {"version", [] { return new F_Version; }, "Label1"},
+        {"folder", [] { return new F_FolderAnalysis(ProgramSettings, ProgramFolder); }, "Grid1"},
     };
 }
 
@@ -79,7 +83,11 @@ private slots:
                    Cp932("\r\n【 解析番号: 1 】\r\n  関数の行数で異常は見つかりませんでした。:[OK]\r\n"));
         env.messages.clear();
     }
-    void cleanup() { env.End(); }
+    void cleanup()
+    {
+        UseLayout(Layout());
+        env.End();
+    }
 
     void EveryWindowGrowsWithItsContents()
     {
@@ -141,6 +149,90 @@ private slots:
         F_Source other(ProgramSettings);                             // another window keeps its own first size
         env.ShowPlainly(&other);
         QCOMPARE(other.size(), other.minimumSize());
+    }
+
+    // The places went to the user's config folder even from a ready-to-run folder, so two
+    // copies of the program moved each other's windows; they are kept beside the settings.
+    void PlacesAreKeptWhereTheSettingsAre()
+    {
+        SetWindowStateFile(QString());  // the program's own choice
+        QTemporaryDir other, config;
+        QVERIFY(other.isValid() && config.isValid());
+        const auto grow = [this] {
+            F_AnalysisResult detail(ProgramSettings, DetailItemNo);
+            env.ShowPlainly(&detail);
+            detail.resize(detail.size() + QSize(120, 80));
+            detail.close();
+            return detail.size();
+        };
+        const auto reopened = [this] {
+            F_AnalysisResult detail(ProgramSettings, DetailItemNo);
+            env.ShowPlainly(&detail);
+            return detail.size() == detail.minimumSize() ? QSize() : detail.size();
+        };
+
+        const QString first = ProgramFolder;
+        const QSize grown = grow();
+        QVERIFY(QFile::exists(first + "/inifile/windows.ini"));
+        // A second copy in another folder starts from its own first sizes and leaves the first's alone.
+        QDir(other.path()).mkdir("inifile");
+        ProgramFolder = other.path();
+        QCOMPARE(reopened(), QSize());
+        grow();
+        QVERIFY(QFile::exists(other.path() + "/inifile/windows.ini"));
+        ProgramFolder = first;
+        QCOMPARE(reopened(), grown);
+
+        // Installed: the user's config folder, beside the user's settings (made when missing).
+        Layout installed;
+        installed.perUser = true;
+        installed.settingsFile = config.path() + "/veltro/Veltro.ini";
+        UseLayout(installed);
+        grow();
+        UseLayout(Layout());
+        QVERIFY(QFile::exists(config.path() + "/veltro/windows.ini"));
+    }
+
+    // Boxes were parented on the active window only, and a desktop that activates nothing
+    // (no window manager) left them mid-screen, far from the window that asked.
+    void MessageBoxesOpenCentredOnTheirWindow()
+    {
+        // The main window, and a modal one above it.
+        F_AnalysisMenu main(ProgramSettings);
+        F_AnalysisResult2 summary(ProgramSettings, "sample.c");
+        for (QWidget* window : {static_cast<QWidget*>(&main), static_cast<QWidget*>(&summary)}) {
+            window->setAttribute(Qt::WA_ShowWithoutActivating);
+            env.ShowPlainly(window);
+            window->move(window == &main ? 40 : 480, window == &main ? 30 : 220);  // on screen at scale 2 too
+            QApplication::setActiveWindow(nullptr);
+            QVERIFY(!QApplication::activeWindow());
+
+            QWidget* parent = nullptr;
+            QRect box;
+            qApp->removeEventFilter(&env.guard);  // this box is real, and answered below
+            QTimer::singleShot(0, [&] {
+                auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QVERIFY(shown);
+                parent = shown->parentWidget();
+                box = shown->frameGeometry();
+                shown->button(QMessageBox::Ok)->click();
+            });
+            QCOMPARE(ShowMessageBox("解析結果ファイルの読み込みに失敗しました。", "Veltro", MessageIcon::Critical,
+                                    MessageButtons::Ok),
+                     MessageAnswer::Ok);
+            qApp->installEventFilter(&env.guard);
+            QCOMPARE(parent, window);
+            // Centred when it was placed (the box settles its size a little after): over the
+            // window's middle, not the screen's.
+            const QPoint middle = window->frameGeometry().center();
+            QVERIFY2(box.contains(middle), qPrintable(QStringLiteral("%1,%2 %3,%4 %5x%6")
+                                                          .arg(middle.x())
+                                                          .arg(middle.y())
+                                                          .arg(box.x())
+                                                          .arg(box.y())
+                                                          .arg(box.width())
+                                                          .arg(box.height())));
+        }
     }
 
     // Fonts and scaling may differ; a caption must never be cut.

@@ -1,0 +1,497 @@
+#include "F_FolderAnalysis.h"
+
+#include "analysis_run.h"
+#include "file_names.h"
+#include "message.h"
+#include "scoring.h"
+#include "settings.h"
+#include "tables.h"
+#include "window_hooks.h"
+#include "window_layout.h"
+#include "window_rerun.h"
+#include "window_twips.h"
+#include "window_widgets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QThread>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+const int kStopMs = 5000;
+const int kRunnerNice = 5;
+// A report over this is no report of ours (the runner's own bound on a shard).
+const qint64 kMaxReportBytes = qint64(1) << 30;
+
+F_FolderAnalysis::FolderAsker& FolderQuestion()
+{
+    static F_FolderAnalysis::FolderAsker asker;
+    return asker;
+}
+
+F_FolderAnalysis::ReportAsker& ReportQuestion()
+{
+    static F_FolderAnalysis::ReportAsker asker;
+    return asker;
+}
+
+QString& RunnerPath()
+{
+    static QString path;
+    return path;
+}
+
+// Numbers sort as numbers: the sort key is the item's UserRole.
+class NumberItem : public QTableWidgetItem {
+public:
+    NumberItem(const QString& text, double key) : QTableWidgetItem(text)
+    {
+        setData(Qt::UserRole, key);
+        setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    bool operator<(const QTableWidgetItem& other) const override
+    {
+        return data(Qt::UserRole).toDouble() < other.data(Qt::UserRole).toDouble();
+    }
+};
+
+// The file's name as the file system's bytes, relative to the folder analysed.
+QByteArray PathBytes(const QJsonObject& file)
+{
+    const QString bytes = file.value(QStringLiteral("pathBytes")).toString();
+    return bytes.isEmpty() ? file.value(QStringLiteral("path")).toString().toUtf8()
+                           : QByteArray::fromPercentEncoding(bytes.toLatin1());
+}
+
+}  // namespace
+
+F_FolderAnalysis::F_FolderAnalysis(Settings& settings, const QString& folder, QWidget* parent)
+    : QDialog(parent),
+      settings_(settings)
+{
+    setObjectName(QStringLiteral("F_FolderAnalysis"));
+    setWindowTitle(QStringLiteral("Veltro/フォルダ解析"));
+
+    QWidget* canvas = AddClientArea(this, 11400, 7320);
+    AddLabel(canvas, "Label1", QStringLiteral("解析フォルダ"), TwipRect(240, 255, 1200, 330));
+    Label2 = AddValueBox(canvas, "Label2", TwipRect(1440, 210, 6660, 420));
+    Command1 = AddButton(canvas, "Command1", QStringLiteral("フォルダ選択(&F)..."), TwipRect(8220, 180, 1620, 480),
+                         this, &F_FolderAnalysis::Command1_Click);
+    Command2 = AddButton(canvas, "Command2", QStringLiteral("解析開始(&S)"), TwipRect(9960, 180, 1200, 480), this,
+                         &F_FolderAnalysis::Command2_Click);
+    ProgressBar1 = Place(new QProgressBar(canvas), "ProgressBar1", TwipRect(240, 810, 9600, 360));
+    ProgressBar1->setRange(0, 1);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setFormat(QStringLiteral("%v / %m"));
+    Command3 = AddButton(canvas, "Command3", QStringLiteral("キャンセル"), TwipRect(9960, 750, 1200, 480), this,
+                         &F_FolderAnalysis::Command3_Click);
+
+    QStringList headers{QStringLiteral("ファイル"), QStringLiteral("点数"), QStringLiteral("NG数")};
+    for (int axis = 0; axis < AXIS_COUNT; ++axis)
+        headers << AxisCaption(axis);
+    Grid1 =
+        Place(new QTableWidget(0, static_cast<int>(headers.size()), canvas), "Grid1", TwipRect(240, 1380, 10920, 5040));
+    Grid1->setHorizontalHeaderLabels(headers);
+    Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    Grid1->verticalHeader()->hide();
+    Grid1->setSortingEnabled(true);
+    Grid1->setWordWrap(false);
+    Grid1->setTextElideMode(Qt::ElideMiddle);  // a long path keeps its file name
+    Grid1->verticalHeader()->setDefaultSectionSize(Grid1->fontMetrics().height() + 6);
+    // Each number column as wide as its heading and the sort mark; the names take the rest.
+    int numbers = 0;
+    for (int column = kScoreColumn; column < Grid1->columnCount(); ++column) {
+        const int width = Grid1->fontMetrics().horizontalAdvance(headers[column]) + 28;
+        Grid1->setColumnWidth(column, width);
+        numbers += width;
+    }
+    Grid1->setColumnWidth(kFileColumn, std::max(TwipsToPixels(2400), Grid1->width() - numbers - 24));
+    StretchColumn(Grid1, kFileColumn);
+    connect(Grid1, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { Grid1_DblClick(row); });
+    // Enter on a row does what a double-click does (activation may also mean a single click).
+    auto* open = new QShortcut(QKeySequence(Qt::Key_Return), Grid1, nullptr, nullptr, Qt::WidgetShortcut);
+    auto* openKeypad = new QShortcut(QKeySequence(Qt::Key_Enter), Grid1, nullptr, nullptr, Qt::WidgetShortcut);
+    for (QShortcut* key : {open, openKeypad})
+        connect(key, &QShortcut::activated, this, [this] {
+            if (Grid1->currentRow() >= 0)
+                Grid1_DblClick(Grid1->currentRow());
+        });
+
+    Command4 = AddButton(canvas, "Command4", QStringLiteral("HTML 出力(&H)..."), TwipRect(7800, 6600, 1620, 480), this,
+                         &F_FolderAnalysis::Command4_Click);
+    AddButton(canvas, "Command5", QStringLiteral("閉じる"), TwipRect(9540, 6600, 1620, 480), this,
+              &F_FolderAnalysis::Command5_Click);
+
+    StatusBar1 = AddDialogStatusBar(this);
+    StackDialog(this, nullptr, canvas, StatusBar1);
+
+    Follow(Label2, 0, 1, 0, 0);
+    Follow(Command1, 1, 0, 0, 0);
+    Follow(Command2, 1, 0, 0, 0);
+    Follow(ProgressBar1, 0, 1, 0, 0);
+    Follow(Command3, 1, 0, 0, 0);
+    FillRoom(Grid1);
+    for (const char* name : {"Command4", "Command5"})
+        Follow(findChild<QWidget*>(QLatin1String(name)), 1, 0, 1, 0);
+    DisableAutoDefault(this);
+    Command2->setDefault(true);
+    MakeResizable(this, "F_FolderAnalysis");
+
+    SetFolder(folder);
+    EnableButtons();
+}
+
+F_FolderAnalysis::~F_FolderAnalysis()
+{
+    if (parser_) {
+        parser_->disconnect(this);
+        parser_->wait();
+        delete parser_;
+    }
+    if (Running()) {
+        // The runner removes its workers' folders on SIGTERM.
+        process_->disconnect(this);
+        process_->terminate();
+        if (!process_->waitForFinished(kStopMs))
+            process_->kill();
+        process_->waitForFinished(kStopMs);
+    }
+}
+
+void F_FolderAnalysis::SetAskers(FolderAsker folder, ReportAsker report)
+{
+    FolderQuestion() = std::move(folder);
+    ReportQuestion() = std::move(report);
+}
+
+void F_FolderAnalysis::SetRunner(const QString& path)
+{
+    RunnerPath() = path;
+}
+
+QString F_FolderAnalysis::Runner() const
+{
+    return RunnerPath().isEmpty() ? QDir(ProgramFolder).filePath(QStringLiteral("veltro-check")) : RunnerPath();
+}
+
+void F_FolderAnalysis::SetFolder(const QString& folder)
+{
+    folder_ = QDir(folder).absolutePath();
+    Label2->setText(QDir::toNativeSeparators(folder_));
+    Label2->setToolTip(Label2->text());
+}
+
+bool F_FolderAnalysis::Running() const
+{
+    return process_ && process_->state() != QProcess::NotRunning;
+}
+
+void F_FolderAnalysis::EnableButtons()
+{
+    const bool running = Running() || parser_;
+    Command1->setEnabled(!running);
+    Command2->setEnabled(!running);
+    Command3->setEnabled(running);
+    Command4->setEnabled(!running && !report_.isEmpty());
+}
+
+void F_FolderAnalysis::Command1_Click()
+{
+    const QString chosen = FolderQuestion()
+                               ? FolderQuestion()(this, folder_)
+                               : QFileDialog::getExistingDirectory(this, QStringLiteral("解析するフォルダ"), folder_);
+    if (!chosen.isEmpty())
+        SetFolder(chosen);
+}
+
+void F_FolderAnalysis::Command2_Click()
+{
+    if (Running() || parser_)
+        return;
+    if (!QFileInfo(folder_).isDir()) {
+        ShowMessage(QStringLiteral("フォルダがありません。\n%1").arg(folder_), QStringLiteral("Veltro"),
+                    MessageIcon::Information);
+        return;
+    }
+    if (!QFileInfo(Runner()).isExecutable()) {
+        ShowMessage(QStringLiteral("veltro-check が見つかりません。\n%1").arg(Runner()), QStringLiteral("Veltro"),
+                    MessageIcon::Critical);
+        return;
+    }
+    scratch_ = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("veltro-folder-XXXXXX")));
+    if (!scratch_->isValid()) {
+        ShowMessage(QStringLiteral("一時フォルダを作れません。\n%1").arg(scratch_->errorString()),
+                    QStringLiteral("Veltro"), MessageIcon::Critical);
+        return;
+    }
+    Grid1->setSortingEnabled(false);
+    Grid1->setRowCount(0);
+    report_.clear();
+    errorText_.clear();
+    messages_.clear();
+    cancelled_ = false;
+    ProgressBar1->setRange(0, 0);  // busy until the runner has counted the files
+    StatusBar1->showMessage(QStringLiteral("ファイルを探しています..."));
+
+    process_ = std::make_unique<QProcess>();
+    // The folder is the current folder and "." the input: its name never reaches the
+    // command line, and the report names files as the folder holds them.
+    process_->setWorkingDirectory(folder_);
+    process_->setStandardOutputFile(QProcess::nullDevice());
+    connect(process_.get(), &QProcess::readyReadStandardError, this, &F_FolderAnalysis::ReadProgress);
+    connect(process_.get(), &QProcess::finished, this, &F_FolderAnalysis::RunEnded);
+    connect(process_.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            RunEnded(-1, QProcess::CrashExit);
+    });
+    // The workers fill every core: they yield to the window, so it keeps answering.
+    process_->setChildProcessModifier([] { (void)::nice(kRunnerNice); });
+    clock_.start();
+    reportFolder_ = folder_;
+    process_->start(Runner(), {QStringLiteral("--format"), QStringLiteral("json"), QStringLiteral("--progress"),
+                               QStringLiteral("--output"), scratch_->filePath(QStringLiteral("folder.json")),
+                               QStringLiteral(".")});
+    EnableButtons();
+}
+
+void F_FolderAnalysis::ReadProgress()
+{
+    errorText_ += process_->readAllStandardError();
+    static const QRegularExpression progress(QStringLiteral("^\\[(\\d+)/(\\d+)\\] (.*)$"));
+    qsizetype end;
+    while ((end = errorText_.indexOf('\n')) >= 0) {
+        const QString line = QString::fromUtf8(errorText_.left(end));
+        errorText_.remove(0, end + 1);
+        const QRegularExpressionMatch match = progress.match(line);
+        if (!match.hasMatch()) {
+            messages_ << line;
+            continue;
+        }
+        const int done = match.captured(1).toInt();
+        const int total = match.captured(2).toInt();
+        ProgressBar1->setRange(0, std::max(total, 1));
+        ProgressBar1->setValue(done);
+        StatusBar1->showMessage(QStringLiteral("%1 / %2 ファイル  %3").arg(done).arg(total).arg(match.captured(3)));
+    }
+}
+
+void F_FolderAnalysis::Command3_Click()
+{
+    if (!Running())
+        return;
+    cancelled_ = true;
+    process_->terminate();
+}
+
+void F_FolderAnalysis::RunEnded(int exitCode, QProcess::ExitStatus status)
+{
+    if (!process_)
+        return;
+    ReadProgress();
+    const double seconds = static_cast<double>(clock_.elapsed()) / 1000;
+    process_->disconnect(this);
+    process_.release()->deleteLater();
+    const bool ran = !cancelled_ && status == QProcess::NormalExit && exitCode >= 0 && exitCode <= 2;
+    if (!ran) {
+        Conclude(nullptr, exitCode, seconds);
+        return;
+    }
+    // A report of thousands of files takes a while to read: not on the window's thread.
+    auto parsed = std::make_shared<ParsedReport>();
+    const QString path = scratch_->filePath(QStringLiteral("folder.json"));
+    parser_ = QThread::create([parsed, path] { *parsed = ReadReport(path); });
+    connect(parser_, &QThread::finished, this, [this, parsed, exitCode, seconds] {
+        parser_->deleteLater();
+        parser_ = nullptr;
+        Conclude(parsed.get(), exitCode, seconds);
+    });
+    StatusBar1->showMessage(QStringLiteral("結果を読んでいます..."));
+    parser_->start();
+    EnableButtons();
+}
+
+void F_FolderAnalysis::Conclude(const ParsedReport* parsed, int exitCode, double seconds)
+{
+    const bool filled = parsed && parsed->ok;
+    if (filled)
+        FillTable(*parsed);
+    else
+        report_.clear();
+    ProgressBar1->setRange(0, std::max(ProgressBar1->maximum(), 1));
+    if (cancelled_) {
+        StatusBar1->showMessage(QStringLiteral("キャンセルしました。"));
+    } else if (filled) {
+        StatusBar1->showMessage(QStringLiteral("%1 ファイル  %2 秒").arg(Grid1->rowCount()).arg(seconds, 0, 'f', 1));
+    } else {
+        StatusBar1->clearMessage();
+    }
+    EnableButtons();
+    // What the runner said besides its progress: a failed file, no .c file, a refused folder.
+    if (!cancelled_ && (!filled || exitCode == 2)) {
+        QStringList said = messages_;
+        if (parsed && !parsed->why.isEmpty())
+            said << parsed->why;
+        if (said.isEmpty())
+            said << QStringLiteral("veltro-check が終了コード %1 で終わりました。").arg(exitCode);
+        ShowMessage(QStringLiteral("フォルダの解析で次のことがありました。\n") + said.join(QLatin1Char('\n')),
+                    QStringLiteral("Veltro"), filled ? MessageIcon::Warning : MessageIcon::Critical);
+    }
+    emit Finished();
+}
+
+F_FolderAnalysis::ParsedReport F_FolderAnalysis::ReadReport(const QString& path)
+{
+    ParsedReport parsed;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxReportBytes)
+        return parsed;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (!document.isObject()) {
+        parsed.why = error.errorString();
+        return parsed;
+    }
+    const QJsonArray files = document.object().value(QStringLiteral("files")).toArray();
+    parsed.rows.reserve(static_cast<size_t>(files.size()));
+    for (const QJsonValue& value : files) {
+        const QJsonObject entry = value.toObject();
+        Row row;
+        row.path = entry.value(QStringLiteral("path")).toString();
+        row.bytes = PathBytes(entry);
+        row.settings = entry.value(QStringLiteral("settings")).toString();
+        row.message = entry.value(QStringLiteral("message")).toString();
+        row.ok = entry.value(QStringLiteral("status")).toString() == QLatin1String("ok");
+        row.score = entry.value(QStringLiteral("score")).toInt();
+        for (const QJsonValue& item : entry.value(QStringLiteral("items")).toArray())
+            row.ng += item.toObject().value(QStringLiteral("count")).toInteger();
+        const QJsonArray axes = entry.value(QStringLiteral("axes")).toArray();
+        for (int axis = 0; axis < AXIS_COUNT && axis < axes.size(); ++axis)
+            row.axes[static_cast<size_t>(axis)] = axes[axis].toObject().value(QStringLiteral("value")).toInt();
+        parsed.rows.push_back(std::move(row));
+    }
+    parsed.ok = true;
+    return parsed;
+}
+
+void F_FolderAnalysis::FillTable(const ParsedReport& parsed)
+{
+    Grid1->setSortingEnabled(false);
+    Grid1->setRowCount(static_cast<int>(parsed.rows.size()));
+    int at = 0;
+    for (const Row& row : parsed.rows) {
+        auto* name = new QTableWidgetItem(row.path);
+        name->setData(Qt::UserRole, row.bytes);
+        name->setData(Qt::UserRole + 1, row.settings);
+        Grid1->setItem(at, kFileColumn, name);
+        if (row.ok) {
+            Grid1->setItem(at, kScoreColumn, new NumberItem(QString::number(row.score), row.score));
+        } else {
+            // A file that could not be analysed is the worst of all.
+            auto* failed = new NumberItem(QStringLiteral("エラー"), -1);
+            failed->setToolTip(row.message);
+            Grid1->setItem(at, kScoreColumn, failed);
+        }
+        Grid1->setItem(at, kNgColumn, new NumberItem(QString::number(row.ng), static_cast<double>(row.ng)));
+        for (int axis = 0; axis < AXIS_COUNT; ++axis) {
+            const int value = row.axes[static_cast<size_t>(axis)];
+            Grid1->setItem(at, kFirstAxisColumn + axis,
+                           new NumberItem(value >= 0 ? QString::number(value) : QString(), value));
+        }
+        ++at;
+    }
+    Grid1->setSortingEnabled(true);
+    Grid1->sortItems(kScoreColumn, Qt::AscendingOrder);
+    report_ = scratch_->filePath(QStringLiteral("folder.json"));
+}
+
+void F_FolderAnalysis::Grid1_DblClick(int row)
+{
+    QTableWidgetItem* name = Grid1->item(row, kFileColumn);
+    if (!name || Running() || parser_)
+        return;
+    const QByteArray path = QFile::encodeName(reportFolder_) + '/' + name->data(Qt::UserRole).toByteArray();
+    const QString used = name->data(Qt::UserRole + 1).toString();
+    // The file is run with the settings file the runner used for it (a veltro.ini of the tree).
+    std::unique_ptr<Settings> own;
+    Settings* settings = &settings_;
+    const QString mine = QFileInfo(settings_.Files().file).absoluteFilePath();
+    if (!used.isEmpty() && QFileInfo(used).absoluteFilePath() != mine) {
+        // A veltro.ini holds only what it changes: the program's own settings and the defaults
+        // answer for the rest, as they do in the runner.
+        own = std::make_unique<Settings>(SettingsFiles{used, settings_.Files().defaults, settings_.Files().file});
+        if (!own->Load())
+            return;  // the load said why
+        settings = own.get();
+    }
+    BusyPointer busy;
+    try {
+        if (!AnalyseAndReport(*settings, FolderPart(path), FileNamePart(path), busy))
+            return;
+        Hooks().summary(this, *settings, DisplayName(FileNamePart(path)),
+                        LastCopyReport().notices.join(QLatin1Char(' ')));
+    } catch (...) {
+        const RunMessage message = CleanupFailedMessage();
+        ShowMessage(message.text, message.title, message.icon);
+    }
+}
+
+void F_FolderAnalysis::Command4_Click()
+{
+    if (report_.isEmpty() || Running() || parser_)
+        return;
+    const QString suggested = QDir(reportFolder_).filePath(QStringLiteral("veltro.html"));
+    const QString target = ReportQuestion() ? ReportQuestion()(this, suggested)
+                                            : QFileDialog::getSaveFileName(this, QStringLiteral("HTML 出力"), suggested,
+                                                                           QStringLiteral("HTML (*.html *.htm)"));
+    if (target.isEmpty())
+        return;
+    // The runner joins the run's JSON into the page a direct run writes, analysing nothing again.
+    QProcess merge;
+    merge.setWorkingDirectory(reportFolder_);
+    merge.setStandardOutputFile(QProcess::nullDevice());
+    BusyPointer busy;
+    merge.start(Runner(), {QStringLiteral("merge"), QStringLiteral("--format"), QStringLiteral("html"),
+                           QStringLiteral("--output"), QFileInfo(target).absoluteFilePath(), report_});
+    const bool done = merge.waitForFinished(-1) && merge.exitStatus() == QProcess::NormalExit &&
+                      (merge.exitCode() == 0 || merge.exitCode() == 1);
+    busy.Restore();
+    if (!done) {
+        ShowMessage(QStringLiteral("HTML を書き込めませんでした。\n") +
+                        QString::fromUtf8(merge.readAllStandardError()).trimmed(),
+                    QStringLiteral("Veltro"), MessageIcon::Critical);
+        return;
+    }
+    StatusBar1->showMessage(QStringLiteral("HTML を書き込みました: %1").arg(QDir::toNativeSeparators(target)));
+}
+
+void F_FolderAnalysis::Command5_Click()
+{
+    reject();
+}
+
+void F_FolderAnalysis::reject()
+{
+    // Closing stops the run: its workers and their folders go with it.
+    if (Running()) {
+        cancelled_ = true;
+        process_->terminate();
+        process_->waitForFinished(kStopMs);
+    }
+    QDialog::reject();
+}
