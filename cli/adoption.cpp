@@ -66,6 +66,11 @@ bool Adoption::Wants(const InputFile& input)
 
 void Adoption::Apply(FileReport* report)
 {
+    // Recorded as the run found it, before the baseline read marks it.
+    if (record_)
+        record_->RecordFailure(*report);
+    if (baseline_)
+        baseline_->ApplyFailure(report);
     if (!report->ok || path_ != report->file.absolute)
         return;
     const QByteArray bytes = std::move(bytes_);

@@ -17,7 +17,8 @@ public:
     // Whether a file's findings may be hidden, so that its report must read them; reads the
     // source for Apply.
     bool Wants(const InputFile& file);
-    // Marks the report's hidden findings, from the source Wants read.
+    // Marks the report's hidden findings, from the source Wants read, or a failure the baseline
+    // lists; records them for --write-baseline.
     void Apply(FileReport* report);
     // What --write-baseline may not replace: the run's inputs, settings and other files.
     void GuardRecord(const QList<QByteArray>& paths) { guarded_ = paths; }

@@ -2,6 +2,9 @@
 // identity (finding_identity.h), its path taken relative to the baseline file's folder, so lines
 // inserted above it or inside its function do not bring it back. Each recorded finding answers
 // for one finding of a run.
+// A file that cannot be analysed for a reason in the source itself (the tokenizer's refusal, an
+// encoding it cannot be read in) is known by its path, status and the refusal's kind, never its
+// line, so an edit above it keeps it known: it is still reported, but fails no run.
 #ifndef VELTRO_CLI_BASELINE_H
 #define VELTRO_CLI_BASELINE_H
 
@@ -26,6 +29,12 @@ public:
     // Records the findings that are not hidden; Save writes them, sorted, through the one
     // writer, never onto one of `guarded`.
     void Record(const QString& absolutePath, const QList<PlainFinding>& findings);
+
+    // A failed report the baseline lists for the same reason is marked baselined; a report that
+    // the baseline lists for another reason, or that is now analysed, gets a notice saying so.
+    void ApplyFailure(FileReport* report) const;
+    // Records a failed report whose reason a baseline can hold.
+    void RecordFailure(const FileReport& report);
     bool Save(const QList<QByteArray>& guarded, QString* error) const;
 
 private:
@@ -33,6 +42,8 @@ private:
     QDir folder_;
     QHash<QString, int> known_;
     QJsonArray recorded_;
+    QHash<QString, QString> knownFailures_;  // path, its status and refusal
+    QJsonArray recordedFailures_;
 };
 
 #endif

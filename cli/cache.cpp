@@ -191,8 +191,14 @@ QByteArray SettingsBytes(const SettingsFiles& files)
             ReadDataFile(QFile::encodeName(path), kSettingsFileLimit, &bytes, &reason);
         return bytes;
     };
-    // The user's copy answers only for what it holds: the defaults weigh too.
-    return read(files.file) + '\0' + read(files.defaults);
+    // A file answers only for what it holds: every file behind it weighs too (a veltro.ini's
+    // user's copy and defaults), each in its place and by its length.
+    QByteArray bytes;
+    for (const QString* file : {&files.file, &files.userCopy, &files.defaults}) {
+        const QByteArray content = read(*file);
+        bytes += QByteArray::number(content.size()) + ':' + content;
+    }
+    return bytes;
 }
 
 QByteArray AnalysisContext(const QByteArray& settingsBytes, const AnalysisRequest& request, InputEncoding encoding,

@@ -48,7 +48,7 @@ private:
     QByteArray context_;
 };
 
-// The settings in force, the file and the defaults behind it, as keys and digests take them.
+// The settings in force, the file and those behind it, as keys and digests take them.
 QByteArray SettingsBytes(const SettingsFiles& files);
 // What an analysis depends on besides the file and the library: the settings' bytes, the
 // request template (items and limits) and the input-encoding and unmappable modes.

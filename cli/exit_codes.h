@@ -7,7 +7,9 @@
 
 const int kExitClean = 0;     // no finding in any file (also --help and --version)
 const int kExitFindings = 1;  // a finding, or a veltro-ignore comment that covered nothing; no error
-const int kExitError = 2;     // a usage error, nothing to check, or a file that was not analysed
+// A usage error, nothing to check, or a file that was not analysed (unless the baseline lists it
+// as unanalysable for the same reason: that one has no score either, so --fail-under skips it).
+const int kExitError = 2;
 // A process ended by a signal exits with this plus the signal's number, as a shell reports it.
 const int kSignalExitBase = 128;
 

@@ -1,5 +1,6 @@
 // Checkstyle's XML, which Jenkins' warnings view and reviewdog read: a <file> per file, an
-// <error> per reported finding, and one for a file that could not be analysed.
+// <error> per reported finding, and one for a file that could not be analysed (a warning when the
+// baseline lists it, as gcc and SARIF give it).
 #include "formats.h"
 #include "output_formats.h"
 #include "report.h"
@@ -39,7 +40,8 @@ public:
                                          CheckstyleSeverity(ClassOf(item.number).weight), finding.message.trimmed(),
                                          QStringLiteral("veltro.V%1").arg(item.number));
         if (!report.ok)
-            part += ErrorElement(1, "error", report.message, QStringLiteral("veltro.") + XmlEscaped(report.statusName));
+            part += ErrorElement(1, report.baselined ? "warning" : "error", report.message,
+                                 QStringLiteral("veltro.") + XmlEscaped(report.statusName));
         part += QLatin1String("  </file>\n");
         stream_.Add(part.toUtf8());
     }

@@ -19,8 +19,11 @@ void WriteGccReport(std::FILE* file, const FileReport& report)
                            .arg(finding.line > 0 ? finding.line : 1)
                            .arg(EscapeControls(finding.message))
                            .arg(item.number);
+    // A failure the baseline lists is a warning: it fails no run.
     if (!report.ok)
-        out += QStringLiteral("%1:1:1: error: %2 [veltro]\n").arg(path, EscapeControls(report.message));
+        out += QStringLiteral("%1:1:1: %2: %3 [veltro]\n")
+                   .arg(path, report.baselined ? QStringLiteral("warning") : QStringLiteral("error"),
+                        EscapeControls(report.message));
     const QByteArray bytes = out.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), file);
 }

@@ -60,6 +60,8 @@ QJsonObject FileObject(const FileReport& report, SettingsTexts& texts)
                                  {QStringLiteral("findings"), findings}});
     }
     file.insert(QStringLiteral("items"), items);
+    if (report.baselined)
+        file.insert(QStringLiteral("suppressed"), HiddenName(Hidden::Baseline));
     if (!report.ok) {
         file.insert(QStringLiteral("axes"), QJsonArray());
         file.insert(QStringLiteral("score"), QJsonValue::Null);
@@ -89,8 +91,10 @@ QByteArray JsonReport(const QList<FileReport>& reports, SettingsTexts& texts)
     qint64 reported = 0;
     HiddenCounts hidden;
     int errors = 0;
+    int errorsBaselined = 0;
     for (const FileReport& report : reports) {
         files.append(FileObject(report, texts));
+        errorsBaselined += report.baselined ? 1 : 0;
         findings += report.findings;
         reported += report.findings - report.hidden;
         const HiddenCounts counts = CountHidden(report);
@@ -103,9 +107,11 @@ QByteArray JsonReport(const QList<FileReport>& reports, SettingsTexts& texts)
                                              {QStringLiteral("version"), QStringLiteral(VELTRO_VERSION)}}},
         {QStringLiteral("configuration"), texts.configuration},
         {QStringLiteral("files"), files},
-        // Every finding, then how many of them are reported, suppressed in the source and baselined.
+        // Every finding, then how many of them are reported, suppressed in the source and baselined;
+        // every file not analysed, then how many of them the baseline lists.
         {QStringLiteral("summary"), QJsonObject{{QStringLiteral("files"), static_cast<int>(reports.size())},
                                                 {QStringLiteral("errors"), errors},
+                                                {QStringLiteral("errorsBaselined"), errorsBaselined},
                                                 {QStringLiteral("findings"), findings},
                                                 {QStringLiteral("reported"), reported},
                                                 {QStringLiteral("suppressed"), hidden.inSource},
@@ -123,6 +129,7 @@ public:
     QByteArray Part(const FileReport& report, int) override
     {
         errors_ += report.ok ? 0 : 1;
+        errorsBaselined_ += report.baselined ? 1 : 0;
         findings_ += report.findings;
         reported_ += report.findings - report.hidden;
         const HiddenCounts hidden = CountHidden(report);
@@ -140,6 +147,7 @@ public:
                           QByteArray("\"") + key + "\": " + QByteArray::number(value));
         };
         count("errors", errors_);
+        count("errorsBaselined", errorsBaselined_);
         count("files", files_);
         count("findings", findings_);
         count("reported", reported_);
@@ -152,6 +160,7 @@ public:
 private:
     SettingsTexts& texts_;
     int errors_ = 0;
+    int errorsBaselined_ = 0;
     int files_ = 0;
     qint64 findings_ = 0;
     qint64 reported_ = 0;

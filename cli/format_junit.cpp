@@ -1,6 +1,7 @@
 // JUnit XML for CI test views (GitLab's test report, Jenkins): a test suite per file, a test case
 // per item run on it that fails with the item's reported findings, and an error case for a file
-// that could not be analysed. Names are unique, since GitLab keeps one case of each name.
+// that could not be analysed (skipped when the baseline lists it: it fails no run, yet was not
+// checked). Names are unique, since GitLab keeps one case of each name.
 #include "formats.h"
 #include "output_formats.h"
 #include "report.h"
@@ -31,7 +32,7 @@ public:
     {
         const QString suite = XmlEscaped(UniqueName(ReportPath(report.file), &suites_));
         QString cases;
-        int tests = 0, failures = 0, errors = 0;
+        int tests = 0, failures = 0, errors = 0, skipped = 0;
         QSet<QString> names;
         for (const ItemReport& item : report.items) {
             const QString shown = texts_.DisplayName(item.number);
@@ -60,7 +61,13 @@ public:
                     .arg(reported)
                     .arg(XmlEscaped(body, true));
         }
-        if (!report.ok) {
+        if (report.baselined) {
+            ++tests;
+            ++skipped;
+            cases += QStringLiteral("    <testcase classname=\"%1\" name=\"解析\">\n      <skipped message=\"%2\"/>\n"
+                                    "    </testcase>\n")
+                         .arg(suite, XmlEscaped(report.message));
+        } else if (!report.ok) {
             ++tests;
             ++errors;
             cases += QStringLiteral(
@@ -71,11 +78,12 @@ public:
         tests_ += tests;
         failures_ += failures;
         errors_ += errors;
-        return QStringLiteral("  <testsuite name=\"%1\" tests=\"%2\" failures=\"%3\" errors=\"%4\" skipped=\"0\">\n")
+        return QStringLiteral("  <testsuite name=\"%1\" tests=\"%2\" failures=\"%3\" errors=\"%4\" skipped=\"%5\">\n")
                    .arg(suite)
                    .arg(tests)
                    .arg(failures)
                    .arg(errors)
+                   .arg(skipped)
                    .toUtf8() +
                cases.toUtf8() + "  </testsuite>\n";
     }

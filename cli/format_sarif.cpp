@@ -136,11 +136,12 @@ QByteArray SarifReport(const QList<FileReport>& reports, SettingsTexts& texts, c
                                              {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), notice}}},
                                              {QStringLiteral("locations"), QJsonArray{Location(report.file, 0)}}});
         if (!report.ok) {
-            failed = true;
-            notifications.append(
-                QJsonObject{{QStringLiteral("level"), QStringLiteral("error")},
-                            {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), report.message}}},
-                            {QStringLiteral("locations"), QJsonArray{Location(report.file, 0)}}});
+            // A failure the baseline lists fails no run.
+            failed = failed || !report.baselined;
+            notifications.append(QJsonObject{
+                {QStringLiteral("level"), report.baselined ? QStringLiteral("warning") : QStringLiteral("error")},
+                {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), report.message}}},
+                {QStringLiteral("locations"), QJsonArray{Location(report.file, 0)}}});
             continue;
         }
         for (const QJsonValue& result : SarifResults(report, ruleIndex))

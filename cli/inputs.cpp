@@ -18,7 +18,7 @@
 
 bool HasCExtension(const QByteArray& name)
 {
-    return name.size() > 2 && (name.endsWith(".c") || name.endsWith(".C"));
+    return name.size() > 2 && name.endsWith(".c");
 }
 
 namespace {

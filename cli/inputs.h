@@ -37,15 +37,16 @@ struct CollectedInputs {
     QStringList skipped;  // links out of their tree, not followed
 };
 
-// A name the walk takes: ".c" in either letter case, after at least one character.
+// A name the walk takes: ".c" after at least one character. ".C" is C++ by the Unix convention:
+// a walk or a compile database leaves it alone, though naming it checks it.
 bool HasCExtension(const QByteArray& name);
 
 // True when a glob matches the path or the part of it after any "/" (so "gen/*" and
 // "test_*.c" match at any depth); "*" also crosses "/".
 bool IsExcluded(const QByteArray& path, const QStringList& globs);
 
-// Named paths in argument order, followed wherever they lead; each folder's ".c" files (any
-// case) and folders in byte order of their names. In a walk, links to folders are not
+// Named paths in argument order, followed wherever they lead; each folder's ".c" files (never
+// ".C", C++ by convention) and folders in byte order of their names. In a walk, links to folders are not
 // followed, links to files only when the file lies inside the named folder, and special
 // files are passed over; a folder met again (a bind mount of itself below it) is walked once,
 // and the walk keeps its place on the heap, so no depth exhausts the stack. A path named twice

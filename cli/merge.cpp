@@ -64,6 +64,7 @@ bool ReportFrom(const QJsonObject& file, FileReport* out, QString* error)
     for (const QJsonValue& notice : file[QLatin1String("notices")].toArray())
         report.notices.append(notice.toString());
     report.ok = report.statusName == u"ok";
+    report.baselined = !report.ok && HiddenFrom(file[QLatin1String("suppressed")].toString()) == Hidden::Baseline;
     HiddenCounts hidden;
     for (const QJsonValue& value : file[QLatin1String("items")].toArray()) {
         qint64 number = 0, count = 0;
@@ -118,18 +119,20 @@ bool ReportFrom(const QJsonObject& file, FileReport* out, QString* error)
 // The summary a shard states must be its files' own.
 bool SummaryAgrees(const QJsonObject& summary, const QList<FileReport>& reports)
 {
-    qint64 errors = 0, findings = 0, reported = 0;
+    qint64 errors = 0, errorsBaselined = 0, findings = 0, reported = 0;
     HiddenCounts hidden;
     for (const FileReport& report : reports) {
         errors += report.ok ? 0 : 1;
+        errorsBaselined += report.baselined ? 1 : 0;
         findings += report.findings;
         reported += report.findings - report.hidden;
         const HiddenCounts counts = CountHidden(report);
         hidden.inSource += counts.inSource;
         hidden.baseline += counts.baseline;
     }
-    const qint64 expected[] = {reports.size(), errors, findings, reported, hidden.inSource, hidden.baseline};
-    const char* keys[] = {"files", "errors", "findings", "reported", "suppressed", "baselined"};
+    const qint64 expected[] = {reports.size(),  errors,          findings,       reported,
+                               hidden.inSource, hidden.baseline, errorsBaselined};
+    const char* keys[] = {"files", "errors", "findings", "reported", "suppressed", "baselined", "errorsBaselined"};
     for (size_t k = 0; k < sizeof keys / sizeof keys[0]; ++k) {
         qint64 stated = 0;
         if (!Count(summary[QLatin1String(keys[k])], &stated) || stated != expected[k])
@@ -232,7 +235,7 @@ int MergeShards(const Options& options, SettingsTexts& texts)
     RunFailures failures;
     failures.failUnder = options.failUnder >= 0;
     for (const FileReport& report : reports) {
-        errors += report.ok ? 0 : 1;
+        errors += report.ok || report.baselined ? 0 : 1;
         failures.findings += report.findings - report.hidden;
         if (BelowScore(report, options.failUnder)) {
             ++failures.belowScore;

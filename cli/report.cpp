@@ -138,6 +138,8 @@ FileReport MakeReport(const InputFile& file, const WorkerOutcome& outcome, Setti
     report.statusName = StatusName(outcome);
     report.message = ErrorMessage(outcome);
     report.ok = outcome.state == FileState::Analysed && outcome.request.Status == VELTRO_STATUS_OK;
+    if (outcome.state == FileState::Analysed && outcome.request.Status == VELTRO_STATUS_TOKENIZE_FAILED)
+        report.refusal = outcome.refusal;
 
     report.resultText = outcome.resultText;
     report.source = outcome.source;

@@ -40,9 +40,11 @@ struct FileReport {
     QList<ItemReport> items;
     ScoreResult score{};
     Assessment assessment;
-    int64_t findings = 0;  // sum of the items' counts
-    int64_t hidden = 0;    // findings suppressed in the source or by the baseline
-    QString settingsFile;  // the settings file the file was analysed with
+    int64_t findings = 0;    // sum of the items' counts
+    int64_t hidden = 0;      // findings suppressed in the source or by the baseline
+    int refusal = 0;         // status "tokenize-failed": why the library refused the source (Refusal)
+    bool baselined = false;  // not analysed, as the baseline records: reported, but no error of the run
+    QString settingsFile;    // the settings file the file was analysed with
     // The analysed lines the findings point at, by number, for reports that quote them without
     // the copy: JSON carries them, so that a merged HTML page never reads a file again.
     QHash<int, QString> lines;

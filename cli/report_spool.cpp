@@ -30,6 +30,8 @@ FileReport OutlineOf(const FileReport& report)
     small.ok = report.ok;
     small.statusName = report.statusName;
     small.message = report.message;
+    small.refusal = report.refusal;
+    small.baselined = report.baselined;
     small.notices = report.notices;
     small.score = report.score;
     small.findings = report.findings;

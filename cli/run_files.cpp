@@ -212,7 +212,7 @@ private:
         run_.adoption.Apply(&report);
         progress_.Clear();
         Tell(report);
-        if (!report.ok)
+        if (!report.ok && !report.baselined)
             ++totals_.errors;
         totals_.findings += report.findings - report.hidden;
         if (BelowScore(report, options_.failUnder)) {

@@ -65,7 +65,7 @@ int OpenOutput(RunState* run)
     QList<QByteArray> settings;
     const SettingsFiles own = run->settings.Files();
     for (const QString& file :
-         {options.settingsFile, own.file, own.defaults, run->base.settingsFile, run->base.defaultsFile})
+         {options.settingsFile, own.file, own.userCopy, own.defaults, run->base.settingsFile, run->base.defaultsFile})
         if (!file.isEmpty())
             settings.append(QFile::encodeName(file));
     for (const SettingsGroup& group : run->groups)

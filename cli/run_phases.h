@@ -56,10 +56,11 @@ int UsageError(const QString& text);
 
 // The layout, the refusal of an output that is an input, and the settings file.
 int PrepareSettings(const char* argv0, RunState* run);
-// Each group of files loads its own settings, with the command line's overrides on top, and
-// `texts` reads from them.
-bool LoadTheSettings(const QString& file, const Layout& base, Settings* settings, SettingsTexts* texts, bool weights,
-                     const Options& options);
+// Each group of files loads its own settings (--settings, else its veltro.ini `projectFile` when
+// there is one, else the layout's), with the command line's overrides on top, and `texts` reads
+// from them.
+bool LoadTheSettings(const QString& projectFile, const Layout& base, Settings* settings, SettingsTexts* texts,
+                     bool weights, const Options& options);
 // Loaded once in the runner; every worker inherits it.
 int LoadAnalysisLibrary(RunState* run);
 

@@ -26,10 +26,10 @@ QString ProgramFolderOfExecutable(const char* argv0)
 
 // Each group of files starts from the layout's own choice, so no earlier veltro.ini stays in
 // force; then the language server's and the runner's one lookup.
-bool LoadSettingsFile(const QString& file, const Layout& base, Settings* settings)
+bool LoadSettingsFile(const QString& file, const QString& projectFile, const Layout& base, Settings* settings)
 {
     QString error;
-    if (LoadRunSettings(file, base, settings, &error))
+    if (LoadRunSettings(file, projectFile, base, settings, &error))
         return true;
     PrintError(error);
     return false;
@@ -63,10 +63,10 @@ int UsageError(const QString& text)
     return kExitError;
 }
 
-bool LoadTheSettings(const QString& file, const Layout& base, Settings* settings, SettingsTexts* texts, bool weights,
-                     const Options& options)
+bool LoadTheSettings(const QString& projectFile, const Layout& base, Settings* settings, SettingsTexts* texts,
+                     bool weights, const Options& options)
 {
-    if (!LoadSettingsFile(file, base, settings))
+    if (!LoadSettingsFile(options.settingsFile, projectFile, base, settings))
         return false;
     ApplyOverrides(options, settings);
     texts->ReadFrom(*settings);
@@ -95,7 +95,7 @@ int PrepareSettings(const char* argv0, RunState* run)
     // or a suppression or baseline that may take some out.
     run->needFindings = run->format.Needs(kNeedsFindings) || options.ngOnly;
     // Everything the reports read from the settings, read now while the file is at hand.
-    if (!LoadTheSettings(options.settingsFile, run->base, &run->settings, &run->texts, run->assess, options))
+    if (!LoadTheSettings(QString(), run->base, &run->settings, &run->texts, run->assess, options))
         return kExitError;
     const QString help = HelpFolder(run->base) + QStringLiteral("/index.html");
     if (QFileInfo(help).isFile() && QFileInfo(help).isAbsolute())

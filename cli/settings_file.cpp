@@ -31,30 +31,39 @@ bool Readable(const QString& path, QString* error)
 
 }  // namespace
 
-bool LoadRunSettings(const QString& settingsFile, const Layout& placed, Settings* settings, QString* error)
+bool LoadRunSettings(const QString& settingsFile, const QString& projectFile, const Layout& placed, Settings* settings,
+                     QString* error)
 {
     SettingsFiles files{placed.settingsFile, placed.defaultsFile};
-    if (!settingsFile.isEmpty()) {
-        if (!Exists(settingsFile)) {
-            *error = QStringLiteral("設定ファイルがありません: ") + settingsFile;
+    if (placed.perUser && !Exists(files.file))
+        files = SettingsFiles{placed.defaultsFile, QString()};
+    const QString named = settingsFile.isEmpty() ? projectFile : settingsFile;
+    if (!named.isEmpty()) {
+        if (!Exists(named)) {
+            *error = QStringLiteral("設定ファイルがありません: ") + named;
             return false;
         }
-        // Taken as it is: a file named on the command line is never mixed with another.
-        files = SettingsFiles{QFileInfo(settingsFile).absoluteFilePath(), QString()};
-    } else if (placed.perUser && !Exists(files.file)) {
-        files = SettingsFiles{placed.defaultsFile, QString()};
-    }
-    if (settingsFile.isEmpty() && !Exists(files.file)) {
+        const QString absolute = QFileInfo(named).absoluteFilePath();
+        if (!settingsFile.isEmpty()) {
+            // Taken as it is: a file named on the command line is never mixed with another.
+            files = SettingsFiles{absolute, QString()};
+        } else {
+            // A veltro.ini holds what it changes; the rest comes from the settings it would
+            // otherwise have used.
+            const QString userCopy = Exists(placed.settingsFile) ? placed.settingsFile : QString();
+            files = SettingsFiles{absolute, placed.defaultsFile, userCopy};
+        }
+    } else if (!Exists(files.file)) {
         *error = QStringLiteral("設定ファイルがありません: ") + files.file;
         return false;
     }
-    for (const QString& file : {files.file, files.defaults})
-        if (!file.isEmpty() && !Readable(file, error))
+    for (const QString& file : files.Chain())
+        if (!Readable(file, error))
             return false;
     *settings = Settings(files, MessageToStandardError);
     if (!settings->Load()) {
-        *error = QStringLiteral("設定ファイルを読み込めません: ") +
-                 (settingsFile.isEmpty() ? files.file : settingsFile) + QStringLiteral(": ") + settings->LoadFailure();
+        *error = QStringLiteral("設定ファイルを読み込めません: ") + (named.isEmpty() ? files.file : named) +
+                 QStringLiteral(": ") + settings->LoadFailure();
         return false;
     }
     return true;

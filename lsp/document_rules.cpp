@@ -39,14 +39,15 @@ DocumentRules::DocumentRules(const Layout& placed, const QString& explicitSettin
 
 bool DocumentRules::Start(QString* error)
 {
-    default_ = Load(explicit_, error);
+    default_ = Load(QString(), error);
     return default_ != nullptr;
 }
 
-std::shared_ptr<const Settings> DocumentRules::Load(const QString& file, QString* error)
+std::shared_ptr<const Settings> DocumentRules::Load(const QString& projectFile, QString* error)
 {
     auto settings = std::make_shared<Settings>();
-    if (!LoadRunSettings(file, placed_, settings.get(), error))
+    // As the runner loads them: a veltro.ini holds only what it changes.
+    if (!LoadRunSettings(explicit_, projectFile, placed_, settings.get(), error))
         return nullptr;
     return settings;
 }

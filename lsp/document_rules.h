@@ -47,7 +47,8 @@ public:
     QString ItemName(const QString& path, int item);
 
 private:
-    std::shared_ptr<const Settings> Load(const QString& file, QString* error);
+    // --settings when given, else the veltro.ini `projectFile` over the layout's own, else those.
+    std::shared_ptr<const Settings> Load(const QString& projectFile, QString* error);
 
     Layout placed_;
     QString explicit_;

@@ -6,6 +6,7 @@
 #include "tables.h"
 
 #include <QFile>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -182,16 +183,25 @@ void Parse(const QByteArray& bytes, ParsedFile* parsed)
 
 bool ReadProfileString(const QString& file, const QByteArray& section, const QByteArray& key, QByteArray* value)
 {
-    // The file is read every time, as the classic functions do; only its parse is kept while
-    // the bytes stay the same (start-up reads hundreds of keys from one file).
-    static ParsedFile parsed;
+    // The file is read every time, as the classic functions do; only the parses of the last few
+    // contents are kept (start-up reads hundreds of keys, from a veltro.ini and the files behind
+    // it in turn).
+    static ParsedFile parses[4];
+    static size_t oldest = 0;
     QByteArray bytes;
     QString reason;
     if (!ReadDataFile(QFile::encodeName(file), kSettingsFileLimit, &bytes, &reason))
         return false;
-    if (bytes != parsed.bytes || parsed.bytes.isNull())
-        Parse(bytes, &parsed);
-    for (const ParsedSection& candidate : parsed.sections) {
+    const ParsedFile* parsed = nullptr;
+    for (const ParsedFile& kept : parses)
+        if (!kept.bytes.isNull() && kept.bytes == bytes)
+            parsed = &kept;
+    if (!parsed) {
+        Parse(bytes, &parses[oldest]);
+        parsed = &parses[oldest];
+        oldest = (oldest + 1) % std::size(parses);
+    }
+    for (const ParsedSection& candidate : parsed->sections) {
         if (!EqualsNoCase(candidate.name, section))
             continue;
         for (const auto& entry : candidate.entries) {
@@ -283,17 +293,31 @@ QByteArray CutToIniBuffer(const QByteArray& value)
     return value.left(length);
 }
 
+QStringList SettingsFiles::Chain() const
+{
+    QStringList chain;
+    for (const QString* one : {&file, &userCopy, &defaults})
+        if (!one->isEmpty())
+            chain.append(*one);
+    return chain;
+}
+
 QString GetIniString(const SettingsFiles& files, const QString& section, const QString& key,
-                     const MessageBoxFunction& show)
+                     const MessageBoxFunction& show, QString* answeredBy)
 {
     QByteArray sectionBytes;
     QByteArray keyBytes;
     QByteArray value;
-    bool read = ToCp932(section, &sectionBytes) && ToCp932(key, &keyBytes) &&
-                ReadProfileString(files.file, sectionBytes, keyBytes, &value);
-    // A user's copy from an older version lacks the keys added since: the defaults answer.
-    if (!read && !keyBytes.isEmpty() && !files.defaults.isEmpty())
-        read = ReadProfileString(files.defaults, sectionBytes, keyBytes, &value);
+    bool read = false;
+    // A user's copy from an older version lacks the keys added since, a veltro.ini holds only
+    // what it changes: the next file answers.
+    if (ToCp932(section, &sectionBytes) && ToCp932(key, &keyBytes))
+        for (const QString& file : files.Chain())
+            if ((read = ReadProfileString(file, sectionBytes, keyBytes, &value))) {
+                if (answeredBy)
+                    *answeredBy = file;
+                break;
+            }
     value = CutToIniBuffer(value);
     if (!read || value.isEmpty()) {
         ShowMessage(show, QStringLiteral("GetIniString Error"), QStringLiteral("警告メッセージ"), MessageIcon::None,

@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QLatin1String>
 #include <QString>
+#include <QStringList>
+#include <utility>
 
 inline constexpr int kIniBufferSize = 384;  // the read buffer: values are cut at 383 bytes
 inline constexpr int kItemKeyDigits = 5;    // "C00062": a key letter and the item number in five digits
@@ -28,11 +30,22 @@ QString TakeIniWriteFailure();
 // Cuts a value as the 384-byte buffer does: at most 383 bytes, never inside a double-byte character.
 QByteArray CutToIniBuffer(const QByteArray& value);
 
-// The settings file of one group of settings: every read and write goes to `file`; `defaults`
-// (may be empty) answers for the keys it lacks.
+// The settings files of one group of settings: every read and write goes to `file`; the keys it
+// lacks come from `userCopy` (behind a veltro.ini: the user's copy, or the program's own file),
+// then from `defaults`. Either may be empty.
 struct SettingsFiles {
+    SettingsFiles() = default;
+    SettingsFiles(QString first, QString lastDefaults, QString behindFirst = QString())
+        : file(std::move(first)),
+          defaults(std::move(lastDefaults)),
+          userCopy(std::move(behindFirst))
+    {
+    }
     QString file;
     QString defaults;
+    QString userCopy;
+    // The files that are set, in the order they answer.
+    QStringList Chain() const;
 };
 
 // The sections of the settings file, named once.
@@ -41,11 +54,12 @@ inline constexpr QLatin1String kLimitsSection("ANALYSISNO");   // A00001, A00007
 inline constexpr QLatin1String kWeightsSection("RADER");       // axis letter + item: the item's weight on the axis
 inline constexpr QLatin1String kNamesSection("ANALYSISNAME");  // "N" + item: the item's display name
 
-// The value of `files`, cut at 383 bytes and decoded; when nothing was read (missing file,
-// section or key, or an empty value) shows "GetIniString Error" (title "警告メッセージ", no
-// icon, OK) through `show` (ShowMessage when empty) and returns the empty text.
+// The value of the first of `files` that holds the key, cut at 383 bytes and decoded; when nothing was read (missing
+// file, section or key, or an empty value) shows "GetIniString Error" (title "警告メッセージ", no icon, OK) through
+// `show` (ShowMessage when empty) and returns the empty text. *answeredBy (when given) names the file the value came
+// from.
 QString GetIniString(const SettingsFiles& files, const QString& section, const QString& key,
-                     const MessageBoxFunction& show = MessageBoxFunction());
+                     const MessageBoxFunction& show = MessageBoxFunction(), QString* answeredBy = nullptr);
 // Stores value in `files.file`; reports nothing (a value CP932 cannot hold is not written).
 void WriteIniString(const SettingsFiles& files, const QString& section, const QString& key, const QString& value);
 

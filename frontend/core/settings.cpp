@@ -147,16 +147,28 @@ void Settings::WriteString(const QString& section, const QString& key, const QSt
     WriteIniString(Files(), section, key, value);
 }
 
+// A value that came from a file behind the first is named with its file.
+QString Settings::ReadValue(const QString& section, const QString& key)
+{
+    const SettingsFiles files = Files();
+    QString from;
+    QString text = GetIniString(files, section, key, show_, &from);
+    answeredBy_ = from == files.file ? QString() : from;
+    return text;
+}
+
 bool Settings::Refuse(const QString& section, const QString& key, const QString& text, const QString& why)
 {
     loadFailure_ = QStringLiteral("[%1] %2=%3: %4").arg(section, key, text, why);
+    if (!answeredBy_.isEmpty())
+        loadFailure_ += QStringLiteral(" (%1)").arg(answeredBy_);
     return false;
 }
 
 // A value the settings dialog would not accept is refused like one that is no number.
 bool Settings::ReadInt(const QString& section, const QString& key, int32_t* target, int32_t low, int32_t high)
 {
-    const QString text = GetString(section, key);
+    const QString text = ReadValue(section, key);
     int32_t value;
     if (!ToInt32(text, &value))
         return Refuse(section, key, text, QStringLiteral("数値ではありません。"));
@@ -169,7 +181,7 @@ bool Settings::ReadInt(const QString& section, const QString& key, int32_t* targ
 // A weight is taken off an axis of 100 at most once.
 bool Settings::ReadWeight(const QString& section, const QString& key, float* target)
 {
-    const QString text = GetString(section, key);
+    const QString text = ReadValue(section, key);
     float value;
     if (!ToFloat(text, &value))
         return Refuse(section, key, text, QStringLiteral("数値ではありません。"));
@@ -183,12 +195,15 @@ bool Settings::Load()
 {
     loadFailure_.clear();
     const SettingsFiles files = Files();
-    // Read as CP932, a UTF-8 file would garble every name: it is refused before any key is read.
-    if (IsUtf8File(files.file)) {
-        loadFailure_ =
+    // Read as CP932, a UTF-8 file would garble every name: it is refused before any key is read,
+    // and so is one behind it that answers for the keys the first lacks.
+    for (const QString& file : files.Chain()) {
+        if (!IsUtf8File(file))
+            continue;
+        const QString why =
             QStringLiteral("設定ファイルが UTF-8 で保存されています。Shift_JIS (CP932) で保存してください。");
-        ShowMessage(show_, loadFailure_ + QLatin1Char('\n') + files.file, QStringLiteral("警告メッセージ"),
-                    MessageIcon::None);
+        loadFailure_ = file == files.file ? why : why + QStringLiteral(" (%1)").arg(file);
+        ShowMessage(show_, why + QLatin1Char('\n') + file, QStringLiteral("警告メッセージ"), MessageIcon::None);
         return false;
     }
     bool firstGroup = true;

@@ -64,11 +64,11 @@ public:
     // LoadSettings: fills the tables from the file in the load order (item 158 with group 2),
     // then runs BuildRequest. Stops at the first value that does not convert or lies outside
     // the bounds above (weights 0-100), keeping what was read and skipping BuildRequest;
-    // returns false then. A file saved as UTF-8 is refused with a warning box before any key
-    // is read.
+    // returns false then. A file of Files().Chain() saved as UTF-8 is refused with a warning box
+    // before any key is read.
     bool Load();
-    // Why the last Load failed ("[ANALYSISNO] A00001=5: 30 から 300 の範囲にありません。"),
-    // empty after a success.
+    // Why the last Load failed ("[ANALYSISNO] A00001=5: 30 から 300 の範囲にありません。", with the
+    // file in brackets when one behind the first gave the value), empty after a success.
     const QString& LoadFailure() const { return loadFailure_; }
 
     // Fills Request's item list from ItemEnabled in ItemOrder (only 1 enables), copies the
@@ -98,6 +98,7 @@ public:
     AnalysisRequest Request = {};
 
 private:
+    QString ReadValue(const QString& section, const QString& key);
     bool Refuse(const QString& section, const QString& key, const QString& text, const QString& why);
     bool ReadInt(const QString& section, const QString& key, int32_t* target, int32_t low, int32_t high);
     bool ReadWeight(const QString& section, const QString& key, float* target);
@@ -105,6 +106,7 @@ private:
     SettingsFiles files_;
     MessageBoxFunction show_;
     QString loadFailure_;
+    QString answeredBy_;  // the file behind the first that gave the value last read, if any
 };
 
 #endif

@@ -432,7 +432,9 @@ void F_FolderAnalysis::Grid1_DblClick(int row)
     Settings* settings = &settings_;
     const QString mine = QFileInfo(settings_.Files().file).absoluteFilePath();
     if (!used.isEmpty() && QFileInfo(used).absoluteFilePath() != mine) {
-        own = std::make_unique<Settings>(SettingsFiles{used, settings_.Files().defaults});
+        // A veltro.ini holds only what it changes: the program's own settings and the defaults
+        // answer for the rest, as they do in the runner.
+        own = std::make_unique<Settings>(SettingsFiles{used, settings_.Files().defaults, settings_.Files().file});
         if (!own->Load())
             return;  // the load said why
         settings = own.get();

@@ -33,11 +33,11 @@ TEST(CompileCommandsTest, EachCFileOnceAgainstItsEntrysFolder)
         {R"([{"directory":"/x","file":"/elsewhere/b.c"},{"directory":"/x","file":"c.c"}])",
          {"/elsewhere/b.c=/elsewhere/b.c", "/x/c.c=/x/c.c"},
          nullptr},
-        // One file spelt three ways is checked once; what is no .c file is not taken.
+        // One file spelt three ways is checked once; what is no .c file (".C" is C++) is not taken.
         {R"([{"directory":"/repo","file":"src/a.c"},{"directory":"/repo/build","file":"../src/a.c"},
              {"directory":"/repo//src/.","file":"a.c"},{"directory":"/repo","file":"b.cpp"},
              {"directory":"/repo","file":"h.h"},{"directory":"/repo","file":"U.C"},{"directory":"/repo","file":".c"}])",
-         {"src/a.c=/repo/src/a.c", "U.C=/repo/U.C"},
+         {"src/a.c=/repo/src/a.c"},
          nullptr},
         // Without a directory, or a relative one: from the database's folder.
         {R"([{"file":"gen.c"},{"directory":"","file":"g2.c"},{"directory":"sub","file":"s.c"}])",

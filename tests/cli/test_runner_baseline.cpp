@@ -46,6 +46,93 @@ TEST_F(RunnerBaselineTest, RecordedFindingsStayQuietAcrossInsertedLinesAndBlanks
     EXPECT_EQ(4, baselined);
 }
 
+// A file the tokenizer refuses, recorded with its reason: still reported, but the run passes
+// while it fails the same way, wherever the refusal's line moves.
+TEST_F(RunnerBaselineTest, AFileThatCannotBeAnalysedIsRecordedByItsReasonNotItsLine)
+{
+    const QByteArray unterminated = "/* lit */\nchar *s = \"ab\ncd\";\n/* end */\n";
+    Write("src/ok.c", CleanSource());
+    Write("src/lit.c", unterminated);
+    const Outcome record = Run({"--write-baseline", "base.json", "src"});
+    EXPECT_EQ(2, record.exitCode) << "recording reports as usual";
+    const QJsonObject base = QJsonDocument::fromJson(Read("base.json")).object();
+    EXPECT_EQ(QJsonArray{}, base["findings"].toArray());
+    ASSERT_EQ(1, base["unanalysable"].toArray().size()) << Read("base.json").toStdString();
+    const QJsonObject entry = base["unanalysable"][0].toObject();
+    EXPECT_EQ("src/lit.c", entry["path"].toString().toStdString());
+    EXPECT_EQ("tokenize-failed", entry["status"].toString().toStdString());
+    EXPECT_EQ("unterminated-literal", entry["refusal"].toString().toStdString());
+    EXPECT_FALSE(entry.contains("line"));
+
+    struct Case {
+        const char* name;
+        QByteArray source;  // of src/lit.c
+        int exit;
+        const char* said;  // on standard error
+        bool baselined;
+    } cases[] = {
+        {"the same refusal, lines further down", "\n\n" + unterminated, 0, "ベースラインに記録済み", true},
+        {"another reason", "/* lit */\nint a; \x81\n", 2, "別の理由 (tokenize-failed/unterminated-literal)", false},
+        {"analysed now: its findings are new", BadSource(), 1, "解析できました", false},
+    };
+    for (const Case& c : cases) {
+        Write("src/lit.c", c.source);
+        const Outcome o = Run({"--baseline", "base.json", "--format", "json", "src"});
+        EXPECT_EQ(c.exit, o.exitCode) << c.name << "\n" << o.err.toStdString();
+        EXPECT_TRUE(o.err.contains(c.said)) << c.name << "\n" << o.err.toStdString();
+        const QJsonObject root = QJsonDocument::fromJson(o.out).object();
+        const QJsonValue lit = Get(root, "files/0");
+        ASSERT_EQ("src/lit.c", lit["path"].toString().toStdString());
+        EXPECT_EQ(c.baselined, lit["suppressed"] == QStringLiteral("baseline")) << c.name;
+        EXPECT_EQ(c.baselined ? 1 : 0, Get(root, "summary/errorsBaselined").toInt()) << c.name;
+        EXPECT_EQ(c.exit == 1, Get(root, "summary/reported").toInt() > 0) << c.name;
+
+        // A merge of that report fails or passes as the run did.
+        Write("shard.json", o.out);
+        EXPECT_EQ(c.exit, Run({"merge", "--format", "gcc", "shard.json"}).exitCode) << c.name;
+    }
+
+    // gcc and SARIF readers see a warning, not an error, for a baselined failure.
+    Write("src/lit.c", unterminated);
+    const Outcome gcc = Run({"--baseline", "base.json", "--format", "gcc", "src"});
+    EXPECT_EQ(0, gcc.exitCode);
+    EXPECT_TRUE(gcc.out.startsWith("src/lit.c:1:1: warning: 字句解析に失敗しました。 2 行:")) << gcc.out.toStdString();
+    const QJsonObject sarif = RunJson({"--baseline", "base.json", "--format", "sarif", "src"}, 0);
+    EXPECT_TRUE(Get(sarif, "runs/0/invocations/0/executionSuccessful").toBool());
+    EXPECT_EQ("warning",
+              Get(sarif, "runs/0/invocations/0/toolExecutionNotifications/0/level").toString().toStdString());
+    // It has no score: --fail-under does not count it below one.
+    EXPECT_EQ(0, Run({"--baseline", "base.json", "--fail-under", "1", "src"}).exitCode);
+    // Checkstyle gives the same warning; JUnit, which has none, skips the analysis case.
+    const Outcome checkstyle = Run({"--baseline", "base.json", "--format", "checkstyle", "src"});
+    EXPECT_EQ(0, checkstyle.exitCode);
+    EXPECT_TRUE(checkstyle.out.contains("severity=\"warning\" message=\"字句解析に失敗しました。"))
+        << checkstyle.out.toStdString();
+    EXPECT_FALSE(checkstyle.out.contains("severity=\"error\"")) << checkstyle.out.toStdString();
+    const Outcome junit = Run({"--baseline", "base.json", "--format", "junit", "src"});
+    EXPECT_EQ(0, junit.exitCode);
+    EXPECT_TRUE(junit.out.contains("errors=\"0\" skipped=\"1\">\n    <testcase classname=\"src/lit.c\" name=\"解析\">\n"
+                                   "      <skipped message=\"字句解析に失敗しました。"))
+        << junit.out.toStdString();
+    EXPECT_FALSE(junit.out.contains("<error ")) << junit.out.toStdString();
+
+    // Recorded again through the baseline, it is recorded as found, without the baseline's mark.
+    EXPECT_EQ(0, Run({"--baseline", "base.json", "--write-baseline", "again.json", "src"}).exitCode);
+    const QJsonValue again = QJsonDocument::fromJson(Read("again.json")).object()["unanalysable"][0];
+    EXPECT_EQ("字句解析に失敗しました。 2 行: 文字列または文字定数が行末で閉じられていない",
+              again["message"].toString().toStdString());
+
+    // Only a failure of the source itself can be recorded: a missing file, listed by hand, still fails.
+    Write("hand.json", "{\"veltroBaseline\": 1, \"findings\": [],"
+                       " \"unanalysable\": [{\"path\": \"gone.c\", \"status\": \"not-found\"}]}");
+    EXPECT_EQ(2, Run({"--baseline", "hand.json", "gone.c"}).exitCode);
+
+    // A baseline with no such file keeps the format it always had.
+    Write("src/lit.c", CleanSource());
+    ASSERT_EQ(0, Run({"--write-baseline", "clean.json", "src"}).exitCode);
+    EXPECT_FALSE(Read("clean.json").contains("unanalysable"));
+}
+
 TEST_F(RunnerBaselineTest, AMissingOrForeignBaselineIsAUsageError)
 {
     Write("bad.c", BadSource());

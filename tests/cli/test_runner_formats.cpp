@@ -64,6 +64,7 @@ TEST_F(RunnerFormatTest, JsonHoldsItemsFindingsAxesScoreAndAssessment)
     EXPECT_TRUE(missing["score"].isNull());
     EXPECT_EQ(QJsonObject({{"files", 2},
                            {"errors", 1},
+                           {"errorsBaselined", 0},
                            {"findings", total},
                            {"reported", total},
                            {"suppressed", 0},

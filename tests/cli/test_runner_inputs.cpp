@@ -37,14 +37,15 @@ TEST_F(RunnerInputsTest, FoldersAreWalkedForCFilesAndExclusionsApply)
         QStringList args;
         QStringList expected;
     } cases[] = {
-        {{"src"}, {"src/.hidden/e.c", "src/A.C", "src/b.c", "src/sub/c.c", "src/sub/gen/d.c", "src/test_x.c"}},
+        // ".C" is C++ by convention: walked past, checked when named.
+        {{"src"}, {"src/.hidden/e.c", "src/b.c", "src/sub/c.c", "src/sub/gen/d.c", "src/test_x.c"}},
+        {{"src", "src/A.C"},
+         {"src/.hidden/e.c", "src/b.c", "src/sub/c.c", "src/sub/gen/d.c", "src/test_x.c", "src/A.C"}},
         {{"g.c", "src/sub", "other"}, {"g.c", "src/sub/c.c", "src/sub/gen/d.c", "other/f.c"}},
         {{"./src/sub/", "src/sub/c.c", "g.c", "./g.c"}, {"src/sub/c.c", "src/sub/gen/d.c", "g.c"}},
-        {{"--exclude", "gen", "--exclude", "test_*.c", "src"},
-         {"src/.hidden/e.c", "src/A.C", "src/b.c", "src/sub/c.c"}},
-        {{"--exclude", "sub/gen/", "--exclude", "test_x.c", "src"},
-         {"src/.hidden/e.c", "src/A.C", "src/b.c", "src/sub/c.c"}},
-        {{"--exclude", "sub/*", "src"}, {"src/.hidden/e.c", "src/A.C", "src/b.c", "src/test_x.c"}},
+        {{"--exclude", "gen", "--exclude", "test_*.c", "src"}, {"src/.hidden/e.c", "src/b.c", "src/sub/c.c"}},
+        {{"--exclude", "sub/gen/", "--exclude", "test_x.c", "src"}, {"src/.hidden/e.c", "src/b.c", "src/sub/c.c"}},
+        {{"--exclude", "sub/*", "src"}, {"src/.hidden/e.c", "src/b.c", "src/test_x.c"}},
         {{"--exclude", ".*", "--exclude", "*.C", "src/sub", "src/A.C", "g.c"},
          {"src/sub/c.c", "src/sub/gen/d.c", "g.c"}},
         {{"--exclude", "src", "src", "g.c"}, {"g.c"}},

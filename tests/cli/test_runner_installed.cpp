@@ -25,6 +25,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TMPDIR"), tmp.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path("config"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
         process.setProcessEnvironment(env);
         process.start(Path("usr/bin/veltro-check"), options + QStringList{"--ng-only", "bad.c"});
         EXPECT_TRUE(process.waitForFinished(120000));
@@ -62,6 +63,42 @@ TEST_F(InstalledRunnerTest, SettingsComeFromTheOptionThenTheUsersCopyThenTheDefa
         EXPECT_EQ(before, Read("config/veltro/Veltro.ini"));  // never seeded, never written
         EXPECT_EQ(c.userCopy != nullptr, QFileInfo::exists(Path("config/veltro")));
     }
+}
+
+// A veltro.ini holds only what it changes: the rest comes from the user's copy, then the
+// defaults, each file's values checked as its own.
+TEST_F(InstalledRunnerTest, AVeltroIniTakesWhatItLacksFromTheUsersCopyThenTheDefaults)
+{
+    struct Case {
+        const char* project;   // veltro.ini beside bad.c
+        const char* userCopy;  // nullptr: the user has none
+        int exit;
+        bool gets;
+        bool noDefault;
+    } cases[] = {
+        {"[CONFIG]\r\nC00164=0\r\n", nullptr, 1, false, true},  // ASCII alone, the rest from the defaults
+        {"[CONFIG]\r\nC00164=0\r\n", "[CONFIG]\r\nC00062=0\r\n", 1, false, false},         // the user's copy next
+        {"[CONFIG]\nc00062=1\n", "[CONFIG]\r\nC00062=0\r\nC00164=0\r\n", 1, false, true},  // the nearest wins
+        {"; only a comment\n", "[CONFIG]\r\nC00164=0\r\n", 1, false, true},
+        {"[ANALYSISNO]\r\nA00001=5\r\n", nullptr, 2, false, false},                // its own value still checked
+        {"[CONFIG]\r\nC00164=0\r\n", "[RADER]\r\nS00062=x\r\n", 2, false, false},  // so is the user's
+    };
+    for (const Case& c : cases) {
+        QFile::remove(Path("config/veltro/Veltro.ini"));
+        if (c.userCopy)
+            Write("config/veltro/Veltro.ini", c.userCopy);
+        Write("veltro.ini", c.project);
+        const Outcome o = Check({});
+        EXPECT_EQ(c.exit, o.exitCode) << c.project << "\n" << o.err.toStdString();
+        EXPECT_EQ(c.gets, o.out.contains("bad.c:4: [item 164]")) << c.project << o.out.toStdString();
+        EXPECT_EQ(c.noDefault, o.out.contains("bad.c:5: [item 62]")) << c.project << o.out.toStdString();
+        if (c.exit == 2) {
+            EXPECT_TRUE(o.err.contains(c.userCopy ? "S00062=x" : "A00001=5")) << o.err.toStdString();
+        }
+    }
+    // The value at fault is named with the file it came from when that is not the veltro.ini.
+    const Outcome o = Check({});
+    EXPECT_TRUE(o.err.contains(Path("config/veltro/Veltro.ini").toUtf8())) << o.err.toStdString();
 }
 
 TEST_F(InstalledRunnerTest, AFileNamedOnTheCommandLineIsNotFilledUpFromTheDefaults)

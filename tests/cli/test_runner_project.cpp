@@ -80,6 +80,13 @@ TEST_F(RunnerProjectTest, NearestVeltroIniUpToTheRepositoryRootApplies)
     const Outcome utf8 = Run({"repo"});
     EXPECT_EQ(2, utf8.exitCode);
     EXPECT_TRUE(utf8.err.contains("設定ファイルが UTF-8 で保存されています")) << utf8.err.toStdString();
+
+    // Written by hand, it holds what it changes; beside the program, the program's own file
+    // answers for the rest.
+    Write("repo/sub/veltro.ini", "; no gets check here\n[config]\nc00164=0\n");
+    const QJsonValue partial = Get(RunJson({"repo/sub/deeper/a.c"}, 1), "files/0");
+    EXPECT_EQ(kItemCount - 1, Items(partial).size());
+    EXPECT_FALSE(Items(partial).contains(164));
 }
 
 class RunnerChangedTest : public RunnerTest {

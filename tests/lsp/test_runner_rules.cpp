@@ -1,5 +1,5 @@
-// The editor says what CI says: over a tree with veltro.ini at two levels, suppressions of every
-// form and a baseline, the findings the server publishes for each file are the ones
+// The editor says what CI says: over a tree with veltro.ini at two levels and one that holds a
+// single key, suppressions of every form and a baseline, the findings the server publishes for each file are the ones
 // `veltro-check --format gcc` prints.
 #include "item_catalog.h"
 #include "lsp_client.h"
@@ -128,8 +128,11 @@ TEST(RunnerRules, TheServerPublishesWhatTheRunnerReportsForEveryFile)
     Write(root + QStringLiteral("/top.c"), kTop);
     Write(root + QStringLiteral("/sub/sub.c"), kSub);
     Write(root + QStringLiteral("/sub/deeper/deeper.c"), kDeeper);
+    // Only the key it changes: the rest comes from the settings it would otherwise have used.
+    Write(root + QStringLiteral("/part/veltro.ini"), "; gets is checked elsewhere\r\n[CONFIG]\r\nC00164=0\r\n");
+    Write(root + QStringLiteral("/part/part.c"), kDeeper);
     // deeper.c's findings of today are accepted; then lines come above them and a new gets.
-    const QStringList files{QStringLiteral("top.c"), QStringLiteral("sub/sub.c"),
+    const QStringList files{QStringLiteral("top.c"), QStringLiteral("sub/sub.c"), QStringLiteral("part/part.c"),
                             QStringLiteral("sub/deeper/deeper.c")};
     RunnerFindings(root, {QStringLiteral("--write-baseline"), QStringLiteral("base.json"), files.last()});
     QByteArray moved = QByteArray("/* moved */\n\n") + kDeeper;
@@ -139,12 +142,14 @@ TEST(RunnerRules, TheServerPublishesWhatTheRunnerReportsForEveryFile)
     const std::map<std::string, Findings> expected =
         RunnerFindings(root, QStringList{QStringLiteral("--baseline"), QStringLiteral("base.json")} + files);
     // The tree shows every rule at work: suppressed, disabled and baselined findings are gone.
-    ASSERT_EQ(3u, expected.size());
+    ASSERT_EQ(4u, expected.size());
     EXPECT_FALSE(expected.at("top.c").count({62, 17})) << "the root's veltro.ini disables item 62";
     EXPECT_TRUE(expected.at("top.c").count({164, 14}));
     EXPECT_FALSE(expected.at("top.c").count({164, 6}));
     EXPECT_EQ((Findings{{164, 6}}), expected.at("sub/sub.c"));
     EXPECT_EQ((Findings{{164, 9}}), expected.at("sub/deeper/deeper.c"));
+    EXPECT_FALSE(expected.at("part/part.c").count({164, 5})) << "part/veltro.ini turns gets off";
+    EXPECT_TRUE(expected.at("part/part.c").count({150, 4})) << "the defaults behind it keep octal on";
 
     LspClient client(QStringLiteral(VELTRO_LSP), {}, tmp.path());
     client.Initialize({{"capabilities", json::object()},
