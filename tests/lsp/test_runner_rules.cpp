@@ -237,8 +237,11 @@ TEST(RunnerRules, OneWarmWorkerTakesEachDocumentsItemsAndTheReloadedOnes)
     EXPECT_EQ(octal, analyse(sub));
     EXPECT_EQ(gets, analyse(top));
     EXPECT_EQ(octal, analyse(sub));
+    EXPECT_EQ(worker, Workers(client.Process().processId()));
 
-    // A changed veltro.ini applies to the next analysis, in the same worker.
+    // A changed veltro.ini applies to the next analysis. (The server analyses the open documents
+    // again at once, and the opening below may end that analysis and so its worker: from here on
+    // the worker may be a new one.)
     Write(root + QStringLiteral("/sub/veltro.ini"), SettingsWith(OnlyItems({150, 164})));
     const std::string ini = QUrl::fromLocalFile(root + QStringLiteral("/sub/veltro.ini")).toString().toStdString();
     client.Notify("workspace/didChangeWatchedFiles", {{"changes", {{{"uri", ini}, {"type", 2}}}}});
@@ -246,7 +249,6 @@ TEST(RunnerRules, OneWarmWorkerTakesEachDocumentsItemsAndTheReloadedOnes)
     both.insert(octal.begin(), octal.end());
     EXPECT_EQ(both, analyse(sub));
     EXPECT_EQ(gets, analyse(top));
-    EXPECT_EQ(worker, Workers(client.Process().processId()));
     EXPECT_EQ(0, client.Finish());
 }
 
