@@ -50,17 +50,20 @@ constexpr FormatRow kFormats[] = {
      MakeRdjsonWriter},
 };
 
+// A row left without its writer fails the build through -Wmissing-field-initializers (an error
+// in CI), and a writer declared above but never written fails the link: the address of a
+// function is no constant to gcc's sanitizer builds, so it is not tested here.
 constexpr bool EachRowIsWhole()
 {
     for (size_t i = 0; i < std::size(kFormats); ++i) {
         const FormatRow& row = kFormats[i];
-        if (row.format != static_cast<OutputFormat>(i) || !row.name || !row.help || !row.writer)
+        if (row.format != static_cast<OutputFormat>(i) || !row.name || !row.help)
             return false;
     }
     return true;
 }
 static_assert(std::size(kFormats) == static_cast<size_t>(OutputFormat::Count), "every output format has its row");
-static_assert(EachRowIsWhole(), "rows in the order of OutputFormat, each with its name, help and writer");
+static_assert(EachRowIsWhole(), "rows in the order of OutputFormat, each with its name and help");
 
 template <typename Visit> void InOrder(FormatOrder order, Visit visit)
 {
