@@ -1,5 +1,7 @@
 #include "changed.h"
 
+#include "file_policy.h"
+
 #include "file_names.h"
 
 #include <QFile>
@@ -52,16 +54,6 @@ QByteArray Commit(const QByteArray& folder, const QString& rev)
              &out, &ignored))
         return QByteArray();
     return out.trimmed();
-}
-
-QByteArray RealPath(const QByteArray& path)
-{
-    char* resolved = realpath(path.constData(), nullptr);
-    if (!resolved)
-        return QByteArray();
-    QByteArray result(resolved);
-    std::free(resolved);
-    return result;
 }
 
 // The top folder of the repository (or submodule, or worktree) holding `folder`: the nearest

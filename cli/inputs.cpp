@@ -1,5 +1,7 @@
 #include "inputs.h"
 
+#include "file_policy.h"
+
 #include "sjis.h"
 
 #include <QSet>
@@ -27,16 +29,6 @@ namespace {
 QByteArray Join(const QByteArray& folder, const QByteArray& name)
 {
     return folder == "." ? name : JoinPath(folder, name);
-}
-
-QByteArray RealPath(const QByteArray& path)
-{
-    char* resolved = realpath(path.constData(), nullptr);
-    if (!resolved)
-        return QByteArray();
-    QByteArray result(resolved);
-    std::free(resolved);
-    return result;
 }
 
 QByteArray Absolute(const QByteArray& path)

@@ -110,16 +110,6 @@ void Unregister(int slot)
 
 // ---- Paths ----
 
-QByteArray RealPath(const QByteArray& path)
-{
-    char* resolved = realpath(path.constData(), nullptr);
-    if (!resolved)
-        return QByteArray();
-    QByteArray result(resolved);
-    std::free(resolved);
-    return result;
-}
-
 // The path with its folder's links resolved; the name itself is kept.
 QByteArray FolderResolved(const QByteArray& path)
 {
@@ -160,6 +150,16 @@ int SinkClose(void*)
 }
 
 }  // namespace
+
+QByteArray RealPath(const QByteArray& path)
+{
+    char* resolved = realpath(path.constData(), nullptr);
+    if (!resolved)
+        return QByteArray();
+    QByteArray result(resolved);
+    std::free(resolved);
+    return result;
+}
 
 bool ReadDataFile(const QByteArray& path, qint64 limit, QByteArray* bytes, QString* reason, bool followLinks)
 {

@@ -75,4 +75,7 @@ private:
 // Open, write and commit in one step.
 bool WriteWholeFile(const QByteArray& path, const QByteArray& bytes, const WriteOptions& options, QString* reason);
 
+// The path with every link resolved; empty when it does not exist.
+QByteArray RealPath(const QByteArray& path);
+
 #endif
