@@ -32,6 +32,24 @@ inline bool TokenIs(const char* token, const char* text)
     return token[0] == text[0] && std::strcmp(token, text) == 0;
 }
 
+// ASCII alone, whatever the process's locale.
+inline bool IsNameByte(unsigned char byte, bool head)
+{
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || byte == '_' || byte == '$' ||
+           (!head && byte >= '0' && byte <= '9');
+}
+
+// A C identifier, or a keyword.
+inline bool IsIdentifier(const char* token)
+{
+    if (!IsNameByte(static_cast<unsigned char>(token[0]), true))
+        return false;
+    for (const char* c = token + 1; *c != '\0'; ++c)
+        if (!IsNameByte(static_cast<unsigned char>(*c), false))
+            return false;
+    return true;
+}
+
 // Writes the OK line (okText and the marker) when nothing was found, closes the file and
 // gives the count back.
 inline int32_t FinishItem(TextFile* file, int32_t count, const char* okText)

@@ -54,12 +54,6 @@ TEST(FunctionLength, BodiesLongerThanTheLimitAreReportedAtTheNameLine)
          "      1 行:  g 関数の行数は 1 行でした :[NG]\n"
          "      2 行:  h 関数の行数は 1 行でした :[NG]\n",
          2},
-        // The group is not followed by ";", so the next body is taken under the name
-        // that stood before the group: none yet, so an empty name on line 0.
-        {"a declarator group lends the next body the earlier name", 1, "void (*handler)(int);\nint k(void)\n{\n\n}\n",
-         1, "      0 行:   関数の行数は 3 行でした :[NG]\n", 1},
-        {"any earlier token can be that name", 1, "int x;\nvoid (*handler)(int);\nint k(void)\n{\n\n}\n", 1,
-         "      1 行:  ; 関数の行数は 3 行でした :[NG]\n", 1},
         {"comments inside the body still count as lines", 1, "int f(void)\n{\n/* a\n b */\n}\n", 3,
          "      1 行:  f 関数の行数は 4 行でした :[NG]\n", 1},
         {"a body cut off by the end of the file is not measured", 1, "int f(void)\n{\n\n\n", 0, LengthOk, 0},
@@ -77,10 +71,8 @@ TEST(Recursion, EveryUseOfTheNameInsideItsBodyIsAFinding)
          "      8 行:  fib 関数の再起呼び出しが     9 行で見つかりました :[NG]\n"
          "      8 行:  fib 関数の再起呼び出しが     9 行で見つかりました :[NG]\n",
          2},
-        {"a local variable named like the function counts", 42, "int v(void)\n{\n int v = 0;\n return v;\n}\n", 0,
-         "      1 行:  v 関数の再起呼び出しが     3 行で見つかりました :[NG]\n"
-         "      1 行:  v 関数の再起呼び出しが     4 行で見つかりました :[NG]\n",
-         2},
+        {"a call split over lines is reported at the name", 42, "int f(int n)\n{\n return f\n  (n - 1);\n}\n", 0,
+         "      1 行:  f 関数の再起呼び出しが     3 行で見つかりました :[NG]\n", 1},
         {"calls of other functions and mutual recursion do not count", 42,
          "int p(int);\nint a(void) { return b() + p(1); }\nint b(void) { return a(); }\n", 0, RecursionOk, 0},
         {"a use in a comment or in nested braces", 42, "int f(int n)\n{\n /* f */\n if (n) {\n  f(0);\n }\n}\n", 0,
@@ -93,5 +85,59 @@ TEST(Recursion, EveryUseOfTheNameInsideItsBodyIsAFinding)
         {"a call after a member access still counts", 42, "int f(void)\n{\n return s.x + f();\n}\n", 0,
          "      1 行:  f 関数の再起呼び出しが     3 行で見つかりました :[NG]\n", 1},
         {"empty file", 42, "", 0, RecursionOk, 0},
+    });
+}
+
+// Only an identifier directly before a group that a body follows (old-style declarations
+// between them included) names a function; everything else at file scope is passed over.
+TEST(FunctionLength, OnlyRealDefinitionsAreMeasured)
+{
+    const std::string g = "int g(void)\n{\n}\n";  // on the line after the fixture's last
+    RunCases({
+        {"a declarator group lends no name to the next body", 1, "void (*handler)(int);\nint k(void)\n{\n\n}\n", 1,
+         "      2 行:  k 関数の行数は 3 行でした :[NG]\n", 1},
+        {"a prototype list, then an old-style main", 1,
+         "static void do_end (), open_pty ();\nmain (argc, argv)\nint argc;\nchar **argv;\n{\n}\n", 1,
+         "      2 行:  main 関数の行数は 2 行でした :[NG]\n", 1},
+        {"a table macro in an initializer", 1,
+         "static const char names[] =\n MI_ENTRY(\"a\", 1, 2)\n MI_ENTRY(\"b\", 3, 4);\n" + g, 1,
+         "      4 行:  g 関数の行数は 2 行でした :[NG]\n", 1},
+        {"calls inside a brace initializer", 1,
+         "static const Op ops[] = {\n { 1, (Proc)NULL },\n { 2, f(x) }\n};\n" + g, 1,
+         "      5 行:  g 関数の行数は 2 行でした :[NG]\n", 1},
+        {"a macro group in front of the name", 1, "static\nIF_DESKTOP(long long) int g(int a)\n{\n}\n", 1,
+         "      2 行:  g 関数の行数は 2 行でした :[NG]\n", 1},
+        {"a prototype with a trailing macro", 1, "int g(int argc, char **argv) VISIBLE;\n" + g, 1,
+         "      2 行:  g 関数の行数は 2 行でした :[NG]\n", 1},
+        {"operators and separators are no names", 1, "x = (a) {\n}\n, (b) {\n}\n* (c) {\n}\n", 0, LengthOk, 0},
+        {"a brace a continued directive leaves open", 1, "#define S(a) \\\ntypedef struct a { \\\n int x;\n" + g, 1,
+         "      4 行:  g 関数の行数は 2 行でした :[NG]\n", 1},
+        {"inside extern \"C\"", 1, "extern \"C\" {\n" + g + "}\n", 1, "      2 行:  g 関数の行数は 2 行でした :[NG]\n",
+         1},
+    });
+}
+
+TEST(Recursion, OnlyTheNameFollowedByAParenthesisIsACall)
+{
+    RunCases({
+        {"the function passed as an argument", 42, "void handler(int sig)\n{\n signal(sig, handler);\n}\n", 0,
+         RecursionOk, 0},
+        {"a name that holds the function's name", 42, "int f(void)\n{\n return ff() + f_x(1) + F(2) + _f(3);\n}\n", 0,
+         RecursionOk, 0},
+        // The tokenizer hands _walk over as _ and walk.
+        {"a name led by underscores", 42,
+         "static int _walk(int n)\n{\n return n ? _walk(n - 1) + walk(0) + __walk(1) + s._walk(2) : 0;\n}\n", 0,
+         "      1 行:  _walk 関数の再起呼び出しが     3 行で見つかりました :[NG]\n", 1},
+        {"a local variable named like the function", 42, "int v(void)\n{\n int v = 0;\n return v;\n}\n", 0, RecursionOk,
+         0},
+        {"a macro group in front of the name is not the function", 42,
+         "static\nIF_DESKTOP(long long) int w(int a)\n{\n IF_DESKTOP(a = 1;)\n return 0;\n}\n", 0, RecursionOk, 0},
+        {"table macros at file scope", 42, "static const char t[] =\n MI_ENTRY(\"a\", 1)\n MI_ENTRY(\"b\", 2);\n", 0,
+         RecursionOk, 0},
+        {"a continued directive holds no function", 42, "#define L(l) {\\\n (l)[0] = 1;\\\n (l)[1] = 2;\\\n}\nint x;\n",
+         0, RecursionOk, 0},
+        {"old-style parameters with a function pointer", 42,
+         "int apply(f, x)\nint (*f)();\nint x;\n{\n return x ? apply(f, x - 1) : f();\n}\n", 0,
+         "      1 行:  apply 関数の再起呼び出しが     5 行で見つかりました :[NG]\n", 1},
     });
 }
