@@ -1,17 +1,20 @@
 // Jumps, labels and statement layout. Item 16 reads the token file as text, so a goto
-// in a comment counts too; items 85 and 151 walk tokens and know no grammar: a label is
-// whatever stands before a lone ":" that ends no case label, so bit-fields count as labels.
+// in a comment counts too; items 85 and 151 walk tokens and know no grammar: a label is an
+// identifier that begins a statement and stands before a lone ":" that ends no case label,
+// so a bit-field (unsigned type : 4;) and an asm operand (: "=r" (r)) are none.
 #include "lookahead.h"
 
 namespace {
 
-// Item 151's tables hold no more than this; later entries are dropped, longer names cut.
+// Item 151's tables hold no more than this; later labels are dropped, longer names cut.
+// Later goto targets are not dropped: the file is read again for them.
 enum { MAX_NAMES = 100, NAME_SIZE = 256 };
 
 void CopyName(char* name, const char* text)
 {
-    std::strncpy(name, text, NAME_SIZE - 1);
-    name[NAME_SIZE - 1] = '\0';
+    const size_t length = strnlen(text, NAME_SIZE - 1);
+    std::memcpy(name, text, length);
+    name[length] = '\0';
 }
 
 struct Label {
@@ -53,6 +56,21 @@ VELTRO_ITEM(85)
     return FinishItem(&file, count, "  1行に複数の文は記述されていません :");
 }
 
+// After a file with more goto targets than the table holds: reads it again from mark and
+// marks every label that some goto names.
+void MarkNamedLabels(TextFile* file, const LookAhead& mark, const Label* labels, int labelCount, bool* named)
+{
+    int32_t line = mark.line;
+    ReturnFromLookAhead(file, mark, &line);
+    char token[TOKEN_SIZE];
+    char target[NAME_SIZE];
+    while (FindToken(file, "goto", token, &line) == 0 && ReadToken(file, token, &line) == 0) {
+        CopyName(target, token);
+        for (int i = 0; i < labelCount; ++i)
+            named[i] = named[i] || TokenIs(labels[i].name, target);
+    }
+}
+
 VELTRO_ITEM(151)
 {
     TextFile file;
@@ -62,10 +80,15 @@ VELTRO_ITEM(151)
     char GotoTargets[MAX_NAMES][NAME_SIZE];
     Label Labels[MAX_NAMES];
     int targetCount = 0;
+    bool targetsDropped = false;
     int labelCount = 0;
     int32_t line = 1;
+    const LookAhead start = MarkLookAhead(&file, line);
     int32_t waitingColons = 0;  // "?" tokens whose ":" is still to come
     bool inCase = false;        // between "case" and the ":" that ends its label
+    // Whether a statement may begin at the current token, and whether P1 began one.
+    bool statementStart = true;
+    bool p1Start = false;
     // The current token, the previous one (P1) and the one before it (P2) rotate through
     // three buffers, so moving them along copies nothing.
     char buffers[3][TOKEN_SIZE] = {"", "", ""};
@@ -73,6 +96,8 @@ VELTRO_ITEM(151)
     char* p1 = buffers[1];
     char* p2 = buffers[2];
     auto shift = [&]() {
+        p1Start = statementStart;
+        statementStart = false;
         char* freed = p2;
         p2 = p1;
         p1 = token;
@@ -85,6 +110,8 @@ VELTRO_ITEM(151)
                 break;
             if (targetCount < MAX_NAMES)
                 CopyName(GotoTargets[targetCount++], token);
+            else
+                targetsDropped = true;
             shift();
         } else if (TokenIs(token, ":")) {
             if (waitingColons > 0) {
@@ -92,13 +119,15 @@ VELTRO_ITEM(151)
             } else if (inCase || TokenIs(p2, "case") || TokenIs(p1, "default")) {
                 // the end of a case label, however many tokens it has (case -1:)
                 inCase = false;
+                statementStart = true;
             } else {
-                if (labelCount < MAX_NAMES) {
+                if (p1Start && IsIdentifier(p1) && KeywordNo(p1) == 0 && labelCount < MAX_NAMES) {
                     Labels[labelCount].line = line;
                     CopyName(Labels[labelCount].name, p1);
                     ++labelCount;
                 }
                 shift();
+                statementStart = true;
             }
         } else {
             if (TokenIs(token, "?"))
@@ -107,16 +136,22 @@ VELTRO_ITEM(151)
                 inCase = true;
             else if (TokenIs(token, ";"))
                 inCase = false;  // a case without its ":" leaves later labels alone
+            const bool opens = TokenIs(token, ";") || TokenIs(token, "{") || TokenIs(token, "}") ||
+                               TokenIs(token, "else") || TokenIs(token, "do");
             shift();
+            statementStart = opens;
         }
     }
 
+    bool named[MAX_NAMES] = {};
+    for (int i = 0; i < labelCount; ++i)
+        for (int t = 0; t < targetCount && !named[i]; ++t)
+            named[i] = TokenIs(Labels[i].name, GotoTargets[t]);
+    if (targetsDropped)
+        MarkNamedLabels(&file, start, Labels, labelCount, named);
     int32_t count = 0;
     for (int i = 0; i < labelCount; ++i) {
-        bool named = false;
-        for (int t = 0; t < targetCount && !named; ++t)
-            named = TokenIs(Labels[i].name, GotoTargets[t]);
-        if (!named) {
+        if (!named[i]) {
             WriteFinding(analysis, Labels[i].line, "使用されていないラベルが見つかりました :");
             ++count;
         }

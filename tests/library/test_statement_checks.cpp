@@ -66,7 +66,13 @@ TEST(StatementChecks, LabelsWithoutGoto)
         {"case labels of more than one token", 151,
          "switch (x) {\ncase -1: break;\ncase 'a' + 1: break;\ncase X ? 1 : 2: break;\n}\n", UnusedOk, 0},
         {"a label after a case label", 151, "switch (x) {\ncase -1: again: break;\n}\n", "      2 " + Unused, 1},
-        {"bit-field", 151, "struct s {\n  int flags : 3;\n};\n", "      2 " + Unused, 1},
+        {"bit-fields", 151, "struct s {\n  int flags : 3;\n  unsigned type:4, :2;\n  uint8_t mode : 1;\n};\n", UnusedOk,
+         0},
+        {"asm operands", 151,
+         "asm(\"mov %1, %0\" :\"=r\"(r) : \"r\"(x));\n__asm__ __volatile__(\"\"\n  :\"=r\"(r)\n  ::\"memory\");\n",
+         UnusedOk, 0},
+        {"a label after a label and after default", 151, "a: b: ;\nswitch (x) {\ndefault: c: ;\n}\ngoto a;\n",
+         "      1 " + Unused + "      3 " + Unused, 2},
         {"gotos without labels", 151, "goto a;\ngoto b;\n", UnusedOk, 0},
         {"labels in a comment", 151, "/* note: x */\n// see: y\n", UnusedOk, 0},
         {"reported in the order recorded", 151, "b: ;\na: ;\nc: ;\ngoto a;\n",
@@ -74,7 +80,7 @@ TEST(StatementChecks, LabelsWithoutGoto)
     });
 }
 
-TEST(StatementChecks, LabelTablesHoldAHundredNamesOf255Bytes)
+TEST(StatementChecks, LabelTableHoldsAHundredNamesOf255Bytes)
 {
     // 101 unused labels: the 101st is dropped.
     std::string labels;
@@ -87,16 +93,16 @@ TEST(StatementChecks, LabelTablesHoldAHundredNamesOf255Bytes)
             expected += std::string("  ") + number + " " + Unused;
         }
     }
-    // 100 gotos fill the target table, so the 101st target is dropped and its label stays unused.
-    std::string gotos;
+    // Gotos beyond the 100th still name their labels, wherever the label stands.
+    std::string gotos = "early: ;\n";
     for (int i = 1; i <= 100; ++i)
         gotos += "goto G" + std::to_string(i) + ";\n";
-    gotos += "goto late;\nlate: ;\n";
+    gotos += "goto late;\ngoto early;\nlate: ;\nnever: ;\n";
     // Names are compared as cut at 255 bytes.
     const std::string longName = std::string(255, 'n');
     ExpectItemBlocks({
         {"101 labels", 151, labels, expected, 100},
-        {"101 goto targets", 151, gotos, "    102 " + Unused, 1},
+        {"102 goto targets", 151, gotos, "    105 " + Unused, 1},
         {"long names that agree", 151, longName + "xyz: ;\ngoto " + longName + "xyz;\n", UnusedOk, 0},
         {"long names differing after 255 bytes", 151, longName + "abc: ;\ngoto " + longName + "xyz;\n", UnusedOk, 0},
     });
