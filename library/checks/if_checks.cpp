@@ -84,9 +84,11 @@ int32_t ExamineNotAfterAssign(TextFile* file, int32_t* line, char* token, int32_
     return state;
 }
 
+// The item names a semicolon: empty braces, as in if (a == b) { /* nothing */ } else, hold none.
 int32_t ExamineIfEmptyStatement(TextFile* file, int32_t* line, char* token, int32_t* count)
 {
-    return ExamineEmptyStatement(file, line, token, "if 文の直後にセミコロン(；) が見つかりました。", count);
+    return ExamineEmptyStatement(file, line, token, "if 文の直後にセミコロン(；) が見つかりました。",
+                                 BRACES_NEED_SEMICOLON, count);
 }
 
 // Only the first "=" is judged: a value followed by "(" is a call and is allowed.

@@ -98,10 +98,13 @@ inline int32_t SkipCondition(TextFile* file, int32_t* line, char* token)
     return FinishCondition(&walk, token);
 }
 
+// Whether braces that close back to depth 0 without a ";" make an empty statement.
+enum EmptyBraces { BRACES_EMPTY, BRACES_NEED_SEMICOLON };
+
 // Reads what follows a condition or loop head: 1 when it is an empty statement (a ";"
-// before any other token, or braces closing back to depth 0), 0 when some other token or
-// an unmatched "}" comes first, -1 at the end of the file.
-inline int32_t LookForEmptyStatement(TextFile* file, int32_t* line)
+// before any other token, or with BRACES_EMPTY braces closing back to depth 0), 0 when
+// some other token or an unmatched "}" comes first, -1 at the end of the file.
+inline int32_t LookForEmptyStatement(TextFile* file, int32_t* line, EmptyBraces braces)
 {
     char token[TOKEN_SIZE];
     int32_t depth = 0;
@@ -113,7 +116,7 @@ inline int32_t LookForEmptyStatement(TextFile* file, int32_t* line)
         } else if (TokenIs(token, "}")) {
             --depth;
             if (depth == 0)
-                return 1;
+                return braces == BRACES_EMPTY ? 1 : 0;
             if (depth < 0)
                 return 0;
         } else {
@@ -164,7 +167,8 @@ inline int32_t SkipNestedSwitch(TextFile* file, int32_t* line)
 // From just after a keyword: reads its parenthesised head and reports (ngText), with the
 // line of the "(", an empty statement after it. The scan then goes on just after the head,
 // so nested statements are examined in their turn. -1 at the end of the file.
-inline int32_t ExamineEmptyStatement(TextFile* file, int32_t* line, char* token, const char* ngText, int32_t* count)
+inline int32_t ExamineEmptyStatement(TextFile* file, int32_t* line, char* token, const char* ngText, EmptyBraces braces,
+                                     int32_t* count)
 {
     ConditionWalk walk;
     int32_t open;
@@ -174,7 +178,7 @@ inline int32_t ExamineEmptyStatement(TextFile* file, int32_t* line, char* token,
     if (FinishCondition(&walk, token) < 0)
         return -1;
     LookAhead mark = MarkLookAhead(file, *line);
-    int32_t empty = LookForEmptyStatement(file, line);
+    int32_t empty = LookForEmptyStatement(file, line, braces);
     if (empty < 0)
         return -1;
     if (empty == 1) {

@@ -44,7 +44,7 @@ int32_t ExamineEndlessLoop(TextFile* file, int32_t* line, char* keyword, int32_t
 
 int32_t ExamineEmptyLoop(TextFile* file, int32_t* line, char* token, int32_t* count)
 {
-    return ExamineEmptyStatement(file, line, token, "for 文で意味のないループが見つかりました ", count);
+    return ExamineEmptyStatement(file, line, token, "for 文で意味のないループが見つかりました ", BRACES_EMPTY, count);
 }
 
 bool IsComparison(const char* token)

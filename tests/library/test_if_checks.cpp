@@ -97,8 +97,11 @@ TEST(IfConditionChecks, Item139ReportsAnEmptyStatement)
 {
     ExpectCases({
         {"semicolon on line 5", 139, "\n\n\n\nif (x);\n", {5}},
-        {"empty braces before else", 139, "if (x) {} else { y(); }\n", {1}},
-        {"braces and semicolons", 139, "if (x) { ; }\nif (y) {{}}\n", {1, 2}},
+        {"empty braces hold no semicolon",
+         139,
+         "if (x) {} else { y(); }\nif (a == b) { /* nothing */ } else\n c();\nif (y) {{}}\n",
+         {}},
+        {"braces holding a semicolon", 139, "if (x) { ; }\nif (y) {{ ; }}\n", {1, 2}},
         {"semicolon after braces only", 139, "if (x) {{ ; } y(); }\n", {1}},
         {"statement with a call", 139, "if (x) { y(); }\nif (x) y();\n", {}},
         {"nested if examined in turn", 139, "if (a) {\n    if (b);\n}\n", {2}},
