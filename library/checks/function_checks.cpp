@@ -52,6 +52,10 @@ int32_t ReadGroup(TextFile* file, int32_t* line)
     return -1;
 }
 
+// Old-style declarations longer than this (per parameter, and in all) are taken for none:
+// the look ahead from every group at file scope stays short, whatever the file holds.
+enum { DECLARATION_TOKENS_PER_PARAMETER = 32, MAX_DECLARATION_TOKENS = 512 };
+
 // From just after a parameter group: 1 when a body follows it, directly or after old-style
 // declarations (at most one per parameter), with the stream just after the body's "{";
 // 0 when not, with the stream back just after the group; -1 at the end of the file.
@@ -66,7 +70,10 @@ int32_t FindBody(TextFile* file, int32_t* line, int32_t parameters)
     int32_t declarations = 0;
     int32_t depth = 0;
     bool declarationStart = true;
-    for (;;) {
+    const int32_t limit = parameters < MAX_DECLARATION_TOKENS / DECLARATION_TOKENS_PER_PARAMETER
+                              ? parameters * DECLARATION_TOKENS_PER_PARAMETER
+                              : MAX_DECLARATION_TOKENS;
+    for (int32_t read = 1; read <= limit; ++read) {
         if (declarationStart) {
             if (TokenIs(token, "{") && declarations > 0)
                 return 1;
