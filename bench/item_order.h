@@ -4,7 +4,7 @@
 #ifndef VELTRO_BENCH_ITEM_ORDER_H
 #define VELTRO_BENCH_ITEM_ORDER_H
 
-#include "../frontend/core/item_catalog.h"
+#include "../core/item_catalog.h"
 
 #include <cstdint>
 
