@@ -2,7 +2,7 @@
 
 #include "file_policy.h"
 #include "finding_identity.h"
-#include "merge.h"
+#include "json_report.h"
 
 #include <QFile>
 

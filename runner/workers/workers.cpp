@@ -137,3 +137,15 @@ bool RunWorkers(const QList<InputFile>& files, const WorkerSettings& settings, c
     }
     return true;
 }
+
+const double kMaxTimeoutSeconds = 86400;  // a day
+
+bool ParseTimeoutSeconds(const QString& value, double* seconds)
+{
+    bool ok = false;
+    const double parsed = value.toDouble(&ok);
+    if (!ok || !(parsed >= 0) || parsed > kMaxTimeoutSeconds)
+        return false;
+    *seconds = parsed;
+    return true;
+}

@@ -11,7 +11,14 @@
 #include "worker_outcome.h"
 
 #include <QList>
+#include <QString>
 #include <functional>
+
+const double kDefaultTimeoutSeconds = 60;  // for one file
+
+// A --timeout value: seconds from 0 (no limit) to a day; veltro-check and the language server
+// take it alike.
+bool ParseTimeoutSeconds(const QString& value, double* seconds);
 
 struct WorkerCallbacks {
     std::function<void(int index, WorkerOutcome& outcome)> done;  // in completion order
