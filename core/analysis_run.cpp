@@ -3,7 +3,6 @@
 #include "file_names.h"
 #include "layout.h"
 #include "sjis.h"
-#include "tables.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,12 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString& ConfiguredLibraryPath()
-{
-    static QString path;
-    return path;
-}
 
 // The program's library: made again when the path changes (tests point it elsewhere).
 AnalysisLibrary& Loaded(const QString& path)
@@ -56,18 +49,6 @@ RunMessage Message(const char* text, MessageIcon icon)
 }
 
 }  // namespace
-
-void SetLibraryPath(const QString& path)
-{
-    ConfiguredLibraryPath() = path;
-}
-
-QString LibraryPath()
-{
-    if (!ConfiguredLibraryPath().isEmpty())
-        return ConfiguredLibraryPath();
-    return LibraryFile(PlacedLayout(ActiveLayout(), ProgramFolder));
-}
 
 int ReadSourceFile(const QByteArray& path, QByteArray* bytes)
 {
@@ -191,37 +172,13 @@ bool AnalysisLibrary::Call(AnalysisRequest* request)
     return true;
 }
 
-bool CallLibrary(AnalysisRequest* request)
+bool CallLibrary(AnalysisRequest* request, const QString& libraryPath)
 {
-    AnalysisLibrary& library = Loaded(QFileInfo(LibraryPath()).absoluteFilePath());
+    AnalysisLibrary& library = Loaded(QFileInfo(libraryPath).absoluteFilePath());
     if (library.Call(request))
         return true;
     Fail(library.Failure());
     return false;
-}
-
-bool RunAnalysis(Settings& settings, const QString& folder, const QString& fileName, const QString& workFolder)
-{
-    return RunAnalysis(settings, QFile::encodeName(folder), QFile::encodeName(fileName), workFolder);
-}
-
-bool RunAnalysis(Settings& settings, const QByteArray& folder, const QByteArray& fileName, const QString& workFolder)
-{
-    SourceFileBytes = folder + '/' + fileName;
-    SourceFilePath = DisplayName(SourceFileBytes);
-    const QByteArray copy = CopyIntoFolder(SourceFileBytes, workFolder.isEmpty() ? WorkFolder() : workFolder);
-    if (copy.isEmpty())
-        return false;
-    settings.BuildRequest();
-    SetRequestPath(&settings.Request, copy);
-    return CallLibrary(&settings.Request);
-}
-
-QByteArray SourcePathBytes()
-{
-    if (!SourceFileBytes.isEmpty() && DisplayName(SourceFileBytes) == SourceFilePath)
-        return SourceFileBytes;
-    return QFile::encodeName(SourceFilePath);
 }
 
 RunMessage StatusMessage(uint32_t status, const QString& detail)

@@ -11,10 +11,6 @@
 #include <QString>
 #include <QStringList>
 
-// The library file; empty (the default) means <ProgramFolder>/libveltro.so.
-void SetLibraryPath(const QString& path);
-QString LibraryPath();
-
 // A read that failed on a path that is no regular file (a FIFO, a device, a folder).
 const int kNotRegularFile = -1;
 
@@ -66,24 +62,9 @@ private:
     QString failure_;
 };
 
-// The program's call: the library at LibraryPath(); a failure is the copy's (LastCopyReport()).
-bool CallLibrary(AnalysisRequest* request);
-
-class Settings;
-
-// The copy phase of a run, as the main window does it: sets
-// SourceFilePath = folder + "/" + fileName, copies into `workFolder` (default WorkFolder()),
-// BuildRequest, sets Path and calls the library on the settings' Request. False on any
-// copy-phase failure.
-bool RunAnalysis(Settings& settings, const QString& folder, const QString& fileName,
-                 const QString& workFolder = QString());
-// The same by the bytes of the names; SourceFileBytes keeps them, SourceFilePath shows them.
-bool RunAnalysis(Settings& settings, const QByteArray& folder, const QByteArray& fileName,
-                 const QString& workFolder = QString());
-
-// SourceFileBytes while it is the path SourceFilePath shows, else SourceFilePath's own bytes
-// (a caller that set only the text).
-QByteArray SourcePathBytes();
+// Calls the library at `libraryPath` (loaded once per path); a failure is the copy's
+// (LastCopyReport()).
+bool CallLibrary(AnalysisRequest* request, const QString& libraryPath);
 
 struct RunMessage {
     QString text;

@@ -1,6 +1,5 @@
 #include "file_names.h"
 
-#include "file_policy.h"
 #include "sjis.h"
 
 #include <algorithm>
@@ -95,21 +94,4 @@ QList<QByteArray> CFileNames(const QByteArray& folder)
         return order != 0 ? order < 0 : a < b;
     });
     return names;
-}
-
-bool ReplaceFile(const QByteArray& path, const QByteArray& bytes, QString* reason)
-{
-    if (path.isEmpty())
-        return false;
-    // A file nobody may write stays untouched, even for a user the system would let through.
-    struct stat info;
-    if (stat(path.constData(), &info) == 0 && !(info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
-        return false;
-    // The one writer: a link is kept a link (its target takes the new text), the old file's
-    // permissions carry over, and a failure leaves the old file as it was.
-    QString why;
-    const bool written = WriteWholeFile(path, bytes, {{}, true, true}, &why);
-    if (!written && reason)
-        *reason = why;
-    return written;
 }

@@ -78,4 +78,11 @@ bool WriteWholeFile(const QByteArray& path, const QByteArray& bytes, const Write
 // The path with every link resolved; empty when it does not exist.
 QByteArray RealPath(const QByteArray& path);
 
+// Replaces the file at `path` (its link target, when it is a link) with `bytes` through the one
+// writer (WriteWholeFile): written beside it and renamed into place only when complete, so a
+// failure leaves the old file as it was; the old file's permissions carry over. A file nobody
+// may write is left untouched. False on any failure, with the writer's reason in *reason
+// (empty for a file nobody may write).
+bool ReplaceFile(const QByteArray& path, const QByteArray& bytes, QString* reason = nullptr);
+
 #endif

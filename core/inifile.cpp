@@ -3,7 +3,6 @@
 #include "file_policy.h"
 #include "message.h"
 #include "sjis.h"
-#include "tables.h"
 
 #include <QFile>
 #include <iterator>
@@ -337,16 +336,6 @@ void WriteIniString(const SettingsFiles& files, const QString& section, const QS
     QByteArray valueBytes;
     if (ToCp932(section, &sectionBytes) && ToCp932(key, &keyBytes) && ToCp932(value, &valueBytes))
         WriteProfileString(files.file, sectionBytes, keyBytes, valueBytes);
-}
-
-QString GetIniString(const QString& section, const QString& key)
-{
-    return GetIniString(ProgramSettingsFiles(), section, key);
-}
-
-void WriteIniString(const QString& section, const QString& key, const QString& value)
-{
-    WriteIniString(ProgramSettingsFiles(), section, key, value);
 }
 
 QString ItemKey(char letter, int itemNo)

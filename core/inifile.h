@@ -63,11 +63,6 @@ QString GetIniString(const SettingsFiles& files, const QString& section, const Q
 // Stores value in `files.file`; reports nothing (a value CP932 cannot hold is not written).
 void WriteIniString(const SettingsFiles& files, const QString& section, const QString& key, const QString& value);
 
-// The same on the program's settings file: SettingsFilePath(), with DefaultSettingsFilePath()
-// for the keys it lacks (tables.h).
-QString GetIniString(const QString& section, const QString& key);
-void WriteIniString(const QString& section, const QString& key, const QString& value);
-
 // A per-item key: the letter and the item number as five digits ('C', 7 -> "C00007").
 QString ItemKey(char letter, int itemNo);
 

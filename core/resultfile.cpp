@@ -1,7 +1,7 @@
 #include "resultfile.h"
 
+#include "settings.h"
 #include "sjis.h"
-#include "tables.h"
 #include "veltro_result.h"
 
 #include <QDir>

@@ -1,7 +1,6 @@
 #include "settings.h"
 
 #include "source_encoding.h"
-#include "tables.h"
 
 #include <QFile>
 #include <QLocale>
@@ -132,9 +131,14 @@ Settings::Settings(const SettingsFiles& files, MessageBoxFunction show) : files_
 {
 }
 
+Settings::Settings(std::function<SettingsFiles()> where, MessageBoxFunction show)
+    : where_(std::move(where)), show_(std::move(show))
+{
+}
+
 SettingsFiles Settings::Files() const
 {
-    return files_.file.isEmpty() ? ProgramSettingsFiles() : files_;
+    return where_ ? where_() : files_;
 }
 
 QString Settings::GetString(const QString& section, const QString& key) const
@@ -246,17 +250,20 @@ void Settings::BuildRequest()
     Request.ItemNo[position] = 0;
 }
 
-void Settings::SaveGroupEnabled(int group, const bool* ticked)
+bool Settings::SaveGroupEnabled(int group, const bool* ticked, int count)
 {
     if (group < 0 || group >= kItemPageCount)
-        return;
+        return false;
     const int begin = ItemGroupStart[group];
     const int end = ItemGroupStart[group + 1];
+    if (count != end - begin)
+        return false;
     for (int i = begin; i < end; ++i)
         ItemEnabled[ItemOrder[i]] = ticked[i - begin] ? 1 : 0;
     for (int i = begin; i < end; ++i)
         WriteString(kConfigSection, ItemKey('C', ItemOrder[i]),
                     ticked[i - begin] ? QStringLiteral("1") : QStringLiteral("0"));
+    return true;
 }
 
 bool Settings::SaveLimits(const QString& functionLines, const QString& commentRate, const QString& lineLength)

@@ -14,8 +14,9 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 
-// The 48 item numbers in their fixed order, page after page (item_catalog.h).
+// The item numbers in their fixed order, page after page (item_catalog.h).
 inline constexpr std::array<int, kItemCount> ItemOrder = ItemNumbers<int>();
 // Index into ItemOrder of each page's first item; entry kItemPageCount is kItemCount.
 inline constexpr std::array<int, kItemPageCount + 1> ItemGroupStart = ItemPageStarts();
@@ -50,10 +51,11 @@ QString CheckCommentRateText(const QString& commentRate);
 
 class Settings {
 public:
-    // Reads and writes `files`. Without a file, the program's settings file wherever the
-    // program's layout puts it at each use (ProgramSettingsFiles(), tables.h). Warnings go to
-    // `show`, or to ShowMessage when it is empty.
+    // Reads and writes `files`. Warnings go to `show`, or to ShowMessage when it is empty.
     explicit Settings(const SettingsFiles& files = SettingsFiles(), MessageBoxFunction show = MessageBoxFunction());
+    // Reads and writes the files `where` names at each use: a program whose folder or layout may
+    // change under it (its tests point it elsewhere) finds them afresh.
+    explicit Settings(std::function<SettingsFiles()> where, MessageBoxFunction show = MessageBoxFunction());
 
     SettingsFiles Files() const;
 
@@ -78,8 +80,9 @@ public:
     // --- Saving, as the settings dialog's "設定" does it, page by page ---
 
     // One page: sets ItemEnabled of the group's items from `ticked` (group order), then writes
-    // their CONFIG keys as "1" or "0".
-    void SaveGroupEnabled(int group, const bool* ticked);
+    // their CONFIG keys as "1" or "0". `count` must be the page's number of items: otherwise
+    // nothing is stored or written and it returns false.
+    bool SaveGroupEnabled(int group, const bool* ticked, int count);
     // After page 1: converts and stores FunctionLineLimit, CommentRateLimit and LineLengthLimit
     // in that order, then writes A00001, A00007 and A00099. On a text that does not convert it
     // stops there, writes nothing and returns false (limits stored before it stay stored).
@@ -104,6 +107,7 @@ private:
     bool ReadWeight(const QString& section, const QString& key, float* target);
 
     SettingsFiles files_;
+    std::function<SettingsFiles()> where_;
     MessageBoxFunction show_;
     QString loadFailure_;
     QString answeredBy_;  // the file behind the first that gave the value last read, if any

@@ -27,7 +27,7 @@ inline AnalysisRequest& Request = ProgramSettings.Request;
 bool LoadSettings();
 QString SettingsLoadFailure();
 void BuildRequest();
-void SaveGroupEnabled(int group, const bool* ticked);
+bool SaveGroupEnabled(int group, const bool* ticked, int count);
 bool SaveLimits(const QString& functionLines, const QString& commentRate, const QString& lineLength);
 
 // Axis values of the last scoring (0..5), slot 6 a spare: the summary window keeps them here
@@ -52,6 +52,9 @@ QString ResultFilePath();           // <RunFolder>/AnalysisResult.txt
 QString HelpFolder();               // <ProgramFolder>/help, or the installed one (start page index.html)
 // The program's settings file with its defaults: what GetIniString reads.
 SettingsFiles ProgramSettingsFiles();
+// GetIniString and WriteIniString (inifile.h) on ProgramSettingsFiles().
+QString GetIniString(const QString& section, const QString& key);
+void WriteIniString(const QString& section, const QString& key, const QString& value);
 
 // Back to the state before any load (tables, record and the other shared values zeroed);
 // ProgramFolder is left alone. For tests.

@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-Settings ProgramSettings;
+// Its files are found at each use: tests move ProgramFolder under it.
+Settings ProgramSettings(ProgramSettingsFiles);
 int16_t AxisScore[kAxisScoreSlots];
 int16_t DetailItemNo;
 QString SourceFilePath;
@@ -26,9 +27,9 @@ void BuildRequest()
     ProgramSettings.BuildRequest();
 }
 
-void SaveGroupEnabled(int group, const bool* ticked)
+bool SaveGroupEnabled(int group, const bool* ticked, int count)
 {
-    ProgramSettings.SaveGroupEnabled(group, ticked);
+    return ProgramSettings.SaveGroupEnabled(group, ticked, count);
 }
 
 bool SaveLimits(const QString& functionLines, const QString& commentRate, const QString& lineLength)
@@ -68,6 +69,16 @@ SettingsFiles ProgramSettingsFiles()
     return SettingsFiles{SettingsFilePath(), DefaultSettingsFilePath()};
 }
 
+QString GetIniString(const QString& section, const QString& key)
+{
+    return GetIniString(ProgramSettingsFiles(), section, key);
+}
+
+void WriteIniString(const QString& section, const QString& key, const QString& value)
+{
+    WriteIniString(ProgramSettingsFiles(), section, key, value);
+}
+
 QString RunFolder()
 {
     return Placed().runFolder;
@@ -90,7 +101,7 @@ QString HelpFolder()
 
 void ResetTables()
 {
-    ProgramSettings = Settings();
+    ProgramSettings = Settings(ProgramSettingsFiles);
     std::memset(AxisScore, 0, sizeof AxisScore);
     DetailItemNo = 0;
     SourceFilePath.clear();
