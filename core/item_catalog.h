@@ -1,4 +1,4 @@
-// The one catalogue of the 48 analysis items the front end knows: number, settings page,
+// The one catalogue of the analysis items the front end knows: number, settings page,
 // where the settings load reads it, the box's built-in caption and the advice paragraph. Every
 // other list of items (request order, settings pages and load, advice, benchmarks, tests) is
 // derived from it. Plain C++ without Qt, so that the benchmarks and fuzz targets can use it too.
@@ -134,6 +134,21 @@ inline constexpr ItemEntry kItemCatalog[kItemCount] = {
      "switch文のcase句で同じcase句がある場合、意図した動作をしない可能性があります。ソースコードを読み返すよう心がけてください。"},
 };
 // clang-format on
+
+// A number runs from 1 to 199 and is used once: the advice table holds 0..200 (advice.h), 0 ends
+// a request's list, and 200 is kept as a number that is no item.
+constexpr bool ItemNumbersValid()
+{
+    for (int i = 0; i < kItemCount; ++i) {
+        if (kItemCatalog[i].number < 1 || kItemCatalog[i].number > 199)
+            return false;
+        for (int j = 0; j < i; ++j)
+            if (kItemCatalog[j].number == kItemCatalog[i].number)
+                return false;
+    }
+    return true;
+}
+static_assert(ItemNumbersValid(), "an item number runs from 1 to 199 and is used once");
 
 // The item numbers in request order, as the given integer type.
 template <typename T> constexpr std::array<T, kItemCount> ItemNumbers()
