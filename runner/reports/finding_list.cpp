@@ -56,3 +56,15 @@ QByteArray VisibleResultText(const FileReport& report)
     out.chop(1);  // split gave one piece more than there were line ends
     return out;
 }
+
+void ReportSummary::Add(const FileReport& report)
+{
+    ++files;
+    errors += report.ok ? 0 : 1;
+    errorsBaselined += report.baselined ? 1 : 0;
+    findings += report.findings;
+    reported += report.findings - report.hidden;
+    const HiddenCounts hidden = CountHidden(report);
+    suppressed += hidden.inSource;
+    baselined += hidden.baseline;
+}

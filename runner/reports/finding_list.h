@@ -30,6 +30,20 @@ struct HiddenCounts {
 };
 HiddenCounts CountHidden(const FileReport& report);
 
+// The JSON report's summary, which merge checks a shard's against: every file, those not
+// analysed and of them those the baseline lists; every finding, those reported, those suppressed
+// in the source and those baselined.
+struct ReportSummary {
+    qint64 files = 0;
+    qint64 errors = 0;
+    qint64 errorsBaselined = 0;
+    qint64 findings = 0;
+    qint64 reported = 0;
+    qint64 suppressed = 0;
+    qint64 baselined = 0;
+    void Add(const FileReport& report);
+};
+
 // The result text without the lines of hidden findings (the text report's body).
 QByteArray VisibleResultText(const FileReport& report);
 

@@ -1,17 +1,19 @@
 #include "json_report.h"
 
 #include "finding_list.h"
+#include "json_report_keys.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <climits>
+#include <utility>
 
 namespace {
 
 Hidden HiddenFrom(const QString& name)
 {
-    return name == u"inSource" ? Hidden::InSource : name == u"baseline" ? Hidden::Baseline : Hidden::No;
+    return name == JsonKey::kHiddenInSource ? Hidden::InSource : name == JsonKey::kHiddenBaseline ? Hidden::Baseline : Hidden::No;
 }
 
 // A count the shard states: a whole number, never below zero.
@@ -34,34 +36,34 @@ QString Inconsistent(const QString& path)
 bool ReportFrom(const QJsonObject& file, FileReport* out, QString* error)
 {
     FileReport report;
-    report.file.display = file[QLatin1String("path")].toString();
-    const QString pathBytes = file[QLatin1String("pathBytes")].toString();
+    report.file.display = file[JsonKey::kPath].toString();
+    const QString pathBytes = file[JsonKey::kPathBytes].toString();
     report.file.given =
         pathBytes.isEmpty() ? report.file.display.toUtf8() : QByteArray::fromPercentEncoding(pathBytes.toLatin1());
     // The files are named as the run named them: the merge runs where the shards ran.
     report.file.bytes = AbsoluteInput(report.file.given);
     report.file.absolute = DisplayName(report.file.bytes);
     qint64 order = 0;
-    if (report.file.display.isEmpty() || report.file.given.isEmpty() || !Count(file[QLatin1String("order")], &order) ||
+    if (report.file.display.isEmpty() || report.file.given.isEmpty() || !Count(file[JsonKey::kOrder], &order) ||
         order > INT_MAX) {
         *error = QStringLiteral("ファイルの記録が正しくありません: ") + report.file.display;
         return false;
     }
     report.file.order = static_cast<int>(order);
-    report.statusName = file[QLatin1String("status")].toString();
-    report.message = file[QLatin1String("message")].toString();
-    report.settingsFile = file[QLatin1String("settings")].toString();
-    report.encoding = file[QLatin1String("encoding")].toString();
-    for (const QJsonValue& notice : file[QLatin1String("notices")].toArray())
+    report.statusName = file[JsonKey::kStatus].toString();
+    report.message = file[JsonKey::kMessage].toString();
+    report.settingsFile = file[JsonKey::kSettings].toString();
+    report.encoding = file[JsonKey::kEncoding].toString();
+    for (const QJsonValue& notice : file[JsonKey::kNotices].toArray())
         report.notices.append(notice.toString());
-    report.ok = report.statusName == u"ok";
-    report.baselined = !report.ok && HiddenFrom(file[QLatin1String("suppressed")].toString()) == Hidden::Baseline;
+    report.ok = report.statusName == JsonKey::kStatusOk;
+    report.baselined = !report.ok && HiddenFrom(file[JsonKey::kSuppressed].toString()) == Hidden::Baseline;
     HiddenCounts hidden;
-    for (const QJsonValue& value : file[QLatin1String("items")].toArray()) {
+    for (const QJsonValue& value : file[JsonKey::kItems].toArray()) {
         qint64 number = 0, count = 0;
-        const QJsonArray findings = value[QLatin1String("findings")].toArray();
+        const QJsonArray findings = value[JsonKey::kFindings].toArray();
         // The result reader counts what the library counts: every finding is listed.
-        if (!Count(value[QLatin1String("number")], &number) || !Count(value[QLatin1String("count")], &count) ||
+        if (!Count(value[JsonKey::kNumber], &number) || !Count(value[JsonKey::kCount], &count) ||
             number > INT_MAX || count > INT_MAX || count != findings.size()) {
             *error = Inconsistent(report.file.display);
             return false;
@@ -70,15 +72,15 @@ bool ReportFrom(const QJsonObject& file, FileReport* out, QString* error)
         for (const QJsonValue& f : findings) {
             Finding finding;
             qint64 line = 0;
-            if (!f[QLatin1String("line")].isNull() && (!Count(f[QLatin1String("line")], &line) || line > INT_MAX)) {
+            if (!f[JsonKey::kLine].isNull() && (!Count(f[JsonKey::kLine], &line) || line > INT_MAX)) {
                 *error = Inconsistent(report.file.display);
                 return false;
             }
             finding.line = static_cast<int>(line);
-            finding.message = f[QLatin1String("message")].toString();
-            finding.hidden = HiddenFrom(f[QLatin1String("suppressed")].toString());
-            if (f.toObject().contains(QLatin1String("text")))
-                report.lines.insert(finding.line, f[QLatin1String("text")].toString());
+            finding.message = f[JsonKey::kMessage].toString();
+            finding.hidden = HiddenFrom(f[JsonKey::kSuppressed].toString());
+            if (f.toObject().contains(JsonKey::kText))
+                report.lines.insert(finding.line, f[JsonKey::kText].toString());
             item.findings.append(finding);
             report.hidden += finding.hidden != Hidden::No ? 1 : 0;
             hidden.inSource += finding.hidden == Hidden::InSource ? 1 : 0;
@@ -89,20 +91,20 @@ bool ReportFrom(const QJsonObject& file, FileReport* out, QString* error)
     }
     if (report.ok) {
         qint64 findings = 0, reported = 0, inSource = 0, baselined = 0;
-        if (!Count(file[QLatin1String("findings")], &findings) || !Count(file[QLatin1String("reported")], &reported) ||
-            !Count(file[QLatin1String("suppressed")], &inSource) ||
-            !Count(file[QLatin1String("baselined")], &baselined) || findings != report.findings ||
+        if (!Count(file[JsonKey::kFindings], &findings) || !Count(file[JsonKey::kReported], &reported) ||
+            !Count(file[JsonKey::kSuppressed], &inSource) ||
+            !Count(file[JsonKey::kBaselined], &baselined) || findings != report.findings ||
             reported != report.findings - report.hidden || inSource != hidden.inSource ||
             baselined != hidden.baseline) {
             *error = Inconsistent(report.file.display);
             return false;
         }
     }
-    const QJsonArray axes = file[QLatin1String("axes")].toArray();
+    const QJsonArray axes = file[JsonKey::kAxes].toArray();
     for (int axis = 0; axis < AXIS_COUNT && axis < axes.size(); ++axis)
-        report.score.axisScore[axis] = static_cast<int16_t>(axes[axis][QLatin1String("value")].toInt());
-    report.score.score = file[QLatin1String("score")].toInt();
-    report.assessment.text = file[QLatin1String("assessment")].toString();
+        report.score.axisScore[axis] = static_cast<int16_t>(axes[axis][JsonKey::kValue].toInt());
+    report.score.score = file[JsonKey::kScore].toInt();
+    report.assessment.text = file[JsonKey::kAssessment].toString();
     *out = report;
     return true;
 }
@@ -110,23 +112,17 @@ bool ReportFrom(const QJsonObject& file, FileReport* out, QString* error)
 // The summary a shard states must be its files' own.
 bool SummaryAgrees(const QJsonObject& summary, const QList<FileReport>& reports)
 {
-    qint64 errors = 0, errorsBaselined = 0, findings = 0, reported = 0;
-    HiddenCounts hidden;
-    for (const FileReport& report : reports) {
-        errors += report.ok ? 0 : 1;
-        errorsBaselined += report.baselined ? 1 : 0;
-        findings += report.findings;
-        reported += report.findings - report.hidden;
-        const HiddenCounts counts = CountHidden(report);
-        hidden.inSource += counts.inSource;
-        hidden.baseline += counts.baseline;
-    }
-    const qint64 expected[] = {reports.size(),  errors,          findings,       reported,
-                               hidden.inSource, hidden.baseline, errorsBaselined};
-    const char* keys[] = {"files", "errors", "findings", "reported", "suppressed", "baselined", "errorsBaselined"};
-    for (size_t k = 0; k < sizeof keys / sizeof keys[0]; ++k) {
+    using namespace JsonKey;
+    ReportSummary expected;
+    for (const FileReport& report : reports)
+        expected.Add(report);
+    const std::pair<QLatin1String, qint64> counts[] = {
+        {kFiles, expected.files},         {kErrors, expected.errors},       {kFindings, expected.findings},
+        {kReported, expected.reported},   {kSuppressed, expected.suppressed}, {kBaselined, expected.baselined},
+        {kErrorsBaselined, expected.errorsBaselined}};
+    for (const auto& [key, value] : counts) {
         qint64 stated = 0;
-        if (!Count(summary[QLatin1String(keys[k])], &stated) || stated != expected[k])
+        if (!Count(summary[key], &stated) || stated != value)
             return false;
     }
     return true;
@@ -140,12 +136,12 @@ bool ReadJsonReport(const QByteArray& json, QList<FileReport>* reports, QString*
     QJsonParseError parse;
     const QJsonObject root = QJsonDocument::fromJson(json, &parse).object();
     if (parse.error != QJsonParseError::NoError ||
-        root[QLatin1String("tool")][QLatin1String("name")].toString() != u"veltro-check") {
+        root[JsonKey::kTool][JsonKey::kName].toString() != JsonKey::kToolName) {
         *error = QStringLiteral("veltro-check の JSON の報告ではありません");
         return false;
     }
     // Another version may count, name or identify findings otherwise.
-    const QString version = root[QLatin1String("tool")][QLatin1String("version")].toString();
+    const QString version = root[JsonKey::kTool][JsonKey::kVersion].toString();
     if (anyVersion)
         *anyVersion = version;
     else if (version != QLatin1String(VELTRO_VERSION)) {
@@ -153,15 +149,15 @@ bool ReadJsonReport(const QByteArray& json, QList<FileReport>* reports, QString*
                      .arg(version, QLatin1String(VELTRO_VERSION));
         return false;
     }
-    *configuration = root[QLatin1String("configuration")].toString();
+    *configuration = root[JsonKey::kConfiguration].toString();
     QList<FileReport> files;
-    for (const QJsonValue& file : root[QLatin1String("files")].toArray()) {
+    for (const QJsonValue& file : root[JsonKey::kFiles].toArray()) {
         FileReport report;
         if (!ReportFrom(file.toObject(), &report, error))
             return false;
         files.append(report);
     }
-    if (!SummaryAgrees(root[QLatin1String("summary")].toObject(), files)) {
+    if (!SummaryAgrees(root[JsonKey::kSummary].toObject(), files)) {
         *error = QStringLiteral("summary の件数がファイルの件数と合いません");
         return false;
     }
