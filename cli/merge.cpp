@@ -66,17 +66,11 @@ int MergeShards(const Options& options, SettingsTexts& texts)
                      [](const FileReport& a, const FileReport& b) { return a.file.order < b.file.order; });
     AnalysisRequest items{};
     int n = 0;
-    int errors = 0;
-    RunFailures failures;
-    failures.failUnder = options.failUnder >= 0;
+    RunCounts counts;
     for (const FileReport& report : reports) {
-        errors += report.ok || report.baselined ? 0 : 1;
-        failures.findings += report.findings - report.hidden;
-        if (BelowScore(report, options.failUnder)) {
-            ++failures.belowScore;
+        if (counts.Add(report, options.failUnder))
             std::fprintf(stderr, "veltro-check: %s\n",
                          EscapeControls(BelowScoreText(report, options.failUnder)).toUtf8().constData());
-        }
         for (const ItemReport& item : report.items)
             if (n < VELTRO_MAX_ITEMS && std::find(items.ItemNo, items.ItemNo + n, item.number) == items.ItemNo + n)
                 items.ItemNo[n++] = static_cast<uint32_t>(item.number);
@@ -103,13 +97,14 @@ int MergeShards(const Options& options, SettingsTexts& texts)
     const std::unique_ptr<ReportWriter> writer = FormatRowOf(options.format).writer(context);
     for (const FileReport& report : reports)
         writer->Add(report);
-    const bool finished = writer->Finish();
     QString reason;
-    const bool written =
-        finished && (out == stdout ? std::fflush(out) == 0 && !std::ferror(out) : outputFile.Commit(&reason));
-    if (!written) {
+    if (!CommitOutput(out, writer->Finish(), &outputFile, &reason)) {
         std::fprintf(stderr, "veltro-check: 出力を書き込めません。%s\n", reason.toUtf8().constData());
         return kExitError;
     }
-    return ExitCodeFor(errors > 0, Fails(failures));
+    RunFailures failures;
+    failures.findings = counts.findings;
+    failures.belowScore = counts.belowScore;
+    failures.failUnder = options.failUnder >= 0;
+    return ExitCodeFor(counts.errors > 0, Fails(failures));
 }

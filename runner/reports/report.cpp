@@ -177,6 +177,15 @@ bool BelowScore(const FileReport& report, int failUnder)
     return failUnder >= 0 && report.ok && report.score.score < failUnder;
 }
 
+bool RunCounts::Add(const FileReport& report, int failUnder)
+{
+    errors += report.ok || report.baselined ? 0 : 1;
+    findings += report.findings - report.hidden;
+    const bool below = BelowScore(report, failUnder);
+    belowScore += below ? 1 : 0;
+    return below;
+}
+
 QString BelowScoreText(const FileReport& report, int failUnder)
 {
     return QStringLiteral("%1: 点数 %2 が --fail-under %3 に届きません。")

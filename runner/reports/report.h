@@ -78,8 +78,35 @@ private:
 FileReport MakeReport(const InputFile& file, const WorkerOutcome& outcome, SettingsTexts& texts, bool assess,
                       bool findings = true);
 
+// Each reported finding of a file in item order, with its item number: the loop of every writer
+// that lists findings. Findings suppressed in the source or baselined are left out.
+template <typename Visit> void ForEachReported(const FileReport& report, Visit&& visit)
+{
+    for (const ItemReport& item : report.items)
+        for (const Finding& finding : item.findings)
+            if (finding.hidden == Hidden::No)
+                visit(item.number, finding);
+}
+
+// The line a format that needs one shows a finding on: a finding on the whole file (line 0)
+// goes on line 1.
+inline int ShownLine(const Finding& finding)
+{
+    return finding.line > 0 ? finding.line : 1;
+}
+
 // An analysed file that scores under `failUnder` (negative: no bound), and how that is said.
 bool BelowScore(const FileReport& report, int failUnder);
 QString BelowScoreText(const FileReport& report, int failUnder);
+
+// What the files add up to, counted alike by a run and by merge: files not analysed (unless the
+// baseline lists them), reported findings, files scoring under --fail-under.
+struct RunCounts {
+    int errors = 0;
+    int64_t findings = 0;
+    int belowScore = 0;
+    // Counts one file; true when it scores under `failUnder`, which the caller tells.
+    bool Add(const FileReport& report, int failUnder);
+};
 
 #endif
