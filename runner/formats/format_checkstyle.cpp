@@ -33,12 +33,10 @@ public:
     void Add(const FileReport& report) override
     {
         QString part = QStringLiteral("  <file name=\"%1\">\n").arg(XmlEscaped(ReportPath(report.file)));
-        for (const ItemReport& item : report.items)
-            for (const Finding& finding : item.findings)
-                if (finding.hidden == Hidden::No)
-                    part += ErrorElement(finding.line > 0 ? finding.line : 1,
-                                         CheckstyleSeverity(ClassOf(item.number).weight), finding.message.trimmed(),
-                                         QStringLiteral("veltro.V%1").arg(item.number));
+        ForEachReported(report, [&](int item, const Finding& finding) {
+            part += ErrorElement(ShownLine(finding), CheckstyleSeverity(ClassOf(item).weight), finding.message.trimmed(),
+                                 QStringLiteral("veltro.V%1").arg(item));
+        });
         if (!report.ok)
             part += ErrorElement(1, report.baselined ? "warning" : "error", report.message,
                                  QStringLiteral("veltro.") + XmlEscaped(report.statusName));

@@ -45,7 +45,7 @@ public:
                     {QStringLiteral("location"),
                      QJsonObject{{QStringLiteral("path"), path},
                                  {QStringLiteral("lines"),
-                                  QJsonObject{{QStringLiteral("begin"), finding.line > 0 ? finding.line : 1}}}}}};
+                                  QJsonObject{{QStringLiteral("begin"), ShownLine(finding)}}}}}};
                 stream_.Add("  " + QJsonDocument(issue).toJson(QJsonDocument::Compact));
             }
         }

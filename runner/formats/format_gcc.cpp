@@ -11,14 +11,13 @@ void WriteGccReport(std::FILE* file, const FileReport& report)
     QString out;
     // A name or message may not move the terminal or split a record, as in the text form.
     const QString path = EscapeControls(report.file.display);
-    for (const ItemReport& item : report.items)
-        for (const Finding& finding : item.findings)
-            if (finding.hidden == Hidden::No)
-                out += QStringLiteral("%1:%2:1: warning: %3 [veltro-%4]\n")
-                           .arg(path)
-                           .arg(finding.line > 0 ? finding.line : 1)
-                           .arg(EscapeControls(finding.message))
-                           .arg(item.number);
+    ForEachReported(report, [&](int item, const Finding& finding) {
+        out += QStringLiteral("%1:%2:1: warning: %3 [veltro-%4]\n")
+                   .arg(path)
+                   .arg(ShownLine(finding))
+                   .arg(EscapeControls(finding.message))
+                   .arg(item);
+    });
     // A failure the baseline lists is a warning: it fails no run.
     if (!report.ok)
         out += QStringLiteral("%1:1:1: %2: %3 [veltro]\n")

@@ -44,7 +44,7 @@ public:
             for (const Finding& finding : item.findings)
                 if (finding.hidden == Hidden::No) {
                     body += QStringLiteral("%1: %2\n")
-                                .arg(finding.line > 0 ? finding.line : 1)
+                                .arg(ShownLine(finding))
                                 .arg(finding.message.trimmed());
                     ++reported;
                 }

@@ -28,25 +28,21 @@ public:
     void Add(const FileReport& report) override
     {
         const QString path = ReportPath(report.file);
-        for (const ItemReport& item : report.items)
-            for (const Finding& finding : item.findings) {
-                if (finding.hidden != Hidden::No)
-                    continue;
-                QJsonObject code{{QStringLiteral("value"), QStringLiteral("V%1").arg(item.number)}};
-                if (!helpPage_.isEmpty())
-                    code.insert(QStringLiteral("url"), helpPage_ + QStringLiteral("#item-%1").arg(item.number));
-                const QJsonObject diagnostic{
-                    {QStringLiteral("message"), finding.message.trimmed()},
-                    {QStringLiteral("location"),
-                     QJsonObject{
-                         {QStringLiteral("path"), path},
-                         {QStringLiteral("range"),
-                          QJsonObject{{QStringLiteral("start"),
-                                       QJsonObject{{QStringLiteral("line"), finding.line > 0 ? finding.line : 1}}}}}}},
-                    {QStringLiteral("severity"), QString::fromLatin1(DiagnosticSeverity(ClassOf(item.number).weight))},
-                    {QStringLiteral("code"), code}};
-                stream_.Add("    " + QJsonDocument(diagnostic).toJson(QJsonDocument::Compact));
-            }
+        ForEachReported(report, [&](int item, const Finding& finding) {
+            QJsonObject code{{QStringLiteral("value"), QStringLiteral("V%1").arg(item)}};
+            if (!helpPage_.isEmpty())
+                code.insert(QStringLiteral("url"), helpPage_ + QStringLiteral("#item-%1").arg(item));
+            const QJsonObject diagnostic{
+                {QStringLiteral("message"), finding.message.trimmed()},
+                {QStringLiteral("location"),
+                 QJsonObject{{QStringLiteral("path"), path},
+                             {QStringLiteral("range"),
+                              QJsonObject{{QStringLiteral("start"),
+                                           QJsonObject{{QStringLiteral("line"), ShownLine(finding)}}}}}}},
+                {QStringLiteral("severity"), QString::fromLatin1(DiagnosticSeverity(ClassOf(item).weight))},
+                {QStringLiteral("code"), code}};
+            stream_.Add("    " + QJsonDocument(diagnostic).toJson(QJsonDocument::Compact));
+        });
     }
     bool Finish() override { return stream_.Finish(); }
 

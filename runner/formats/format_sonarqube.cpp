@@ -78,19 +78,15 @@ public:
     void Add(const FileReport& report) override
     {
         const QString path = ReportPath(report.file);
-        for (const ItemReport& item : report.items)
-            for (const Finding& finding : item.findings) {
-                if (finding.hidden != Hidden::No)
-                    continue;
-                const QJsonObject issue{
-                    {QStringLiteral("ruleId"), QStringLiteral("V%1").arg(item.number)},
-                    {QStringLiteral("primaryLocation"),
-                     QJsonObject{{QStringLiteral("message"), finding.message.trimmed()},
-                                 {QStringLiteral("filePath"), path},
-                                 {QStringLiteral("textRange"),
-                                  QJsonObject{{QStringLiteral("startLine"), finding.line > 0 ? finding.line : 1}}}}}};
-                stream_.Add("    " + QJsonDocument(issue).toJson(QJsonDocument::Compact));
-            }
+        ForEachReported(report, [&](int item, const Finding& finding) {
+            const QJsonObject issue{
+                {QStringLiteral("ruleId"), QStringLiteral("V%1").arg(item)},
+                {QStringLiteral("primaryLocation"),
+                 QJsonObject{{QStringLiteral("message"), finding.message.trimmed()},
+                             {QStringLiteral("filePath"), path},
+                             {QStringLiteral("textRange"), QJsonObject{{QStringLiteral("startLine"), ShownLine(finding)}}}}}};
+            stream_.Add("    " + QJsonDocument(issue).toJson(QJsonDocument::Compact));
+        });
     }
     bool Finish() override { return stream_.Finish(); }
 

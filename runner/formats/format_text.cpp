@@ -27,10 +27,8 @@ void WriteTextReport(std::FILE* file, const FileReport& report, bool ngOnly, boo
             const QString* message;
         };
         std::vector<Line> lines;
-        for (const ItemReport& item : report.items)
-            for (const Finding& finding : item.findings)
-                if (finding.hidden == Hidden::No)
-                    lines.push_back({finding.line, item.number, &finding.message});
+        ForEachReported(report,
+                        [&](int item, const Finding& finding) { lines.push_back({finding.line, item, &finding.message}); });
         std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
             return a.line != b.line ? a.line < b.line : a.item < b.item;
         });
