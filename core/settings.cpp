@@ -132,7 +132,8 @@ Settings::Settings(const SettingsFiles& files, MessageBoxFunction show) : files_
 }
 
 Settings::Settings(std::function<SettingsFiles()> where, MessageBoxFunction show)
-    : where_(std::move(where)), show_(std::move(show))
+    : where_(std::move(where)),
+      show_(std::move(show))
 {
 }
 

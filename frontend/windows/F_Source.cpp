@@ -71,7 +71,10 @@ QString FirstUnencodable(const QString& text, SourceEncoding encoding)
 }  // namespace
 
 F_Source::F_Source(Settings& settings, const QString& shown, const QByteArray& path, QWidget* parent)
-    : QDialog(parent), settings_(settings), shown_(shown), path_(path)
+    : QDialog(parent),
+      settings_(settings),
+      shown_(shown),
+      path_(path)
 {
     setObjectName(QStringLiteral("F_Source"));
     setWindowTitle(QStringLiteral("Veltro/ソースファイル"));

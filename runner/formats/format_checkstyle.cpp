@@ -34,8 +34,8 @@ public:
     {
         QString part = QStringLiteral("  <file name=\"%1\">\n").arg(XmlEscaped(ReportPath(report.file)));
         ForEachReported(report, [&](int item, const Finding& finding) {
-            part += ErrorElement(ShownLine(finding), CheckstyleSeverity(ClassOf(item).weight), finding.message.trimmed(),
-                                 QStringLiteral("veltro.V%1").arg(item));
+            part += ErrorElement(ShownLine(finding), CheckstyleSeverity(ClassOf(item).weight),
+                                 finding.message.trimmed(), QStringLiteral("veltro.V%1").arg(item));
         });
         if (!report.ok)
             part += ErrorElement(1, report.baselined ? "warning" : "error", report.message,

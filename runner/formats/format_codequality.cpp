@@ -43,9 +43,9 @@ public:
                     {QStringLiteral("fingerprint"), identity.Fingerprint()},
                     {QStringLiteral("severity"), QString::fromLatin1(CodeQualitySeverity(itemClass.weight))},
                     {QStringLiteral("location"),
-                     QJsonObject{{QStringLiteral("path"), path},
-                                 {QStringLiteral("lines"),
-                                  QJsonObject{{QStringLiteral("begin"), ShownLine(finding)}}}}}};
+                     QJsonObject{
+                         {QStringLiteral("path"), path},
+                         {QStringLiteral("lines"), QJsonObject{{QStringLiteral("begin"), ShownLine(finding)}}}}}};
                 stream_.Add("  " + QJsonDocument(issue).toJson(QJsonDocument::Compact));
             }
         }

@@ -92,8 +92,8 @@ QJsonObject FileObject(const FileReport& report, SettingsTexts& texts)
 std::vector<std::pair<QLatin1String, qint64>> SummaryCounts(const ReportSummary& summary)
 {
     using namespace JsonKey;
-    return {{kFiles, summary.files},         {kErrors, summary.errors},         {kErrorsBaselined, summary.errorsBaselined},
-            {kFindings, summary.findings},   {kReported, summary.reported},     {kSuppressed, summary.suppressed},
+    return {{kFiles, summary.files},        {kErrors, summary.errors},     {kErrorsBaselined, summary.errorsBaselined},
+            {kFindings, summary.findings},  {kReported, summary.reported}, {kSuppressed, summary.suppressed},
             {kBaselined, summary.baselined}};
 }
 

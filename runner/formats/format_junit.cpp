@@ -43,9 +43,7 @@ public:
             int reported = 0;
             for (const Finding& finding : item.findings)
                 if (finding.hidden == Hidden::No) {
-                    body += QStringLiteral("%1: %2\n")
-                                .arg(ShownLine(finding))
-                                .arg(finding.message.trimmed());
+                    body += QStringLiteral("%1: %2\n").arg(ShownLine(finding)).arg(finding.message.trimmed());
                     ++reported;
                 }
             ++tests;

@@ -79,12 +79,12 @@ public:
     {
         const QString path = ReportPath(report.file);
         ForEachReported(report, [&](int item, const Finding& finding) {
-            const QJsonObject issue{
-                {QStringLiteral("ruleId"), QStringLiteral("V%1").arg(item)},
-                {QStringLiteral("primaryLocation"),
-                 QJsonObject{{QStringLiteral("message"), finding.message.trimmed()},
-                             {QStringLiteral("filePath"), path},
-                             {QStringLiteral("textRange"), QJsonObject{{QStringLiteral("startLine"), ShownLine(finding)}}}}}};
+            const QJsonObject issue{{QStringLiteral("ruleId"), QStringLiteral("V%1").arg(item)},
+                                    {QStringLiteral("primaryLocation"),
+                                     QJsonObject{{QStringLiteral("message"), finding.message.trimmed()},
+                                                 {QStringLiteral("filePath"), path},
+                                                 {QStringLiteral("textRange"),
+                                                  QJsonObject{{QStringLiteral("startLine"), ShownLine(finding)}}}}}};
             stream_.Add("    " + QJsonDocument(issue).toJson(QJsonDocument::Compact));
         });
     }

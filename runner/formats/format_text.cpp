@@ -27,8 +27,9 @@ void WriteTextReport(std::FILE* file, const FileReport& report, bool ngOnly, boo
             const QString* message;
         };
         std::vector<Line> lines;
-        ForEachReported(report,
-                        [&](int item, const Finding& finding) { lines.push_back({finding.line, item, &finding.message}); });
+        ForEachReported(report, [&](int item, const Finding& finding) {
+            lines.push_back({finding.line, item, &finding.message});
+        });
         std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
             return a.line != b.line ? a.line < b.line : a.item < b.item;
         });

@@ -13,7 +13,9 @@ namespace {
 
 Hidden HiddenFrom(const QString& name)
 {
-    return name == JsonKey::kHiddenInSource ? Hidden::InSource : name == JsonKey::kHiddenBaseline ? Hidden::Baseline : Hidden::No;
+    return name == JsonKey::kHiddenInSource   ? Hidden::InSource
+           : name == JsonKey::kHiddenBaseline ? Hidden::Baseline
+                                              : Hidden::No;
 }
 
 // A count the shard states: a whole number, never below zero.
@@ -63,8 +65,8 @@ bool ReportFrom(const QJsonObject& file, FileReport* out, QString* error)
         qint64 number = 0, count = 0;
         const QJsonArray findings = value[JsonKey::kFindings].toArray();
         // The result reader counts what the library counts: every finding is listed.
-        if (!Count(value[JsonKey::kNumber], &number) || !Count(value[JsonKey::kCount], &count) ||
-            number > INT_MAX || count > INT_MAX || count != findings.size()) {
+        if (!Count(value[JsonKey::kNumber], &number) || !Count(value[JsonKey::kCount], &count) || number > INT_MAX ||
+            count > INT_MAX || count != findings.size()) {
             *error = Inconsistent(report.file.display);
             return false;
         }
@@ -92,9 +94,8 @@ bool ReportFrom(const QJsonObject& file, FileReport* out, QString* error)
     if (report.ok) {
         qint64 findings = 0, reported = 0, inSource = 0, baselined = 0;
         if (!Count(file[JsonKey::kFindings], &findings) || !Count(file[JsonKey::kReported], &reported) ||
-            !Count(file[JsonKey::kSuppressed], &inSource) ||
-            !Count(file[JsonKey::kBaselined], &baselined) || findings != report.findings ||
-            reported != report.findings - report.hidden || inSource != hidden.inSource ||
+            !Count(file[JsonKey::kSuppressed], &inSource) || !Count(file[JsonKey::kBaselined], &baselined) ||
+            findings != report.findings || reported != report.findings - report.hidden || inSource != hidden.inSource ||
             baselined != hidden.baseline) {
             *error = Inconsistent(report.file.display);
             return false;
@@ -116,10 +117,13 @@ bool SummaryAgrees(const QJsonObject& summary, const QList<FileReport>& reports)
     ReportSummary expected;
     for (const FileReport& report : reports)
         expected.Add(report);
-    const std::pair<QLatin1String, qint64> counts[] = {
-        {kFiles, expected.files},         {kErrors, expected.errors},       {kFindings, expected.findings},
-        {kReported, expected.reported},   {kSuppressed, expected.suppressed}, {kBaselined, expected.baselined},
-        {kErrorsBaselined, expected.errorsBaselined}};
+    const std::pair<QLatin1String, qint64> counts[] = {{kFiles, expected.files},
+                                                       {kErrors, expected.errors},
+                                                       {kFindings, expected.findings},
+                                                       {kReported, expected.reported},
+                                                       {kSuppressed, expected.suppressed},
+                                                       {kBaselined, expected.baselined},
+                                                       {kErrorsBaselined, expected.errorsBaselined}};
     for (const auto& [key, value] : counts) {
         qint64 stated = 0;
         if (!Count(summary[key], &stated) || stated != value)
