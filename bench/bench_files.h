@@ -55,7 +55,7 @@ inline bool ReadAll(const std::string& path, std::string* bytes)
     return true;
 }
 
-// A request for source (an absolute path) with the given items, by default all 48 in the
+// A request for source (an absolute path) with the given items, by default all of them in the
 // program's order, and the default limits.
 inline void FillRequest(AnalysisRequest* request, const std::string& source, const uint32_t* items = ItemOrder.data(),
                         int count = kItemCount)

@@ -1,4 +1,4 @@
-// Throughput benchmark of the full 48-item analysis on generated C files of 10,000 and
+// Throughput benchmark of the full analysis (every item) on generated C files of 10,000 and
 // 100,000 lines (fixed seed), beside the floor the design allows: the source read three
 // times and the token file once per item, byte by byte. Also counts heap allocations
 // during an analysis (a malloc hook; those made inside fopen are counted apart) and the

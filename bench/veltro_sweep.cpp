@@ -1,5 +1,5 @@
 // Analyses each named file the way the program does: copied into a private temporary
-// folder, all 48 items in the program's order. Prints one line per file:
+// folder, every item in the program's order. Prints one line per file:
 //   <status> <milliseconds> <path>
 // With --each, every item also runs alone and its time is printed ("item <n> <ms>"), to
 // find the item that makes a file slow. With --out FOLDER, the result file, the rewritten

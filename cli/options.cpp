@@ -60,7 +60,6 @@ const char kUsageTail[] =
 namespace {
 
 const int kMaxJobs = 256;
-const double kMaxTimeoutSeconds = 86400;  // a day
 
 bool ParseInt(const QString& text, int32_t* value)
 {
@@ -292,16 +291,6 @@ const OptionRow<Options> kOptionRows[] = {
 };
 
 }  // namespace
-
-bool ParseTimeoutSeconds(const QString& value, double* seconds)
-{
-    bool ok = false;
-    const double parsed = value.toDouble(&ok);
-    if (!ok || !(parsed >= 0) || parsed > kMaxTimeoutSeconds)
-        return false;
-    *seconds = parsed;
-    return true;
-}
 
 QByteArray UsageText()
 {

@@ -4,14 +4,13 @@
 
 #include "output_formats.h"
 #include "source_encoding.h"
+#include "workers.h"
 
 #include <QList>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-
-const double kDefaultTimeoutSeconds = 60;  // for one file
 
 struct Options {
     QStringList inputs;
@@ -57,9 +56,6 @@ struct Options {
 // keep names that are not UTF-8.
 bool ParseOptions(const QStringList& args, Options* options, QString* error,
                   const QList<QByteArray>& raw = QList<QByteArray>());
-
-// A --timeout value: seconds from 0 (no limit) to a day. The language server takes it too.
-bool ParseTimeoutSeconds(const QString& value, double* seconds);
 
 // The share a GitLab `parallel:` job takes: CI_NODE_INDEX (1-based) of CI_NODE_TOTAL. A job
 // without `parallel:` (no index, a total of 1) takes everything. False with *error set when the

@@ -1,6 +1,7 @@
 #include "output_file.h"
 
 #include <QFile>
+#include <cstdio>
 
 QString CollisionMessage(const QString& option, const QString& shown, const QByteArray& path,
                          const QList<Collision>& kinds)
@@ -49,4 +50,14 @@ QString CheckOutputs(const Options& options, const QList<Collision>& reads)
             return message;
     }
     return QString();
+}
+
+bool CommitOutput(std::FILE* out, bool finished, OutputFile* file, QString* reason)
+{
+    if (out == stdout)
+        return finished && std::fflush(out) == 0 && !std::ferror(out);
+    if (finished)
+        return file->Commit(reason);
+    file->Discard();
+    return false;
 }

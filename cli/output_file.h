@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <cstdio>
 
 using OutputFile = FileWriter;
 
@@ -30,5 +31,10 @@ QList<QByteArray> AllPaths(const QList<Collision>& kinds);
 // the walked ones with the settings files), the baseline it compares with and each other, and
 // whether they could be written at all. The message of the first refusal, or empty.
 QString CheckOutputs(const Options& options, const QList<Collision>& reads);
+
+// Ends a run's or a merge's output: standard output flushed, or `file` renamed into place when
+// the writer finished and discarded when it did not. False when the output was not written,
+// with the writer's reason (if any) in *reason.
+bool CommitOutput(std::FILE* out, bool finished, OutputFile* file, QString* reason);
 
 #endif

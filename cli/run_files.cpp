@@ -212,13 +212,8 @@ private:
         run_.adoption.Apply(&report);
         progress_.Clear();
         Tell(report);
-        if (!report.ok && !report.baselined)
-            ++totals_.errors;
-        totals_.findings += report.findings - report.hidden;
-        if (BelowScore(report, options_.failUnder)) {
-            ++totals_.belowScore;
+        if (totals_.Add(report, options_.failUnder))
             PrintError(BelowScoreText(report, options_.failUnder));
-        }
         if (!run_.format.Needs(kNeedsResultText) && report.ok)
             report.resultText.clear();  // only an error shows it
         waiting_[static_cast<size_t>(index)] = std::move(report);

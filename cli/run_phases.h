@@ -41,10 +41,7 @@ struct RunState {
 };
 
 // What the analysis leaves for the report's end.
-struct RunTotals {
-    int errors = 0;
-    int64_t findings = 0;
-    int belowScore = 0;  // files scoring under --fail-under
+struct RunTotals : RunCounts {
     long peakKb = 0;
     int jobs = 0;
     double started = 0;

@@ -33,13 +33,7 @@ int FinishReport(RunState* run, const RunTotals& totals)
     std::FILE* out = run->out;
     const bool finished = !run->writer || run->writer->Finish();
     QString reason;
-    bool written = false;
-    if (out == stdout)
-        written = finished && std::fflush(out) == 0 && !std::ferror(out);
-    else if (finished)
-        written = run->outputFile.Commit(&reason);
-    else
-        run->outputFile.Discard();
+    const bool written = CommitOutput(out, finished, &run->outputFile, &reason);
     if (run->options.stats) {
         rusage self, children;
         getrusage(RUSAGE_SELF, &self);

@@ -5,6 +5,7 @@
 #include "inifile.h"
 #include "report.h"
 #include "settings_file.h"
+#include "severity.h"
 #include "source_text.h"
 #include "suppress.h"
 
@@ -15,7 +16,6 @@ using nlohmann::json;
 
 namespace {
 
-enum Severity { kInformation = 3, kHint = 4 };
 enum Tag { kUnnecessary = 1 };
 
 json Note(int line, const QString& message, int severity, const QList<int>& lengths)

@@ -2,15 +2,12 @@
 
 #include "report.h"
 #include "resultfile.h"
+#include "severity.h"
 
 #include <QStringList>
 #include <algorithm>
 
 using nlohmann::json;
-
-namespace {
-enum Severity { kError = 1, kWarning = 2 };
-}
 
 QList<int> LineLengths(const std::string& text)
 {

@@ -2,6 +2,7 @@
 
 #include "findings.h"
 #include "next_steps.h"
+#include "severity.h"
 #include "text_encoding.h"
 #include "text_sync.h"
 
@@ -374,7 +375,7 @@ void Server::Start(const std::string& uri, Document& document)
             // The runner leaves such a file out with the reason; so does the editor.
             json refused = WithNotices(json::array(), {}, facts.text);
             refused.push_back({{"range", LineRange(0, LineLengths(facts.text))},
-                               {"severity", 1},
+                               {"severity", kError},
                                {"source", "veltro"},
                                {"message", setup.error.toStdString()}});
             Deliver(uri, document, refused, document.version);

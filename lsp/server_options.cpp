@@ -1,7 +1,7 @@
 #include "server_options.h"
 
 #include "option_table.h"
-#include "options.h"
+#include "workers.h"
 
 namespace {
 

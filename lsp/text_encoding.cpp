@@ -1,5 +1,6 @@
 #include "text_encoding.h"
 
+#include "severity.h"
 #include "source_encoding.h"
 
 #include <QString>
@@ -100,7 +101,6 @@ nlohmann::json WithNotices(nlohmann::json diagnostics, const QStringList& notice
     // Positions count UTF-16 units, the protocol's default.
     const auto length =
         static_cast<int>(QString::fromUtf8(firstLine.data(), static_cast<qsizetype>(firstLine.size())).size());
-    const int kInformation = 3;
     for (const QString& notice : notices)
         diagnostics.push_back(
             {{"range", {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", length}}}}},

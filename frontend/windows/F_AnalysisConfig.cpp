@@ -179,7 +179,7 @@ void F_AnalysisConfig::Command17_Click()
         const int begin = ItemGroupStart[group];
         for (int i = begin; i < ItemGroupStart[group + 1]; ++i)
             ticked[i - begin] = check_[i]->isChecked();
-        settings_.SaveGroupEnabled(group, ticked);
+        settings_.SaveGroupEnabled(group, ticked, ItemGroupStart[group + 1] - begin);
         if (group == 0 && !settings_.SaveLimits(text1_->text(), combo7_->currentText(), text99_->text())) {
             // What was stored so far stays stored; the rest keeps its old value.
             ShowMessage(QStringLiteral("解析項目の設定に失敗しました"), QStringLiteral("警告メッセージ"),

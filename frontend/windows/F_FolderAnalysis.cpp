@@ -2,6 +2,7 @@
 
 #include "analysis_run.h"
 #include "file_names.h"
+#include "json_report_keys.h"
 #include "message.h"
 #include "scoring.h"
 #include "settings.h"
@@ -72,8 +73,8 @@ public:
 // The file's name as the file system's bytes, relative to the folder analysed.
 QByteArray PathBytes(const QJsonObject& file)
 {
-    const QString bytes = file.value(QStringLiteral("pathBytes")).toString();
-    return bytes.isEmpty() ? file.value(QStringLiteral("path")).toString().toUtf8()
+    const QString bytes = file.value(JsonKey::kPathBytes).toString();
+    return bytes.isEmpty() ? file.value(JsonKey::kPath).toString().toUtf8()
                            : QByteArray::fromPercentEncoding(bytes.toLatin1());
 }
 
@@ -367,22 +368,22 @@ F_FolderAnalysis::ParsedReport F_FolderAnalysis::ReadReport(const QString& path)
         parsed.why = error.errorString();
         return parsed;
     }
-    const QJsonArray files = document.object().value(QStringLiteral("files")).toArray();
+    const QJsonArray files = document.object().value(JsonKey::kFiles).toArray();
     parsed.rows.reserve(static_cast<size_t>(files.size()));
     for (const QJsonValue& value : files) {
         const QJsonObject entry = value.toObject();
         Row row;
-        row.path = entry.value(QStringLiteral("path")).toString();
+        row.path = entry.value(JsonKey::kPath).toString();
         row.bytes = PathBytes(entry);
-        row.settings = entry.value(QStringLiteral("settings")).toString();
-        row.message = entry.value(QStringLiteral("message")).toString();
-        row.ok = entry.value(QStringLiteral("status")).toString() == QLatin1String("ok");
-        row.score = entry.value(QStringLiteral("score")).toInt();
-        for (const QJsonValue& item : entry.value(QStringLiteral("items")).toArray())
-            row.ng += item.toObject().value(QStringLiteral("count")).toInteger();
-        const QJsonArray axes = entry.value(QStringLiteral("axes")).toArray();
+        row.settings = entry.value(JsonKey::kSettings).toString();
+        row.message = entry.value(JsonKey::kMessage).toString();
+        row.ok = entry.value(JsonKey::kStatus).toString() == JsonKey::kStatusOk;
+        row.score = entry.value(JsonKey::kScore).toInt();
+        for (const QJsonValue& item : entry.value(JsonKey::kItems).toArray())
+            row.ng += item.toObject().value(JsonKey::kCount).toInteger();
+        const QJsonArray axes = entry.value(JsonKey::kAxes).toArray();
         for (int axis = 0; axis < AXIS_COUNT && axis < axes.size(); ++axis)
-            row.axes[static_cast<size_t>(axis)] = axes[axis].toObject().value(QStringLiteral("value")).toInt();
+            row.axes[static_cast<size_t>(axis)] = axes[axis].toObject().value(JsonKey::kValue).toInt();
         parsed.rows.push_back(std::move(row));
     }
     parsed.ok = true;

@@ -1,9 +1,10 @@
 #include "F_Source.h"
 #include "analysis_run.h"
 #include "file_names.h"
+#include "file_policy.h"
 
 #include "message.h"
-#include "tables.h"
+#include "settings.h"
 #include "window_findings.h"
 #include "window_help.h"
 #include "window_layout.h"
@@ -69,7 +70,11 @@ QString FirstUnencodable(const QString& text, SourceEncoding encoding)
 
 }  // namespace
 
-F_Source::F_Source(Settings& settings, QWidget* parent) : QDialog(parent), settings_(settings)
+F_Source::F_Source(Settings& settings, const QString& shown, const QByteArray& path, QWidget* parent)
+    : QDialog(parent),
+      settings_(settings),
+      shown_(shown),
+      path_(path)
 {
     setObjectName(QStringLiteral("F_Source"));
     setWindowTitle(QStringLiteral("Veltro/ソースファイル"));
@@ -132,7 +137,7 @@ F_Source::F_Source(Settings& settings, QWidget* parent) : QDialog(parent), setti
     MakeResizable(this, "F_Source");
 
     // Form_Load
-    label2_->setText(SourceFilePath);
+    label2_->setText(shown_);
 }
 
 bool F_Source::LoadSourceFile(const QString& path)
@@ -222,7 +227,7 @@ bool F_Source::MayClose(bool exiting)
 {
     if (!richTextBox1_->document()->isModified())
         return true;
-    switch (ShowMessage(QStringLiteral("ファイルは変更されています。保存しますか？\n%1").arg(SourceFilePath),
+    switch (ShowMessage(QStringLiteral("ファイルは変更されています。保存しますか？\n%1").arg(shown_),
                         QStringLiteral("確認メッセージ"), MessageIcon::Question, MessageButtons::SaveDiscardCancel)) {
     case MessageAnswer::Save:
         if (!SaveNow())
@@ -259,7 +264,7 @@ void F_Source::Command2_Click()
 bool F_Source::SaveNow()
 {
     BusyPointer busy;
-    const QString failure = WriteBack(SourcePathBytes());
+    const QString failure = WriteBack(path_);
     busy.Restore();
     if (!failure.isEmpty()) {
         ShowMessage(failure, QStringLiteral("エラーメッセージ"), MessageIcon::Critical);

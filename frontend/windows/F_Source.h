@@ -21,7 +21,9 @@ class F_Source : public QDialog {
     Q_OBJECT
 public:
     // The findings it marks are those of the last run of `settings`, which a save may repeat.
-    explicit F_Source(Settings& settings, QWidget* parent = nullptr);
+    // `shown` is the user's file as the window names it, `path` the same as the file system's
+    // bytes, which a save writes back to.
+    F_Source(Settings& settings, const QString& shown, const QByteArray& path, QWidget* parent = nullptr);
 
     // The opener's part of a jump: loads the file as plain text in the encoding the analysis
     // assumed (shown beside the buttons), remembers its line ends and gives the whole text ten tab stops
@@ -67,6 +69,8 @@ private:
     bool SaveNow();
 
     Settings& settings_;
+    QString shown_;
+    QByteArray path_;
     QLabel* label2_;
     QLabel* encodingLabel_;
     SourceEdit* richTextBox1_;

@@ -7,8 +7,8 @@
 #include "F_FolderAnalysis.h"
 #include "F_Source.h"
 #include "F_Version.h"
-#include "analysis_run.h"
 #include "message.h"
+#include "program_run.h"
 #include "tables.h"
 #include "window_modal.h"
 #include "window_widgets.h"
@@ -66,7 +66,7 @@ void OpenDetailWindow(QWidget* parent, Settings& settings, int16_t itemNo)
 void OpenSourceViewer(QWidget* parent, Settings& settings, int32_t line)
 {
     BusyPointer busy;
-    F_Source viewer(settings, parent);
+    F_Source viewer(settings, SourceFilePath, SourcePathBytes(), parent);
     if (!viewer.LoadSourceFile(SourcePathBytes())) {
         busy.Restore();
         ShowMessage(QStringLiteral("ソースファイルを開けませんでした。\n%1").arg(SourceFilePath),

@@ -1,8 +1,8 @@
 #include "window_rerun.h"
 
-#include "analysis_run.h"
 #include "file_names.h"
 #include "message.h"
+#include "program_run.h"
 #include "resultfile.h"
 #include "tables.h"
 #include "window_widgets.h"

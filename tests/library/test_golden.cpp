@@ -1,4 +1,4 @@
-// One realistic source run through all 48 items, compared with a result file derived by
+// One realistic source run through every item, compared with a result file derived by
 // hand from the item rules. The fixture is built so that every item finds something:
 // its first line is code (67), its last line a bare "}" (95), about one line in eight is
 // a comment (7), and two continued #define lines leave a "}" and a ")" in the code
@@ -8,6 +8,7 @@
 // directives indented with blanks and with a TAB.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,12 @@ TEST(Golden, AllItemsOnOneRealisticSource)
         EXPECT_EQ(run.counts[i], ExpectedCounts[i]) << "item " << AllItemsInOrder[i];
         EXPECT_GT(run.counts[i], 0) << "item " << AllItemsInOrder[i] << " never triggered";
     }
-    EXPECT_EQ(run.result, expected);
+    // After a deliberate change, VELTRO_WRITE_GOLDEN=1 writes the result file again (CP932, CR LF,
+    // as the library writes it); the diff is then read line by line before it is committed.
+    if (std::getenv("VELTRO_WRITE_GOLDEN") != nullptr)
+        WriteFileBytes(FixtureFolder + "expected_AnalysisResult.txt", run.result);
+    else
+        EXPECT_EQ(run.result, expected);
 }
 
 }  // namespace

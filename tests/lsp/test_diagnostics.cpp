@@ -1,6 +1,7 @@
 // The editor's side of a finding: the golden fixture's result as diagnostics, failures as one
 // error, and the editor's text as the analysis reads it.
 #include "findings.h"
+#include "item_catalog.h"
 #include "sjis.h"
 #include "text_encoding.h"
 
@@ -63,7 +64,7 @@ TEST(Diagnostics, EveryFindingOfTheGoldenFixtureOnItsLine)
     const std::string text = GoldenText();
     const json diagnostics = DiagnosticsFor(outcome, text, kHelp);
     ASSERT_EQ(static_cast<size_t>(ngLines), diagnostics.size());
-    ASSERT_GT(ngLines, 48);
+    ASSERT_GT(ngLines, kItemCount);
 
     // Every link lands on a paragraph the delivered help page has.
     const QString help = QString::fromUtf8(ReadFile(QStringLiteral(VELTRO_HELP_PAGE)));

@@ -4,6 +4,7 @@
 #define VELTRO_CORE_TEST_SUPPORT_H
 
 #include "message.h"
+#include "program_run.h"
 #include "sjis.h"
 #include "tables.h"
 

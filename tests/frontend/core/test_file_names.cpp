@@ -1,5 +1,6 @@
 // Names as the file system's bytes: how they are shown, listed, made absolute and replaced.
 #include "file_names.h"
+#include "file_policy.h"
 
 #include <QDir>
 #include <QTemporaryDir>

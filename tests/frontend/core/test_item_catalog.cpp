@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QString>
 #include <set>
@@ -79,6 +80,27 @@ TEST(ItemCatalog, BuiltInCaptionsKeepTheirExactText)
     };
     for (const auto& c : cases)
         EXPECT_STREQ(FindItem(c.item)->caption, c.caption) << c.item;
+}
+
+// The documents that are not written by the build state the number of items in words; adding an
+// item without them fails here (the package description and man pages take it from the build).
+TEST(ItemCatalog, DocumentsStateTheItemCount)
+{
+    const struct {
+        const char* file;  // from the source tree's top
+        const char* text;  // %1: the count
+    } cases[] = {
+        {"README.md", "runs up to %1 numbered analysis items"},
+        {"README.md", "full %1-item analysis"},
+        {"frontend/app/help/index.html", "%1 の「解析項目」"},
+        {"frontend/app/help/index.html", "%1 項目すべて"},
+    };
+    for (const auto& c : cases) {
+        QFile file(QStringLiteral(VELTRO_FIXTURES "/../../") + QLatin1String(c.file));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.file;
+        const QString text = QString::fromUtf8(file.readAll()).simplified();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.text).arg(kItemCount))) << c.file << ": " << c.text;
+    }
 }
 
 }  // namespace

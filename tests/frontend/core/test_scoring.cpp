@@ -1,4 +1,5 @@
 #include "advice.h"
+#include "item_catalog.h"
 #include "scoring.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ std::vector<int> Axes(const ScoreResult& result)
 TEST(ScoringRule, FortyEightItemsRoundEveryStepHalfToEven)
 {
     auto weights = std::make_unique<Weights>();
-    auto request = Listed(48);
+    auto request = Listed(kItemCount);
     request->ItemNo[10] = 62;
     request->NgCount[10] = 3;
     request->ItemNo[30] = 164;
@@ -85,7 +86,7 @@ TEST(ScoringRule, ManyFindingsSubtractFloorOfTMinusOneOverN)
     const std::pair<int, int> cases[] = {{0, 100}, {1, 100}, {2, 100}, {48, 100},
                                          {49, 99}, {96, 99}, {97, 98}, {4801, 0}};
     for (const auto& [total, expected] : cases) {
-        auto request = Listed(48);
+        auto request = Listed(kItemCount);
         request->NgCount[47] = total;
         const ScoreResult result = ComputeScore(*request, weights->table);
         EXPECT_EQ(Axes(result), std::vector<int>(6, expected)) << "T = " << total;
@@ -96,7 +97,7 @@ TEST(ScoringRule, ManyFindingsSubtractFloorOfTMinusOneOverN)
 TEST(ScoringRule, TotalsBeyondSixteenBitsStillLowerTheAxes)
 {
     auto weights = std::make_unique<Weights>();
-    auto request = Listed(48);
+    auto request = Listed(kItemCount);
     request->NgCount[0] = 30000;
     request->NgCount[1] = 30000;  // T = 60000 would wrap a 16-bit total to a negative number
     const ScoreResult result = ComputeScore(*request, weights->table);
@@ -156,7 +157,7 @@ TEST(ScoringRule, NoFindingsGiveOneHundredEverywhere)
 {
     auto weights = std::make_unique<Weights>();
     weights->Set(1000, {9, 9, 9, 9, 9, 9});
-    const ScoreResult result = ComputeScore(*Listed(48), weights->table);
+    const ScoreResult result = ComputeScore(*Listed(kItemCount), weights->table);
     EXPECT_EQ(Axes(result), std::vector<int>(6, 100));
     EXPECT_EQ(result.score, 100);
 }

@@ -364,14 +364,30 @@ TEST_F(SaveSettingsTest, SavesOnePageToTablesAndFile)
 {
     WriteSettings(SettingsText());
     ASSERT_TRUE(LoadSettings());
-    const bool cleared[12] = {};
-    SaveGroupEnabled(4, cleared);  // "ライブラリ関数"
+    const bool cleared[kItemCount] = {};
+    ASSERT_TRUE(SaveGroupEnabled(4, cleared, ItemGroupStart[5] - ItemGroupStart[4]));  // "ライブラリ関数"
     for (int i = ItemGroupStart[4]; i < ItemGroupStart[5]; ++i)
         EXPECT_EQ(0, ItemEnabled[ItemOrder[i]]);
     EXPECT_EQ(1, ItemEnabled[62]);
     EXPECT_EQ(QStringLiteral("0"), GetIniString("CONFIG", "C00164"));
     EXPECT_EQ(QStringLiteral("1"), GetIniString("CONFIG", "C00062"));
     EXPECT_TRUE(recorder.messages.empty());
+}
+
+// A page of another size than the dialog's is refused whole: nothing read past its end, nothing
+// stored or written.
+TEST_F(SaveSettingsTest, RefusesAPageOfAnotherSize)
+{
+    WriteSettings(SettingsText());
+    ASSERT_TRUE(LoadSettings());
+    const bool cleared[kItemCount + 1] = {};
+    const int size = ItemGroupStart[5] - ItemGroupStart[4];
+    for (int count : {0, size - 1, size + 1}) {
+        EXPECT_FALSE(SaveGroupEnabled(4, cleared, count)) << count;
+        EXPECT_EQ(1, ItemEnabled[164]) << count;
+        EXPECT_EQ(QStringLiteral("1"), GetIniString("CONFIG", "C00164")) << count;
+    }
+    EXPECT_FALSE(SaveGroupEnabled(kItemPageCount, cleared, 0));
 }
 
 TEST_F(SaveSettingsTest, StopsAtALimitThatDoesNotConvertWithoutWritingLimits)

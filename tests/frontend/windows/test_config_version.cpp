@@ -6,6 +6,7 @@
 #include "F_Version.h"
 #include "analysis_run.h"
 #include "inifile.h"
+#include "item_catalog.h"
 #include "resultfile.h"
 #include "settings.h"
 #include "window_hooks.h"
@@ -383,7 +384,13 @@ private slots:
         std::vector<uint32_t> listed;
         for (int i = 0; Request.ItemNo[i] != 0; ++i)
             listed.push_back(Request.ItemNo[i]);
-        QCOMPARE(listed.size(), size_t(45));
+        // Every catalogued item in request order but 62 and those of the page cleared.
+        const int clearedPage = FindItem(150)->page;
+        std::vector<uint32_t> expected;
+        for (const ItemEntry& entry : kItemCatalog)
+            if (entry.number != 62 && entry.page != clearedPage)
+                expected.push_back(static_cast<uint32_t>(entry.number));
+        QVERIFY(listed == expected);
         for (uint32_t item : {62u, 124u, 150u})
             QVERIFY(std::find(listed.begin(), listed.end(), item) == listed.end());
         QCOMPARE(Request.LineLengthLimit, 80);

@@ -91,7 +91,7 @@ class DetailSourceTest : public QObject {
     {
         SourceFilePath = UserFile(name);
         WriteBytes(SourceFilePath, bytes);
-        viewer.reset(new F_Source(ProgramSettings));
+        viewer.reset(new F_Source(ProgramSettings, SourceFilePath, SourcePathBytes()));
         if (!viewer->LoadSourceFile(SourceFilePath))
             qWarning("viewer did not load");
         return viewer->findChild<QTextEdit*>("RichTextBox1");

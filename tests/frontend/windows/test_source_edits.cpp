@@ -46,7 +46,7 @@ class SourceEditsTest : public QObject {
     {
         SourceFilePath = ProgramFolder + "/src/user.c";
         WriteBytes(SourceFilePath, bytes);
-        viewer.reset(new F_Source(ProgramSettings));
+        viewer.reset(new F_Source(ProgramSettings, SourceFilePath, SourcePathBytes()));
         if (!viewer->LoadSourceFile(SourceFilePath))
             qWarning("viewer did not load");
         viewer->ShowFindings();

@@ -84,10 +84,10 @@ private slots:
 
     void AFullListGivesOneRowPerItemAndAScoreOfAHundredWithoutFindings()
     {
-        for (int position = 0; position < 48; ++position)
+        for (int position = 0; position < kItemCount; ++position)
             Request.ItemNo[position] = 1 + position, Request.NgCount[position] = 0;
         F_AnalysisResult2 summary(ProgramSettings, QStringLiteral("a.c"));
-        QCOMPARE(Child<QTableWidget>(&summary, "MSHFlexGrid1")->rowCount(), 48);
+        QCOMPARE(Child<QTableWidget>(&summary, "MSHFlexGrid1")->rowCount(), kItemCount);
         QCOMPARE(Child<QLabel>(&summary, "Label4")->text(), QStringLiteral("100"));
     }
 

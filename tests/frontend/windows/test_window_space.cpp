@@ -44,7 +44,7 @@ std::vector<WindowCase> Windows()
         {"settings", [] { return new F_AnalysisConfig(ProgramSettings); }, "SSTab1"},
         {"summary", [] { return new F_AnalysisResult2(ProgramSettings, QStringLiteral("sample.c")); }, "MSHFlexGrid1"},
         {"detail", [] { return new F_AnalysisResult(ProgramSettings, DetailItemNo); }, "List1"},
-        {"viewer", [] { return new F_Source(ProgramSettings); }, "RichTextBox1"},
+        {"viewer", [] { return new F_Source(ProgramSettings, SourceFilePath, SourcePathBytes()); }, "RichTextBox1"},
         {"chart", [] { return new F_Chart(ProgramSettings, AxisScore); }, "Picture1"},
         {"version", [] { return new F_Version; }, "Label1"},
         {"folder", [] { return new F_FolderAnalysis(ProgramSettings, ProgramFolder); }, "Grid1"},
@@ -120,13 +120,13 @@ private slots:
         env.ShowPlainly(&summary);
         auto* grid = summary.findChild<QTableWidget*>("MSHFlexGrid1");
         const int rows = VisibleRows(grid);
-        QVERIFY(rows < 48);
+        QVERIFY(rows < kItemCount);
         const int names = grid->columnWidth(2);
         summary.resize(summary.width() + 200, summary.height() + 20 * grid->rowHeight(0));
         QTRY_VERIFY(VisibleRows(grid) >= rows + 20);
         QCOMPARE(grid->columnWidth(2), names + 200);  // the names take the new width
-        summary.resize(summary.width(), summary.height() + 48 * grid->rowHeight(0));
-        QTRY_COMPARE(VisibleRows(grid), 48);
+        summary.resize(summary.width(), summary.height() + kItemCount * grid->rowHeight(0));
+        QTRY_COMPARE(VisibleRows(grid), kItemCount);
     }
 
     void SizesAndPlacesAreRememberedPerWindow()

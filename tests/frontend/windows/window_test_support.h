@@ -5,8 +5,8 @@
 #ifndef VELTRO_WINDOW_TEST_SUPPORT_H
 #define VELTRO_WINDOW_TEST_SUPPORT_H
 
-#include "analysis_run.h"
 #include "message.h"
+#include "program_run.h"
 #include "sjis.h"
 #include "tables.h"
 #include "window_help.h"
