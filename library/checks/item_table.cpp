@@ -14,7 +14,7 @@ ItemSlots Table;
 // only more slowly.
 const char* const SearchedWords[] = {
     "if",    "for",    "do",     "switch",   "memset", "malloc", "calloc", "realloc",
-    "float", "strcpy", "mktemp", "vfprintf", "gets",   "scanf",  "strcat", "strcmp",
+    "float", "strcpy", "mktemp", "vfprintf", "gets",   "scanf",  "strcat", "strcmp", "goto",
 };
 const IndexedWords Searched(SearchedWords, sizeof SearchedWords / sizeof SearchedWords[0]);
 

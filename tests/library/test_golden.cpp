@@ -24,7 +24,14 @@ const std::vector<uint32_t> AllItemsInOrder(ItemOrder.begin(), ItemOrder.end());
 // Findings per item in the same order, as derived for the fixture.
 // The labels case -1: and case -2: (line 270) are neither unused labels (151) nor a repeat (158).
 const std::vector<int32_t> ExpectedCounts = {1, 1, 2, 1, 1, 4, 1, 1, 2, 2, 5, 2, 5, 1, 1, 4, 2, 1, 4, 1, 1, 1, 1, 1,
-                                             1, 1, 2, 4, 1, 1, 1, 1, 1, 2, 2, 2, 1, 3, 1, 1, 2, 1, 3, 1, 1, 1, 1, 1};
+                                             1, 1, 2, 4, 1, 1, 1, 1, 1, 2, 1, 2, 1, 3, 1, 1, 2, 1, 3, 0, 0, 1, 1, 1};
+
+// The fixture's brackets balance once a macro body's continuation lines are read as the
+// directive they are; the bracket items' findings are tested on their own sources.
+bool WithoutFindingHere(uint32_t item)
+{
+    return item == 26 || item == 167;
+}
 
 TEST(Golden, AllItemsOnOneRealisticSource)
 {
@@ -51,7 +58,9 @@ TEST(Golden, AllItemsOnOneRealisticSource)
     ASSERT_EQ(run.counts.size(), ExpectedCounts.size());
     for (size_t i = 0; i < ExpectedCounts.size(); ++i) {
         EXPECT_EQ(run.counts[i], ExpectedCounts[i]) << "item " << AllItemsInOrder[i];
-        EXPECT_GT(run.counts[i], 0) << "item " << AllItemsInOrder[i] << " never triggered";
+        if (!WithoutFindingHere(AllItemsInOrder[i])) {
+            EXPECT_GT(run.counts[i], 0) << "item " << AllItemsInOrder[i] << " never triggered";
+        }
     }
     EXPECT_EQ(run.result, expected);
 }

@@ -144,7 +144,7 @@ TEST(Tokenizer, ContinuedLiterals)
          "(s)$ (=)$ (\"a\\\r\nb\\\r\nc)$ (x)$ (;)$ \r\n(y)$ (;)$ \r\n"},
         {"CR LF line ends", "s = \"ab\\\r\ncd\";\r\n", 0, "(s)$ (=)$ (\"ab\\\r\ncd)$ (;)$ \r\n"},
         {"put back after an operator", "s =\"ab\\\ncd\";\n", 0, "(s)$ (=)$ (\"ab\\\r\ncd)$ (;)$ \r\n"},
-        {"continued at the end of the file", "s = \"ab\\\n", 0, "(s)$ (=)$ (\"ab\\\r\n)$ "},
+        {"continued at the end of the file", "s = \"ab\\\n", 0, "(s)$ (=)$ (\"ab\\)$ \r\n"},
         {"no backslash: still refused", "s = \"ab\ncd\";\n", 1, ""},
         {"an escaped backslash does not continue", "s = \"ab\\\\\ncd\";\n", 1, ""},
         {"continued, then unterminated", "s = \"ab\\\ncd;\n", 1, ""},
