@@ -28,8 +28,11 @@ bool EndsInBackslash(const std::string& line)
     return backslash;
 }
 
-// Whether a condition is the literal 0, maybe in parentheses, comments and blanks aside.
-bool IsZero(std::string condition)
+// What a condition says on its face: the literal 0, a nonzero number, or anything else
+// (comments, blanks and outer parentheses aside).
+enum Condition { ZERO, NONZERO, OTHER };
+
+Condition ConditionOf(std::string condition)
 {
     const size_t line = condition.find("//");
     if (line != std::string::npos)
@@ -40,20 +43,39 @@ bool IsZero(std::string condition)
     }
     std::string bare;
     for (char c : condition)
-        if (!IsBlank(c) && c != '\r')
+        if (!IsBlank(c) && c != '\r' && c != '\\')
             bare += c;
     while (bare.size() >= 2 && bare.front() == '(' && bare.back() == ')')
         bare = bare.substr(1, bare.size() - 2);
-    return bare == "0";
+    if (bare.empty() || bare.find_first_not_of("0123456789") != std::string::npos)
+        return OTHER;
+    return bare.find_first_not_of('0') == std::string::npos ? ZERO : NONZERO;
 }
 
-// One open conditional: whether the code around it is read, whether one of its
-// alternatives has been taken, and whether the current one is read.
-struct Conditional {
-    bool outerLive;
-    bool taken;
-    bool live;
+// One alternative of a conditional: its condition and the lines of its body, from first
+// up to (not including) the directive that ends it.
+struct Alternative {
+    Condition condition;
+    int32_t first;
+    int32_t end;
 };
+
+// The alternative read: the first whose condition is a nonzero number; else of those not
+// the literal 0, the one with the most lines (the first of equals), which holds most of the
+// code whatever the configuration is; none when all are 0.
+int Chosen(const std::vector<Alternative>& alternatives)
+{
+    int chosen = -1;
+    for (size_t i = 0; i < alternatives.size(); ++i) {
+        const Alternative& a = alternatives[i];
+        if (a.condition == NONZERO)
+            return static_cast<int>(i);
+        if (a.condition == OTHER &&
+            (chosen < 0 || a.end - a.first > alternatives[chosen].end - alternatives[chosen].first))
+            chosen = static_cast<int>(i);
+    }
+    return chosen;
+}
 
 // Where a line leaves the text that a "#" could start a directive in: a block comment or a
 // continued literal carries over to the next line.
@@ -103,12 +125,26 @@ Context AfterLine(const std::string& line, Context context)
     return context == BLOCK_COMMENT ? BLOCK_COMMENT : CODE;
 }
 
+// Follows the conditionals; each one, once closed, marks the lines of the alternatives not
+// read. An alternative inside one not read is marked with it.
 struct Marker {
-    std::vector<Conditional> open;
-    bool Live() const { return open.empty() || open.back().live; }
+    std::vector<std::vector<Alternative>> open;
+    NotCodeLines* lines;
 
-    // Follows the directive that starts at text (just after its "#").
-    void Directive(const std::string& text)
+    void Close(int32_t line)
+    {
+        std::vector<Alternative>& alternatives = open.back();
+        alternatives.back().end = line;
+        const int chosen = Chosen(alternatives);
+        for (size_t i = 0; i < alternatives.size(); ++i)
+            if (static_cast<int>(i) != chosen)
+                for (int32_t n = alternatives[i].first; n < alternatives[i].end; ++n)
+                    lines->of[static_cast<size_t>(n)] = 1;
+        open.pop_back();
+    }
+
+    // Follows the directive on line (text starts just after its "#").
+    void Directive(const std::string& text, int32_t line)
     {
         size_t p = 0;
         while (p < text.size() && IsBlank(text[p]))
@@ -119,22 +155,14 @@ struct Marker {
         const std::string name = text.substr(p, end - p);
         const std::string rest = text.substr(end);
         if (name == "if" || name == "ifdef" || name == "ifndef") {
-            const bool dead = name == "if" && IsZero(rest);
-            const bool outer = Live();
-            open.push_back(Conditional{outer, !dead, outer && !dead});
+            open.push_back({Alternative{name == "if" ? ConditionOf(rest) : OTHER, line + 1, line + 1}});
         } else if (open.empty()) {
             // An #elif, #else or #endif without its #if changes nothing.
-        } else if (name == "elif") {
-            Conditional& c = open.back();
-            const bool take = !c.taken && !IsZero(rest);
-            c.live = c.outerLive && take;
-            c.taken = c.taken || take;
-        } else if (name == "else") {
-            Conditional& c = open.back();
-            c.live = c.outerLive && !c.taken;
-            c.taken = true;
+        } else if (name == "elif" || name == "else") {
+            open.back().back().end = line;
+            open.back().push_back(Alternative{name == "elif" ? ConditionOf(rest) : OTHER, line + 1, line + 1});
         } else if (name == "endif") {
-            open.pop_back();
+            Close(line);
         }
     }
 };
@@ -153,8 +181,9 @@ bool MarkNotCodeLines(const char* source, NotCodeLines* lines)
         text.append(buffer, n);
     std::fclose(file);
 
-    Marker marker;
+    Marker marker{{}, lines};
     lines->of.push_back(0);  // line 0 is none
+    int32_t lineNo = 0;
     bool continued = false;  // the line before ended a directive line with a backslash
     Context context = CODE;  // at the line's start
     for (size_t start = 0; start < text.size();) {
@@ -174,10 +203,14 @@ bool MarkNotCodeLines(const char* source, NotCodeLines* lines)
             ++p;
         const bool directive = continued || (context == CODE && p < line.size() && line[p] == '#');
         context = AfterLine(line, context);
+        ++lineNo;
+        lines->of.push_back(directive ? 1 : 0);
         if (directive && !continued)
-            marker.Directive(line.substr(p + 1));
-        lines->of.push_back(directive || !marker.Live() ? 1 : 0);
+            marker.Directive(line.substr(p + 1), lineNo);
         continued = directive && EndsInBackslash(line);
     }
+    // A conditional left open ends with the file.
+    while (!marker.open.empty())
+        marker.Close(lineNo + 1);
     return true;
 }

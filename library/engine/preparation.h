@@ -20,8 +20,8 @@ inline bool IsTrailByte(int c)
 
 // The lines (numbered from 1) that are no code for the items: every directive line with its
 // backslash continuations, and every line of an alternative of a conditional that is not
-// read. Of a conditional the first alternative is read, unless its condition is the literal
-// 0: then the first of the others that is not. Nested conditionals follow their alternative.
+// read. Of a conditional one alternative is read: the first whose condition is a nonzero
+// number, else the longest of those whose condition is not the literal 0.
 struct NotCodeLines {
     std::string of;  // 1 for a line that is no code
     bool Has(int32_t line) const { return line > 0 && static_cast<size_t>(line) < of.size() && of[line] != 0; }

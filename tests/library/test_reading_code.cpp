@@ -1,6 +1,6 @@
 // What is not code for an item's question is not counted: comments, literals (continued
 // ones included), directive lines with their continuations, a #if 0 branch and the
-// alternatives of a conditional that are not read. Every row is a case met on real code.
+// alternatives of a conditional that are not read (of one conditional the longest is read). Every row is a case met on real code.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -73,7 +73,11 @@ TEST(ReadingCode, DeadBranchesAndDirectiveLines)
         {"the #else of #if 0 is read", 164, "#if 0\ngets(a);\n#else\ngets(b);\n#endif\n", 1, {4}},
         {"#elif 0 is skipped too", 164, "#if 0\ngets(a);\n#elif 0\ngets(b);\n#elif B\ngets(c);\n#else\ngets(d);\n#endif\n",
          1, {6}},
-        {"the first alternative is read", 164, "#if A\ngets(a);\n#elif B\ngets(b);\n#else\ngets(c);\n#endif\n", 1, {2}},
+        {"of equal alternatives the first is read", 164, "#if A\ngets(a);\n#elif B\ngets(b);\n#else\ngets(c);\n#endif\n", 1, {2}},
+        {"the longest alternative is read", 164,
+         "#if !ENABLE_BC\n# include \"dc.c\"\n#else\nint f(void)\n{\n    gets(a);\n}\n#endif\n", 1, {6}},
+        {"a nonzero number is read, however short", 164, "#if 1\ngets(a);\n#else\nx;\ny;\ngets(b);\n#endif\n", 1, {2}},
+        {"an #elif 1 is read", 164, "#if 0\ngets(a);\n#elif 1\ngets(b);\n#else\nx;\ny;\ngets(c);\n#endif\n", 1, {4}},
         {"nested in a dead branch", 164, "#if 0\n#ifdef A\n#else\ngets(a);\n#endif\n#endif\ngets(b);\n", 1, {7}},
         {"#if 1 is read", 164, "#if 1\ngets(a);\n#endif\n", 1, {2}},
         {"a commented-out #if 0 is no directive", 164, "//#if 0\ngets(a);\n", 1, {2}},
