@@ -103,7 +103,8 @@ struct Token {
 
 bool IsText(const Token& token, const char* text)
 {
-    return static_cast<size_t>(token.length) == std::strlen(text) && std::memcmp(token.text, text, std::strlen(text)) == 0;
+    return static_cast<size_t>(token.length) == std::strlen(text) &&
+           std::memcmp(token.text, text, std::strlen(text)) == 0;
 }
 
 // The token file's bytes are gathered in OutBlock, line breaks already as CR LF, and

@@ -1,6 +1,7 @@
 // What is not code for an item's question is not counted: comments, literals (continued
 // ones included), directive lines with their continuations, a #if 0 branch and the
-// alternatives of a conditional that are not read (of one conditional the longest is read). Every row is a case met on real code.
+// alternatives of a conditional that are not read (of one conditional the longest is read). Every row is a case met on
+// real code.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -47,7 +48,8 @@ void ExpectReadings(const std::vector<ReadingCase>& cases)
 TEST(ReadingCode, CommentsAreNoCode)
 {
     const std::string manpage = "/* Manpage:\n *  /etc/hosts file.\n *  if (x == 1) strcpy(a, b);\n */\nint x;\n";
-    const std::string windowDoc = "/*\n** // first\n** if( (x--)<=0 ){\n** }\n*/\nint g(int x)\n{\n    return g(x);\n}\n";
+    const std::string windowDoc =
+        "/*\n** // first\n** if( (x--)<=0 ){\n** }\n*/\nint g(int x)\n{\n    return g(x);\n}\n";
     ExpectReadings({
         {"'* /' ends no block comment: no if", 8, manpage, 0, {}},
         {"'* /' ends no block comment: no strcpy", 36, manpage, 0, {}},
@@ -59,8 +61,11 @@ TEST(ReadingCode, CommentsAreNoCode)
         {"a / *p opens no comment", 164, "x = a / *p; gets(b);\n", 1, {1}},
         {"a goto in a comment is none", 16, "return 0; /* and goto MIME mode */\n// goto\n", 0, {}},
         {"a goto statement", 16, "/* goto */\n    goto end; goto out;\nend: ;\n", 1, {2}},
-        {"a literal is a literal, continued too", 13,
-         "/* c */\nint f(void)\n{\n    char *s = \"see\\\nx(malloc\";\n    return s[0];\n}\n", 0, {}},
+        {"a literal is a literal, continued too",
+         13,
+         "/* c */\nint f(void)\n{\n    char *s = \"see\\\nx(malloc\";\n    return s[0];\n}\n",
+         0,
+         {}},
     });
 }
 
@@ -71,11 +76,21 @@ TEST(ReadingCode, DeadBranchesAndDirectiveLines)
         {"#if 0 is not read", 164, "#if 0\ngets(b);\n#endif\ngets(c);\n", 1, {4}},
         {"#if (0) with a comment", 164, "#if (0) /* off */\ngets(b);\n#endif\n", 0, {}},
         {"the #else of #if 0 is read", 164, "#if 0\ngets(a);\n#else\ngets(b);\n#endif\n", 1, {4}},
-        {"#elif 0 is skipped too", 164, "#if 0\ngets(a);\n#elif 0\ngets(b);\n#elif B\ngets(c);\n#else\ngets(d);\n#endif\n",
-         1, {6}},
-        {"of equal alternatives the first is read", 164, "#if A\ngets(a);\n#elif B\ngets(b);\n#else\ngets(c);\n#endif\n", 1, {2}},
-        {"the longest alternative is read", 164,
-         "#if !ENABLE_BC\n# include \"dc.c\"\n#else\nint f(void)\n{\n    gets(a);\n}\n#endif\n", 1, {6}},
+        {"#elif 0 is skipped too",
+         164,
+         "#if 0\ngets(a);\n#elif 0\ngets(b);\n#elif B\ngets(c);\n#else\ngets(d);\n#endif\n",
+         1,
+         {6}},
+        {"of equal alternatives the first is read",
+         164,
+         "#if A\ngets(a);\n#elif B\ngets(b);\n#else\ngets(c);\n#endif\n",
+         1,
+         {2}},
+        {"the longest alternative is read",
+         164,
+         "#if !ENABLE_BC\n# include \"dc.c\"\n#else\nint f(void)\n{\n    gets(a);\n}\n#endif\n",
+         1,
+         {6}},
         {"a nonzero number is read, however short", 164, "#if 1\ngets(a);\n#else\nx;\ny;\ngets(b);\n#endif\n", 1, {2}},
         {"an #elif 1 is read", 164, "#if 0\ngets(a);\n#elif 1\ngets(b);\n#else\nx;\ny;\ngets(c);\n#endif\n", 1, {4}},
         {"nested in a dead branch", 164, "#if 0\n#ifdef A\n#else\ngets(a);\n#endif\n#endif\ngets(b);\n", 1, {7}},
@@ -92,8 +107,11 @@ TEST(ReadingCode, DeadBranchesAndDirectiveLines)
         {"a trail byte 0x5C continues nothing", 164, "#define X 1 // \x83\x5C\ngets(a);\n", 1, {2}},
         {"do-while (0) of a macro", 81, "#define M(x) do { \\\n    f(x); \\\n} while (0)\n", 0, {}},
         {"a do-while without ';' in code stays", 81, "void f(void)\n{\n    do { g(); } while (0)\n}\n", 1, {3}},
-        {"one case in each alternative", 158,
-         "switch (c) {\n#ifdef A\ncase 1: a(); break;\n#else\ncase 1: b(); break;\n#endif\n}\n", 0, {}},
+        {"one case in each alternative",
+         158,
+         "switch (c) {\n#ifdef A\ncase 1: a(); break;\n#else\ncase 1: b(); break;\n#endif\n}\n",
+         0,
+         {}},
         {"a duplicate case in code stays", 158, "switch (c) {\ncase 1: a(); break;\ncase 1: b(); break;\n}\n", 1, {1}},
         {"a comment in a dead branch still counts", 95, "#if 0\nx; /* c */\n#endif\nint y; // last\n", 0, {}},
     });
@@ -107,7 +125,10 @@ TEST(ReadingCode, LinesStayTrueAfterContinuedLiterals)
         {"full-width space after a continued literal", 24, "s = \"a\\\nb\";\nt = \"\x81\x40\";\n", 1, {3}},
         {"full-width space on a literal's first line", 24, "s = \"\x81\x40\\\nb\";\n", 1, {1}},
         {"full-width space on a literal's last line", 24, "s = \"a\\\n\x81\x40\";\n", 1, {2}},
-        {"last line of a file ending in a continued literal", 95,
-         "int a;\nint b;\nint c;\nint d;\nint e;\nint f;\nchar *s = \"x\\\n", 1, {7}},
+        {"last line of a file ending in a continued literal",
+         95,
+         "int a;\nint b;\nint c;\nint d;\nint e;\nint f;\nchar *s = \"x\\\n",
+         1,
+         {7}},
     });
 }
