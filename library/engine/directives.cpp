@@ -186,6 +186,7 @@ bool MarkNotCodeLines(const char* source, NotCodeLines* lines)
     int32_t lineNo = 0;
     bool continued = false;  // the line before ended a directive line with a backslash
     Context context = CODE;  // at the line's start
+    bool inDirectiveComment = false;
     for (size_t start = 0; start < text.size();) {
         size_t end = text.find('\n', start);
         const size_t next = end == std::string::npos ? text.size() : end + 1;
@@ -204,7 +205,10 @@ bool MarkNotCodeLines(const char* source, NotCodeLines* lines)
         const bool directive = continued || (context == CODE && p < line.size() && line[p] == '#');
         context = AfterLine(line, context);
         ++lineNo;
-        lines->of.push_back(directive ? 1 : 0);
+        // A block comment opened on a directive line is hidden from the reader with the
+        // line: the lines it goes on over are no code either, up to the one that ends it.
+        lines->of.push_back(directive || inDirectiveComment ? 1 : 0);
+        inDirectiveComment = (directive || inDirectiveComment) && context == BLOCK_COMMENT;
         if (directive && !continued)
             marker.Directive(line.substr(p + 1), lineNo);
         continued = directive && EndsInBackslash(line);

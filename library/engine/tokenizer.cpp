@@ -368,7 +368,8 @@ struct Tokenizer {
                 } else if (IsText(token, "/*")) {
                     comment = inBlockComment = true;
                 }
-                if (!comment && notCode != nullptr && notCode->Has(tokenLine)) {
+                // A "*/" outside a comment (one that a directive line opened) stays, as it was.
+                if (!comment && notCode != nullptr && notCode->Has(tokenLine) && !IsText(token, "*/")) {
                     for (int i = 0; i < token.length; ++i)
                         if (token.text[i] == '\n')
                             PutLineBreak(out);
