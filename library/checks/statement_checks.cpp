@@ -1,7 +1,7 @@
-// Jumps, labels and statement layout. Item 16 reads the token file as text, so a goto
-// in a comment counts too; items 85 and 151 walk tokens and know no grammar: a label is an
-// identifier that begins a statement and stands before a lone ":" that ends no case label,
-// so a bit-field (unsigned type : 4;) and an asm operand (: "=r" (r)) are none.
+// Jumps, labels and statement layout. Item 16 walks tokens, so a goto in a comment is
+// none; items 85 and 151 walk tokens and know no grammar: a label is an identifier that
+// begins a statement and stands before a lone ":" that ends no case label, so a bit-field
+// (unsigned type : 4;) and an asm operand (: "=r" (r)) are none.
 #include "lookahead.h"
 
 namespace {
@@ -24,11 +24,24 @@ struct Label {
 
 }  // namespace
 
+// A line is reported once, however many gotos it holds.
 VELTRO_ITEM(16)
 {
-    static const char* const Goto[] = {TOKEN_FRAMED("goto")};
-    return ScanTextLines(analysis, itemNo, tokenFile, Goto, 1, MARKED,
-                         "goto 文が見つかりました : ", "  goto 文は見つかりませんでした : ");
+    TextFile file;
+    if (!BeginItem(analysis, itemNo, tokenFile, &file))
+        return -1;
+    int32_t count = 0;
+    int32_t line = 1;
+    int32_t reported = 0;
+    char token[TOKEN_SIZE];
+    while (FindToken(&file, "goto", token, &line) == 0) {
+        if (line == reported)
+            continue;
+        WriteFinding(analysis, line, "goto 文が見つかりました : ");
+        reported = line;
+        ++count;
+    }
+    return FinishItem(&file, count, "  goto 文は見つかりませんでした : ");
 }
 
 VELTRO_ITEM(85)

@@ -48,12 +48,16 @@ bool SkipBlockComment(TextFile* file, double* commentLines)
 }
 
 // Byte by byte, not character by character: a trail byte 0x81 followed by 0x40 counts
-// as well. A token is reported once.
+// as well. A token is reported once, on the line of its first full-width space: a literal
+// continued over lines has been counted to its last.
 int32_t ExamineFullWidthSpace(TextFile* file, int32_t* line, char* token, int32_t* count)
 {
     for (const char* p = token; p[0] != '\0'; ++p) {
         if (static_cast<unsigned char>(p[0]) == 0x81 && p[1] == 0x40) {
-            WriteFinding(file->analysis, *line, "全角スペースが見つかりました。");
+            int32_t later = 0;
+            for (const char* q = p; *q != '\0'; ++q)
+                later += *q == '\n' ? 1 : 0;
+            WriteFinding(file->analysis, *line - later, "全角スペースが見つかりました。");
             ++*count;
             break;
         }

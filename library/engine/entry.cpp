@@ -57,7 +57,9 @@ void Analyse(Analysis* analysis, AnalysisRequest* request)
         request->Status = VELTRO_STATUS_CONVERT_FAILED;
         return;
     }
-    if (Token_Analysis(analysis, source) != 0) {
+    NotCodeLines notCode;
+    MarkNotCodeLines(intermediate, &notCode);
+    if (Token_Analysis(analysis, source, &notCode) != 0) {
         request->Status = VELTRO_STATUS_TOKENIZE_FAILED;
         return;
     }

@@ -75,14 +75,16 @@ __attribute__((noinline)) int ReadTokenText(TextFile* file, char* token, size_t 
             break;
         }
         if (c == '\n') {
-            if (line != nullptr) {
-                ++*line;
-                break;
-            }
             if (before1 == '$' && before2 == ')' && total >= 2) {
                 total -= 2;
+                if (line != nullptr)
+                    ++*line;
                 break;
             }
+            // A literal continued over lines is one token: its line breaks are counted, and
+            // what follows its inner break is still its text, never a token of its own.
+            if (line != nullptr)
+                ++*line;
         }
         if (total < kept)
             token[total] = static_cast<char>(c);

@@ -87,12 +87,25 @@ bool JoinsWith(char first, char second)
     return seconds != nullptr && second != '\0' && std::strchr(seconds, second) != nullptr;
 }
 
+// "/*", "*/" and "//" mark a comment only with nothing between their bytes, as a compiler
+// reads them: "* /" in a comment ends nothing, and "a / *p" opens no comment.
+bool IsCommentMark(char first, char second)
+{
+    return (first == '/' && (second == '*' || second == '/')) || (first == '*' && second == '/');
+}
+
 struct Token {
     const char* text;
     int length;
     bool joined;       // it took the word after it
     bool firstFailed;  // its own first word set ErrorFlag
 };
+
+bool IsText(const Token& token, const char* text)
+{
+    return static_cast<size_t>(token.length) == std::strlen(text) &&
+           std::memcmp(token.text, text, std::strlen(text)) == 0;
+}
 
 // The token file's bytes are gathered in OutBlock, line breaks already as CR LF, and
 // written a block at a time. A token is at most a line long; each of its bytes takes at
@@ -182,8 +195,15 @@ struct Tokenizer {
                         openEscape = b == '\\';
                     // A backslash that took its line's break along continues the literal on
                     // the next line, as a compiler splices the two.
-                    if (b == '\\' && At(pos - 1) == '\n' && pos == lineLength)
+                    if (b == '\\' && At(pos - 1) == '\n' && pos == lineLength) {
                         ReadContinuation();
+                        if (pos == lineLength) {
+                            // The file ends here: the break is its last line's end, and
+                            // is written as one.
+                            stop = --pos;
+                            break;
+                        }
+                    }
                 }
                 stop = pos;
             }
@@ -238,7 +258,8 @@ struct Tokenizer {
         const Word second = GetWord();
         if (second.length == 0 || ErrorFlag)
             return token;
-        if (JoinsWith(LineBuffer[first.start], LineBuffer[second.start])) {
+        if (JoinsWith(LineBuffer[first.start], LineBuffer[second.start]) &&
+            (second.start == first.start + 1 || !IsCommentMark(LineBuffer[first.start], LineBuffer[second.start]))) {
             // Both words of a pair are single operator bytes.
             Pair[0] = LineBuffer[first.start];
             Pair[1] = LineBuffer[second.start];
@@ -293,8 +314,10 @@ struct Tokenizer {
         OutBlock[OutLength++] = '\n';
     }
 
-    // Writes the tokens of every line of in to out; the error flag.
-    int Run(TextFile* out)
+    // Writes the tokens of every line of in to out; the error flag. On the lines notCode
+    // names only comments are written: the reader then hands none of their code to an item,
+    // and the items that measure comments still find every comment where it was.
+    int Run(TextFile* out, const NotCodeLines* notCode)
     {
         ErrorFlag = 0;
         lineNo = 0;
@@ -304,11 +327,16 @@ struct Tokenizer {
         // A token that starts no pair is written before that word is read, so an error in it
         // takes that token back: where it starts in OutBlock, or -1 when there is none.
         int unconfirmed = -1;
-        // A literal continued by a backslash takes its line's break along, and that break in
-        // the token ends the line in the token file: so every line keeps its number there.
+        // A literal continued by a backslash takes its line's break along; when that break
+        // is the last byte of the lines at hand, it ends the line in the token file, so
+        // every line keeps its number there.
         bool brokenInToken = false;
+        // The comments as the token reader will skip them.
+        bool inBlockComment = false;
+        bool inLineComment = false;
         if (ReadLine()) {
             for (;;) {
+                const int32_t tokenLine = lineNo;
                 const Token token = GetToken();
                 if (ErrorFlag) {
                     if (token.firstFailed && unconfirmed >= 0)
@@ -320,14 +348,34 @@ struct Tokenizer {
                     if (!brokenInToken)
                         PutLineBreak(out);
                     brokenInToken = false;
+                    inLineComment = false;
                     if (!ReadLine())
                         break;
                     continue;
                 }
                 if (token.length == 1 && token.text[0] == '\n')
                     continue;  // the line's own break is written with the empty token
+                const bool breaks = std::memchr(token.text, '\n', static_cast<size_t>(token.length)) != nullptr;
+                brokenInToken = token.text[token.length - 1] == '\n' && LinePos >= lineLength;
+                bool comment = inBlockComment || inLineComment;
+                if (inBlockComment) {
+                    inBlockComment = !IsText(token, "*/");
+                } else if (inLineComment) {
+                    // The reader's skip of a line comment ends at the first line break.
+                    inLineComment = !breaks;
+                } else if (IsText(token, "//")) {
+                    comment = inLineComment = true;
+                } else if (IsText(token, "/*")) {
+                    comment = inBlockComment = true;
+                }
+                // A "*/" outside a comment (one that a directive line opened) stays, as it was.
+                if (!comment && notCode != nullptr && notCode->Has(tokenLine) && !IsText(token, "*/")) {
+                    for (int i = 0; i < token.length; ++i)
+                        if (token.text[i] == '\n')
+                            PutLineBreak(out);
+                    continue;
+                }
                 const int start = PutToken(token, out);
-                brokenInToken = token.text[token.length - 1] == '\n';
                 if (!token.joined)
                     unconfirmed = start;
             }
@@ -354,7 +402,7 @@ void WriteTokenizeFailure(Analysis* analysis, int32_t line, TokenizeFailure fail
 
 }  // namespace
 
-int Token_Analysis(Analysis* analysis, const char* source)
+int Token_Analysis(Analysis* analysis, const char* source, const NotCodeLines* notCode)
 {
     char tokenName[512 + 8];
     std::snprintf(tokenName, sizeof tokenName, "%s_token", source);
@@ -391,7 +439,7 @@ int Token_Analysis(Analysis* analysis, const char* source)
     tokenizer.LineBuffer = static_cast<char*>(buffers);
     tokenizer.OutBlock = tokenizer.LineBuffer + tokenizer.lineSize + 1;
     tokenizer.in = &in;
-    const int error = tokenizer.Run(&out);
+    const int error = tokenizer.Run(&out, notCode);
     if (error != 0)
         WriteTokenizeFailure(analysis, tokenizer.lineNo, tokenizer.failure);
     munmap(buffers, room);

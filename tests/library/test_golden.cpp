@@ -26,7 +26,7 @@ const std::vector<uint32_t> AllItemsInOrder(ItemOrder.begin(), ItemOrder.end());
 // The labels case -1: and case -2: (line 270) are neither unused labels (151) nor a repeat (158),
 // nor are the bit-fields of lines 46 and 47; the empty braces of line 475 hold no semicolon (139).
 const std::vector<int32_t> ExpectedCounts = {1, 1, 2, 1, 1, 4, 1, 1, 2, 1, 5, 2, 5, 1, 1, 4, 2, 1, 4, 1, 1, 1, 1, 1,
-                                             1, 1, 2, 4, 1, 1, 1, 1, 1, 2, 2, 2, 1, 1, 1, 1, 2, 1, 3, 1, 1, 1, 1, 1};
+                                             1, 1, 2, 4, 1, 1, 1, 1, 1, 2, 1, 2, 1, 1, 1, 1, 2, 1, 3, 1, 1, 1, 1, 1};
 
 TEST(Golden, AllItemsOnOneRealisticSource)
 {

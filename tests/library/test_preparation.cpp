@@ -103,6 +103,14 @@ TEST(Tokenizer, TokenForms)
         {"put-back literal cut off plainly", "s = \"abc", Written({"s", "=", "\"abc"})},
         {"empty source", "", ""},
         {"tabs are blanks", "\tint\tb;\n", Written({"int", "b", ";"})},
+        // Comment marks join only when their bytes touch, as a compiler reads them.
+        {"comment marks apart stay apart", "a / *p * / b / / c\n",
+         Written({"a", "/", "*", "p", "*", "/", "b", "/", "/", "c"})},
+        // Lines that are no code keep only their comments; every line keeps its number.
+        {"a continued directive keeps no code", "#define X { \\\n  f(); /* c */ \\\n}\ny;\n",
+         Written({"//", "#", "define", "X", "{", "\\"}) + Written({"/*", "c", "*/"}) + "\r\n" + Written({"y", ";"})},
+        {"a #if 0 branch keeps its comments", "#if 0\nx; // it's\n#endif\n",
+         Written({"//", "#", "if", "0"}) + Written({"//", "it", "'", "s"}) + Written({"//", "#", "endif"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -144,7 +152,7 @@ TEST(Tokenizer, ContinuedLiterals)
          "(s)$ (=)$ (\"a\\\r\nb\\\r\nc)$ (x)$ (;)$ \r\n(y)$ (;)$ \r\n"},
         {"CR LF line ends", "s = \"ab\\\r\ncd\";\r\n", 0, "(s)$ (=)$ (\"ab\\\r\ncd)$ (;)$ \r\n"},
         {"put back after an operator", "s =\"ab\\\ncd\";\n", 0, "(s)$ (=)$ (\"ab\\\r\ncd)$ (;)$ \r\n"},
-        {"continued at the end of the file", "s = \"ab\\\n", 0, "(s)$ (=)$ (\"ab\\\r\n)$ "},
+        {"continued at the end of the file", "s = \"ab\\\n", 0, "(s)$ (=)$ (\"ab\\)$ \r\n"},
         {"no backslash: still refused", "s = \"ab\ncd\";\n", 1, ""},
         {"an escaped backslash does not continue", "s = \"ab\\\\\ncd\";\n", 1, ""},
         {"continued, then unterminated", "s = \"ab\\\ncd;\n", 1, ""},

@@ -27,10 +27,10 @@ TEST(StatementChecks, GotoLines)
 {
     ExpectItemBlocks({
         {"two gotos on one line give one line", 16, "int f(void)\n{\n  goto a; goto b;\n}\n", "      3 " + Goto, 1},
-        {"the word in a comment and a directive", 16, "/* goto is bad */\n#define JUMP goto out\n",
-         "      1 " + Goto + "      2 " + Goto, 2},
+        // Comments and directive lines are no code, as for every item that matches tokens.
+        {"the word in a comment and a directive", 16, "/* goto is bad */\n#define JUMP goto out\n", GotoOk, 0},
         {"identifier and literal", 16, "gotoX = 1;\nputs(\"goto\");\n", GotoOk, 0},
-        {"a literal holding (goto) itself", 16, "puts(\"(goto)\");\n", "      1 " + Goto, 1},
+        {"a literal holding (goto) itself", 16, "puts(\"(goto)\");\n", GotoOk, 0},
         // The first source line becomes a token file line of 1008 bytes: still one line.
         {"a long token line keeps later numbers", 16, "int " + Repeat("a,", 100) + "\ngoto x;\n", "      2 " + Goto, 1},
     });

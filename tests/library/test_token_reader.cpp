@@ -80,32 +80,38 @@ TEST(TokenReader, TextHoldingTheEndingSequenceEndsThere)
 TEST(TokenReader, LineBreakInsideATokenWithAndWithoutCounter)
 {
     ScratchFolder folder;
-    // A literal continued with a backslash carries the line break inside its token.
-    WriteFileBytes("t_token", WithCrLf("(\"ab\\\n)$ (x)$ \n"));
+    // A literal continued with a backslash carries the line break inside its token: one
+    // token either way, its break counted when lines are.
+    WriteFileBytes("t_token", WithCrLf("(\"ab\\\nx(y)$ (z)$ \n"));
     char token[TOKEN_SIZE];
     TextFile file;
     ASSERT_EQ(TextOpen(&file, "t_token", "r"), 0);
     int32_t line = 1;
     ASSERT_EQ(ReadToken(&file, token, &line), 0);
-    EXPECT_STREQ(token, "\"ab\\");
+    EXPECT_STREQ(token, "\"ab\\\nx(y");
     EXPECT_EQ(line, 2);
     ASSERT_EQ(ReadToken(&file, token, &line), 0);
-    EXPECT_STREQ(token, "x");
+    EXPECT_STREQ(token, "z");
+    EXPECT_EQ(line, 2);
     TextClose(&file);
 
     ASSERT_EQ(TextOpen(&file, "t_token", "r"), 0);
     ASSERT_EQ(ReadToken(&file, token, nullptr), 0);
-    EXPECT_STREQ(token, "\"ab\\\n");
+    EXPECT_STREQ(token, "\"ab\\\nx(y");
     TextClose(&file);
 
-    // Without a counter, ")$" right before a line break ends the token and is dropped.
+    // ")$" right before a line break ends the token and is dropped, with or without a counter.
     WriteFileBytes("u_token", "(ab)$\n(c)$ ");
-    ASSERT_EQ(TextOpen(&file, "u_token", "r"), 0);
-    ASSERT_EQ(ReadToken(&file, token, nullptr), 0);
-    EXPECT_STREQ(token, "ab");
-    ASSERT_EQ(ReadToken(&file, token, nullptr), 0);
-    EXPECT_STREQ(token, "c");
-    TextClose(&file);
+    for (bool counted : {false, true}) {
+        line = 1;
+        ASSERT_EQ(TextOpen(&file, "u_token", "r"), 0);
+        ASSERT_EQ(ReadToken(&file, token, counted ? &line : nullptr), 0);
+        EXPECT_STREQ(token, "ab");
+        ASSERT_EQ(ReadToken(&file, token, counted ? &line : nullptr), 0);
+        EXPECT_STREQ(token, "c");
+        EXPECT_EQ(line, counted ? 2 : 1);
+        TextClose(&file);
+    }
 }
 
 TEST(TokenReader, OverlongTokenTextIsCutNotOverflowed)
