@@ -7,7 +7,11 @@
 // Each input runs with all the items in the program's order;
 // the three limits vary with k so that the items' thresholds are crossed both ways.
 // Usage: veltro_diff --lib LIBRARY --out FOLDER [--generate N] [file.c...]
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +28,32 @@
 namespace {
 
 typedef void (*Entry)(AnalysisRequest*);
+
+#if defined(_WIN32)
+char* realpath(const char* path, char*)
+{
+    return _fullpath(nullptr, path, 0);
+}
+
+Entry LoadEntry(const std::string& library)
+{
+    const HMODULE module = LoadLibraryA(library.c_str());
+    if (module == nullptr) {
+        std::fprintf(stderr, "veltro_diff: cannot load %s (error %lu)\n", library.c_str(), GetLastError());
+        return nullptr;
+    }
+    return reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(module, "VeltroProc")));
+}
+#else
+Entry LoadEntry(const std::string& library)
+{
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    Entry entry = handle != nullptr ? reinterpret_cast<Entry>(dlsym(handle, "VeltroProc")) : nullptr;
+    if (entry == nullptr)
+        std::fprintf(stderr, "veltro_diff: %s\n", dlerror());
+    return entry;
+}
+#endif
 
 // Pieces that reach the tokenizer's and the items' rarer paths when dropped anywhere.
 std::string Scrambled(const std::string& text, unsigned seed)
@@ -139,12 +169,9 @@ int main(int argc, char** argv)
             file = real;
         std::free(real);
     }
-    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    Entry entry = handle != nullptr ? reinterpret_cast<Entry>(dlsym(handle, "VeltroProc")) : nullptr;
-    if (entry == nullptr) {
-        std::fprintf(stderr, "veltro_diff: %s\n", dlerror());
+    const Entry entry = LoadEntry(library);
+    if (entry == nullptr)
         return 2;
-    }
     const std::string folder = EnterScratchFolder("veltro-diff");
     if (folder.empty())
         return 2;
