@@ -6,7 +6,9 @@
 // OUT/names lists what input k was and OUT/items the item numbers in the order of the counts.
 // Each input runs with all the items in the program's order;
 // the three limits vary with k so that the items' thresholds are crossed both ways.
-// Usage: veltro_diff --lib LIBRARY --out FOLDER [--generate N] [file.c...]
+// --name gives the source copy's file name inside the scratch folder (bytes, as the program
+// hands them over: CP932 for a Japanese name), by default a.c.
+// Usage: veltro_diff --lib LIBRARY --out FOLDER [--name NAME] [--generate N] [file.c...]
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -28,6 +30,8 @@
 namespace {
 
 typedef void (*Entry)(AnalysisRequest*);
+
+std::string SourceName = "a.c";
 
 #if defined(_WIN32)
 char* realpath(const char* path, char*)
@@ -108,9 +112,9 @@ void Keep(const std::string& from, const std::string& to)
 
 void Analyse(Entry entry, const std::string& folder, const std::string& out, size_t k, const std::string& bytes)
 {
-    const std::string source = folder + "/a.c";
-    for (const char* name : {"a.c_tmp", "a.c_token"})
-        std::remove((folder + "/" + name).c_str());
+    const std::string source = folder + "/" + SourceName;
+    for (const char* suffix : {"_tmp", "_token"})
+        std::remove((source + suffix).c_str());
     WriteAll(source, bytes);
     static AnalysisRequest request;
     FillRequest(&request, source);
@@ -144,13 +148,17 @@ int main(int argc, char** argv)
             library = argv[++i];
         else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
             out = argv[++i];
+        else if (std::strcmp(argv[i], "--name") == 0 && i + 1 < argc)
+            SourceName = argv[++i];
         else if (std::strcmp(argv[i], "--generate") == 0 && i + 1 < argc)
             generated = std::atoi(argv[++i]);
         else
             files.push_back(argv[i]);
     }
-    if (library.empty() || out.empty()) {
-        std::fprintf(stderr, "usage: veltro_diff --lib LIBRARY --out FOLDER [--generate N] [file.c...]\n");
+    // The copy stays inside the scratch folder.
+    const bool nameInside = !SourceName.empty() && SourceName[0] != '.' && SourceName.find('/') == std::string::npos;
+    if (library.empty() || out.empty() || !nameInside) {
+        std::fprintf(stderr, "usage: veltro_diff --lib LIBRARY --out FOLDER [--name NAME] [--generate N] [file.c...]\n");
         return 2;
     }
     // Absolute names first: the analyses run with the scratch folder current.
@@ -200,8 +208,12 @@ int main(int argc, char** argv)
     for (const uint32_t item : ItemOrder)
         items += std::to_string(item) + "\n";
     WriteAll(out + "/items", items);
-    for (const char* name : {"a.c", "a.c_tmp", "a.c_token", "AnalysisResult.txt", "AnalysisLog.txt"})
+    for (const std::string& name :
+         {SourceName, SourceName + "_tmp", SourceName + "_token", std::string("AnalysisResult.txt"),
+          std::string("AnalysisLog.txt")})
         std::remove((folder + "/" + name).c_str());
-    rmdir(folder.c_str());
+    // Windows removes no folder that is some process's current one.
+    if (chdir(out.c_str()) == 0)
+        rmdir(folder.c_str());
     return 0;
 }
