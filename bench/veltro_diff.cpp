@@ -158,7 +158,8 @@ int main(int argc, char** argv)
     // The copy stays inside the scratch folder.
     const bool nameInside = !SourceName.empty() && SourceName[0] != '.' && SourceName.find('/') == std::string::npos;
     if (library.empty() || out.empty() || !nameInside) {
-        std::fprintf(stderr, "usage: veltro_diff --lib LIBRARY --out FOLDER [--name NAME] [--generate N] [file.c...]\n");
+        std::fprintf(stderr,
+                     "usage: veltro_diff --lib LIBRARY --out FOLDER [--name NAME] [--generate N] [file.c...]\n");
         return 2;
     }
     // Absolute names first: the analyses run with the scratch folder current.
@@ -208,9 +209,8 @@ int main(int argc, char** argv)
     for (const uint32_t item : ItemOrder)
         items += std::to_string(item) + "\n";
     WriteAll(out + "/items", items);
-    for (const std::string& name :
-         {SourceName, SourceName + "_tmp", SourceName + "_token", std::string("AnalysisResult.txt"),
-          std::string("AnalysisLog.txt")})
+    for (const std::string& name : {SourceName, SourceName + "_tmp", SourceName + "_token",
+                                    std::string("AnalysisResult.txt"), std::string("AnalysisLog.txt")})
         std::remove((folder + "/" + name).c_str());
     // Windows removes no folder that is some process's current one.
     if (chdir(out.c_str()) == 0)

@@ -1,7 +1,7 @@
 #if defined(_WIN32)
-#include <windows.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include <cstring>
 
@@ -21,8 +21,8 @@ void PageFree(void* pages, size_t)
 // program hands it over and as fopen takes it.
 unsigned char* MapWholeFile(const char* name, long long* size)
 {
-    const HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return nullptr;
     LARGE_INTEGER length;
@@ -88,7 +88,8 @@ const void* FindBytes(const void* bytes, size_t size, const void* needle, size_t
     const unsigned char* const first = static_cast<const unsigned char*>(bytes);
     const unsigned char lead = *static_cast<const unsigned char*>(needle);
     for (const unsigned char* p = first; size - static_cast<size_t>(p - first) >= needleSize; ++p) {
-        p = static_cast<const unsigned char*>(std::memchr(p, lead, size - static_cast<size_t>(p - first) - needleSize + 1));
+        p = static_cast<const unsigned char*>(
+            std::memchr(p, lead, size - static_cast<size_t>(p - first) - needleSize + 1));
         if (p == nullptr)
             return nullptr;
         if (std::memcmp(p, needle, needleSize) == 0)
