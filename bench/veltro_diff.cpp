@@ -209,9 +209,10 @@ int main(int argc, char** argv)
     for (const uint32_t item : ItemOrder)
         items += std::to_string(item) + "\n";
     WriteAll(out + "/items", items);
+    const std::string inside = folder + "/";
     for (const std::string& name : {SourceName, SourceName + "_tmp", SourceName + "_token",
                                     std::string("AnalysisResult.txt"), std::string("AnalysisLog.txt")})
-        std::remove((folder + "/" + name).c_str());
+        std::remove((inside + name).c_str());
     // Windows removes no folder that is some process's current one.
     if (chdir(out.c_str()) == 0)
         rmdir(folder.c_str());
