@@ -4,6 +4,10 @@
 #ifndef VELTRO_BENCH_FILES_H
 #define VELTRO_BENCH_FILES_H
 
+#if defined(_WIN32)
+#include <direct.h>
+#include <process.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +20,28 @@
 #include "item_order.h"
 #include "veltro.h"
 
+// mkdtemp: the template's trailing XXXXXX made into a new folder's name. Windows has none:
+// there a name is tried until its creation succeeds, so an existing folder is never taken.
+inline char* MakeScratchFolder(char* pattern)
+{
+#if defined(_WIN32)
+    const size_t length = std::strlen(pattern);
+    if (length < 6)
+        return nullptr;
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        unsigned value = static_cast<unsigned>(_getpid()) * 2654435761u + ++counter * 40503u;
+        for (size_t i = length - 6; i < length; ++i, value /= 36)
+            pattern[i] = "0123456789abcdefghijklmnopqrstuvwxyz"[value % 36];
+        if (_mkdir(pattern) == 0)
+            return pattern;
+    }
+    return nullptr;
+#else
+    return mkdtemp(pattern);
+#endif
+}
+
 // Creates $TMPDIR/<prefix>-XXXXXX and changes into it; the empty text on failure (reported).
 inline std::string EnterScratchFolder(const char* prefix)
 {
@@ -23,7 +49,7 @@ inline std::string EnterScratchFolder(const char* prefix)
     std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    if (mkdtemp(name.data()) == nullptr || chdir(name.data()) != 0) {
+    if (MakeScratchFolder(name.data()) == nullptr || chdir(name.data()) != 0) {
         std::perror(prefix);
         return std::string();
     }

@@ -6,8 +6,14 @@
 // OUT/names lists what input k was and OUT/items the item numbers in the order of the counts.
 // Each input runs with all the items in the program's order;
 // the three limits vary with k so that the items' thresholds are crossed both ways.
-// Usage: veltro_diff --lib LIBRARY --out FOLDER [--generate N] [file.c...]
+// --name gives the source copy's file name inside the scratch folder (bytes, as the program
+// hands them over: CP932 for a Japanese name), by default a.c.
+// Usage: veltro_diff --lib LIBRARY --out FOLDER [--name NAME] [--generate N] [file.c...]
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +30,34 @@
 namespace {
 
 typedef void (*Entry)(AnalysisRequest*);
+
+std::string SourceName = "a.c";
+
+#if defined(_WIN32)
+char* realpath(const char* path, char*)
+{
+    return _fullpath(nullptr, path, 0);
+}
+
+Entry LoadEntry(const std::string& library)
+{
+    const HMODULE module = LoadLibraryA(library.c_str());
+    if (module == nullptr) {
+        std::fprintf(stderr, "veltro_diff: cannot load %s (error %lu)\n", library.c_str(), GetLastError());
+        return nullptr;
+    }
+    return reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(module, "VeltroProc")));
+}
+#else
+Entry LoadEntry(const std::string& library)
+{
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    Entry entry = handle != nullptr ? reinterpret_cast<Entry>(dlsym(handle, "VeltroProc")) : nullptr;
+    if (entry == nullptr)
+        std::fprintf(stderr, "veltro_diff: %s\n", dlerror());
+    return entry;
+}
+#endif
 
 // Pieces that reach the tokenizer's and the items' rarer paths when dropped anywhere.
 std::string Scrambled(const std::string& text, unsigned seed)
@@ -78,9 +112,9 @@ void Keep(const std::string& from, const std::string& to)
 
 void Analyse(Entry entry, const std::string& folder, const std::string& out, size_t k, const std::string& bytes)
 {
-    const std::string source = folder + "/a.c";
-    for (const char* name : {"a.c_tmp", "a.c_token"})
-        std::remove((folder + "/" + name).c_str());
+    const std::string source = folder + "/" + SourceName;
+    for (const char* suffix : {"_tmp", "_token"})
+        std::remove((source + suffix).c_str());
     WriteAll(source, bytes);
     static AnalysisRequest request;
     FillRequest(&request, source);
@@ -114,13 +148,18 @@ int main(int argc, char** argv)
             library = argv[++i];
         else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
             out = argv[++i];
+        else if (std::strcmp(argv[i], "--name") == 0 && i + 1 < argc)
+            SourceName = argv[++i];
         else if (std::strcmp(argv[i], "--generate") == 0 && i + 1 < argc)
             generated = std::atoi(argv[++i]);
         else
             files.push_back(argv[i]);
     }
-    if (library.empty() || out.empty()) {
-        std::fprintf(stderr, "usage: veltro_diff --lib LIBRARY --out FOLDER [--generate N] [file.c...]\n");
+    // The copy stays inside the scratch folder.
+    const bool nameInside = !SourceName.empty() && SourceName[0] != '.' && SourceName.find('/') == std::string::npos;
+    if (library.empty() || out.empty() || !nameInside) {
+        std::fprintf(stderr,
+                     "usage: veltro_diff --lib LIBRARY --out FOLDER [--name NAME] [--generate N] [file.c...]\n");
         return 2;
     }
     // Absolute names first: the analyses run with the scratch folder current.
@@ -139,12 +178,9 @@ int main(int argc, char** argv)
             file = real;
         std::free(real);
     }
-    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    Entry entry = handle != nullptr ? reinterpret_cast<Entry>(dlsym(handle, "VeltroProc")) : nullptr;
-    if (entry == nullptr) {
-        std::fprintf(stderr, "veltro_diff: %s\n", dlerror());
+    const Entry entry = LoadEntry(library);
+    if (entry == nullptr)
         return 2;
-    }
     const std::string folder = EnterScratchFolder("veltro-diff");
     if (folder.empty())
         return 2;
@@ -173,8 +209,12 @@ int main(int argc, char** argv)
     for (const uint32_t item : ItemOrder)
         items += std::to_string(item) + "\n";
     WriteAll(out + "/items", items);
-    for (const char* name : {"a.c", "a.c_tmp", "a.c_token", "AnalysisResult.txt", "AnalysisLog.txt"})
-        std::remove((folder + "/" + name).c_str());
-    rmdir(folder.c_str());
+    const std::string inside = folder + "/";
+    for (const std::string& name : {SourceName, SourceName + "_tmp", SourceName + "_token",
+                                    std::string("AnalysisResult.txt"), std::string("AnalysisLog.txt")})
+        std::remove((inside + name).c_str());
+    // Windows removes no folder that is some process's current one.
+    if (chdir(out.c_str()) == 0)
+        rmdir(folder.c_str());
     return 0;
 }

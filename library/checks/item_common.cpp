@@ -50,8 +50,8 @@ bool LineScan::NextLine(bool* found)
             std::memcpy(joint, tail, static_cast<size_t>(tailLength));
             std::memcpy(joint + tailLength, piece, static_cast<size_t>(head));
             for (int i = 0; i < patternCount && !*found; ++i)
-                *found = memmem(joint, static_cast<size_t>(tailLength) + static_cast<size_t>(head), patterns[i],
-                                std::strlen(patterns[i])) != nullptr;
+                *found = FindBytes(joint, static_cast<size_t>(tailLength) + static_cast<size_t>(head), patterns[i],
+                                   std::strlen(patterns[i])) != nullptr;
         }
         if (piece[n - 1] == '\n' || n < PIECE_SIZE - 1)
             return true;

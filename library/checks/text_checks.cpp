@@ -2,7 +2,6 @@
 // on the first and last line, full-width spaces and line length. Items 7, 67 and 95 read
 // the token file as raw text, so they see comment tokens and never know string literals;
 // item 99 measures the normalised source copy itself, not the user's file.
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <climits>
@@ -126,16 +125,16 @@ VELTRO_ITEM(24)
     if (!BeginItem(analysis, itemNo, tokenFile, &file))
         return -1;
     const size_t wanted = std::max(static_cast<size_t>(TextFileSize(&file)) + 1, static_cast<size_t>(TOKEN_SIZE));
-    void* const mapped = mmap(nullptr, wanted, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* const mapped = PageAlloc(wanted);
     char small[TOKEN_SIZE];
-    char* const room = mapped != MAP_FAILED ? static_cast<char*>(mapped) : small;
-    const size_t size = mapped != MAP_FAILED ? wanted : sizeof small;
+    char* const room = mapped != nullptr ? static_cast<char*>(mapped) : small;
+    const size_t size = mapped != nullptr ? wanted : sizeof small;
     int32_t count = 0;
     int32_t line = 1;
     while (ReadTokenWhole(&file, room, size, &line) == 0)
         ExamineFullWidthSpace(&file, &line, room, &count);
-    if (mapped != MAP_FAILED)
-        munmap(mapped, wanted);
+    if (mapped != nullptr)
+        PageFree(mapped, wanted);
     return FinishItem(&file, count, "  全角スペースは見つかりませんでした。");
 }
 

@@ -1,12 +1,8 @@
 #include "textio.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+
+#include "platform.h"
 
 int TextOpen(TextFile* file, const char* name, const char* mode)
 {
@@ -19,7 +15,7 @@ int TextOpen(TextFile* file, const char* name, const char* mode)
     file->indexPos = nullptr;
     file->failed = false;
     file->analysis = nullptr;
-    file->fp = std::fopen(name, mode);
+    file->fp = std::fopen(name, ByteMode(mode));
     if (file->fp == nullptr)
         return -1;
     if (std::strcmp(mode, "r") != 0) {
@@ -32,31 +28,19 @@ int TextOpen(TextFile* file, const char* name, const char* mode)
 
 unsigned char* TextMapFile(const char* name, long long* size)
 {
-    const int fd = open(name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    struct stat info;
-    void* map = MAP_FAILED;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-        map = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    close(fd);
-    if (map == MAP_FAILED)
-        return nullptr;
-    *size = info.st_size;
-    return static_cast<unsigned char*>(map);
+    return MapWholeFile(name, size);
 }
 
 void TextUnmapFile(unsigned char* map, long long size)
 {
-    munmap(map, static_cast<size_t>(size));
+    UnmapWholeFile(map, size);
 }
 
 long long TextFileSize(const TextFile* file)
 {
     if (file->map != nullptr)
         return file->end - file->map;
-    struct stat info;
-    return file->fd >= 0 && fstat(file->fd, &info) == 0 && S_ISREG(info.st_mode) ? info.st_size : 0;
+    return RegularFileSize(file->fd);
 }
 
 int TextClose(TextFile* file)
@@ -78,10 +62,7 @@ bool TextRefill(TextFile* file)
     if (file->fd < 0 || file->map != nullptr)
         return false;
     file->start += file->end - file->base;
-    ssize_t n;
-    do {
-        n = read(file->fd, file->buffer, sizeof file->buffer);
-    } while (n < 0 && errno == EINTR);
+    const long n = ReadRaw(file->fd, file->buffer, sizeof file->buffer);
     file->pos = file->buffer;
     file->end = file->buffer + (n > 0 ? n : 0);
     return n > 0;
@@ -93,13 +74,13 @@ static int PutText(const char* text, TextFile* file)
     // Short texts (a token, a kana) byte by byte through the inline put, where a library
     // call costs more than the bytes; the runs of a longer line in one write each.
     for (;;) {
-        const char* const stop = strchrnul(text, '\n');
+        const char* const stop = FindOrEnd(text, '\n');
         const size_t run = static_cast<size_t>(stop - text);
         if (run < 16) {
             for (; text != stop; ++text)
-                if (putc_unlocked(static_cast<unsigned char>(*text), file->fp) == EOF)
+                if (PutcUnlocked(static_cast<unsigned char>(*text), file->fp) == EOF)
                     return EOF;
-        } else if (fwrite_unlocked(text, 1, run, file->fp) != run) {
+        } else if (FwriteUnlocked(text, 1, run, file->fp) != run) {
             return EOF;
         }
         if (*stop == '\0')
@@ -121,7 +102,7 @@ int TextPuts(const char* text, TextFile* file)
 int TextWriteRaw(const char* bytes, int n, TextFile* file)
 {
     const size_t size = n > 0 ? static_cast<size_t>(n) : 0;
-    if (fwrite_unlocked(bytes, 1, size, file->fp) == size)
+    if (FwriteUnlocked(bytes, 1, size, file->fp) == size)
         return 0;
     file->failed = true;
     return EOF;
@@ -263,7 +244,7 @@ void TextSeek(TextFile* file, TextPos pos)
         file->pos = file->end;  // past the end: nothing more to read
         return;
     }
-    if (lseek(file->fd, static_cast<off_t>(pos), SEEK_SET) < 0)
+    if (!SeekRaw(file->fd, pos))
         return;
     file->start = pos;
     file->pos = file->end = file->buffer;

@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+#include "platform.h"
+
 enum { TEXT_BUFFER_SIZE = 32768 };
 
 struct TokenIndex;  // the token reader's (analysis.h)
@@ -76,7 +78,7 @@ inline int TextGetc(TextFile* file)
 // Writes c ('\n' as CR LF). Returns c, or EOF on a write error.
 inline int TextPutc(int c, TextFile* file)
 {
-    if ((c == '\n' && putc_unlocked('\r', file->fp) == EOF) || putc_unlocked(c, file->fp) == EOF) {
+    if ((c == '\n' && PutcUnlocked('\r', file->fp) == EOF) || PutcUnlocked(c, file->fp) == EOF) {
         file->failed = true;
         return EOF;
     }

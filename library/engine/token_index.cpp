@@ -1,7 +1,6 @@
 // The token index: one record per token of the token file, built once per analysis, so
 // that the items read a token with one look, pass the blocks without a searched word at one
 // step, and pass a bracket pair at one step.
-#include <sys/mman.h>
 
 #include <cstddef>
 #include <cstring>
@@ -396,8 +395,8 @@ void BeginTokenIndex(Analysis* analysis, const char* tokenFile)
         2 * tokens + blocks * (sizeof(TokenIndexBlock) + sizeof(unsigned long long) + sizeof(unsigned));
     // Mapped rather than taken from the heap: a large file's tables go straight back to the
     // system at the end, and an analysis makes no heap allocation.
-    void* const tables = mmap(nullptr, tablesSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (tables == MAP_FAILED) {
+    void* const tables = PageAlloc(tablesSize);
+    if (tables == nullptr) {
         TextUnmapFile(map, size);
         return;
     }
@@ -422,7 +421,7 @@ void EndTokenIndex(Analysis* analysis)
 {
     if (analysis->tokenName[0] == '\0')
         return;
-    munmap(analysis->tables, analysis->tablesSize);
+    PageFree(analysis->tables, analysis->tablesSize);
     TextUnmapFile(analysis->map, analysis->mapSize);
     analysis->tokenName[0] = '\0';
     analysis->map = nullptr;

@@ -1,8 +1,6 @@
 // Splits the normalised source into the token file: one line per source line, each
 // token written as "(text)$ ". It knows identifiers, numbers, quoted literals, runs of
 // double-byte characters and single bytes, and joins a fixed set of operator pairs.
-#include <sys/mman.h>
-#include <sys/stat.h>
 
 #include <climits>
 #include <cstdio>
@@ -421,8 +419,7 @@ int Token_Analysis(Analysis* analysis, const char* source, const NotCodeLines* n
 
     // Room for the longest line there can be, the whole file, and for its tokens written
     // out; mapped, so only the pages a file's lines reach are ever touched.
-    struct stat info;
-    const long long fileSize = fstat(in.fd, &info) == 0 && S_ISREG(info.st_mode) ? info.st_size : 0;
+    const long long fileSize = TextFileSize(&in);
     const long long largest = (INT_MAX - OUT_SLACK) / 3 - 16;
     Tokenizer tokenizer;
     tokenizer.lineSize = static_cast<int>(fileSize + 2 < LINE_SIZE ? static_cast<long long>(LINE_SIZE)
@@ -430,8 +427,8 @@ int Token_Analysis(Analysis* analysis, const char* source, const NotCodeLines* n
                                                                    : largest);
     tokenizer.outSize = OUT_SLACK + 2 * tokenizer.lineSize + 8;
     const size_t room = static_cast<size_t>(tokenizer.lineSize) + 1 + static_cast<size_t>(tokenizer.outSize);
-    void* const buffers = mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (buffers == MAP_FAILED) {
+    void* const buffers = PageAlloc(room);
+    if (buffers == nullptr) {
         TextClose(&in);
         TextClose(&out);
         return -1;
@@ -442,7 +439,7 @@ int Token_Analysis(Analysis* analysis, const char* source, const NotCodeLines* n
     const int error = tokenizer.Run(&out, notCode);
     if (error != 0)
         WriteTokenizeFailure(analysis, tokenizer.lineNo, tokenizer.failure);
-    munmap(buffers, room);
+    PageFree(buffers, room);
     TextClose(&in);
     // A token file cut short by a failed write would hide the findings of its lost lines.
     const int written = TextClose(&out);

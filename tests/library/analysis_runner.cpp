@@ -11,6 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "../../bench/bench_files.h"
+
 std::string ReadFileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -119,7 +121,7 @@ ScratchFolder::ScratchFolder()
     std::string pattern = (std::filesystem::temp_directory_path() / "veltro-test-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr)
+    if (MakeScratchFolder(buffer.data()) == nullptr)
         throw std::runtime_error("mkdtemp");
     path_ = buffer.data();
     if (chdir(path_.c_str()) != 0)

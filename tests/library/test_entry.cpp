@@ -1,8 +1,10 @@
 // The entry: path handling, the item loop and every status with its result file.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <cstdio>
@@ -12,11 +14,16 @@
 #include "../../bench/bench_files.h"
 #include "analysis_runner.h"
 
-// File-open failures are injected by wrapping fopen at link time (see CMakeLists.txt).
+// File-open failures are injected by wrapping fopen at link time (see CMakeLists.txt). The
+// Windows build has no such wrap (the C library's fopen is imported from a DLL), nor fork
+// and file size limits: those two tests are Linux's.
+#if !defined(_WIN32)
 extern "C" FILE* __real_fopen(const char* name, const char* mode);
+#endif
 
 namespace {
 
+#if !defined(_WIN32)
 struct OpenFailure {
     std::string suffix;  // names ending with this
     std::string mode;
@@ -33,11 +40,13 @@ public:
     FailingOpen(const char* suffix, const char* mode, int skip = 0) { Failure = {suffix, mode, skip}; }
     ~FailingOpen() { Failure = {}; }
 };
+#endif
 
 const std::string GetsOk = "  gets 関数は見つかりませんでした :[OK]\n";
 
 }  // namespace
 
+#if !defined(_WIN32)
 extern "C" FILE* __wrap_fopen(const char* name, const char* mode)
 {
     if (!Failure.suffix.empty() && EndsWith(name, Failure.suffix) && Failure.mode == mode) {
@@ -47,6 +56,7 @@ extern "C" FILE* __wrap_fopen(const char* name, const char* mode)
     }
     return __real_fopen(name, mode);
 }
+#endif
 
 TEST(Entry, ItemLoop)
 {
@@ -134,6 +144,7 @@ TEST(Entry, SourceThatCannotBeOpened)
     }
 }
 
+#if !defined(_WIN32)
 TEST(Entry, FilesThatCannotBeOpenedGiveTheirStatus)
 {
     struct Case {
@@ -216,3 +227,4 @@ TEST(Entry, WritesCutShortByAFileSizeLimitFailTheirStep)
         }
     }
 }
+#endif

@@ -207,3 +207,13 @@ TEST(Tokenizer, LineEndsDoNotChangeResults)
     EXPECT_EQ(lf.counts, (std::vector<int32_t>{1, 1, 1}));
     EXPECT_EQ(crlf.counts, lf.counts);
 }
+
+TEST(Tokenizer, CtrlZIsAByteLikeAnyOther)
+{
+    // A C library's own text mode (Windows) ends a file at Ctrl-Z: the library reads on.
+    AnalysisRun run = RunAnalysis(WithCrLf("x;\n\x1a\ngets(b);\n"), {164});
+    EXPECT_EQ(run.status, 0u);
+    EXPECT_EQ(run.counts, (std::vector<int32_t>{1}));
+    EXPECT_EQ(run.result, Block(ItemHeader(164) + "      3 行: gets 関数が見つかりました :[NG]\n"));
+    EXPECT_NE(run.normalized.find("\x1a\r\ngets(b);\r\n"), std::string::npos);
+}
