@@ -61,8 +61,8 @@ TEST_F(PreCommitTest, HooksFileFailsOnAFindingAndPassesWithout)
     Git("hooks", {"add", "."});
     Git("hooks", {"commit", "-q", "-m", "hooks"});
     const QByteArray rev = In("hooks", "git", {"rev-parse", "HEAD"}).out.trimmed();
-    ExpectHookFailsOnAFindingAndPassesWithout("repos:\n- repo: " + QFile::encodeName(Path("hooks")) + "\n  rev: " +
-                                              rev + "\n  hooks:\n  - id: veltro-check\n");
+    ExpectHookFailsOnAFindingAndPassesWithout("repos:\n- repo: " + QFile::encodeName(Path("hooks")) +
+                                              "\n  rev: " + rev + "\n  hooks:\n  - id: veltro-check\n");
 }
 
 // The local hook exactly as the editors page shows it.
