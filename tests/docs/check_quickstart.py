@@ -52,7 +52,7 @@ def neovim(body, scratch, env):
 
 
 def main():
-    source, app_dir, scratch = sys.argv[1:4]
+    source, app_dir, scratch = (os.path.abspath(a) for a in sys.argv[1:4])
     shutil.rmtree(scratch, ignore_errors=True)
     home = os.path.join(scratch, "home")
     os.makedirs(os.path.join(scratch, "build"))
@@ -86,13 +86,13 @@ def main():
                     continue
                 probe = ("(progn (require 'package) (package-initialize) (require 'eglot) %s"
                          " (princ (prin1-to-string (cdr (assoc '(c-mode c-ts-mode) eglot-server-programs)))))" % body)
-                done = subprocess.run(["emacs", "--batch", "-Q", "--eval", probe], env=env,
+                done = subprocess.run(["emacs", "--batch", "-q", "--eval", probe], env=env,
                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
                 ran += 1
                 if done.returncode != 0 or b'"veltro-lsp"' not in done.stdout:
                     failures.append("%s: the Emacs block does not register veltro-lsp: %s %s" % (
                         page, done.stdout.decode("utf-8", "replace"), done.stderr.decode("utf-8", "replace")[-400:]))
-            elif kind == "lua" and "veltro-lsp" in body:
+            elif kind == "lua" and "vim.lsp" in body:
                 if shutil.which("nvim") is None:
                     continue
                 ran += 1
