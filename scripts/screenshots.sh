@@ -52,9 +52,10 @@ C
 
 window() {  # the newest visible window whose title is $1, waiting for it
   local id
-  for _ in $(seq 100); do
+  for _ in $(seq "${tries:-100}"); do
     id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n 1 || true)"
     if [ -n "$id" ] && [ "$id" != "${2:-}" ]; then
+      sleep 1  # mapped is not yet laid out and painted
       echo "$id"
       return 0
     fi
@@ -78,13 +79,22 @@ mkdir -p "$root/docs/images"
 (cd "$work/app" && exec ./veltro "$work/src/hello.c") &
 pid=$!
 confirm="$(window '^確認メッセージ$')"
-xdotool windowfocus --sync "$confirm" key Return
+# A key pressed before the box takes keys is lost: press until the box is gone.
+for _ in $(seq 50); do
+  xdotool windowfocus --sync "$confirm" key Return 2>/dev/null || true
+  sleep 0.3
+  xdotool search --onlyvisible --name '^確認メッセージ$' >/dev/null 2>&1 || break
+done
 summary="$(window '^Veltro/解析結果$' "$confirm")"
 click "$summary" 22 440  # NGの項目だけ表示
 shoot "$summary" summary.png
 
-xdotool windowfocus --sync "$summary" key alt+t d
-detail="$(window '^Veltro/解析結果$' "$summary")"
+detail=""
+for _ in $(seq 5); do
+  xdotool windowfocus --sync "$summary" key alt+t d  # ツール(T) → 詳細(D)
+  detail="$(tries=10 window '^Veltro/解析結果$' "$summary" 2>/dev/null)" && break
+done
+[ -n "$detail" ] || { echo "screenshots: the detail window did not open" >&2; exit 1; }
 click "$detail" 235 471  # 行番号順に表示: the whole-file verdict first, then the findings by line
 sleep 1
 click "$detail" 120 86 2  # the second row, the first finding on a line
