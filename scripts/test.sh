@@ -12,6 +12,9 @@ cd "$(dirname "$0")/.."
 # formats' validators; the CI examples' test reads their YAML with python3-yaml.
 extra=(nodejs libxml2-utils chromium qt6-translations-l10n pre-commit git neovim emacs-nox elpa-eglot python3-yaml)
 command -v npm >/dev/null 2>&1 || extra+=(npm)
+echo "test.sh: installs what is missing of the build's packages and ${extra[*]}," >&2
+echo "  builds every target and runs every test. The first run took about 21 minutes on a 2-core" >&2
+echo "  machine (most of it the build); later runs rebuild only what changed." >&2
 bash scripts/install-deps.sh "${extra[@]}"
 build="${1:-build}"
 # VELTRO_WERROR=ON (CI) makes every compiler warning an error; users' builds only warn.

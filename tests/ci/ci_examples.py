@@ -256,17 +256,20 @@ def jenkins(source, app_dir, scratch, repo):
 
 EXAMPLE_FILES = {"github": "ci/github/veltro.yml", "gitlab": "ci/gitlab/veltro.gitlab-ci.yml",
                  "jenkins": "ci/jenkins/Jenkinsfile"}
+PAGES = {"github": ["docs/ci.md", "docs/ja/ci.md", "README.ja.md"], "gitlab": ["docs/ci.md", "docs/ja/ci.md"],
+         "jenkins": ["docs/ci.md", "docs/ja/ci.md"]}
 
 
 def main():
     example, source, app_dir, scratch = sys.argv[1:5]
-    # README shows each example whole, as it stands in ci/.
+    # The pages that show an example show it whole, as it stands in ci/.
     with open(os.path.join(source, EXAMPLE_FILES[example]), encoding="utf-8") as f:
         text = f.read()
-    with open(os.path.join(source, "README.md"), encoding="utf-8") as f:
-        if "```\n" + text + "```" not in f.read().replace("```yaml\n", "```\n").replace("```groovy\n", "```\n"):
-            print("FAILED: README does not show %s as it stands" % EXAMPLE_FILES[example])
-            return 1
+    for page in PAGES[example]:
+        with open(os.path.join(source, page), encoding="utf-8") as f:
+            if "```\n" + text + "```" not in f.read().replace("```yaml\n", "```\n").replace("```groovy\n", "```\n"):
+                print("FAILED: %s does not show %s as it stands" % (page, EXAMPLE_FILES[example]))
+                return 1
     if shutil.which("git") is None:
         print("SKIP: git is not installed")
         return SKIP

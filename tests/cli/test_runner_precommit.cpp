@@ -29,9 +29,27 @@ public:
                QStringList{"-c", "user.name=t", "-c", "user.email=t@t", "-c", "commit.gpgsign=false"} + args);
         ASSERT_EQ(0, o.exitCode) << o.err.toStdString();
     }
+
+    // A project with a finding, a clean file and a text file, committed with `config`.
+    void ExpectHookFailsOnAFindingAndPassesWithout(const QByteArray& config)
+    {
+        Write("project/.pre-commit-config.yaml", config);
+        Write("project/bad.c", BadSource());
+        Write("project/ok.c", CleanSource());
+        Write("project/notes.txt", "gets\n");
+        Git("project", {"init", "-q"});
+        Git("project", {"add", "."});
+
+        const Outcome pass = In("project", "pre-commit", {"run", "--files", "ok.c", "notes.txt"});
+        EXPECT_EQ(0, pass.exitCode) << pass.out.toStdString() << pass.err.toStdString();
+        const Outcome fail = In("project", "pre-commit", {"run", "--files", "ok.c", "bad.c"});
+        EXPECT_EQ(1, fail.exitCode) << fail.out.toStdString() << fail.err.toStdString();
+        EXPECT_TRUE(fail.out.contains("bad.c:4:1: warning: gets")) << fail.out.toStdString();
+        EXPECT_FALSE(fail.out.contains("ok.c:")) << fail.out.toStdString();
+    }
 };
 
-TEST_F(PreCommitTest, HookFailsOnAFindingAndPassesWithout)
+TEST_F(PreCommitTest, HooksFileFailsOnAFindingAndPassesWithout)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pre-commit")).isEmpty())
         GTEST_SKIP() << "pre-commit is not installed";
@@ -43,21 +61,24 @@ TEST_F(PreCommitTest, HookFailsOnAFindingAndPassesWithout)
     Git("hooks", {"add", "."});
     Git("hooks", {"commit", "-q", "-m", "hooks"});
     const QByteArray rev = In("hooks", "git", {"rev-parse", "HEAD"}).out.trimmed();
+    ExpectHookFailsOnAFindingAndPassesWithout("repos:\n- repo: " + QFile::encodeName(Path("hooks")) +
+                                              "\n  rev: " + rev + "\n  hooks:\n  - id: veltro-check\n");
+}
 
-    Write("project/.pre-commit-config.yaml", "repos:\n- repo: " + QFile::encodeName(Path("hooks")) + "\n  rev: " + rev +
-                                                 "\n  hooks:\n  - id: veltro-check\n");
-    Write("project/bad.c", BadSource());
-    Write("project/ok.c", CleanSource());
-    Write("project/notes.txt", "gets\n");
-    Git("project", {"init", "-q"});
-    Git("project", {"add", "."});
-
-    const Outcome pass = In("project", "pre-commit", {"run", "--files", "ok.c", "notes.txt"});
-    EXPECT_EQ(0, pass.exitCode) << pass.out.toStdString() << pass.err.toStdString();
-    const Outcome fail = In("project", "pre-commit", {"run", "--files", "ok.c", "bad.c"});
-    EXPECT_EQ(1, fail.exitCode) << fail.out.toStdString() << fail.err.toStdString();
-    EXPECT_TRUE(fail.out.contains("bad.c:4:1: warning: gets")) << fail.out.toStdString();
-    EXPECT_FALSE(fail.out.contains("ok.c:")) << fail.out.toStdString();
+// The local hook exactly as the editors page shows it.
+TEST_F(PreCommitTest, DocumentedLocalHookFailsOnAFindingAndPassesWithout)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pre-commit")).isEmpty())
+        GTEST_SKIP() << "pre-commit is not installed";
+    QFile page(QStringLiteral(VELTRO_SOURCE_DIR "/docs/editors.md"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QByteArray text = page.readAll();
+    const QByteArray open = "```yaml\nrepos:\n- repo: local\n";
+    const qsizetype from = text.indexOf(open);
+    ASSERT_GE(from, 0) << "docs/editors.md shows no local pre-commit hook";
+    const qsizetype to = text.indexOf("```\n", from + open.size());
+    ASSERT_GT(to, from);
+    ExpectHookFailsOnAFindingAndPassesWithout(text.mid(from + 8, to - from - 8));
 }
 
 }  // namespace

@@ -165,6 +165,12 @@ struct GeneratedCase {
     std::function<std::string()> make;
 };
 
+// ctest's list names a parameterised case by its printed value: the name, not a byte dump.
+void PrintTo(const GeneratedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 std::string RandomBytes(size_t size, unsigned seed)
 {
     std::mt19937 random(seed);

@@ -15,6 +15,12 @@ struct ReadCase {
     const char* value;
 };
 
+// ctest's list names a parameterised case by its printed value: the name, not a byte dump.
+void PrintTo(const ReadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 const ReadCase kReadCases[] = {
     {"exact", "[CONFIG]\r\nC00001=1\r\n", "CONFIG", "C00001", true, "1"},
     {"case of section and key", "[config]\r\nc00001=1\r\n", "CONFIG", "C00001", true, "1"},
@@ -110,6 +116,11 @@ struct WriteCase {
     const char* value;
     const char* after;
 };
+
+void PrintTo(const WriteCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 const WriteCase kWriteCases[] = {
     {"replaces in place keeping the key's spelling", "[A]\r\n  K = 1\r\nJ=2\r\n", "a", "k", "5",

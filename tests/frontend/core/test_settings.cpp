@@ -3,6 +3,7 @@
 #include "settings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -133,7 +134,24 @@ INSTANTIATE_TEST_SUITE_P(Keys, LoadStopTest,
                                            "RADER/K00099", "CONFIG/C00158", "RADER/S00158", "RADER/S00120",
                                            "CONFIG/C00033", "-RADER/D00164", "RADER/K00111", "ANALYSISNO/A00001=29",
                                            "ANALYSISNO/A00001=301", "ANALYSISNO/A00007=101", "ANALYSISNO/A00099=1001",
-                                           "RADER/D00164=-1000", "RADER/D00164=100.5"));
+                                           "RADER/D00164=-1000", "RADER/D00164=100.5"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             // "-RADER/D00164" -> missing_RADER_D00164, "A=100.5" -> A_is_100_point_5
+                             std::string name;
+                             for (const char* p = info.param; *p; ++p) {
+                                 if (std::isalnum(static_cast<unsigned char>(*p)))
+                                     name += *p;
+                                 else if (*p == '-')
+                                     name += p == info.param ? "missing_" : "minus";
+                                 else if (*p == '=')
+                                     name += "_is_";
+                                 else if (*p == '.')
+                                     name += "_point_";
+                                 else
+                                     name += '_';
+                             }
+                             return name;
+                         });
 
 // The dialog saves any line length up to 1000, 0 and below included; the next start must load it.
 TEST_F(LoadSettingsTest, EveryLineLengthTheDialogSavesLoads)
