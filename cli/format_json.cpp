@@ -28,7 +28,9 @@ QString HiddenName(Hidden hidden)
     return hidden == Hidden::InSource ? QStringLiteral("inSource") : QStringLiteral("baseline");
 }
 
-QJsonObject FileObject(const FileReport& report, SettingsTexts& texts)
+}  // namespace
+
+QJsonObject JsonFileObject(const FileReport& report, SettingsTexts& texts)
 {
     QJsonObject file;
     file.insert(QStringLiteral("path"), report.file.display);
@@ -84,6 +86,8 @@ QJsonObject FileObject(const FileReport& report, SettingsTexts& texts)
     return file;
 }
 
+namespace {
+
 QByteArray JsonReport(const QList<FileReport>& reports, SettingsTexts& texts)
 {
     QJsonArray files;
@@ -93,7 +97,7 @@ QByteArray JsonReport(const QList<FileReport>& reports, SettingsTexts& texts)
     int errors = 0;
     int errorsBaselined = 0;
     for (const FileReport& report : reports) {
-        files.append(FileObject(report, texts));
+        files.append(JsonFileObject(report, texts));
         errorsBaselined += report.baselined ? 1 : 0;
         findings += report.findings;
         reported += report.findings - report.hidden;

@@ -10,6 +10,7 @@
 #include "worker_outcome.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -77,6 +78,9 @@ private:
 // --ng-only prints that text as it stands and needs only the counts).
 FileReport MakeReport(const InputFile& file, const WorkerOutcome& outcome, SettingsTexts& texts, bool assess,
                       bool findings = true);
+
+// The file's element of the JSON report's "files", which the JSON lines report writes alone.
+QJsonObject JsonFileObject(const FileReport& report, SettingsTexts& texts);
 
 // An analysed file that scores under `failUnder` (negative: no bound), and how that is said.
 bool BelowScore(const FileReport& report, int failUnder);
