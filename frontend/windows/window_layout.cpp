@@ -258,16 +258,15 @@ void FitToScreen(QWidget* window)
     const QSize size = window->size().boundedTo(room.size()).expandedTo(window->minimumSize());
     if (size != window->size())
         window->resize(size);
-    // Inside the room: a place remembered on a larger or a vanished screen is pulled back in.
+    // Inside the room: a place remembered on a larger or a vanished screen is pulled back in. A
+    // window nobody placed is left to the window manager, which places it whole.
+    if (!window->testAttribute(Qt::WA_Moved))
+        return;
     const QRect placed = window->geometry();
     const int x = std::max(room.left(), std::min(placed.x(), room.right() + 1 - size.width()));
     const int y = std::max(room.top(), std::min(placed.y(), room.bottom() + 1 - size.height()));
-    if (QPoint(x, y) != placed.topLeft()) {
-        QPoint offset = placed.topLeft() - window->pos();  // the frame, when Qt knows it
-        if (offset.isNull())
-            offset = QPoint(frame.left(), frame.top());
-        window->move(QPoint(x, y) - offset);
-    }
+    if (QPoint(x, y) != placed.topLeft())
+        window->setGeometry(QRect(QPoint(x, y), size));  // the client's place: the frame goes round it
 }
 
 void SetWindowStateFile(const QString& path)

@@ -153,6 +153,7 @@ private slots:
         Child<QPushButton>(&window, "Command1")->click();
         QCOMPARE(window.Folder(), folder);
         auto* bar = Child<QProgressBar>(&window, "ProgressBar1");
+        QVERIFY(!bar->isTextVisible());  // no "0 / 1" before a run
         QList<int> seen;
         connect(bar, &QProgressBar::valueChanged, this, [&seen](int value) { seen << value; });
         RunOver(&window);
@@ -178,6 +179,7 @@ private slots:
             const auto rows = grid->findItems(file["path"].toString(), Qt::MatchExactly);
             QCOMPARE(rows.size(), 1);
             const int row = rows[0]->row();
+            QCOMPARE(rows[0]->toolTip(), file["path"].toString());  // whole, where the column shortens it
             QCOMPARE(grid->item(row, 1)->text().toInt(), file["score"].toInt());
             int ng = 0;
             for (const QJsonValue& item : file["items"].toArray())
