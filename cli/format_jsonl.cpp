@@ -14,7 +14,9 @@ public:
     void Add(const FileReport& report) override
     {
         const QByteArray line = QJsonDocument(JsonFileObject(report, texts_)).toJson(QJsonDocument::Compact) + '\n';
-        ok_ = std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), out_) == static_cast<size_t>(line.size()) && ok_;
+        ok_ = std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), out_) ==
+                  static_cast<size_t>(line.size()) &&
+              ok_;
         std::fflush(out_);
     }
 

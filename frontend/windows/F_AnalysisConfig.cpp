@@ -148,8 +148,8 @@ QString F_AnalysisConfig::Shown() const
     QString shown;
     for (const QCheckBox* box : check_)
         shown += box->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
-    return shown + QLatin1Char('\n') + text1_->text() + QLatin1Char('\n') + combo7_->currentText() +
-           QLatin1Char('\n') + text99_->text();
+    return shown + QLatin1Char('\n') + text1_->text() + QLatin1Char('\n') + combo7_->currentText() + QLatin1Char('\n') +
+           text99_->text();
 }
 
 void F_AnalysisConfig::reject()

@@ -12,12 +12,12 @@
 #include "window_widgets.h"
 
 #include <QCheckBox>
-#include <QSignalBlocker>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QSignalBlocker>
 
 F_AnalysisResult::F_AnalysisResult(Settings& settings, int16_t itemNo, QWidget* parent)
     : QDialog(parent),

@@ -21,13 +21,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTableWidget>
-#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
@@ -156,8 +156,8 @@ F_FolderAnalysis::F_FolderAnalysis(Settings& settings, const QString& folder, QW
     Grid1->setHorizontalHeaderLabels(headers);
     // A first click sorts worst first: the most NG, the lowest score and axis values.
     for (int column = 0; column < Grid1->columnCount(); ++column)
-        Grid1->horizontalHeaderItem(column)->setData(
-            Qt::InitialSortOrderRole, column == kNgColumn ? Qt::DescendingOrder : Qt::AscendingOrder);
+        Grid1->horizontalHeaderItem(column)->setData(Qt::InitialSortOrderRole,
+                                                     column == kNgColumn ? Qt::DescendingOrder : Qt::AscendingOrder);
     Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -316,8 +316,8 @@ void F_FolderAnalysis::Command2_Click()
     clock_.start();
     reportFolder_ = folder_;
     // Each file's row as it finishes: JSON lines on the standard output.
-    process_->start(Runner(),
-                    {QStringLiteral("--format"), QStringLiteral("jsonl"), QStringLiteral("--progress"), QStringLiteral(".")});
+    process_->start(Runner(), {QStringLiteral("--format"), QStringLiteral("jsonl"), QStringLiteral("--progress"),
+                               QStringLiteral(".")});
     EnableButtons();
 }
 
@@ -440,8 +440,7 @@ void F_FolderAnalysis::AddRows(const std::vector<Row>& rows)
             failed->setToolTip(row.message);
             Grid1->setItem(at, kScoreColumn, failed);
         }
-        Grid1->setItem(at, kNgColumn,
-                       new NumberItem(QString::number(row.ng), static_cast<double>(row.ng), row.path));
+        Grid1->setItem(at, kNgColumn, new NumberItem(QString::number(row.ng), static_cast<double>(row.ng), row.path));
         for (int axis = 0; axis < AXIS_COUNT; ++axis) {
             const int value = row.axes[static_cast<size_t>(axis)];
             Grid1->setItem(at, kFirstAxisColumn + axis,
@@ -501,8 +500,7 @@ void F_FolderAnalysis::Grid1_DblClick(int row)
         if (!AnalyseAndReport(*settings, FolderPart(path), FileNamePart(path), busy))
             return;
         // Named as the table names it: two files of one name in the tree stay apart.
-        Hooks().summary(this, *settings, name->text(),
-                        LastCopyReport().notices.join(QLatin1Char(' ')));
+        Hooks().summary(this, *settings, name->text(), LastCopyReport().notices.join(QLatin1Char(' ')));
     } catch (...) {
         const RunMessage message = CleanupFailedMessage();
         ShowMessage(message.text, message.title, message.icon);
@@ -595,9 +593,9 @@ void F_FolderAnalysis::Command4_Click()
     }
     SetWindowState(QStringLiteral("folder/pageFolder"), QFileInfo(target).absolutePath());
     StatusBar1->showMessage(QStringLiteral("HTML を書き込みました: %1").arg(QDir::toNativeSeparators(target)));
-    if (ShowMessage(QStringLiteral("HTML を書き込みました。ブラウザーで開きますか?\n%1")
-                        .arg(QDir::toNativeSeparators(target)),
-                    QStringLiteral("Veltro"), MessageIcon::Question, MessageButtons::OkCancel) == MessageAnswer::Ok &&
+    if (ShowMessage(
+            QStringLiteral("HTML を書き込みました。ブラウザーで開きますか?\n%1").arg(QDir::toNativeSeparators(target)),
+            QStringLiteral("Veltro"), MessageIcon::Question, MessageButtons::OkCancel) == MessageAnswer::Ok &&
         !OpenPageOnTheDesktop(QFileInfo(target).absoluteFilePath()))
         ShowMessage(QStringLiteral("ブラウザーで開けませんでした。\n%1").arg(QDir::toNativeSeparators(target)),
                     QStringLiteral("Veltro"), MessageIcon::Information);

@@ -117,9 +117,8 @@ F_Source::F_Source(Settings& settings, QWidget* parent) : QDialog(parent), setti
     // The status line says what is wrong with the caret's line; the title whether edits are unsaved.
     statusBar1_ = AddDialogStatusBar(this);
     connect(richTextBox1_, &QTextEdit::cursorPositionChanged, this, &F_Source::ShowLineMessage);
-    connect(richTextBox1_->document(), &QTextDocument::modificationChanged, this, [this](bool modified) {
-        setWindowTitle(Title(modified));
-    });
+    connect(richTextBox1_->document(), &QTextDocument::modificationChanged, this,
+            [this](bool modified) { setWindowTitle(Title(modified)); });
 
     StackDialog(this, menuBar, client, statusBar1_);
     FollowFileNameStrip(label2_);
@@ -211,8 +210,8 @@ QString F_Source::Title(bool modified)
 {
     // The described caption first, then the file, so that two viewers (or a taskbar) tell apart.
     const QString name = QFileInfo(SourceFilePath).fileName();
-    const QString title =
-        name.isEmpty() ? QStringLiteral("Veltro/ソースファイル") : QStringLiteral("Veltro/ソースファイル - %1").arg(name);
+    const QString title = name.isEmpty() ? QStringLiteral("Veltro/ソースファイル")
+                                         : QStringLiteral("Veltro/ソースファイル - %1").arg(name);
     return modified ? QLatin1Char('*') + title : title;
 }
 
@@ -259,8 +258,8 @@ void F_Source::Command2_Click()
 {
     BusyPointer busy;
     if (ShowMessage(QStringLiteral("ファイルを上書きしてよろしいですか？\n%1").arg(SourceFilePath),
-                    QStringLiteral("確認メッセージ"),
-                    MessageIcon::Question, MessageButtons::OkCancel) != MessageAnswer::Ok)
+                    QStringLiteral("確認メッセージ"), MessageIcon::Question,
+                    MessageButtons::OkCancel) != MessageAnswer::Ok)
         return;
     busy.Restore();
     if (SaveNow())

@@ -2,13 +2,13 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QHelpEvent>
-#include <cmath>
-#include <QPainterPath>
-#include <QTimer>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolTip>
+#include <cmath>
 
 namespace {
 
@@ -114,7 +114,8 @@ void SourceEdit::paintEvent(QPaintEvent* event)
         const double base = start.bottom() - amplitude;
         QPainterPath wave(QPointF(start.left(), base));
         for (double x = start.left(); x < end.right(); x += period / 2)
-            wave.quadTo(QPointF(x + period / 4, base + (std::fmod(x - start.left(), period) < period / 2 ? -amplitude : amplitude)),
+            wave.quadTo(QPointF(x + period / 4,
+                                base + (std::fmod(x - start.left(), period) < period / 2 ? -amplitude : amplitude)),
                         QPointF(std::min<double>(x + period / 2, end.right()), base));
         painter.drawPath(wave);
     }

@@ -105,7 +105,8 @@ TEST_F(RunnerShardTest, FormatsWrittenFileByFileEqualTheWholeDocument)
     Write("c.c", CleanSource());
     const QStringList common{"--no-cache", "--input-encoding", "utf-8"};
     EXPECT_EQ(2, Run(common + QStringList{"--format", "json", "-o", "run.json", "."}).exitCode);
-    for (const char* format : {"json", "sarif", "html", "codequality", "checkstyle", "junit", "sonarqube", "rdjson", "jsonl"}) {
+    for (const char* format :
+         {"json", "sarif", "html", "codequality", "checkstyle", "junit", "sonarqube", "rdjson", "jsonl"}) {
         const Outcome run = Run(common + QStringList{"--format", format, "."});
         const Outcome merged = Run(QStringList{"merge", "--input-encoding", "utf-8", "--format", format, "run.json"});
         EXPECT_EQ(run.exitCode, merged.exitCode) << format;
@@ -123,10 +124,12 @@ TEST_F(RunnerShardTest, FormatsWrittenFileByFileEqualTheWholeDocument)
     }
     ASSERT_FALSE(share.isEmpty());
     EXPECT_EQ(0, Run(share + QStringList{"-o", "none.json"}).exitCode);
-    for (const char* format : {"json", "sarif", "html", "codequality", "checkstyle", "junit", "sonarqube", "rdjson", "jsonl"}) {
+    for (const char* format :
+         {"json", "sarif", "html", "codequality", "checkstyle", "junit", "sonarqube", "rdjson", "jsonl"}) {
         QStringList args = share;
         args[args.indexOf("json")] = format;
-        EXPECT_EQ(Comparable(format, Run(args).out), Comparable(format, Run({"merge", "--format", format, "none.json"}).out))
+        EXPECT_EQ(Comparable(format, Run(args).out),
+                  Comparable(format, Run({"merge", "--format", format, "none.json"}).out))
             << format;
     }
 }

@@ -318,7 +318,8 @@ private slots:
     void LoadsWithTenTabStopsAndTheFixedWidthFont()
     {
         QTextEdit* box = LoadViewer("int a;\r\n\tint b;\r\n");
-        QCOMPARE(viewer->windowTitle(), QStringLiteral("Veltro/ソースファイル - ") + QFileInfo(SourceFilePath).fileName());
+        QCOMPARE(viewer->windowTitle(),
+                 QStringLiteral("Veltro/ソースファイル - ") + QFileInfo(SourceFilePath).fileName());
         QCOMPARE(viewer->findChild<QLabel*>("Label1")->text(), QStringLiteral("解析ファイル名"));
         QCOMPARE(viewer->findChild<QLabel*>("Label2")->text(), SourceFilePath);
         QCOMPARE(viewer->findChild<QPushButton*>("Command1")->text(), QStringLiteral("閉じる"));

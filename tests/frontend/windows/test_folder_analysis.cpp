@@ -54,9 +54,9 @@ QList<int> Numbers(QTableWidget* grid, int column)
 void ClickHeading(QTableWidget* grid, int column)
 {
     QHeaderView* header = grid->horizontalHeader();
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                      QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
-                             header->height() / 2));
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
 }
 
 // The paths of the rows whose `column` shows `value`, top to bottom.

@@ -204,8 +204,9 @@ private slots:
         for (int i = 1; i <= 300; ++i)
             source += "int v" + QByteArray::number(i) + ";\r\n";
         const QString separator(107, QLatin1Char('-'));
-        WriteBytes(ResultFilePath(), Cp932("\r\n【 解析番号: 13 】\r\n    150 行: malloc 関数が使用されています :[NG]\r\n" +
-                                           separator + "\r\n"));
+        WriteBytes(ResultFilePath(),
+                   Cp932("\r\n【 解析番号: 13 】\r\n    150 行: malloc 関数が使用されています :[NG]\r\n" + separator +
+                         "\r\n"));
         const auto centred = [](SourceEdit* box) {
             const int middle = box->viewport()->height() / 2;
             return std::abs(box->cursorRect().center().y() - middle) <= box->fontMetrics().height();
