@@ -35,7 +35,16 @@ std::vector<WindowCase> Windows()
         {"settings", [] { return new F_AnalysisConfig(ProgramSettings); }},
         {"summary", [] { return new F_AnalysisResult2(ProgramSettings, QStringLiteral("sample.c")); }},
         {"detail", [] { return new F_AnalysisResult(ProgramSettings, DetailItemNo); }},
-        {"viewer", [] { return new F_Source(ProgramSettings); }},
+        {"viewer",
+         [] {
+             // A file with a marked line, so that a walk by eye sees the underline too.
+             SourceFilePath = ProgramFolder + "/src/sample.c";
+             WriteBytes(SourceFilePath, "int main(void)\r\n{\r\n    char *p = malloc(8);\r\n    return 0;\r\n}\r\n");
+             auto* viewer = new F_Source(ProgramSettings);
+             viewer->LoadSourceFile(SourceFilePath);
+             viewer->ShowFindings();
+             return viewer;
+         }},
         {"chart", [] { return new F_Chart(ProgramSettings, AxisScore); }},
         {"version", [] { return new F_Version; }},
         {"folder", [] { return new F_FolderAnalysis(ProgramSettings, ProgramFolder); }},
@@ -115,7 +124,13 @@ private slots:
         LoadSettings();
         SetResult({});
         WriteBytes(ResultFilePath(),
-                   Cp932("\r\n【 解析番号: 1 】\r\n  関数の行数で異常は見つかりませんでした。:[OK]\r\n"));
+                   Cp932("\r\n【 解析番号: 1 】\r\n  関数の行数で異常は見つかりませんでした。:[OK]\r\n" +
+                         QString(107, QLatin1Char('-')) +
+                         "\r\n\r\n【 解析番号: 13 】\r\n      3 行: malloc 関数が使用されています :[NG]\r\n" +
+                         QString(107, QLatin1Char('-')) + "\r\n"));
+        const uint32_t items[] = {1, 13, 0};
+        std::copy(std::begin(items), std::end(items), Request.ItemNo);
+        Request.NgCount[1] = 1;
     }
     void cleanup() { env.End(); }
 
