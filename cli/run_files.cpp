@@ -216,8 +216,13 @@ private:
             PrintError(BelowScoreText(report, options_.failUnder));
         if (!run_.format.Needs(kNeedsResultText) && report.ok)
             report.resultText.clear();  // only an error shows it
-        waiting_[static_cast<size_t>(index)] = std::move(report);
-        WriteInOrder();
+        if (run_.format.Needs(kWritesAsFinished)) {
+            run_.writer->Add(report);
+            std::fflush(run_.out);
+        } else {
+            waiting_[static_cast<size_t>(index)] = std::move(report);
+            WriteInOrder();
+        }
         progress_.Update(++done_, totals_.findings);
     }
 

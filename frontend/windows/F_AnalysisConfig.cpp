@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <algorithm>
 #include <iterator>
@@ -59,9 +60,16 @@ F_AnalysisConfig::F_AnalysisConfig(Settings& settings, QWidget* parent) : QDialo
     for (int group = 0; group < kItemPageCount; ++group) {
         auto* page = new QWidget;
         page->setObjectName(QStringLiteral("Page%1").arg(group + 1));
-        sstab1_->addTab(page, ItemGroupCaption(group));
-        // The room its panels are placed in; the tab control gives it a little more, and more as it grows.
+        // The room its panels are placed in; the tab control gives it a little more, and more as it
+        // grows. On a screen too small for the dialog the page scrolls instead of cutting boxes.
         page->resize(TwipsToPixels(8640), TwipsToPixels(5940));
+        page->setMinimumSize(page->size());
+        auto* scroller = new QScrollArea;
+        scroller->setObjectName(QStringLiteral("PageScroll%1").arg(group + 1));
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setWidgetResizable(true);
+        scroller->setWidget(page);
+        sstab1_->addTab(scroller, ItemGroupCaption(group));
 
         // Two decorative panels per page, Picture3 and Picture4 on the first.
         FillRoom(AddFrame(page, QStringLiteral("Picture%1").arg(3 + 2 * group), TwipRect(120, 120, 8400, 4920)));
@@ -92,6 +100,7 @@ F_AnalysisConfig::F_AnalysisConfig(Settings& settings, QWidget* parent) : QDialo
             combo7_ = Place(new QComboBox(page), "Combo_7_Data", TwipRect(5040, 180 + 390, 840, 330));
             combo7_->setEditable(true);
             combo7_->setInsertPolicy(QComboBox::NoInsert);
+            HintLabel(page, "Label_7", QStringLiteral("(%1～%2)").arg(kCommentRateMin).arg(kCommentRateMax), 1);
             text99_ = LimitField(page, "Text_99", 5);
             HintLabel(page, "Label_99", QStringLiteral("(1000 以下)"), 5);
         }
@@ -131,6 +140,26 @@ void F_AnalysisConfig::Form_Load()
             text99_->setText(QString::number(settings_.LineLengthLimit));
         }
     }
+    loaded_ = Shown();
+}
+
+QString F_AnalysisConfig::Shown() const
+{
+    QString shown;
+    for (const QCheckBox* box : check_)
+        shown += box->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
+    return shown + QLatin1Char('\n') + text1_->text() + QLatin1Char('\n') + combo7_->currentText() + QLatin1Char('\n') +
+           text99_->text();
+}
+
+void F_AnalysisConfig::reject()
+{
+    if (!stored_ && Shown() != loaded_ &&
+        ShowMessage(QStringLiteral("変更した設定はまだ保存されていません。保存せずに閉じてよろしいですか？"),
+                    QStringLiteral("確認メッセージ"), MessageIcon::Question,
+                    MessageButtons::OkCancel) != MessageAnswer::Ok)
+        return;
+    QDialog::reject();
 }
 
 void F_AnalysisConfig::SetPage(int page, bool ticked)
@@ -184,6 +213,7 @@ void F_AnalysisConfig::Command17_Click()
             // What was stored so far stays stored; the rest keeps its old value.
             ShowMessage(QStringLiteral("解析項目の設定に失敗しました"), QStringLiteral("警告メッセージ"),
                         MessageIcon::None);
+            stored_ = true;
             close();
             return;
         }
@@ -198,7 +228,7 @@ void F_AnalysisConfig::Command17_Click()
 
 void F_AnalysisConfig::Command18_Click()
 {
-    close();
+    reject();
 }
 
 void F_AnalysisConfig::HELPTOOL_Click()

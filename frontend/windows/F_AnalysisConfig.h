@@ -40,8 +40,14 @@ public slots:
     void Command18_Click();
     void HELPTOOL_Click();
 
+protected:
+    // 閉じる, Escape and the frame: changes not stored are dropped only when the user says so.
+    void reject() override;
+
 private:
     void Form_Load();
+    // The boxes and fields as they stand, to tell whether anything changed since the load.
+    QString Shown() const;
     void SetPage(int page, bool ticked);
 
     Settings& settings_;
@@ -50,6 +56,8 @@ private:
     QLineEdit* text1_;
     QComboBox* combo7_;
     QLineEdit* text99_;
+    QString loaded_;       // Shown() after the load
+    bool stored_ = false;  // "設定" stored what it could; closing drops nothing
 };
 
 #endif

@@ -126,7 +126,8 @@ F_AnalysisMenu::F_AnalysisMenu(Settings& settings, QWidget* parent) : QMainWindo
     FillDrives();
     // The folder of the last session, where there was one and it is still there.
     const QString last = WindowState(QStringLiteral("lastFolder")).toString();
-    ShowFolder(!last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::currentPath());
+    // A first start (or a last folder gone since) opens on the user's home, not the program's folder.
+    ShowFolder(!last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath());
 }
 
 void F_AnalysisMenu::FillDrives()

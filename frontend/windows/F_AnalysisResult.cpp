@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QSignalBlocker>
 
 F_AnalysisResult::F_AnalysisResult(Settings& settings, int16_t itemNo, QWidget* parent)
     : QDialog(parent),
@@ -59,6 +60,13 @@ F_AnalysisResult::F_AnalysisResult(Settings& settings, int16_t itemNo, QWidget* 
     for (QPushButton* button : picture2->findChildren<QPushButton*>())
         Follow(button, 1, 0, 0, 0);
     MakeResizable(this, "F_AnalysisResult");
+
+    // Opened from the summary: the list follows its "NGの項目だけ表示".
+    if (parent && parent->objectName() == QLatin1String("F_AnalysisResult2"))
+        if (auto* summaryNgOnly = parent->findChild<QCheckBox*>(QStringLiteral("CheckNgOnly"))) {
+            const QSignalBlocker quiet(ngOnly_);
+            ngOnly_->setChecked(summaryNgOnly->isChecked());
+        }
 
     Form_Load();
 }

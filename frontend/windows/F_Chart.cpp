@@ -223,8 +223,18 @@ void F_Chart::DrawFrame()
     const QColor color = ToQColor(FRAME_LINE_COLOR);
     for (const ChartLine& line : frame.lines)
         Picture1->DrawLine(line.from, line.to, color);  // the surface's current pen width
-    for (int axis = 0; axis < AXIS_COUNT; ++axis)
-        Picture1->Print(frame.caption[axis].x, frame.caption[axis].y, AxisCaption(axis));
+    // The captions beside the left-hand vertices (構成力, 危険性) run into the outer hexagon with
+    // a font wider than the laid-out one: each ends a few pixels short of its vertex instead.
+    const int gap = PixelsToTwips(4);
+    for (int axis = 0; axis < AXIS_COUNT; ++axis) {
+        int x = frame.caption[axis].x;
+        const int vertexX = frame.vertex[axis].x;
+        if (vertexX < frame.center.x) {
+            const int width = PixelsToTwips(Picture1->fontMetrics().horizontalAdvance(AxisCaption(axis)));
+            x = std::max(0, std::min(x, vertexX - gap - width));
+        }
+        Picture1->Print(x, frame.caption[axis].y, AxisCaption(axis));
+    }
 }
 
 void F_Chart::DrawData(const int16_t* InputData)

@@ -1,6 +1,7 @@
 // Every .c file under a folder at once: veltro-check does the work in a process of its own
 // (its workers, settings order, suppressions and encodings, so the table says what CI says),
-// the window shows its progress and then one row per file, worst first.
+// the window shows its progress and a row per file as each finishes, worst first. The rows stay
+// after a cancel and, for the program's run, until the window opens again.
 #ifndef VELTRO_F_FOLDERANALYSIS_H
 #define VELTRO_F_FOLDERANALYSIS_H
 
@@ -13,12 +14,13 @@
 #include <memory>
 #include <vector>
 
+class QJsonObject;
+class QKeyEvent;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
 class QTableWidget;
-class QThread;
 class Settings;
 
 class F_FolderAnalysis : public QDialog {
@@ -40,6 +42,11 @@ public:
     // veltro-check beside the program unless set (tests).
     static void SetRunner(const QString& path);
 
+    // The last run of the program's folder window, shown again when it reopens (OpenFolderWindow).
+    void KeepRun() const;
+    void RestoreKeptRun();
+    static void ForgetKeptRun();
+
     // The columns of Grid1 after the file name.
     enum Column { kFileColumn = 0, kScoreColumn = 1, kNgColumn = 2, kFirstAxisColumn = 3 };
 
@@ -57,6 +64,9 @@ signals:
 
 protected:
     void reject() override;
+    // Escape never closes the window and its table: only 閉じる does.
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // One file of the runner's JSON report, as the table shows it.
@@ -70,19 +80,16 @@ private:
         qint64 ng = 0;
         std::array<int, 6> axes{-1, -1, -1, -1, -1, -1};
     };
-    struct ParsedReport {
-        bool ok = false;
-        QString why;
-        std::vector<Row> rows;
-    };
-    static ParsedReport ReadReport(const QString& path);
+    static Row RowOf(const QJsonObject& file);
 
+    void ReadRows();
+    void AddRows(const std::vector<Row>& rows);
     void ReadProgress();
     void RunEnded(int exitCode, QProcess::ExitStatus status);
-    // The run's end once its report is read (null: nothing to read).
-    void Conclude(const ParsedReport* parsed, int exitCode, double seconds);
-    void FillTable(const ParsedReport& parsed);
     void EnableButtons();
+    void FitNameColumn();
+    // The run's files as the JSON report merge reads, written to the scratch folder.
+    QString WriteReport(QString* why);
     QString Runner() const;
 
     Settings& settings_;
@@ -96,10 +103,10 @@ private:
     QTableWidget* Grid1;
     QStatusBar* StatusBar1;
     std::unique_ptr<QProcess> process_;
-    QThread* parser_ = nullptr;               // reads the report of a run that ended
-    std::unique_ptr<QTemporaryDir> scratch_;  // the run's JSON, the user's eyes only
-    QString report_;                          // the JSON of the last finished run
-    QString reportFolder_;                    // the folder it was made in
+    std::unique_ptr<QTemporaryDir> scratch_;  // the run's JSON for merge, the user's eyes only
+    QByteArrayList lines_;                    // each finished file's JSON object, as the runner wrote it
+    QString reportFolder_;                    // the folder they were made in
+    QByteArray outputText_;                   // a line not yet whole
     QByteArray errorText_;
     QStringList messages_;
     QElapsedTimer clock_;

@@ -122,9 +122,8 @@ F_Source::F_Source(Settings& settings, const QString& shown, const QByteArray& p
     // The status line says what is wrong with the caret's line; the title whether edits are unsaved.
     statusBar1_ = AddDialogStatusBar(this);
     connect(richTextBox1_, &QTextEdit::cursorPositionChanged, this, &F_Source::ShowLineMessage);
-    connect(richTextBox1_->document(), &QTextDocument::modificationChanged, this, [this](bool modified) {
-        setWindowTitle(modified ? QStringLiteral("*Veltro/ソースファイル") : QStringLiteral("Veltro/ソースファイル"));
-    });
+    connect(richTextBox1_->document(), &QTextDocument::modificationChanged, this,
+            [this](bool modified) { setWindowTitle(Title(modified)); });
 
     StackDialog(this, menuBar, client, statusBar1_);
     FollowFileNameStrip(label2_);
@@ -138,6 +137,7 @@ F_Source::F_Source(Settings& settings, const QString& shown, const QByteArray& p
 
     // Form_Load
     label2_->setText(shown_);
+    setWindowTitle(Title(false));
 }
 
 bool F_Source::LoadSourceFile(const QString& path)
@@ -208,7 +208,16 @@ void F_Source::HighlightLine(int32_t n)
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     richTextBox1_->SetLineBackground(n);
     richTextBox1_->setTextCursor(cursor);
-    richTextBox1_->ensureCursorVisible();
+    richTextBox1_->CentreCursor();
+}
+
+QString F_Source::Title(bool modified)
+{
+    // The described caption first, then the file, so that two viewers (or a taskbar) tell apart.
+    const QString name = QFileInfo(shown_).fileName();
+    const QString title = name.isEmpty() ? QStringLiteral("Veltro/ソースファイル")
+                                         : QStringLiteral("Veltro/ソースファイル - %1").arg(name);
+    return modified ? QLatin1Char('*') + title : title;
 }
 
 void F_Source::Command1_Click()
@@ -253,8 +262,9 @@ bool F_Source::AllMayClose()
 void F_Source::Command2_Click()
 {
     BusyPointer busy;
-    if (ShowMessage(QStringLiteral("ファイルを上書きしてよろしいですか？"), QStringLiteral("確認メッセージ"),
-                    MessageIcon::Question, MessageButtons::OkCancel) != MessageAnswer::Ok)
+    if (ShowMessage(QStringLiteral("ファイルを上書きしてよろしいですか？\n%1").arg(shown_),
+                    QStringLiteral("確認メッセージ"), MessageIcon::Question,
+                    MessageButtons::OkCancel) != MessageAnswer::Ok)
         return;
     busy.Restore();
     if (SaveNow())

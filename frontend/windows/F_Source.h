@@ -63,6 +63,8 @@ public slots:
     void HELPTOOL_Click();
 
 private:
+    // The caption with the file's name; `modified` marks unsaved edits.
+    static QString Title(bool modified);
     // The save itself; the failure message's text, or the empty text on success.
     QString WriteBack(const QByteArray& path);
     // The save after the question: writes, reports a failure; true when written.

@@ -33,6 +33,11 @@ void SetHelpOpener(std::function<bool(const QString& page)> opener)
     Opener() = std::move(opener);
 }
 
+bool OpenPageOnTheDesktop(const QString& page)
+{
+    return Opener() ? Opener()(page) : OpenOnTheDesktop(page);
+}
+
 QString HelpPagePath()
 {
     QString page = QDir(HelpFolder()).filePath(QStringLiteral("index.html"));

@@ -14,6 +14,10 @@ void ShowHelp();
 // The page ShowHelp would open, or the empty text when it is missing.
 QString HelpPagePath();
 
+// Opens a page of the user's (an HTML report) with the desktop's "open", or the replacement
+// set below; false when it could not.
+bool OpenPageOnTheDesktop(const QString& page);
+
 // Replaces the desktop's "open", which answers whether the desktop took the page (tests
 // record the page instead of starting a browser); an empty function restores the desktop's.
 void SetHelpOpener(std::function<bool(const QString& page)> opener);

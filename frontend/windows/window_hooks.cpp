@@ -10,6 +10,7 @@
 #include "message.h"
 #include "program_run.h"
 #include "tables.h"
+#include "window_layout.h"
 #include "window_modal.h"
 #include "window_widgets.h"
 
@@ -40,6 +41,7 @@ WindowHooks& Hooks()
 void ResetWindowHooks()
 {
     Hooks() = ProgramHooks();
+    F_FolderAnalysis::ForgetKeptRun();
 }
 
 void OpenSummaryWindow(QWidget* parent, Settings& settings, const QString& fileName, const QString& notice)
@@ -111,11 +113,15 @@ void OpenHelpWindow(const QString& page)
     layout->addWidget(browser);
     layout->addWidget(buttons);
     window.resize(800, 640);
+    MakeResizable(&window, "HelpWindow");
     RunModal(&window);
 }
 
 void OpenFolderWindow(QWidget* parent, Settings& settings, const QString& folder)
 {
+    // Its table stays while the program runs: the window reopens on the last run's folder and rows.
     F_FolderAnalysis window(settings, folder, parent);
+    window.RestoreKeptRun();
     RunModal(&window);
+    window.KeepRun();
 }

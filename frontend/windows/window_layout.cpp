@@ -9,16 +9,19 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QVector>
 #include <QWidget>
+#include <QWindow>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -114,6 +117,7 @@ protected:
             const QByteArray saved = WindowState(key).toByteArray();
             if (!saved.isEmpty())
                 window->restoreGeometry(saved);
+            FitToScreen(window);
         } else if (event->type() == QEvent::Hide && restored) {
             SetWindowState(key, window->saveGeometry());
         }
@@ -124,6 +128,18 @@ private:
     QString key;
     bool restored = false;
 };
+
+// The window system's frame around a window: known once it is mapped, else what a title bar
+// and a border usually take (none offscreen, where windows have no frame).
+QMargins FrameAround(QWidget* window)
+{
+    if (QWindow* handle = window->windowHandle(); handle && !handle->frameMargins().isNull())
+        return handle->frameMargins();
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return {};
+    const int title = window->fontMetrics().height() * 2;
+    return {4, title, 4, 4};
+}
 
 QString& StateFile()
 {
@@ -212,6 +228,45 @@ void MakeResizable(QWidget* window, const char* key)
     else if (auto* dialog = qobject_cast<QDialog*>(window))
         dialog->setSizeGripEnabled(true);
     new GeometryKeeper(window, key);
+}
+
+void FitToScreen(QWidget* window)
+{
+    QScreen* screen = QGuiApplication::screenAt(window->geometry().center());
+    if (!screen)
+        screen = window->screen();
+    if (!screen)
+        return;
+    const QMargins frame = FrameAround(window);
+    const QRect room = screen->availableGeometry().marginsRemoved(frame);
+    if (window->layout())
+        window->layout()->activate();
+    // Larger than the room: the client area gives up what is missing, and its followers (the
+    // lists, grids and texts, which scroll) shrink by it while the buttons and status lines keep
+    // their places at the edges.
+    const QSize missing = (window->minimumSize() - room.size()).expandedTo(QSize(0, 0));
+    auto* client = window->findChild<QWidget*>(QString::fromLatin1(kClientAreaName));
+    if (client && (missing.width() > 0 || missing.height() > 0)) {
+        const QSize least = client->minimumSize();
+        client->setMinimumSize((least - missing).expandedTo(least / 2));
+        if (window->layout()) {
+            window->layout()->invalidate();
+            window->layout()->activate();
+        }
+    }
+    window->setMinimumSize(window->minimumSize().boundedTo(room.size()));
+    const QSize size = window->size().boundedTo(room.size()).expandedTo(window->minimumSize());
+    if (size != window->size())
+        window->resize(size);
+    // Inside the room: a place remembered on a larger or a vanished screen is pulled back in. A
+    // window nobody placed is left to the window manager, which places it whole.
+    if (!window->testAttribute(Qt::WA_Moved))
+        return;
+    const QRect placed = window->geometry();
+    const int x = std::max(room.left(), std::min(placed.x(), room.right() + 1 - size.width()));
+    const int y = std::max(room.top(), std::min(placed.y(), room.bottom() + 1 - size.height()));
+    if (QPoint(x, y) != placed.topLeft())
+        window->setGeometry(QRect(QPoint(x, y), size));  // the client's place: the frame goes round it
 }
 
 void SetWindowStateFile(const QString& path)

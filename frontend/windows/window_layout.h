@@ -29,6 +29,14 @@ void DisableAutoDefault(QWidget* window);
 // reopening at the size and place it had when last closed under `key`.
 void MakeResizable(QWidget* window, const char* key);
 
+// The objectName of a window's client area (AddClientArea), the part that gives up room on a
+// small screen.
+inline constexpr const char kClientAreaName[] = "veltro_client";
+// Keeps `window` within the available room of its screen: no larger than it (the client area
+// and its followers give up what is missing, down to half), and placed inside it. Resizable
+// windows do it as they are shown.
+void FitToScreen(QWidget* window);
+
 // State of the windows (sizes, the last folder): windows.ini beside the settings file (the
 // program folder's inifile/, or the user's config folder when installed), or the file set
 // here (tests; empty restores the default).

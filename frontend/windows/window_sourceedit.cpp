@@ -3,9 +3,12 @@
 #include <QAbstractTextDocumentLayout>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolTip>
+#include <cmath>
 
 namespace {
 
@@ -72,6 +75,61 @@ void SourceEdit::resizeEvent(QResizeEvent* event)
 {
     QTextEdit::resizeEvent(event);
     UpdateMargin();
+}
+
+void SourceEdit::CentreCursor()
+{
+    // Not the last, half-cut row ensureCursorVisible gives: the line with room above and below.
+    ensureCursorVisible();
+    centreOnShow_ = !isVisible();
+    if (centreOnShow_)
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->value() + cursorRect().center().y() - viewport()->height() / 2);
+}
+
+void SourceEdit::paintEvent(QPaintEvent* event)
+{
+    QTextEdit::paintEvent(event);
+    // Qt's wave follows the font's underline thickness and looks straight at 9 points: the
+    // marked lines get a wave of their own, a few pixels high whatever the font and scale.
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(kMarkColor);
+    pen.setWidthF(1.2);
+    painter.setPen(pen);
+    const double amplitude = std::max(1.5, fontMetrics().height() / 9.0);
+    const double period = amplitude * 4;
+    for (const ExtraSelection& selection : extraSelections()) {
+        if (selection.format.underlineStyle() != QTextCharFormat::WaveUnderline || !selection.cursor.hasSelection())
+            continue;
+        QTextCursor from(document());
+        from.setPosition(selection.cursor.selectionStart());
+        QTextCursor to(document());
+        to.setPosition(selection.cursor.selectionEnd());
+        const QRect start = cursorRect(from);
+        const QRect end = cursorRect(to);
+        if (start.top() != end.top() || !event->rect().intersects(QRect(start.topLeft(), end.bottomRight())))
+            continue;  // a wrapped line keeps Qt's own underline
+        const double base = start.bottom() - amplitude;
+        QPainterPath wave(QPointF(start.left(), base));
+        for (double x = start.left(); x < end.right(); x += period / 2)
+            wave.quadTo(QPointF(x + period / 4,
+                                base + (std::fmod(x - start.left(), period) < period / 2 ? -amplitude : amplitude)),
+                        QPointF(std::min<double>(x + period / 2, end.right()), base));
+        painter.drawPath(wave);
+    }
+}
+
+void SourceEdit::showEvent(QShowEvent* event)
+{
+    QTextEdit::showEvent(event);
+    // Once the window has its size (it may be fitted to the screen as it shows).
+    if (centreOnShow_)
+        QTimer::singleShot(0, this, [this] {
+            if (centreOnShow_)
+                CentreCursor();
+        });
 }
 
 int SourceEdit::LineAt(int y) const
@@ -177,6 +235,6 @@ void SourceEdit::GoToLine(int line)
     if (!block.isValid())
         return;
     setTextCursor(QTextCursor(block));
-    ensureCursorVisible();
+    CentreCursor();
     margin_->update();
 }

@@ -29,8 +29,10 @@ public:
 
     // The next marked line after (or the previous before) the caret's, wrapping round; 0 when there are none.
     int NextMark(bool forward) const;
-    // Puts the caret at the start of line n and shows it.
+    // Puts the caret at the start of line n and shows it in the middle of the view.
     void GoToLine(int line);
+    // Scrolls the caret's line to the middle of the view, once the view is shown.
+    void CentreCursor();
     int CurrentLine() const { return textCursor().blockNumber() + 1; }
 
     QWidget* Margin() const { return margin_; }
@@ -41,6 +43,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void UpdateMargin();
@@ -50,6 +54,7 @@ private:
     QWidget* margin_;
     QMap<int, QStringList> marks_;
     int backgroundLine_ = 0;
+    bool centreOnShow_ = false;
 };
 
 #endif

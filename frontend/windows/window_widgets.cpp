@@ -59,6 +59,7 @@ QMenu* AddMenu(QMenuBar* bar, const QString& name, const QString& title)
 QWidget* AddClientArea(QWidget* parent, int widthTwips, int heightTwips)
 {
     auto* client = new QWidget(parent);
+    client->setObjectName(QString::fromLatin1(kClientAreaName));
     // The laid-out size is the smallest; windows may grow beyond it.
     client->setMinimumSize(TwipsToPixels(widthTwips), TwipsToPixels(heightTwips));
     client->resize(client->minimumSize());  // the size its controls are placed in (see Follow)

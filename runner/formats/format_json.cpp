@@ -32,7 +32,9 @@ QString HiddenName(Hidden hidden)
     return hidden == Hidden::InSource ? JsonKey::kHiddenInSource : JsonKey::kHiddenBaseline;
 }
 
-QJsonObject FileObject(const FileReport& report, SettingsTexts& texts)
+}  // namespace
+
+QJsonObject JsonFileObject(const FileReport& report, SettingsTexts& texts)
 {
     using namespace JsonKey;
     QJsonObject file;
@@ -88,6 +90,8 @@ QJsonObject FileObject(const FileReport& report, SettingsTexts& texts)
     return file;
 }
 
+namespace {
+
 // The summary's counts by key, in one place for the document and for the spool's frame.
 std::vector<std::pair<QLatin1String, qint64>> SummaryCounts(const ReportSummary& summary)
 {
@@ -103,7 +107,7 @@ QByteArray JsonReport(const QList<FileReport>& reports, SettingsTexts& texts)
     QJsonArray files;
     ReportSummary summary;
     for (const FileReport& report : reports) {
-        files.append(FileObject(report, texts));
+        files.append(JsonFileObject(report, texts));
         summary.Add(report);
     }
     // Every finding, then how many of them are reported, suppressed in the source and baselined;

@@ -13,6 +13,7 @@ std::unique_ptr<ReportWriter> MakeCheckstyleWriter(const ReportContext& context)
 std::unique_ptr<ReportWriter> MakeJunitWriter(const ReportContext& context);
 std::unique_ptr<ReportWriter> MakeSonarQubeWriter(const ReportContext& context);
 std::unique_ptr<ReportWriter> MakeRdjsonWriter(const ReportContext& context);
+std::unique_ptr<ReportWriter> MakeJsonlWriter(const ReportContext& context);
 
 namespace {
 
@@ -48,6 +49,9 @@ constexpr FormatRow kFormats[] = {
      kNeedsFindings, MakeSonarQubeWriter},
     {OutputFormat::Rdjson, "rdjson", "  rdjson reviewdog の rdjson (reviewdog -f=rdjson)\n", kNeedsFindings,
      MakeRdjsonWriter},
+    {OutputFormat::Jsonl, "jsonl",
+     "  jsonl  ファイルごとに json の files の要素 1 つを 1 行で、解析が終わった順に書き出します\n",
+     kNeedsFindings | kNeedsAssessment | kNeedsFindingLines | kWritesAsFinished, MakeJsonlWriter},
 };
 
 // A row left without its writer fails the build through -Wmissing-field-initializers (an error

@@ -12,6 +12,7 @@
 #include "veltro.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <cstdio>
 #include <memory>
@@ -19,6 +20,9 @@
 struct FileReport;
 struct PreviousRun;
 class SettingsTexts;
+
+// The file's element of the JSON report's "files", which the JSON lines report writes alone.
+QJsonObject JsonFileObject(const FileReport& report, SettingsTexts& texts);
 
 // In the order of the rows.
 enum class OutputFormat {
@@ -32,6 +36,7 @@ enum class OutputFormat {
     Junit,
     SonarQube,
     Rdjson,
+    Jsonl,
     Count  // not a format: how many there are
 };
 const OutputFormat kDefaultFormat = OutputFormat::Text;
@@ -47,6 +52,9 @@ enum FormatNeed : unsigned {
     // The analysed line each finding points at, carried in the report, so that a page merged
     // from it quotes them without reading a file.
     kNeedsFindingLines = 1u << 4,
+    // Each file is written the moment it finishes, not in input order: a window or a pipe sees
+    // the run's progress in its results.
+    kWritesAsFinished = 1u << 5,
 };
 
 // Where a writer writes, and what it may look up.

@@ -10,6 +10,7 @@
 #include "worker_outcome.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>

@@ -72,6 +72,32 @@ TEST_F(RunnerFormatTest, JsonHoldsItemsFindingsAxesScoreAndAssessment)
               root["summary"].toObject());
 }
 
+// JSON lines: one compact object per file, each the JSON report's element for that file, so a
+// reader that stops early holds whole files only.
+TEST_F(RunnerFormatTest, JsonLinesHoldEachFileOfTheJsonReportOnALine)
+{
+    Write("src/bad.c", BadSource());
+    Write("src/sub/clean.c", CleanSource());
+    Write("src/broken.c", "int a;\n\xE3\x81\n");
+    const QStringList common{"--no-cache", "--input-encoding", "utf-8", "-j", "2"};
+    const QJsonArray files = RunJson(common + QStringList{"src"}, 2)["files"].toArray();
+    const Outcome lines = Run(common + QStringList{"--format", "jsonl", "src"});
+    EXPECT_EQ(2, lines.exitCode) << lines.err.toStdString();
+    ASSERT_TRUE(lines.out.endsWith('\n'));
+    QMap<QString, QJsonObject> byPath;
+    for (const QByteArray& line : lines.out.trimmed().split('\n')) {
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
+        ASSERT_TRUE(doc.isObject()) << line.toStdString() << error.errorString().toStdString();
+        byPath.insert(doc["path"].toString(), doc.object());
+    }
+    ASSERT_EQ(files.size(), byPath.size());
+    for (const QJsonValue& file : files)
+        EXPECT_EQ(file.toObject(), byPath.value(file["path"].toString())) << file["path"].toString().toStdString();
+    EXPECT_EQ("ok", byPath.value("src/sub/clean.c")["status"].toString());
+    EXPECT_NE("ok", byPath.value("src/broken.c")["status"].toString());
+}
+
 // Settings whose weights for item 164 turn one finding into the axes (80, 65, 100, 42, 0, 55).
 void WriteChartSettings(RunnerTest* test)
 {

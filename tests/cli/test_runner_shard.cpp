@@ -19,6 +19,16 @@ QStringList FilesByPath(const QJsonValue& files)
     return texts;
 }
 
+// A report as text to compare; JSON lines come in the order the files finished.
+std::string Comparable(const char* format, const QByteArray& out)
+{
+    if (QByteArray(format) != "jsonl")
+        return out.toStdString();
+    QList<QByteArray> lines = out.split('\n');
+    std::sort(lines.begin(), lines.end());
+    return lines.join('\n').toStdString();
+}
+
 QStringList SarifResults(const QByteArray& sarif)
 {
     QStringList texts;
@@ -95,11 +105,12 @@ TEST_F(RunnerShardTest, FormatsWrittenFileByFileEqualTheWholeDocument)
     Write("c.c", CleanSource());
     const QStringList common{"--no-cache", "--input-encoding", "utf-8"};
     EXPECT_EQ(2, Run(common + QStringList{"--format", "json", "-o", "run.json", "."}).exitCode);
-    for (const char* format : {"json", "sarif", "html", "codequality", "checkstyle", "junit", "sonarqube", "rdjson"}) {
+    for (const char* format :
+         {"json", "sarif", "html", "codequality", "checkstyle", "junit", "sonarqube", "rdjson", "jsonl"}) {
         const Outcome run = Run(common + QStringList{"--format", format, "."});
         const Outcome merged = Run(QStringList{"merge", "--input-encoding", "utf-8", "--format", format, "run.json"});
         EXPECT_EQ(run.exitCode, merged.exitCode) << format;
-        EXPECT_EQ(run.out.toStdString(), merged.out.toStdString()) << format;
+        EXPECT_EQ(Comparable(format, run.out), Comparable(format, merged.out)) << format;
     }
     // No .c file at all fails the run; a share left empty passes with the frame alone.
     QDir().mkpath(Path("empty"));
@@ -113,10 +124,12 @@ TEST_F(RunnerShardTest, FormatsWrittenFileByFileEqualTheWholeDocument)
     }
     ASSERT_FALSE(share.isEmpty());
     EXPECT_EQ(0, Run(share + QStringList{"-o", "none.json"}).exitCode);
-    for (const char* format : {"json", "sarif", "html", "codequality", "checkstyle", "junit", "sonarqube", "rdjson"}) {
+    for (const char* format :
+         {"json", "sarif", "html", "codequality", "checkstyle", "junit", "sonarqube", "rdjson", "jsonl"}) {
         QStringList args = share;
         args[args.indexOf("json")] = format;
-        EXPECT_EQ(Run(args).out.toStdString(), Run({"merge", "--format", format, "none.json"}).out.toStdString())
+        EXPECT_EQ(Comparable(format, Run(args).out),
+                  Comparable(format, Run({"merge", "--format", format, "none.json"}).out))
             << format;
     }
 }
@@ -147,11 +160,11 @@ TEST_F(RunnerShardTest, MergedShardsAreTheSingleRunByteForByte)
         Run(QStringList{"--format", "json", "-o", shards.last(), "--shard", QStringLiteral("%1/3").arg(k)} + common);
     }
     for (const char* format :
-         {"json", "sarif", "html", "gcc", "codequality", "checkstyle", "junit", "sonarqube", "rdjson"}) {
+         {"json", "sarif", "html", "gcc", "codequality", "checkstyle", "junit", "sonarqube", "rdjson", "jsonl"}) {
         const Outcome single = Run(QStringList{"--format", format} + common);
         const Outcome merged = Run(QStringList{"merge", "--format", format} + shards);
         EXPECT_EQ(2, merged.exitCode) << format << merged.err.toStdString();
-        EXPECT_EQ(single.out.toStdString(), merged.out.toStdString()) << format;
+        EXPECT_EQ(Comparable(format, single.out), Comparable(format, merged.out)) << format;
     }
     const QByteArray sarif = Run(QStringList{"merge", "--format", "sarif"} + shards).out;
     EXPECT_TRUE(sarif.contains("src/%83e%83X%83g.c")) << sarif.toStdString();

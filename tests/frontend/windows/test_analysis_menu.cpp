@@ -83,8 +83,8 @@ private slots:
         QCOMPARE(Child<QMenu>(&window, "HELP")->title(), QStringLiteral("ヘルプ(&H)"));
         QCOMPARE(Child<QAction>(&window, "HELPTOOL")->text(), QStringLiteral("ヘルプ(&H)"));
         QCOMPARE(Child<QAction>(&window, "VERSION")->text(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&A)"));
-        // Opened on the current folder.
-        QCOMPARE(window.FileFolder(), QDir(ProgramFolder).canonicalPath());
+        // A first start opens on the user's home, not the program's (current) folder.
+        QCOMPARE(window.FileFolder(), QDir::homePath());
     }
 
     void TheFileListShowsOnlyCFilesInAnyLetterCase()

@@ -214,11 +214,33 @@ private slots:
         QVERIFY(!Box(dialog, 158)->isChecked());
         QVERIFY(Box(dialog, 18)->isChecked());
 
+        // Changes not stored are dropped only when the user says so: Cancel keeps them, and
+        // Escape asks the same.
+        const QString drop = QStringLiteral("変更した設定はまだ保存されていません。保存せずに閉じてよろしいですか？");
+        env.answers = {MessageAnswer::Cancel, MessageAnswer::Cancel};
+        Child<QPushButton>(&dialog, "Command18")->click();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!Box(dialog, 158)->isChecked());
         Child<QPushButton>(&dialog, "Command18")->click();
         QVERIFY(!dialog.isVisible());
         for (int item : ItemOrder)
             QCOMPARE(ItemEnabled[item], 1);
         QCOMPARE(ReadBytes(SettingsFilePath()), before);
+        QCOMPARE(env.messages.size(), size_t(3));
+        for (const RecordedMessage& asked : env.messages) {
+            QCOMPARE(asked.text, drop);
+            QCOMPARE(asked.buttons, MessageButtons::OkCancel);
+        }
+
+        // Nothing changed (a box cleared and ticked again): nothing to ask.
+        env.messages.clear();
+        F_AnalysisConfig again(ProgramSettings);
+        again.show();
+        Child<QPushButton>(&again, "Command10")->click();
+        Child<QPushButton>(&again, "Command9")->click();
+        Child<QPushButton>(&again, "Command18")->click();
+        QVERIFY(!again.isVisible());
         QVERIFY(env.messages.empty());
     }
 

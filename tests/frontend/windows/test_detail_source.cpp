@@ -318,7 +318,8 @@ private slots:
     void LoadsWithTenTabStopsAndTheFixedWidthFont()
     {
         QTextEdit* box = LoadViewer("int a;\r\n\tint b;\r\n");
-        QCOMPARE(viewer->windowTitle(), QStringLiteral("Veltro/ソースファイル"));
+        QCOMPARE(viewer->windowTitle(),
+                 QStringLiteral("Veltro/ソースファイル - ") + QFileInfo(SourceFilePath).fileName());
         QCOMPARE(viewer->findChild<QLabel*>("Label1")->text(), QStringLiteral("解析ファイル名"));
         QCOMPARE(viewer->findChild<QLabel*>("Label2")->text(), SourceFilePath);
         QCOMPARE(viewer->findChild<QPushButton*>("Command1")->text(), QStringLiteral("閉じる"));
@@ -374,7 +375,7 @@ private slots:
         env.answers.push_back(MessageAnswer::Cancel);
         Save();
         QCOMPARE(env.messages.size(), size_t(1));
-        QCOMPARE(env.messages[0].text, QStringLiteral("ファイルを上書きしてよろしいですか？"));
+        QCOMPARE(env.messages[0].text, QStringLiteral("ファイルを上書きしてよろしいですか？\n") + SourceFilePath);
         QCOMPARE(env.messages[0].title, QStringLiteral("確認メッセージ"));
         QCOMPARE(env.messages[0].icon, MessageIcon::Question);
         QCOMPARE(env.messages[0].buttons, MessageButtons::OkCancel);

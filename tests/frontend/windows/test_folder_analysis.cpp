@@ -1,10 +1,12 @@
-// The folder window: veltro-check's progress, a cancel, the table worst first and sorted by
-// any column, a double-click that opens the file's summary with the settings the runner used
-// for it, and the HTML page of the run.
+// The folder window: veltro-check's progress, rows as files finish that a cancel keeps, the
+// table worst first and sorted by any column (ties by path), a double-click that opens the
+// file's summary with the settings the runner used for it, the HTML page of the run, and a
+// table that outlives Escape and the window itself.
 #include "F_AnalysisMenu.h"
 #include "F_AnalysisResult2.h"
 #include "F_FolderAnalysis.h"
 #include "settings.h"
+#include "window_hooks.h"
 #include "window_test_support.h"
 
 #include <QAction>
@@ -47,6 +49,24 @@ QList<int> Numbers(QTableWidget* grid, int column)
     for (const QString& text : Column(grid, column))
         values << text.toInt();
     return values;
+}
+
+void ClickHeading(QTableWidget* grid, int column)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
+}
+
+// The paths of the rows whose `column` shows `value`, top to bottom.
+QStringList PathsWith(QTableWidget* grid, int column, const QString& value)
+{
+    QStringList paths;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        if (grid->item(row, column)->text() == value)
+            paths << grid->item(row, 0)->text();
+    return paths;
 }
 
 // veltro-check run in `folder` as a user would, its standard output.
@@ -133,6 +153,7 @@ private slots:
         Child<QPushButton>(&window, "Command1")->click();
         QCOMPARE(window.Folder(), folder);
         auto* bar = Child<QProgressBar>(&window, "ProgressBar1");
+        QVERIFY(!bar->isTextVisible());  // no "0 / 1" before a run
         QList<int> seen;
         connect(bar, &QProgressBar::valueChanged, this, [&seen](int value) { seen << value; });
         RunOver(&window);
@@ -158,6 +179,7 @@ private slots:
             const auto rows = grid->findItems(file["path"].toString(), Qt::MatchExactly);
             QCOMPARE(rows.size(), 1);
             const int row = rows[0]->row();
+            QCOMPARE(rows[0]->toolTip(), file["path"].toString());  // whole, where the column shortens it
             QCOMPARE(grid->item(row, 1)->text().toInt(), file["score"].toInt());
             int ng = 0;
             for (const QJsonValue& item : file["items"].toArray())
@@ -177,12 +199,7 @@ private slots:
         env.ShowPlainly(&window);
         RunOver(&window);
         auto* grid = Child<QTableWidget>(&window, "Grid1");
-        QHeaderView* header = grid->horizontalHeader();
-        const auto clickHeading = [header](int column) {
-            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                              QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
-                                     header->height() / 2));
-        };
+        const auto clickHeading = [grid](int column) { ClickHeading(grid, column); };
         clickHeading(2);
         QList<int> ng = Numbers(grid, 2);
         QList<int> sorted = ng;
@@ -204,13 +221,89 @@ private slots:
         QCOMPARE(names, byName);
     }
 
-    // Progress comes as the runner sends it; a cancel stops it and leaves no table.
-    void ProgressAndCancel()
+    // One sort rule: the first click on NG数 puts the most first, as the summary grid does, and
+    // equal values stand in path order whichever way a column sorts.
+    void EqualValuesStandInPathOrder()
     {
-        // A stand-in runner that counts one file of five, then hangs until it is stopped.
+        QDir(folder).mkdir("t");
+        for (const char* name : {"t/b.c", "t/a.c", "t/c.c"})
+            env.Source(name, kGets);
+        F_FolderAnalysis window(ProgramSettings, folder);
+        env.ShowPlainly(&window);
+        RunOver(&window);
+        auto* grid = Child<QTableWidget>(&window, "Grid1");
+        const int gets = grid->findItems("gets.c", Qt::MatchExactly)[0]->row();
+        const QString score = grid->item(gets, 1)->text();
+        const QString ng = grid->item(gets, 2)->text();
+        const QStringList tied{"gets.c", "t/a.c", "t/b.c", "t/c.c"};
+        QCOMPARE(PathsWith(grid, 1, score), tied);  // as it opens: worst score first
+        QList<int> scores = Numbers(grid, 1);
+        QVERIFY(std::is_sorted(scores.begin(), scores.end()));
+
+        ClickHeading(grid, 2);
+        QList<int> counts = Numbers(grid, 2);
+        QVERIFY(std::is_sorted(counts.rbegin(), counts.rend()));  // the most first
+        QVERIFY(counts.first() != counts.last());
+        QCOMPARE(PathsWith(grid, 2, ng), tied);
+        ClickHeading(grid, 2);
+        counts = Numbers(grid, 2);
+        QVERIFY(std::is_sorted(counts.begin(), counts.end()));
+        QCOMPARE(PathsWith(grid, 2, ng), tied);
+        ClickHeading(grid, 1);
+        ClickHeading(grid, 1);
+        scores = Numbers(grid, 1);
+        QVERIFY(std::is_sorted(scores.rbegin(), scores.rend()));
+        QCOMPARE(PathsWith(grid, 1, score), tied);
+    }
+
+    // Escape, in the window or in a summary opened from its table, never closes the folder
+    // window; closed with 閉じる, it reopens on its last folder and table.
+    void EscapeNeverClosesItAndItReopensWithItsTable()
+    {
+        int opened = 0;
+        QStringList firstRows;
+        env.onModal = [&, this](QDialog* dialog) {
+            auto* window = qobject_cast<F_FolderAnalysis*>(dialog);
+            QVERIFY(window);
+            ++opened;
+            env.ShowPlainly(window);
+            auto* grid = Child<QTableWidget>(window, "Grid1");
+            if (opened > 1) {
+                QCOMPARE(window->Folder(), folder);
+                QCOMPARE(Column(grid, 0), firstRows);
+                QVERIFY(Child<QPushButton>(window, "Command4")->isEnabled());
+                return;
+            }
+            RunOver(window);
+            firstRows = Column(grid, 0);
+            F_AnalysisResult2 summary(ProgramSettings, QStringLiteral("gets.c"), window);
+            env.ShowPlainly(&summary);
+            QTest::keyClick(&summary, Qt::Key_Escape);
+            QVERIFY(!summary.isVisible());
+            QTest::keyClick(window, Qt::Key_Escape);
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_Escape);
+            QVERIFY(window->isVisible());
+            QCOMPARE(window->result(), 0);
+            Child<QPushButton>(window, "Command5")->click();
+            QVERIFY(!window->isVisible());
+        };
+        OpenFolderWindow(nullptr, ProgramSettings, folder);
+        OpenFolderWindow(nullptr, ProgramSettings, ProgramFolder);  // opened on another folder: the last run's
+        QCOMPARE(opened, 2);
+        QCOMPARE(firstRows.size(), 4);
+    }
+
+    // Progress and rows come as the runner sends them; a cancel stops it and keeps the rows
+    // of the files that finished.
+    void ProgressRowsAndCancel()
+    {
+        // A stand-in runner that finishes one file of five, then hangs until it is stopped.
         const QString runner = ProgramFolder + "/slow-runner";
         QVERIFY(WriteBytes(runner, "#!/bin/sh\n"
                                    "echo \"[0/5] 指摘 0 件  0.0 秒\" >&2\n"
+                                   "echo '{\"path\":\"a/done.c\",\"status\":\"ok\",\"score\":71,"
+                                   "\"items\":[{\"number\":164,\"count\":3}]}'\n"
                                    "echo \"[1/5] 指摘 3 件  0.1 秒\" >&2\n"
                                    "echo $$ > \"$0.pid\"\n"
                                    "exec sleep 120\n"));
@@ -220,8 +313,13 @@ private slots:
         QSignalSpy finished(&window, &F_FolderAnalysis::Finished);
         Child<QPushButton>(&window, "Command2")->click();
         auto* bar = Child<QProgressBar>(&window, "ProgressBar1");
+        auto* grid = Child<QTableWidget>(&window, "Grid1");
         QTRY_COMPARE(bar->value(), 1);
         QCOMPARE(bar->maximum(), 5);
+        QTRY_COMPARE(grid->rowCount(), 1);  // while the run goes on
+        QVERIFY(window.Running());
+        QCOMPARE(Column(grid, 0), QStringList{"a/done.c"});
+        QCOMPARE(Column(grid, 2), QStringList{"3"});
         QVERIFY(Child<QStatusBar>(&window, "StatusBar1")->currentMessage().startsWith("1 / 5"));
         QVERIFY(!Child<QPushButton>(&window, "Command2")->isEnabled());
         QTRY_VERIFY(QFile::exists(runner + ".pid"));
@@ -231,8 +329,8 @@ private slots:
         QVERIFY(!window.Running());
         QCOMPARE(::kill(pid, 0), -1);  // stopped, not left behind
         QCOMPARE(Child<QStatusBar>(&window, "StatusBar1")->currentMessage(), QStringLiteral("キャンセルしました。"));
-        QCOMPARE(Child<QTableWidget>(&window, "Grid1")->rowCount(), 0);
-        QVERIFY(!Child<QPushButton>(&window, "Command4")->isEnabled());
+        QCOMPARE(Column(grid, 0), QStringList{"a/done.c"});
+        QVERIFY(Child<QPushButton>(&window, "Command4")->isEnabled());  // the page of what finished
         QVERIFY(Child<QPushButton>(&window, "Command2")->isEnabled());
         QVERIFY(env.messages.empty());
     }
@@ -263,7 +361,7 @@ private slots:
             QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, centre);
         };
         doubleClick(row);
-        QCOMPARE(fileName, QStringLiteral("only164.c"));
+        QCOMPARE(fileName, QStringLiteral("sub/only164.c"));  // as the table names it
         QCOMPARE(QFileInfo(settingsFile).canonicalFilePath(),
                  QFileInfo(folder + "/sub/veltro.ini").canonicalFilePath());
         QCOMPARE(findings, grid->item(row, 2)->text().toInt());
@@ -292,12 +390,19 @@ private slots:
         QVERIFY(html->isEnabled());
         QTemporaryDir out;
         QString suggested;
+        const QByteArray home = qgetenv("HOME");
+        QVERIFY(qputenv("HOME", QFile::encodeName(folder + "/sub")));  // a home inside the tree is no place either
         F_FolderAnalysis::SetAskers({}, [&](QWidget*, const QString& offered) {
             suggested = offered;
             return out.filePath("report.html");
         });
         html->click();
-        QCOMPARE(suggested, folder + "/veltro.html");
+        qputenv("HOME", home);
+        // Never inside the tree analysed; the question offers the page to the browser.
+        QCOMPARE(suggested, QFileInfo(folder).absolutePath() + "/veltro.html");
+        QCOMPARE(env.messages.size(), size_t(1));
+        QVERIFY(env.messages[0].text.contains(QStringLiteral("ブラウザーで開きますか")));
+        QCOMPARE(env.helpPages, std::vector<QString>{out.filePath("report.html")});
         const QByteArray page = ReadBytes(out.filePath("report.html"));
         QVERIFY(page.startsWith("<!DOCTYPE html>"));
         QCOMPARE(page, RunnerOutput(folder, {"--format", "html", "."}));
@@ -305,11 +410,16 @@ private slots:
                     ->currentMessage()
                     .startsWith(QStringLiteral("HTML を書き込みました")));
 
-        // A refused target (a folder) is said, and nothing else happens.
-        F_FolderAnalysis::SetAskers({}, [&](QWidget*, const QString&) { return out.path(); });
+        // The next page is offered where the last was written; a refused target (a folder) is
+        // said, and nothing else happens.
+        F_FolderAnalysis::SetAskers({}, [&](QWidget*, const QString& offered) {
+            suggested = offered;
+            return out.path();
+        });
         html->click();
-        QCOMPARE(env.messages.size(), size_t(1));
-        QVERIFY(env.messages[0].text.startsWith(QStringLiteral("HTML を書き込めませんでした。")));
+        QCOMPARE(suggested, out.filePath("veltro.html"));
+        QCOMPARE(env.messages.size(), size_t(2));
+        QVERIFY(env.messages[1].text.startsWith(QStringLiteral("HTML を書き込めませんでした。")));
     }
 
     // No .c file at all: the runner's reason, in a message.

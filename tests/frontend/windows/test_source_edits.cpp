@@ -197,6 +197,31 @@ private slots:
         QCOMPARE(box->CurrentLine(), 3);
     }
 
+    // F8 and an opening on a line put it in the middle of the view, not on the last, half-cut row.
+    void F8AndOpeningCentreTheLine()
+    {
+        QByteArray source;
+        for (int i = 1; i <= 300; ++i)
+            source += "int v" + QByteArray::number(i) + ";\r\n";
+        const QString separator(107, QLatin1Char('-'));
+        WriteBytes(ResultFilePath(),
+                   Cp932("\r\n【 解析番号: 13 】\r\n    150 行: malloc 関数が使用されています :[NG]\r\n" + separator +
+                         "\r\n"));
+        const auto centred = [](SourceEdit* box) {
+            const int middle = box->viewport()->height() / 2;
+            return std::abs(box->cursorRect().center().y() - middle) <= box->fontMetrics().height();
+        };
+        SourceEdit* box = Open(source);
+        viewer->HighlightLine(220);  // as the detail window does, before the window shows
+        env.ShowPlainly(viewer.get());
+        QCOMPARE(box->CurrentLine(), 220);
+        QTRY_VERIFY(centred(box));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_F8);
+        QCOMPARE(box->CurrentLine(), 150);
+        QVERIFY(centred(box));
+    }
+
     // Besides the margin mark: a wavy underline in the mark's colour from the first character
     // that is not a blank, and the caret's line says what was found there.
     void FindingLinesAreUnderlinedAndTheCaretsLineSaysWhy()
@@ -224,7 +249,8 @@ private slots:
         QVERIFY(status->currentMessage().contains(QStringLiteral("[63]")));
     }
 
-    // Ctrl+S is the save button, with its overwrite question; the title marks unsaved edits.
+    // Ctrl+S is the save button, with its overwrite question naming the file; the title names the
+    // file and marks unsaved edits.
     void CtrlSSavesAfterTheQuestionAndTheTitleMarksEdits()
     {
         SourceEdit* box = Open();
@@ -232,23 +258,26 @@ private slots:
         viewer->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(viewer.get()));
         box->setFocus();
-        QCOMPARE(viewer->windowTitle(), QStringLiteral("Veltro/ソースファイル"));
+        // The described caption, then the file; the overwrite question names it too.
+        const QString title = QStringLiteral("Veltro/ソースファイル - ") + QFileInfo(SourceFilePath).fileName();
+        const QString overwrite = QStringLiteral("ファイルを上書きしてよろしいですか？\n") + SourceFilePath;
+        QCOMPARE(viewer->windowTitle(), title);
         QTest::keyClick(box, Qt::Key_X);
-        QCOMPARE(viewer->windowTitle(), QStringLiteral("*Veltro/ソースファイル"));
+        QCOMPARE(viewer->windowTitle(), "*" + title);
 
         env.answers = {MessageAnswer::Cancel};
         QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(env.messages.size(), size_t(1));
-        QCOMPARE(env.messages[0].text, QStringLiteral("ファイルを上書きしてよろしいですか？"));
+        QCOMPARE(env.messages[0].text, overwrite);
         QCOMPARE(env.messages[0].title, QStringLiteral("確認メッセージ"));
         QCOMPARE(env.messages[0].buttons, MessageButtons::OkCancel);
         QCOMPARE(ReadBytes(SourceFilePath), kSource);
-        QCOMPARE(viewer->windowTitle(), QStringLiteral("*Veltro/ソースファイル"));
+        QCOMPARE(viewer->windowTitle(), "*" + title);
 
         env.answers = {MessageAnswer::Ok, MessageAnswer::Cancel};  // overwrite; no new analysis
         QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(ReadBytes(SourceFilePath), "x" + kSource);
-        QCOMPARE(viewer->windowTitle(), QStringLiteral("Veltro/ソースファイル"));
+        QCOMPARE(viewer->windowTitle(), title);
         QCOMPARE(env.messages.size(), size_t(3));
         QCOMPARE(box->toPlainText().count('x'), 1);  // the key went to the shortcut, not the text
     }

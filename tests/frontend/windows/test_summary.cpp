@@ -172,8 +172,19 @@ private slots:
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
         QCOMPARE(DetailItemNo, int16_t(13));
 
+        // The detail list opened from here follows the box.
+        bool detailNgOnly = false;
+        Hooks().detail = OpenDetailWindow;
+        env.onModal = [&detailNgOnly](QDialog* detail) {
+            detailNgOnly = Child<QCheckBox>(detail, "CheckNgOnly")->isChecked();
+        };
+        Child<QPushButton>(&summary, "Command3")->click();
+        QVERIFY(detailNgOnly);
+
         ngOnly->setChecked(false);
         QCOMPARE(column(1).size(), 5);
+        Child<QPushButton>(&summary, "Command3")->click();
+        QVERIFY(!detailNgOnly);
     }
 
     // A summary of any settings object hands that object, the item and the scores on to the

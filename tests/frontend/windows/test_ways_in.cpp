@@ -221,9 +221,10 @@ private slots:
         }
         F_AnalysisMenu second(ProgramSettings);
         QCOMPARE(second.FileFolder(), folder);
-        QDir(folder).removeRecursively();  // gone since: the current folder, as on a first run
+        QDir(folder).removeRecursively();  // gone since: the home folder, as on a first run
         F_AnalysisMenu third(ProgramSettings);
-        QCOMPARE(third.FileFolder(), QDir::currentPath());
+        QCOMPARE(third.FileFolder(), QDir::homePath());
+        QVERIFY(third.FileFolder() != QDir::currentPath());  // never the program's folder
     }
 
     void TheFileOnTheCommandLineIsAnalysedAtOnce()
