@@ -1,4 +1,5 @@
-// Times an HTML report in Chromium: until the load event, until the table is painted, a filter,
+// Times an HTML report in Chromium: until the load event, until the table is painted, one filter
+// keystroke until its rows are painted (a pause in typing included, when the page waits for one),
 // and opening the last file's section. Usage: node measure.js CHROMIUM PAGE.html
 'use strict';
 const puppeteer = require('puppeteer-core');
@@ -12,13 +13,26 @@ const [chromium, pagePath] = process.argv.slice(2);
   const started = Date.now();
   await page.goto('file://' + pagePath, {waitUntil: 'load', timeout: 600000});
   const loaded = Date.now() - started;
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-  const painted = Date.now() - started;
-  let t = Date.now();
-  await page.type('#f-path', 'f1');
-  const filtered = Date.now() - t;
+  // The page marks when the script's table was painted, from the start of the navigation.
+  const painted = await page.evaluate(() => Math.round(performance.getEntriesByName('veltro-table-painted')[0].startTime));
+  const keystroke = (text) => page.evaluate((c) => new Promise((resolve) => {
+    const box = document.getElementById('f-path');
+    const count = document.getElementById('f-count');
+    const before = count.textContent;
+    const t0 = performance.now();
+    box.value = c;
+    box.dispatchEvent(new Event('input'));
+    (function wait() {
+      if (count.textContent !== before || performance.now() - t0 > 10000)
+        requestAnimationFrame(() => resolve(Math.round(performance.now() - t0)));
+      else
+        setTimeout(wait, 1);
+    })();
+  }), text);
+  // The first keystroke and the second, which narrows it.
+  const filtered = [await keystroke('f'), await keystroke('f1')];
   const last = await page.$eval('#veltro-files', (s) => JSON.parse(s.textContent).length);
-  t = Date.now();
+  const t = Date.now();
   await page.evaluate((n) => { location.hash = '#file-' + n; }, last);
   await page.waitForFunction((n) => document.getElementById('file-' + n), {}, last);
   const opened = Date.now() - t;
