@@ -413,22 +413,24 @@ const char kScript[] = R"JS((function () {
     }
   }
 
-  // A filter that took long waits for a pause in typing rather than answer every keystroke late.
+  // A filter that took longer than a keystroke's answer should (100 ms) waits for a pause in
+  // typing rather than answer every keystroke late. Sorting, done once per order, is not counted.
   var slow = false, pending = 0;
   function apply() {
-    var started = Date.now();
     if (!ordered) ordered = files.slice().sort(compare);
+    var started = Date.now();
     var text = pathBox.value.toLowerCase(), item = itemBox.value;
     shown = !text && !item ? ordered : ordered.filter(function (f) {
       return (!text || f.lp.indexOf(text) >= 0) && (!item || (f.it && f.it[item]));
     });
     draw();
-    slow = Date.now() - started > 50;
+    performance.mark('veltro-filtered');
+    slow = Date.now() - started > 100;
   }
   function typed() {
     page = 0;
     clearTimeout(pending);
-    if (slow) pending = setTimeout(apply, 250); else apply();
+    if (slow) pending = setTimeout(apply, 200); else apply();
   }
 
   function section(f) {

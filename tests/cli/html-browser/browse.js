@@ -112,16 +112,16 @@ function sorted(list, before) {
     const needle = data[Math.floor(data.length / 2)].p.split('/').pop().slice(0, 4);
     seen.filterMs = await page.evaluate((c) => new Promise((resolve) => {
       const box = document.getElementById('f-path');
-      const count = document.getElementById('f-count');
-      const before = count.textContent;
       const t0 = performance.now();
       box.value = c;
       box.dispatchEvent(new Event('input'));
+      // The page marks each filtering it finished; the keystroke is answered once that is painted.
       (function wait() {
-        if (count.textContent !== before || performance.now() - t0 > 10000)
-          requestAnimationFrame(() => resolve(Math.round(performance.now() - t0)));
+        if (performance.getEntriesByName('veltro-filtered').some((e) => e.startTime >= t0) ||
+            performance.now() - t0 > 10000)
+          requestAnimationFrame(() => setTimeout(() => resolve(Math.round(performance.now() - t0)), 0));
         else
-          setTimeout(wait, 2);
+          setTimeout(wait, 1);
       })();
     }), needle[0]);
     await page.$eval('#f-path', (i) => { i.value = ''; });
