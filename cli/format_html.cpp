@@ -747,18 +747,18 @@ private:
         }
         std::stable_sort(order.begin(), order.end(),
                          [](const Kept* a, const Kept* b) { return WorseThan(a->outline, b->outline); });
-        QString html = QStringLiteral("<section class=\"overview\" id=\"overview\">\n<h2>概要</h2>\n"
-                                      "<dl class=\"overview\">\n"
-                                      "<dt>解析したファイル</dt><dd id=\"ov-analysed\">%1</dd>\n"
-                                      "<dt>平均点</dt><dd id=\"ov-mean\">%2</dd>\n"
-                                      "<dt>指摘</dt><dd id=\"ov-findings\">%3</dd>\n"
-                                      "<dt>解析できなかったファイル</dt><dd id=\"ov-failed\"%4>%5</dd>\n</dl>\n")
-                           .arg(analysed)
-                           .arg(analysed ? QString::number(double(scores) / double(analysed), 'f', 1)
-                                         : QStringLiteral("-"))
-                           .arg(findings)
-                           .arg(failed ? QStringLiteral(" class=\"error\"") : QString())
-                           .arg(failed);
+        QString html =
+            QStringLiteral("<section class=\"overview\" id=\"overview\">\n<h2>概要</h2>\n"
+                           "<dl class=\"overview\">\n"
+                           "<dt>解析したファイル</dt><dd id=\"ov-analysed\">%1</dd>\n"
+                           "<dt>平均点</dt><dd id=\"ov-mean\">%2</dd>\n"
+                           "<dt>指摘</dt><dd id=\"ov-findings\">%3</dd>\n"
+                           "<dt>解析できなかったファイル</dt><dd id=\"ov-failed\"%4>%5</dd>\n</dl>\n")
+                .arg(analysed)
+                .arg(analysed ? QString::number(double(scores) / double(analysed), 'f', 1) : QStringLiteral("-"))
+                .arg(findings)
+                .arg(failed ? QStringLiteral(" class=\"error\"") : QString())
+                .arg(failed);
         if (hidden > 0)
             html += QStringLiteral("<p>ほかに抑止・ベースラインで認めた指摘: %1 件</p>\n").arg(hidden);
         if (!order.isEmpty()) {
@@ -808,12 +808,11 @@ private:
         for (auto it = totals_.constBegin(); it != totals_.constEnd(); ++it)
             html +=
                 QStringLiteral("<option value=\"%1\">%1 %2</option>").arg(it.key()).arg(Esc(names_.value(it.key())));
-        html +=
-            QStringLiteral("</select></label><span id=\"f-count\"></span>"
-                           "<button type=\"button\" id=\"f-prev\">前へ</button>"
-                           "<button type=\"button\" id=\"f-next\">次へ</button></div>\n"
-                           "<table class=\"index\">\n<thead><tr><th>No</th><th data-k=\"p\">ファイル</th>"
-                           "<th data-k=\"v\">判定</th><th data-k=\"s\">点数</th><th data-k=\"g\">NG数</th>");
+        html += QStringLiteral("</select></label><span id=\"f-count\"></span>"
+                               "<button type=\"button\" id=\"f-prev\">前へ</button>"
+                               "<button type=\"button\" id=\"f-next\">次へ</button></div>\n"
+                               "<table class=\"index\">\n<thead><tr><th>No</th><th data-k=\"p\">ファイル</th>"
+                               "<th data-k=\"v\">判定</th><th data-k=\"s\">点数</th><th data-k=\"g\">NG数</th>");
         for (int axis = 0; axis < AXIS_COUNT; ++axis)
             html += QStringLiteral("<th data-k=\"a%1\">%2</th>").arg(axis).arg(Esc(AxisCaption(axis)));
         html += QStringLiteral("</tr></thead>\n<tbody id=\"f-rows\">\n");

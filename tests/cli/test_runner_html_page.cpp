@@ -199,7 +199,8 @@ TEST_F(HtmlPageTest, OverviewFirstRowsRankedEqualScoresByPathSectionsForReadersW
 {
     for (const char* name : {"c.c", "a.c", "b.c"})
         WriteBytes(name, Source(3, 1));
-    WriteBytes("worse.c", Source(3, 3));
+    // A lower score: no comment, a goto, an assignment for a comparison, a loop without end.
+    WriteBytes("worse.c", "int f(void){int i=0;goto x;x:if(i=1)return 1;switch(i){case 1:i++;}while(1){}return 0;}\n");
     const Outcome o = Run({"--format", "html", "c.c", "a.c", "missing.c", "b.c", "worse.c"});
     ASSERT_EQ(2, o.exitCode) << o.err.toStdString();
     const QString page = QString::fromUtf8(o.out);
@@ -207,9 +208,8 @@ TEST_F(HtmlPageTest, OverviewFirstRowsRankedEqualScoresByPathSectionsForReadersW
     ASSERT_GE(overview, 0);
     EXPECT_LT(overview, page.indexOf(QStringLiteral("<table")));
     for (const auto& [id, value] : std::vector<std::pair<QString, QString>>{
-             {"ov-analysed", "4"}, {"ov-failed", "1"}, {"ov-mean", "%1"}, {"ov-findings", "%2"}})
-        EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("id=\"%1\"[^>]*>%2</dd>")
-                                                         .arg(id, value.arg("[0-9.]+").arg("[0-9]+")))))
+             {"ov-analysed", "4"}, {"ov-failed", "1"}, {"ov-mean", "[0-9]+\\.[0-9]"}, {"ov-findings", "[0-9]+"}})
+        EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("id=\"%1\"[^>]*>%2</dd>").arg(id, value))))
             << id.toStdString();
     // The worst file named first on the first screen.
     EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("<h3>点数の低いファイル</h3>\n<div class=\"worst\">\n"

@@ -145,9 +145,15 @@ TEST(Diagnostics, ALinePastTheEndStaysOnTheLastLine)
 TEST(Diagnostics, LineLengthsAndCopyLinesAgreeWithTheirPlainForms)
 {
     const std::vector<std::string> texts = {
-        "", "a", "a\n", "a\r\nbc\r\n\r\n", "\r", "a\rb\n\r\r\n", "漢字\nｶﾅ😀x\r\n😀",
-        "\xC3\n\xE6\xBC\n",           // sequences cut by a line's end
-        "\xC0\xAF\n\xE0\x80\xAF\n",   // overlong forms
+        "",
+        "a",
+        "a\n",
+        "a\r\nbc\r\n\r\n",
+        "\r",
+        "a\rb\n\r\r\n",
+        "漢字\nｶﾅ😀x\r\n😀",
+        "\xC3\n\xE6\xBC\n",                          // sequences cut by a line's end
+        "\xC0\xAF\n\xE0\x80\xAF\n",                  // overlong forms
         "\xED\xA0\x80\n\xF4\x90\x80\x80\n\xFF\xFE",  // a surrogate, past U+10FFFF, never UTF-8
     };
     for (const std::string& text : texts) {
@@ -160,9 +166,11 @@ TEST(Diagnostics, LineLengthsAndCopyLinesAgreeWithTheirPlainForms)
         EXPECT_EQ(plain, LineLengths(text)) << text;
     }
     const std::vector<QByteArray> copies = {
-        "", "a\r\nb", "\x8A\xBF\x8E\x9A\n\xB6\xC5\r\n",  // 漢字, halfwidth カナ
-        "\x8A\n\x8A\r\n\x8A",                        // a lead byte cut by a line's end, and by the text's
-        "\x81\x7F\n\xA0\xFD\n\x85\x40\r",           // pairs and bytes CP932 lacks
+        "",
+        "a\r\nb",
+        "\x8A\xBF\x8E\x9A\n\xB6\xC5\r\n",  // 漢字, halfwidth カナ
+        "\x8A\n\x8A\r\n\x8A",              // a lead byte cut by a line's end, and by the text's
+        "\x81\x7F\n\xA0\xFD\n\x85\x40\r",  // pairs and bytes CP932 lacks
     };
     for (const QByteArray& copy : copies)
         EXPECT_EQ(SourceLines(copy), CopyLines(copy)) << copy.toHex().constData();
