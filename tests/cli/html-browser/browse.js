@@ -6,6 +6,7 @@
 // Usage: node browse.js CHROMIUM PAGE.html SHOT-PREFIX
 'use strict';
 const puppeteer = require('puppeteer-core');
+const {tablePainted, keystroke} = require('./timing.js');
 
 const [chromium, pagePath, shots] = process.argv.slice(2);
 const problems = [];
@@ -47,11 +48,7 @@ function sorted(list, before) {
     const started = Date.now();
     await page.goto('file://' + pagePath, {waitUntil: 'load', timeout: 300000});
     seen.loadMs = Date.now() - started;
-    // The page marks when the script's table was painted, from the start of the navigation.
-    seen.paintedMs = await page.evaluate(() => {
-      const mark = performance.getEntriesByName('veltro-table-painted')[0];
-      return mark ? Math.round(mark.startTime) : -1;
-    });
+    seen.paintedMs = await tablePainted(page);
     const data = await page.$eval('#veltro-files', (s) => JSON.parse(s.textContent));
     seen.files = data.length;
     seen.lazy = await page.$eval('#veltro-meta', (s) => JSON.parse(s.textContent).lazy);
@@ -110,20 +107,7 @@ function sorted(list, before) {
     // The path filter: only matching names, as many as the data has. The first keystroke is timed
     // until its rows are painted.
     const needle = data[Math.floor(data.length / 2)].p.split('/').pop().slice(0, 4);
-    seen.filterMs = await page.evaluate((c) => new Promise((resolve) => {
-      const box = document.getElementById('f-path');
-      const t0 = performance.now();
-      box.value = c;
-      box.dispatchEvent(new Event('input'));
-      // The page marks each filtering it finished; the keystroke is answered once that is painted.
-      (function wait() {
-        if (performance.getEntriesByName('veltro-filtered').some((e) => e.startTime >= t0) ||
-            performance.now() - t0 > 10000)
-          requestAnimationFrame(() => setTimeout(() => resolve(Math.round(performance.now() - t0)), 0));
-        else
-          setTimeout(wait, 1);
-      })();
-    }), needle[0]);
+    seen.filterMs = await keystroke(page, needle[0]);
     await page.$eval('#f-path', (i) => { i.value = ''; });
     await page.type('#f-path', needle);
     await page.waitForFunction((n) => Array.from(document.querySelectorAll('#f-rows tr')).every(

@@ -3,6 +3,7 @@
 // and opening the last file's section. Usage: node measure.js CHROMIUM PAGE.html
 'use strict';
 const puppeteer = require('puppeteer-core');
+const {tablePainted, keystroke: keystrokeTimed} = require('./timing.js');
 
 const [chromium, pagePath] = process.argv.slice(2);
 (async () => {
@@ -13,27 +14,8 @@ const [chromium, pagePath] = process.argv.slice(2);
   const started = Date.now();
   await page.goto('file://' + pagePath, {waitUntil: 'load', timeout: 600000});
   const loaded = Date.now() - started;
-  // The page marks when the script's table was painted, from the start of the navigation; a page
-  // of an older version, without the mark, counts until the frame after its load event.
-  const painted = await page.evaluate(() => new Promise((resolve) => {
-    const mark = performance.getEntriesByName('veltro-table-painted')[0];
-    if (mark) resolve(Math.round(mark.startTime));
-    else requestAnimationFrame(() => requestAnimationFrame(() => resolve(Math.round(performance.now()))));
-  }));
-  const keystroke = (text) => page.evaluate((c) => new Promise((resolve) => {
-    const box = document.getElementById('f-path');
-    const t0 = performance.now();
-    box.value = c;
-    box.dispatchEvent(new Event('input'));
-    // The page marks each filtering it finished; the keystroke is answered once that is painted.
-    (function wait() {
-      if (performance.getEntriesByName('veltro-filtered').some((e) => e.startTime >= t0) ||
-          performance.now() - t0 > 10000)
-        requestAnimationFrame(() => setTimeout(() => resolve(Math.round(performance.now() - t0)), 0));
-      else
-        setTimeout(wait, 1);
-    })();
-  }), text);
+  const painted = await tablePainted(page);
+  const keystroke = (text) => keystrokeTimed(page, text);
   // The first keystroke and the second, which narrows it.
   const filtered = [await keystroke('f'), await keystroke('f1')];
   const last = await page.$eval('#veltro-files', (s) => JSON.parse(s.textContent).length);
