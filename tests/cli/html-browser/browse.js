@@ -162,7 +162,9 @@ function sorted(list, before) {
     // Printing prints every file's section, each once. The print media the browser switches to
     // stands in for printing itself, which over hundreds of sections outlasts any test.
     await tab.emulateMediaType('print');
-    await tab.waitForFunction(() => document.querySelectorAll('#sections section.file').length > 0, {timeout: 60000});
+    // The section the address opened stands already: wait for the rest, which come at once.
+    await tab.waitForFunction((n) => document.querySelectorAll('#sections section.file').length >= n,
+                              {timeout: 60000}, data.length).catch(() => {});
     seen.printed = await tab.$$eval('#sections section.file', (s) => new Set(s.map((x) => x.id)).size === s.length ? s.length : -1);
     check(seen.printed === data.length, 'printing drew every section once: ' + seen.printed);
     await tab.close();
