@@ -2,11 +2,14 @@
 """How long veltro-lsp takes to answer the editor: the time from the last didChange (or the
 didOpen, or the didSave) to the publishDiagnostics of that version, for generated C files.
 
-    python3 bench/lsp_latency.py build/app/veltro-lsp [--lines 2000 20000] [--rounds 9] [-- server options]
+    python3 bench/lsp_latency.py build/app/veltro-lsp [--lines 2000 20000] [--rounds 9] [--kinds ordinary dense]
+                                 [-- server options]
 
 Each round types a burst of edits (a character at a time, --gap ms apart, like a typist) and
-times the diagnostics of the last one; the median and the spread of the rounds are printed.
-The edits are ranges when the server takes them (--full sends the whole text each time).
+times the diagnostics of the last one; the median and the spread of the rounds are printed, for
+the ordinary file and the dense one, with the server's memory (resident now and at its peak)
+once the rounds are done. The edits are ranges when the server takes them (--full sends the
+whole text each time).
 """
 import argparse
 import json
@@ -127,6 +130,16 @@ class Client:
                 if p["uri"] == uri and p.get("version") == version:
                     return at, len(p["diagnostics"])
 
+    def memory(self):
+        """The server's resident memory now and at its peak, in MB (its workers apart)."""
+        figures = {}
+        with open("/proc/%d/status" % self.proc.pid) as status:
+            for line in status:
+                key, _, value = line.partition(":")
+                if key in ("VmRSS", "VmHWM"):
+                    figures[key] = int(value.split()[0]) / 1024
+        return figures.get("VmRSS", 0), figures.get("VmHWM", 0)
+
     def finish(self):
         self.send({"jsonrpc": "2.0", "id": 99, "method": "shutdown"})
         while self.read()[1].get("id") != 99:
@@ -196,8 +209,9 @@ def measure(server, server_args, lines, rounds, burst, gap_ms, dense, full):
         else:
             client.notify("textDocument/didChange", change(uri, version, text))
         client.diagnostics(uri, version)
+    memory = client.memory()
     client.finish()
-    return count, opened, typed, saved
+    return count, opened, typed, saved, memory
 
 
 def main():
@@ -206,7 +220,9 @@ def main():
     parser.add_argument("--lines", type=int, nargs="+", default=[2000, 20000])
     parser.add_argument("--rounds", type=int, default=9)
     parser.add_argument("--burst", type=int, default=6, help="edits typed in each round")
-    parser.add_argument("--dense", action="store_true", help="a finding in one line of five")
+    parser.add_argument("--kinds", nargs="+", choices=["ordinary", "dense"], default=["ordinary", "dense"],
+                        help="ordinary: a finding in about one line of twenty; dense: in one line of five")
+    parser.add_argument("--dense", action="store_true", help="the dense file alone (--kinds dense)")
     parser.add_argument("--gap", type=float, default=120, help="ms between typed edits")
     parser.add_argument("--full", action="store_true", help="whole-text changes even where ranges are taken")
     argv = sys.argv[1:]
@@ -214,12 +230,15 @@ def main():
     args = parser.parse_args(argv[:len(argv) - len(server_args) - (1 if server_args else 0)])
     with tempfile.TemporaryDirectory() as tmp:
         os.environ["TMPDIR"] = tmp  # whatever the server leaves shows here
-        for lines in args.lines:
-            count, opened, typed, saved = measure(args.server, server_args, lines, args.rounds, args.burst,
-                                                  args.gap, args.dense, args.full)
-            print("%6d lines, %4d findings: open %4.0f ms; last edit to diagnostics median %4.0f ms "
-                  "(min %.0f, max %.0f); save median %4.0f ms" %
-                  (lines, count, opened, statistics.median(typed), min(typed), max(typed), statistics.median(saved)))
+        kinds = ["dense"] if args.dense else args.kinds
+        for kind in kinds:
+            for lines in args.lines:
+                count, opened, typed, saved, (rss, peak) = measure(args.server, server_args, lines, args.rounds,
+                                                                   args.burst, args.gap, kind == "dense", args.full)
+                print("%-8s %6d lines, %4d findings: open %4.0f ms; last edit to diagnostics median %4.0f ms "
+                      "(min %.0f, max %.0f); save median %4.0f ms; server %.0f MB (peak %.0f MB)" %
+                      (kind, lines, count, opened, statistics.median(typed), min(typed), max(typed),
+                       statistics.median(saved), rss, peak))
         left = os.listdir(tmp)
         if left:
             print("left behind:", left, file=sys.stderr)

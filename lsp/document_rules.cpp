@@ -6,6 +6,7 @@
 #include "report.h"
 #include "settings_file.h"
 #include "severity.h"
+#include "sjis.h"
 #include "source_text.h"
 #include "suppress.h"
 
@@ -101,6 +102,18 @@ QString DocumentRules::ItemName(const QString& path, int item)
     return settings ? settings->GetString(kNamesSection, ItemKey('N', item)) : QString();
 }
 
+// One conversion of the whole copy rather than one per line (opening a conversion for each of
+// 20,000 lines shows): no CP932 character holds a line feed or a carriage return, and a lead
+// byte cut by the end of its line stands alone either way.
+QStringList CopyLines(const QByteArray& copy)
+{
+    QStringList lines = DecodeCp932Lossy(copy).split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    return lines;
+}
+
 json DocumentDiagnostics(const WorkerOutcome& outcome, const DocumentFacts& facts)
 {
     const QList<int> lengths = LineLengths(facts.text);
@@ -125,7 +138,7 @@ json DocumentDiagnostics(const WorkerOutcome& outcome, const DocumentFacts& fact
 
     // The runner's own steps, as Adoption takes them: the copy's lines, the suppressions in
     // them, then the baseline.
-    const QStringList lines = SourceLines(facts.analysed);
+    const QStringList lines = CopyLines(facts.analysed);
     QList<PlainFinding> findings = PlainFindings(report, lines);
     QList<Suppression> unclosed;
     const QList<Suppression> stale = ApplySuppressions(lines, &findings, &unclosed);

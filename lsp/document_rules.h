@@ -76,5 +76,7 @@ struct DocumentFacts {
 // the text (〓, a NUL, a begin without its end) as information on their lines. An analysis
 // that failed gives the one error saying why.
 nlohmann::json DocumentDiagnostics(const WorkerOutcome& outcome, const DocumentFacts& facts);
+// The analysed copy's lines (CP932) as text, as the runner's SourceLines reads them, decoded in one go.
+QStringList CopyLines(const QByteArray& copy);
 
 #endif

@@ -11,7 +11,54 @@ using nlohmann::json;
 
 QList<int> LineLengths(const std::string& text)
 {
+    // Counted on the bytes: a UTF-8 sequence is one UTF-16 unit, or two from four bytes on. Text
+    // that is not UTF-8 (a client that sends such bytes anyway) goes the way Qt decodes it.
     QList<int> lengths;
+    lengths.reserve(static_cast<qsizetype>(std::count(text.begin(), text.end(), '\n')) + 1);
+    int units = 0;
+    int expected = 0;  // continuation bytes the sequence still needs
+    bool second = false;
+    bool valid = true;
+    for (size_t i = 0; i < text.size() && valid; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (expected > 0) {
+            // The second byte bounds what the lead allows: no overlong form, surrogate or code
+            // point past U+10FFFF.
+            unsigned char low = 0x80, high = 0xBF;
+            if (second) {
+                const auto lead = static_cast<unsigned char>(text[i - 1]);
+                low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+                high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+            }
+            valid = c >= low && c <= high;
+            second = false;
+            --expected;
+            continue;
+        }
+        second = c >= 0xC2;
+        if (c == '\n') {
+            lengths.append(units - (i > 0 && text[i - 1] == '\r' ? 1 : 0));
+            units = 0;
+        } else if (c < 0x80) {
+            ++units;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            expected = 1;
+            ++units;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            expected = 2;
+            ++units;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            expected = 3;
+            units += 2;
+        } else {
+            valid = false;
+        }
+    }
+    if (valid && expected == 0) {
+        lengths.append(units - (!text.empty() && text.back() == '\r' ? 1 : 0));
+        return lengths;
+    }
+    lengths.clear();
     for (QString line : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
@@ -20,6 +67,25 @@ QList<int> LineLengths(const std::string& text)
     return lengths;
 }
 
+namespace {
+
+// Members moved in one by one: a dense file has thousands of diagnostics, and the braced form
+// copies each member's value on its way into the object.
+void Put(json* object, const char* key, json value)
+{
+    object->get_ptr<json::object_t*>()->emplace(key, std::move(value));
+}
+
+json Position(int line, int character)
+{
+    json position(json::value_t::object);
+    Put(&position, "line", line);
+    Put(&position, "character", character);
+    return position;
+}
+
+}  // namespace
+
 // A finding's line (1-based, 0: the whole file) as a range over that whole line; a line past
 // the end (the library counts lines its own way after over-long ones) stays on the last.
 json LineRange(int line, const QList<int>& lengths)
@@ -27,19 +93,25 @@ json LineRange(int line, const QList<int>& lengths)
     const int last = static_cast<int>(lengths.size()) - 1;
     const int index = std::clamp(line - 1, 0, std::max(0, last));
     const int length = lengths.isEmpty() ? 0 : lengths[index];
-    return {{"start", {{"line", index}, {"character", 0}}}, {"end", {{"line", index}, {"character", length}}}};
+    json range(json::value_t::object);
+    Put(&range, "start", Position(index, 0));
+    Put(&range, "end", Position(index, length));
+    return range;
 }
 
 json FindingDiagnostic(int item, int line, const QString& message, const QList<int>& lengths, const QString& helpPage)
 {
-    const std::string href = (helpPage + QStringLiteral("#item-%1").arg(item)).toStdString();
-    return {{"range", LineRange(line, lengths)},
-            {"severity", kWarning},
-            {"source", "veltro"},
-            {"code", item},
-            {"codeDescription", {{"href", href}}},
-            {"message", message.toStdString()},
-            {"data", {{"line", line}}}};  // 0: the whole file, which only the file's suppression covers
+    json href(json::value_t::object), data(json::value_t::object), diagnostic(json::value_t::object);
+    Put(&href, "href", helpPage.toStdString() + "#item-" + std::to_string(item));
+    Put(&data, "line", line);  // 0: the whole file, which only the file's suppression covers
+    Put(&diagnostic, "range", LineRange(line, lengths));
+    Put(&diagnostic, "severity", kWarning);
+    Put(&diagnostic, "source", "veltro");
+    Put(&diagnostic, "code", item);
+    Put(&diagnostic, "codeDescription", std::move(href));
+    Put(&diagnostic, "message", message.toStdString());
+    Put(&diagnostic, "data", std::move(data));
+    return diagnostic;
 }
 
 json DiagnosticsFor(const WorkerOutcome& outcome, const std::string& text, const QString& helpPage)

@@ -378,7 +378,7 @@ void Server::Start(const std::string& uri, Document& document)
                                {"severity", kError},
                                {"source", "veltro"},
                                {"message", setup.error.toStdString()}});
-            Deliver(uri, document, refused, document.version);
+            Deliver(uri, document, std::move(refused), document.version);
             return;
         }
         request = setup.settings->Request;
@@ -395,15 +395,16 @@ void Server::Start(const std::string& uri, Document& document)
     }
 }
 
-void Server::Deliver(const std::string& uri, Document& document, const json& diagnostics, int64_t version)
+void Server::Deliver(const std::string& uri, Document& document, json diagnostics, int64_t version)
 {
-    document.published = diagnostics;
+    // Thousands of diagnostics are kept, not copied; the ones they replace go once these are sent.
+    const json replaced = std::exchange(document.published, std::move(diagnostics));
     document.publishedText = document.jobText;
-    Publish(uri, diagnostics, &version);
+    Publish(uri, document.published, &version);
     // A pull waits for the analysis of the text it was asked about.
     if (document.due < 0 && !document.job && document.publishedText == document.text)
         for (const json& pull : std::exchange(document.pulls, {}))
-            Respond(pull, {{"kind", "full"}, {"items", diagnostics}});
+            Respond(pull, {{"kind", "full"}, {"items", document.published}});
 }
 
 std::vector<int> Server::JobFds() const
@@ -444,17 +445,19 @@ void Server::Finish(const std::string& uri, Document& document, bool exited)
     // A job that ended without an answer says nothing usable.
     if (!diagnostics.is_array())
         diagnostics = DiagnosticsFor(WorkerOutcome{}, document.jobText, settings_.helpPage);
-    Deliver(uri, document, diagnostics, document.jobVersion);
+    Deliver(uri, document, std::move(diagnostics), document.jobVersion);
 }
 
-void Server::Publish(const std::string& uri, json diagnostics, const int64_t* version)
+void Server::Publish(const std::string& uri, const json& diagnostics, const int64_t* version)
 {
-    json message = {{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}};
-    json& params = message["params"] = {{"uri", uri}};
+    // Written around the diagnostics rather than a copy of them, as dump() orders the members.
+    std::string message = R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"diagnostics":)";
+    message += diagnostics.dump();
+    message += R"(,"uri":)" + json(uri).dump();
     if (version)
-        params["version"] = *version;
-    params["diagnostics"] = std::move(diagnostics);
-    send_(message.dump());
+        message += R"(,"version":)" + std::to_string(*version);
+    message += "}}";
+    send_(message);
 }
 
 void Server::Respond(const json& id, const json& result)

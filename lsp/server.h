@@ -67,12 +67,12 @@ private:
     void Notification(const std::string& method, const nlohmann::json& params, double now);
     void Respond(const nlohmann::json& id, const nlohmann::json& result);
     void RespondError(const nlohmann::json& id, int code, const std::string& message);
-    void Publish(const std::string& uri, nlohmann::json diagnostics, const int64_t* version);
+    void Publish(const std::string& uri, const nlohmann::json& diagnostics, const int64_t* version);
     void Change(const std::string& uri, double due);
     void Close(const std::string& uri);
     void Start(const std::string& uri, Document& document);
     // Publishes the diagnostics of the text analysed and answers the pulls waiting for them.
-    void Deliver(const std::string& uri, Document& document, const nlohmann::json& diagnostics, int64_t version);
+    void Deliver(const std::string& uri, Document& document, nlohmann::json diagnostics, int64_t version);
     void Finish(const std::string& uri, Document& document, bool exited);
     int Running() const;
 

@@ -1,9 +1,11 @@
 // One self-contained page, no external file: the chart is inline SVG drawn in twips with the
-// geometry the program's chart window uses. At the top, the comparison with a previous run, the
-// totals per item and the table of files; then each file's section. The page's own script sorts,
-// filters and pages the table from the data it carries, and draws the sections of a large run
-// only when they are opened, so that a tree of many thousand files stays a page a browser opens.
-// The page is also well-formed XML, so any XML reader can check it.
+// geometry the program's chart window uses. At the top, where the run stands, the comparison with
+// a previous run, the totals per item and the table of files; then each file's section. The
+// page's own script sorts, filters and pages the table from the data it carries, and draws a
+// file's section only when it is opened (or the page printed): a browser lays out a table, not
+// hundreds of thousands of elements. The sections of up to a thousand files also stand in the
+// page inside <noscript>, which a browser running the script reads as one piece of text, while a
+// browser without it and any XML reader see every section. The page is well-formed XML.
 #include "compare.h"
 #include "finding_list.h"
 #include "output_formats.h"
@@ -30,7 +32,8 @@ const int kSurfaceHeight = 3555;
 const int kTwipsPerPixel = 15;
 
 const char kStyle[] =
-    "body{font-family:'IPAGothic','IPAexGothic','Noto Sans CJK JP',sans-serif;margin:24px;color:#000;background:#fff}"
+    "body{font-family:'IPAPGothic','IPAexGothic','Noto Sans CJK JP',sans-serif;margin:24px;color:#000;background:#fff}"
+    "pre,code{font-family:'IPAGothic','Noto Sans Mono CJK JP',monospace}"
     "h1{font-size:22px}h2{font-size:18px;border-bottom:2px solid #800000;padding-bottom:4px;margin-top:32px}"
     "h3{font-size:15px;margin:16px 0 4px}"
     "table{border-collapse:collapse}th,td{border:1px solid #808080;padding:2px 8px}"
@@ -51,7 +54,10 @@ const char kStyle[] =
     ".controls input{width:24em}td.num{text-align:right}td.up{color:#006000}td.down{color:#c00000}"
     "table.items a,table.index a{text-decoration:none}tr.gone td{color:#808080}"
     // Room below a section drawn last, so that its link can bring it to the top.
-    "#sections.drawn::after{content:'';display:block;height:100vh}";
+    "#sections.drawn::after{content:'';display:block;height:100vh}"
+    "dl.overview{display:grid;grid-template-columns:max-content max-content;gap:2px 16px;font-size:16px}"
+    "dl.overview dd{margin:0;text-align:right;font-weight:bold}div.worst p{margin:2px 0 2px 8px}"
+    "@media print{.controls,#lazy-note{display:none}#sections.drawn::after{display:none}}";
 
 // Escaped for the page, which stays well-formed whatever a name or a source line holds: control
 // characters XML does not allow become their visible pictures (U+241B for ESC).
@@ -242,6 +248,8 @@ QString FileSection(const FileReport& report, int index, SettingsTexts& texts)
 const int kStaticSections = 1000;
 // Rows of each list of new and fixed findings; the counts above them are always whole.
 const int kListedChanges = 1000;
+// The worst files named on the first screen.
+const int kWorstListed = 5;
 
 // JSON in the page, as the text of a script element: no character of it is markup, and none is
 // one XML refuses, so the page stays well-formed and no name ends the element.
@@ -276,8 +284,9 @@ struct ItemTotal {
     qint64 findings = 0;
 };
 
-// One row of the table of files, as the script draws it too.
-QString IndexRow(const FileReport& report, int index)
+// One row of the table of files, as the script draws it too: the first cell is the row's rank
+// in the table's order (the walk's order reads as noise).
+QString IndexRow(const FileReport& report, int index, int rank)
 {
     QString verdict, cls, count, score;
     if (!report.ok) {
@@ -290,8 +299,9 @@ QString IndexRow(const FileReport& report, int index)
         count = ng ? QString::number(report.findings) : QString();
         score = QString::number(report.score.score);
     }
-    QString html = QStringLiteral("<tr><td class=\"c\">%1</td><td><a href=\"#file-%1\">%2</a></td>"
-                                  "<td class=\"%3\">%4</td><td class=\"c\">%5</td><td class=\"%3\">%6</td>")
+    QString html = QStringLiteral("<tr><td class=\"c\">%1</td><td><a href=\"#file-%2\">%3</a></td>"
+                                  "<td class=\"%4\">%5</td><td class=\"c\">%6</td><td class=\"%4\">%7</td>")
+                       .arg(rank)
                        .arg(index + 1)
                        .arg(Esc(report.file.display), cls, verdict, score, count);
     for (int axis = 0; axis < AXIS_COUNT; ++axis)
@@ -311,15 +321,27 @@ QString ChangeClass(double value)
     return value > 0 ? QStringLiteral("num up") : value < 0 ? QStringLiteral("num down") : QStringLiteral("num");
 }
 
+// The worst first: files that failed last, otherwise the lowest score; equal scores by path, as
+// the script orders them too.
+bool WorseThan(const FileReport& a, const FileReport& b)
+{
+    if (a.ok != b.ok)
+        return a.ok;
+    if (a.ok && a.score.score != b.score.score)
+        return a.score.score < b.score.score;
+    return a.file.display < b.file.display;
+}
+
 // The page's script: the table of files and the sections drawn on demand.
 const char kScript[] = R"JS((function () {
   'use strict';
   var meta = JSON.parse(document.getElementById('veltro-meta').textContent);
   var files = JSON.parse(document.getElementById('veltro-files').textContent);
   var byNumber = {};
-  files.forEach(function (f) { byNumber[f.n] = f; });
+  files.forEach(function (f) { byNumber[f.n] = f; f.lp = f.p.toLowerCase(); });
   var PAGE = 100;
-  var page = 0, key = '', dir = 1, shown = [];
+  // ordered: every file in the current sort, kept so that a keystroke only filters.
+  var page = 0, key = '', dir = 1, shown = [], ordered = null;
   var pathBox = document.getElementById('f-path');
   var itemBox = document.getElementById('f-item');
   var rows = document.getElementById('f-rows');
@@ -334,12 +356,15 @@ const char kScript[] = R"JS((function () {
     }).replace(/[\u0080-\u009f\ufffe\uffff]/g, '\ufffd');
   }
 
-  // The worst first: the lowest score, then the most findings; files that failed last.
+  // Equal values by path, as everywhere else the run's files are listed.
+  function byPath(a, b) {
+    return a.p < b.p ? -1 : a.p > b.p ? 1 : a.n - b.n;
+  }
+  // The worst first: the lowest score; files that failed last.
   function worst(a, b) {
     if (a.ok !== b.ok) return a.ok ? -1 : 1;
     if (a.ok && a.s !== b.s) return a.s - b.s;
-    if (a.g !== b.g) return b.g - a.g;
-    return a.n - b.n;
+    return byPath(a, b);
   }
   function value(f, k) {
     if (k === 'n') return f.n;
@@ -353,13 +378,13 @@ const char kScript[] = R"JS((function () {
     if (!key) return worst(a, b);
     var x = value(a, key), y = value(b, key);
     var r = typeof x === 'string' ? (x < y ? -1 : x > y ? 1 : 0) : x - y;
-    return r * dir || a.n - b.n;
+    return r * dir || byPath(a, b);
   }
 
-  function row(f) {
+  function row(f, i) {
     var item = itemBox.value;
     var href = '#file-' + f.n + (item && f.it && f.it[item] ? '-item-' + item : '');
-    var cells = '<td class="c">' + f.n + '</td><td><a href="' + href + '">' + esc(f.p) + '</a></td>';
+    var cells = '<td class="c">' + (i + 1) + '</td><td><a href="' + href + '">' + esc(f.p) + '</a></td>';
     if (!f.ok) {
       cells += '<td class="c error">エラー</td><td class="c"></td><td class="c error"></td>';
     } else {
@@ -375,7 +400,7 @@ const char kScript[] = R"JS((function () {
     var pages = Math.max(1, Math.ceil(shown.length / PAGE));
     page = Math.min(page, pages - 1);
     var first = page * PAGE;
-    rows.innerHTML = shown.slice(first, first + PAGE).map(row).join('');
+    rows.innerHTML = shown.slice(first, first + PAGE).map(function (f, i) { return row(f, first + i); }).join('');
     document.getElementById('f-count').textContent = shown.length ?
       shown.length + ' ファイル中 ' + (first + 1) + '〜' + Math.min(first + PAGE, shown.length) + ' 件目' :
       '該当するファイルはありません';
@@ -388,13 +413,24 @@ const char kScript[] = R"JS((function () {
     }
   }
 
+  // A filter that took longer than a keystroke's answer should (100 ms) waits for a pause in
+  // typing rather than answer every keystroke late. Sorting, done once per order, is not counted.
+  var slow = false, pending = 0;
   function apply() {
+    if (!ordered) ordered = files.slice().sort(compare);
+    var started = Date.now();
     var text = pathBox.value.toLowerCase(), item = itemBox.value;
-    shown = files.filter(function (f) {
-      return (!text || f.p.toLowerCase().indexOf(text) >= 0) && (!item || (f.it && f.it[item]));
+    shown = !text && !item ? ordered : ordered.filter(function (f) {
+      return (!text || f.lp.indexOf(text) >= 0) && (!item || (f.it && f.it[item]));
     });
-    shown.sort(compare);
     draw();
+    performance.mark('veltro-filtered');
+    slow = Date.now() - started > 100;
+  }
+  function typed() {
+    page = 0;
+    clearTimeout(pending);
+    if (slow) pending = setTimeout(apply, 200); else apply();
   }
 
   function section(f) {
@@ -475,6 +511,27 @@ const char kScript[] = R"JS((function () {
   });
   window.addEventListener('hashchange', function () { open(decodeURIComponent(location.hash.slice(1))); });
 
+  // Printing prints every section: all are drawn, in the files' order, before the page is laid
+  // out for paper.
+  var allDrawn = false;
+  function drawAll() {
+    if (allDrawn) return;
+    allDrawn = true;
+    var box = document.getElementById('sections');
+    var drawn = box.querySelectorAll('section.file');
+    for (var i = 0; i < drawn.length; ++i) box.removeChild(drawn[i]);
+    var parts = [];
+    for (var j = 0; j < files.length; ++j) parts.push(section(files[j]));
+    box.insertAdjacentHTML('beforeend', parts.join(''));
+    box.className = 'drawn';
+  }
+  window.addEventListener('beforeprint', drawAll);
+  if (window.matchMedia) {
+    var print = window.matchMedia('print');
+    var onPrint = function (m) { if (m.matches) drawAll(); };
+    if (print.addEventListener) print.addEventListener('change', onPrint); else print.addListener(onPrint);
+  }
+
   if (rows) {
     var heads = document.querySelectorAll('table.index th[data-k]');
     for (var i = 0; i < heads.length; ++i)
@@ -482,13 +539,19 @@ const char kScript[] = R"JS((function () {
         var k = this.getAttribute('data-k');
         if (key === k) dir = -dir; else { key = k; dir = 1; }
         page = 0;
+        ordered = null;
         apply();
       });
-    pathBox.addEventListener('input', function () { page = 0; apply(); });
+    pathBox.addEventListener('input', typed);
     itemBox.addEventListener('change', function () { page = 0; apply(); });
     document.getElementById('f-prev').addEventListener('click', function () { --page; draw(); });
     document.getElementById('f-next').addEventListener('click', function () { ++page; draw(); });
     apply();
+    // When the table's first rows were painted, for those who time the page.
+    requestAnimationFrame(function () { setTimeout(function () { performance.mark('veltro-table-painted'); }, 0); });
+    if (!meta.lazy)
+      document.getElementById('sections').insertAdjacentHTML('afterbegin',
+        '<p id="lazy-note">各ファイルの詳細は一覧のリンクから開きます。</p>\n');
   }
   if (location.hash) open(decodeURIComponent(location.hash.slice(1)));
 })();
@@ -544,13 +607,19 @@ public:
             QStringLiteral("<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"ja\">\n<head>\n"
                            "<meta charset=\"utf-8\"/>\n<title>Veltro 解析結果</title>\n<style>") +
             QLatin1String(kStyle) + QStringLiteral("</style>\n</head>\n<body>\n<h1>Veltro 解析結果</h1>\n");
+        const bool several = kept_.size() > 1;
+        if (several)
+            html += Overview();
         if (previous_)
             html += Comparison();
-        if (kept_.size() > 1)
+        if (several)
             html += ItemTotals() + FileTable(lazy);
         html += QStringLiteral("<div id=\"sections\">\n");
         QByteArray page = html.toUtf8();
-        if (!lazy && staticOk_ && static_.seek(0))
+        // With the table, the sections for readers without the script come last, after it: the
+        // browser runs the script, which draws the table, before it reads them through.
+        const bool standing = !lazy && staticOk_ && static_.seek(0);
+        if (standing && !several)
             page += static_.readAll();
         else if (lazy)
             page += QStringLiteral(
@@ -560,7 +629,10 @@ public:
         page += "</div>\n<script type=\"application/json\" id=\"veltro-meta\">" + PageJson(Meta(lazy)) +
                 "</script>\n<script type=\"application/json\" id=\"veltro-files\">[\n";
         *start = *end = page.size();
-        page += "]</script>\n<script>//<![CDATA[\n" + QByteArray(kScript) + "//]]>\n</script>\n</body>\n</html>\n";
+        page += "]</script>\n<script>//<![CDATA[\n" + QByteArray(kScript) + "//]]>\n</script>\n";
+        if (standing && several)
+            page += "<noscript>\n" + static_.readAll() + "</noscript>\n";
+        page += "</body>\n</html>\n";
         return page;
     }
 
@@ -655,6 +727,55 @@ private:
                            {QStringLiteral("captions"), captions}};
     }
 
+    // Where the run stands, before any table: what was analysed and what was not, the mean score,
+    // the findings, and the files that need the most work.
+    QString Overview() const
+    {
+        qint64 analysed = 0, failed = 0, scores = 0, findings = 0, hidden = 0;
+        QList<const Kept*> order;
+        for (const Kept& kept : kept_) {
+            const FileReport& r = kept.outline;
+            if (!r.ok) {
+                ++failed;
+                continue;
+            }
+            ++analysed;
+            scores += r.score.score;
+            findings += r.findings - r.hidden;
+            hidden += r.hidden;
+            order.append(&kept);
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [](const Kept* a, const Kept* b) { return WorseThan(a->outline, b->outline); });
+        QString html =
+            QStringLiteral("<section class=\"overview\" id=\"overview\">\n<h2>概要</h2>\n"
+                           "<dl class=\"overview\">\n"
+                           "<dt>解析したファイル</dt><dd id=\"ov-analysed\">%1</dd>\n"
+                           "<dt>平均点</dt><dd id=\"ov-mean\">%2</dd>\n"
+                           "<dt>指摘</dt><dd id=\"ov-findings\">%3</dd>\n"
+                           "<dt>解析できなかったファイル</dt><dd id=\"ov-failed\"%4>%5</dd>\n</dl>\n")
+                .arg(analysed)
+                .arg(analysed ? QString::number(double(scores) / double(analysed), 'f', 1) : QStringLiteral("-"))
+                .arg(findings)
+                .arg(failed ? QStringLiteral(" class=\"error\"") : QString())
+                .arg(failed);
+        if (hidden > 0)
+            html += QStringLiteral("<p>ほかに抑止・ベースラインで認めた指摘: %1 件</p>\n").arg(hidden);
+        if (!order.isEmpty()) {
+            html += QStringLiteral("<h3>点数の低いファイル</h3>\n<div class=\"worst\">\n");
+            for (qsizetype i = 0; i < order.size() && i < kWorstListed; ++i) {
+                const FileReport& r = order[i]->outline;
+                html += QStringLiteral("<p><a href=\"#file-%1\">%2</a> %3 点 (NG数 %4)</p>\n")
+                            .arg(order[i]->index + 1)
+                            .arg(Esc(r.file.display))
+                            .arg(r.score.score)
+                            .arg(r.findings - r.hidden);
+            }
+            html += QStringLiteral("</div>\n");
+        }
+        return html + QStringLiteral("</section>\n");
+    }
+
     QString ItemTotals() const
     {
         QList<int> items = totals_.keys();
@@ -677,7 +798,7 @@ private:
         return html + QStringLiteral("</table>\n</section>\n");
     }
 
-    // The worst files first: the lowest score, then the most findings; files that failed last.
+    // The worst files first (WorseThan).
     QString FileTable(bool lazy) const
     {
         QString html =
@@ -687,12 +808,11 @@ private:
         for (auto it = totals_.constBegin(); it != totals_.constEnd(); ++it)
             html +=
                 QStringLiteral("<option value=\"%1\">%1 %2</option>").arg(it.key()).arg(Esc(names_.value(it.key())));
-        html +=
-            QStringLiteral("</select></label><span id=\"f-count\"></span>"
-                           "<button type=\"button\" id=\"f-prev\">前へ</button>"
-                           "<button type=\"button\" id=\"f-next\">次へ</button></div>\n"
-                           "<table class=\"index\">\n<thead><tr><th data-k=\"n\">No</th><th data-k=\"p\">ファイル</th>"
-                           "<th data-k=\"v\">判定</th><th data-k=\"s\">点数</th><th data-k=\"g\">NG数</th>");
+        html += QStringLiteral("</select></label><span id=\"f-count\"></span>"
+                               "<button type=\"button\" id=\"f-prev\">前へ</button>"
+                               "<button type=\"button\" id=\"f-next\">次へ</button></div>\n"
+                               "<table class=\"index\">\n<thead><tr><th>No</th><th data-k=\"p\">ファイル</th>"
+                               "<th data-k=\"v\">判定</th><th data-k=\"s\">点数</th><th data-k=\"g\">NG数</th>");
         for (int axis = 0; axis < AXIS_COUNT; ++axis)
             html += QStringLiteral("<th data-k=\"a%1\">%2</th>").arg(axis).arg(Esc(AxisCaption(axis)));
         html += QStringLiteral("</tr></thead>\n<tbody id=\"f-rows\">\n");
@@ -700,15 +820,11 @@ private:
             QList<const Kept*> order;
             for (const Kept& kept : kept_)
                 order.append(&kept);
-            std::stable_sort(order.begin(), order.end(), [](const Kept* a, const Kept* b) {
-                if (a->outline.ok != b->outline.ok)
-                    return a->outline.ok;
-                if (a->outline.ok && a->outline.score.score != b->outline.score.score)
-                    return a->outline.score.score < b->outline.score.score;
-                return a->outline.findings > b->outline.findings;
-            });
+            std::stable_sort(order.begin(), order.end(),
+                             [](const Kept* a, const Kept* b) { return WorseThan(a->outline, b->outline); });
+            int rank = 0;
             for (const Kept* kept : order)
-                html += IndexRow(kept->outline, kept->index);
+                html += IndexRow(kept->outline, kept->index, ++rank);
         }
         return html + QStringLiteral("</tbody>\n</table>\n</section>\n");
     }
@@ -773,7 +889,8 @@ private:
             const int db = b->before && b->now ? b->scoreNow - b->scoreBefore : 0;
             if (da != db)
                 return da < db;
-            return a->added.size() - a->fixed.size() > b->added.size() - b->fixed.size();
+            const qsizetype na = a->added.size() - a->fixed.size(), nb = b->added.size() - b->fixed.size();
+            return na != nb ? na > nb : a->path < b->path;
         });
         qint64 missing = 0;
         for (const QString& path : previous_->order)

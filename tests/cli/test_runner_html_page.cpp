@@ -1,10 +1,13 @@
 // The HTML report as a team reads it: the comparison with a previous run read as outside input,
-// and the page driven in headless Chromium (sorting, filtering, paging, links, the comparison)
-// over generated trees of 577 and of more than a thousand files.
+// and the page driven in headless Chromium (sorting, filtering, paging, links into sections drawn
+// when opened, printing, the comparison) over generated trees of 679 files (a mid-size tree) and
+// of more than a thousand.
 #include "runner_harness.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -189,11 +192,45 @@ TEST_F(HtmlPageTest, ThePreviousReportIsReadAsUntrustedData)
     EXPECT_EQ(2, TableRows(o.out, "new-findings").size());
 }
 
-TEST_F(HtmlPageTest, BrowserSortsFiltersPagesAndFollowsLinksAt577FilesWithTheComparisonOnTop)
+// The first screen says where the run stands before any table; the table ranks its rows, equal
+// scores by path whatever the walk's order; the sections stand in <noscript> for readers without
+// the script, drawn by the page's script only when opened.
+TEST_F(HtmlPageTest, OverviewFirstRowsRankedEqualScoresByPathSectionsForReadersWithoutTheScript)
+{
+    for (const char* name : {"c.c", "a.c", "b.c"})
+        WriteBytes(name, Source(3, 1));
+    // A lower score: no comment, a goto, an assignment for a comparison, a loop without end.
+    WriteBytes("worse.c", "int f(void){int i=0;goto x;x:if(i=1)return 1;switch(i){case 1:i++;}while(1){}return 0;}\n");
+    const Outcome o = Run({"--format", "html", "c.c", "a.c", "missing.c", "b.c", "worse.c"});
+    ASSERT_EQ(2, o.exitCode) << o.err.toStdString();
+    const QString page = QString::fromUtf8(o.out);
+    const qsizetype overview = page.indexOf(QStringLiteral("<section class=\"overview\""));
+    ASSERT_GE(overview, 0);
+    EXPECT_LT(overview, page.indexOf(QStringLiteral("<table")));
+    for (const auto& [id, value] : std::vector<std::pair<QString, QString>>{
+             {"ov-analysed", "4"}, {"ov-failed", "1"}, {"ov-mean", "[0-9]+\\.[0-9]"}, {"ov-findings", "[0-9]+"}})
+        EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("id=\"%1\"[^>]*>%2</dd>").arg(id, value))))
+            << id.toStdString();
+    // The worst file named first on the first screen.
+    EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("<h3>点数の低いファイル</h3>\n<div class=\"worst\">\n"
+                                                                "<p><a href=\"#file-5\">worse.c</a>"))));
+    const QStringList rows = TableRows(o.out, "index");
+    ASSERT_EQ(5, rows.size());
+    const QStringList expected = {"1|worse.c|", "2|a.c|", "3|b.c|", "4|c.c|", "5|missing.c|"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(rows[i].startsWith(expected[i])) << rows[i].toStdString();
+    const qsizetype noscript = page.indexOf(QStringLiteral("<noscript>"));
+    ASSERT_GE(noscript, 0);
+    EXPECT_LT(noscript, page.indexOf(QStringLiteral("<section class=\"file\" id=\"file-1\">")));
+    EXPECT_LT(page.indexOf(QStringLiteral("<section class=\"file\" id=\"file-5\">")),
+              page.indexOf(QStringLiteral("</noscript>")));
+}
+
+TEST_F(HtmlPageTest, BrowserSortsFiltersPagesFollowsLinksAndPrintsAt679FilesWithTheComparisonOnTop)
 {
     if (!CanBrowse())
         GTEST_SKIP() << "node or chromium is not installed";
-    const QList<QByteArray> names = Generate(577);
+    const QList<QByteArray> names = Generate(679);
     ASSERT_EQ(1, Run({"-q", "--format", "json", "-o", "prev.json", "tree"}).exitCode);
     // A line of every file moved from below its findings to above them (the comment rate stays);
     // one gets more in f3, none left in f6.
@@ -205,15 +242,23 @@ TEST_F(HtmlPageTest, BrowserSortsFiltersPagesAndFollowsLinksAt577FilesWithTheCom
     ASSERT_EQ(1, Run({"-q", "--format", "html", "--compare", "prev.json", "-o", "page.html", "tree"}).exitCode);
     // Names of every kind are text in the index of a well-formed page.
     const QStringList index = TableRows(Read("page.html"), "index");
-    EXPECT_EQ(577, index.size());
+    EXPECT_EQ(679, index.size());
     EXPECT_EQ(1, index.filter(QStringLiteral("|tree/d1/f1 <b>&\"'.c|")).size());
     EXPECT_EQ(1, index.filter(QStringLiteral("|tree/d2/f2テスト.c|")).size());
-    const QJsonObject seen = Browse(QStringLiteral("page.html"), QDir::tempPath() + QStringLiteral("/veltro-html-577"));
-    EXPECT_EQ(577, seen["files"].toInt());
+    const QJsonObject seen = Browse(QStringLiteral("page.html"), QDir::tempPath() + QStringLiteral("/veltro-html-679"));
+    // Measured for the reader, never asserted: the machine is shared.
+    std::printf("679 files: table painted %d ms after opening, a filter keystroke answered in %d ms\n",
+                seen["paintedMs"].toInt(), seen["filterMs"].toInt());
+    EXPECT_EQ(679, seen["files"].toInt());
     EXPECT_FALSE(seen["lazy"].toBool());
-    EXPECT_EQ(577, seen["paged"].toInt());
+    EXPECT_EQ(679, seen["paged"].toInt());
     EXPECT_GT(seen["itemFilter"]["files"].toInt(), 0);
-    EXPECT_FALSE(seen["link"]["drawnOnDemand"].toBool());
+    // Every section stands in the page for readers without the script, yet the browser draws
+    // each only when it is opened, and all of them to print.
+    EXPECT_TRUE(seen["link"]["drawnOnDemand"].toBool());
+    EXPECT_EQ(679, seen["address"]["file"].toInt());
+    EXPECT_EQ(679, seen["printed"].toInt());
+    EXPECT_EQ(679, seen["overview"]["analysed"].toInt());
     // The gets line of f3 (items 164 and 85), and the three of f6.
     EXPECT_EQ(2, seen["compare"]["added"].toInt());
     EXPECT_EQ(6, seen["compare"]["fixed"].toInt());
@@ -239,6 +284,7 @@ TEST_F(HtmlPageTest, BrowserDrawsTheSectionsOfALargeRunWhenOpened)
     EXPECT_EQ(1003, seen["paged"].toInt());
     EXPECT_TRUE(seen["link"]["drawnOnDemand"].toBool());
     EXPECT_GT(seen["link"]["findings"].toInt(), 0);
+    EXPECT_EQ(1003, seen["printed"].toInt());
 }
 
 }  // namespace

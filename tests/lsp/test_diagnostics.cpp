@@ -1,8 +1,10 @@
 // The editor's side of a finding: the golden fixture's result as diagnostics, failures as one
 // error, and the editor's text as the analysis reads it.
+#include "document_rules.h"
 #include "findings.h"
 #include "item_catalog.h"
 #include "sjis.h"
+#include "source_text.h"
 #include "text_encoding.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +139,42 @@ TEST(Diagnostics, ALinePastTheEndStaysOnTheLastLine)
     ASSERT_EQ(1u, diagnostics.size());
     EXPECT_EQ(2, diagnostics[0]["range"]["start"]["line"]);  // the empty line after the last break
     EXPECT_EQ(0, diagnostics[0]["range"]["end"]["character"]);
+}
+
+// The server's quick ways to lines agree with the plain ones on every kind of line end and
+// character, and on bytes that are not what they claim to be.
+TEST(Diagnostics, LineLengthsAndCopyLinesAgreeWithTheirPlainForms)
+{
+    const std::vector<std::string> texts = {
+        "",
+        "a",
+        "a\n",
+        "a\r\nbc\r\n\r\n",
+        "\r",
+        "a\rb\n\r\r\n",
+        "漢字\nｶﾅ😀x\r\n😀",
+        "\xC3\n\xE6\xBC\n",                          // sequences cut by a line's end
+        "\xC0\xAF\n\xE0\x80\xAF\n",                  // overlong forms
+        "\xED\xA0\x80\n\xF4\x90\x80\x80\n\xFF\xFE",  // a surrogate, past U+10FFFF, never UTF-8
+    };
+    for (const std::string& text : texts) {
+        QList<int> plain;
+        for (QString line : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).split('\n')) {
+            if (line.endsWith('\r'))
+                line.chop(1);
+            plain.append(static_cast<int>(line.size()));
+        }
+        EXPECT_EQ(plain, LineLengths(text)) << text;
+    }
+    const std::vector<QByteArray> copies = {
+        "",
+        "a\r\nb",
+        "\x8A\xBF\x8E\x9A\n\xB6\xC5\r\n",  // 漢字, halfwidth カナ
+        "\x8A\n\x8A\r\n\x8A",              // a lead byte cut by a line's end, and by the text's
+        "\x81\x7F\n\xA0\xFD\n\x85\x40\r",  // pairs and bytes CP932 lacks
+    };
+    for (const QByteArray& copy : copies)
+        EXPECT_EQ(SourceLines(copy), CopyLines(copy)) << copy.toHex().constData();
 }
 
 TEST(TextEncoding, CharactersWithoutACp932FormBecomeGetaMarksOnTheirLines)

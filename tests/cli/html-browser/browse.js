@@ -1,9 +1,12 @@
 // Drives Chromium over an HTML report: the table of files sorted, filtered and paged, the
-// totals per item leading to their files, a link followed to a file's findings, the comparison
-// at the top. Prints what it saw as JSON; exits 1 with the reasons when anything is wrong.
+// totals per item leading to their files, a link followed to a file's findings (drawn when
+// opened), an address naming a section opened straight at it, printing, the comparison at the
+// top. Prints what it saw, with the times it took, as JSON; exits 1 with the reasons when
+// anything is wrong.
 // Usage: node browse.js CHROMIUM PAGE.html SHOT-PREFIX
 'use strict';
 const puppeteer = require('puppeteer-core');
+const {tablePainted, keystroke} = require('./timing.js');
 
 const [chromium, pagePath, shots] = process.argv.slice(2);
 const problems = [];
@@ -13,7 +16,8 @@ function check(ok, what) {
 
 async function rows(page) {
   return page.$$eval('#f-rows tr', (trs) => trs.map((tr) => ({
-    n: +tr.cells[0].textContent,
+    rank: +tr.cells[0].textContent,
+    n: +/#file-(\d+)/.exec(tr.cells[1].querySelector('a').getAttribute('href'))[1],
     path: tr.cells[1].textContent,
     href: tr.cells[1].querySelector('a').getAttribute('href'),
     verdict: tr.cells[2].textContent,
@@ -44,18 +48,35 @@ function sorted(list, before) {
     const started = Date.now();
     await page.goto('file://' + pagePath, {waitUntil: 'load', timeout: 300000});
     seen.loadMs = Date.now() - started;
+    seen.paintedMs = await tablePainted(page);
     const data = await page.$eval('#veltro-files', (s) => JSON.parse(s.textContent));
     seen.files = data.length;
     seen.lazy = await page.$eval('#veltro-meta', (s) => JSON.parse(s.textContent).lazy);
     await page.screenshot({path: shots + '-top.png'});
 
-    // Worst first: failed files last, otherwise score rising, then findings falling.
+    // Where the run stands comes before any table.
+    seen.overview = await page.evaluate(() => {
+      const o = document.getElementById('overview');
+      const first = document.querySelector('table');
+      return o && {
+        analysed: +o.querySelector('#ov-analysed').textContent,
+        failed: +o.querySelector('#ov-failed').textContent,
+        worst: o.querySelectorAll('div.worst p').length,
+        beforeTables: !!(o.compareDocumentPosition(first) & Node.DOCUMENT_POSITION_FOLLOWING),
+      };
+    });
+    check(seen.overview && seen.overview.beforeTables, 'the overview comes before any table');
+    check(seen.overview && seen.overview.analysed + seen.overview.failed === data.length,
+          'the overview counts every file: ' + JSON.stringify(seen.overview));
+
+    // Worst first: failed files last, otherwise score rising, equal scores by path.
     let list = await rows(page);
     seen.firstPage = list.length;
     check(list.length === Math.min(100, data.length), 'first page holds min(100, files) rows: ' + list.length);
     const worstFirst = sorted(list, (a, b) => (a.score === null) !== (b.score === null) ? a.score !== null :
-      a.score !== null && a.score !== b.score ? a.score < b.score : a.ng > b.ng);
-    check(worstFirst, 'rows start with the worst files');
+      a.score !== null && a.score !== b.score ? a.score < b.score : a.path < b.path);
+    check(worstFirst, 'rows start with the worst files, equal scores by path');
+    check(list.every((r, i) => r.rank === i + 1), 'the first column is the rank in the table');
     // Every name as the data holds it: no markup made out of a name.
     const byN = new Map(data.map((f) => [f.n, f]));
     check(list.every((r) => byN.get(r.n).p === r.path), 'each row shows its file name as text');
@@ -70,7 +91,7 @@ function sorted(list, before) {
     seen.firstByPathDesc = list[0] && list[0].path;
     await page.click('th[data-k="g"]');
     list = await rows(page);
-    check(sorted(list, (a, b) => a.ng < b.ng), 'sorted by NG count');
+    check(sorted(list, (a, b) => a.ng < b.ng || (a.ng === b.ng && a.path < b.path)), 'sorted by NG count, ties by path');
 
     // Paging through every file once.
     if (data.length > 100) {
@@ -83,9 +104,14 @@ function sorted(list, before) {
       seen.paged = all.size;
     }
 
-    // The path filter: only matching names, as many as the data has.
+    // The path filter: only matching names, as many as the data has. The first keystroke is timed
+    // until its rows are painted.
     const needle = data[Math.floor(data.length / 2)].p.split('/').pop().slice(0, 4);
+    seen.filterMs = await keystroke(page, needle[0]);
+    await page.$eval('#f-path', (i) => { i.value = ''; });
     await page.type('#f-path', needle);
+    await page.waitForFunction((n) => Array.from(document.querySelectorAll('#f-rows tr')).every(
+      (tr) => tr.cells[1].textContent.toLowerCase().includes(n)), {timeout: 10000}, needle.toLowerCase());
     list = await rows(page);
     const expected = data.filter((f) => f.p.toLowerCase().includes(needle.toLowerCase())).length;
     check(list.length === Math.min(100, expected) && list.every((r) => r.path.toLowerCase().includes(needle.toLowerCase())),
@@ -122,6 +148,26 @@ function sorted(list, before) {
     check(findings > 0, 'the item\'s findings follow its heading');
     seen.link = {target, drawnOnDemand: !hadIt, findings};
     await page.screenshot({path: shots + '-link.png'});
+
+    // The address of a section not drawn yet, opened in a new tab, shows that section at the top.
+    const other = data[data.length - 1].n;
+    const tab = await browser.newPage();
+    await tab.setViewport({width: 1280, height: 900});
+    await tab.goto('file://' + pagePath + '#file-' + other, {waitUntil: 'load', timeout: 300000});
+    await tab.waitForFunction((n) => document.getElementById('file-' + n) !== null, {timeout: 10000}, other);
+    const top = await tab.$eval('#file-' + other, (s) => s.getBoundingClientRect().top);
+    check(Math.abs(top) < 5, 'an address naming a section opens at it: ' + top);
+    seen.address = {file: other, top: Math.round(top)};
+
+    // Printing prints every file's section, each once. The print media the browser switches to
+    // stands in for printing itself, which over hundreds of sections outlasts any test.
+    await tab.emulateMediaType('print');
+    // The section the address opened stands already: wait for the rest, which come at once.
+    await tab.waitForFunction((n) => document.querySelectorAll('#sections section.file').length >= n,
+                              {timeout: 60000}, data.length).catch(() => {});
+    seen.printed = await tab.$$eval('#sections section.file', (s) => new Set(s.map((x) => x.id)).size === s.length ? s.length : -1);
+    check(seen.printed === data.length, 'printing drew every section once: ' + seen.printed);
+    await tab.close();
 
     // The comparison at the top.
     if (await page.$('#compare')) {

@@ -1,7 +1,9 @@
-// Times an HTML report in Chromium: until the load event, until the table is painted, a filter,
+// Times an HTML report in Chromium: until the load event, until the table is painted, one filter
+// keystroke until its rows are painted (a pause in typing included, when the page waits for one),
 // and opening the last file's section. Usage: node measure.js CHROMIUM PAGE.html
 'use strict';
 const puppeteer = require('puppeteer-core');
+const {tablePainted, keystroke: keystrokeTimed} = require('./timing.js');
 
 const [chromium, pagePath] = process.argv.slice(2);
 (async () => {
@@ -12,13 +14,12 @@ const [chromium, pagePath] = process.argv.slice(2);
   const started = Date.now();
   await page.goto('file://' + pagePath, {waitUntil: 'load', timeout: 600000});
   const loaded = Date.now() - started;
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-  const painted = Date.now() - started;
-  let t = Date.now();
-  await page.type('#f-path', 'f1');
-  const filtered = Date.now() - t;
+  const painted = await tablePainted(page);
+  const keystroke = (text) => keystrokeTimed(page, text);
+  // The first keystroke and the second, which narrows it.
+  const filtered = [await keystroke('f'), await keystroke('f1')];
   const last = await page.$eval('#veltro-files', (s) => JSON.parse(s.textContent).length);
-  t = Date.now();
+  const t = Date.now();
   await page.evaluate((n) => { location.hash = '#file-' + n; }, last);
   await page.waitForFunction((n) => document.getElementById('file-' + n), {}, last);
   const opened = Date.now() - t;
