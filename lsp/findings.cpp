@@ -2,6 +2,7 @@
 
 #include "report.h"
 #include "resultfile.h"
+#include "source_reading.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -15,11 +16,9 @@ enum Severity { kError = 1, kWarning = 2 };
 QList<int> LineLengths(const std::string& text)
 {
     QList<int> lengths;
-    for (QString line : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    // A lone CR ends a line for the client and for the analysis copy alike.
+    for (const QString& line : SplitSourceLines(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))))
         lengths.append(static_cast<int>(line.size()));
-    }
     return lengths;
 }
 

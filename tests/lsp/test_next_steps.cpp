@@ -3,6 +3,7 @@
 // changed veltro.ini.
 #include "advice.h"
 #include "lsp_client.h"
+#include "next_steps.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,6 +93,14 @@ TEST_F(NextSteps, TheSuppressionActionsWriteWhatTheRunnerReadsInTheDocumentsStyl
         {"a macro continued",
          "/* t */\nvoid f(char *b, int n)\n{ switch (n) { case 1: break; }\n#define G(b) \\\n  gets(b); \\\n  (void)0\n  G(b);\n}\n/* e */\n",
          4, "\"/* veltro-ignore 164 */ \"", "/* veltro-ignore-file 164 */\n"},
+        // A literal continued from the line: the comment goes before it, never inside it.
+        {"a line that opens a continued literal",
+         "/* t */\nvoid f(char *b, int n)\n{ switch (n) { case 1: break; }\n  gets(b); puts(\"abc\\\n def\");\n}\n/* e */\n",
+         3, "\"/* veltro-ignore 164 */ \"", "/* veltro-ignore-file 164 */\n"},
+        // The /* inside the continued literal opens no comment to append to.
+        {"after a continued literal holding /*",
+         "/* t */\nvoid f(char *b, int n)\n{ switch (n) { case 1: break; }\n  puts(\"abc\\\n/* x\"); gets(b);\n}\n/* e */\n",
+         4, " /* veltro-ignore 164 */", "/* veltro-ignore-file 164 */\n"},
     };
     LspClient client(QStringLiteral(VELTRO_LSP), {}, tmp.path());
     client.Initialize();
@@ -135,6 +144,39 @@ TEST_F(NextSteps, TheSuppressionActionsWriteWhatTheRunnerReadsInTheDocumentsStyl
     client.Diagnostics(uri, version);
     EXPECT_EQ(json::array(), Actions(client, ++id, uri, 1));
     EXPECT_EQ(0, client.Finish());
+}
+
+// Where no comment can be added to the line without changing its C (or how the analysis reads
+// it), only the file's suppression is offered.
+TEST(SuppressionEdits, TheLineFormOnlyWhereTheResultIsTheSameCPlusAComment)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        int line;              // of the finding, from 1
+        const char* newText;   // of the line's edit; null: no line action
+        int character;
+    } cases[] = {
+        {"inside a literal from end to end", "puts(\"a\\\nxx\\\nb\");\n", 2, nullptr, 0},
+        {"a comment a preprocessor line opened", "#define X 1 /* i\nstill */ gets(b);\n", 2, nullptr, 0},
+        {"a literal opened on the line", "x;\r\ngets(b); puts(\"a\\\r\nb\");\r\n", 2, "/* veltro-ignore 164 */ ", 14},
+        {"a comment left open", "gets(b); /* open\n */\n", 1, " veltro-ignore 164", 16},
+        {"after a lone CR", "a;\rgets(b);\r", 2, " /* veltro-ignore 164 */", 8},
+    };
+    for (const auto& c : cases) {
+        const json published = json::array({{{"code", 164},
+                                             {"range", {{"start", {{"line", c.line - 1}, {"character", 0}}}}},
+                                             {"data", {{"line", c.line}}}}});
+        const json actions = SuppressionActions("file:///a.c", c.text, published, c.line - 1, c.line - 1);
+        ASSERT_EQ(c.newText ? 2u : 1u, actions.size()) << c.name << actions.dump();
+        EXPECT_EQ("このファイルで抑止", actions.back()["title"]) << c.name;
+        if (!c.newText)
+            continue;
+        const json& edit = actions[0]["edit"]["changes"]["file:///a.c"][0];
+        EXPECT_EQ(c.newText, edit["newText"]) << c.name;
+        EXPECT_EQ(c.line - 1, edit["range"]["start"]["line"]) << c.name;
+        EXPECT_EQ(c.character, edit["range"]["start"]["character"]) << c.name;
+    }
 }
 
 TEST_F(NextSteps, HoverOnAFindingLineExplainsItsItemAndPullDiagnosticsAnswerAsPublished)
