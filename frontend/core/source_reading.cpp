@@ -126,11 +126,11 @@ QList<SourceLine> ReadSourceLines(const QStringList& lines)
         }
         if (line.directive) {
             line.hasCode = true;
-            // The analysis reads the whole line as a comment and the next line as code.
+            // The analysis reads the whole line as a comment and the next line as code; the line
+            // itself still ends inside a comment for both.
             if (state == State::Comment) {
                 disputedComment = true;
                 state = State::Code;
-                line.end = LineEnd::Code;
             }
         }
         read.append(line);

@@ -198,8 +198,9 @@ bool EditableSource::Save(const QString& edited, QByteArray* out, int* badLine, 
     // one without a line end.
     QHash<QString, int> ids;
     const auto key = [&ids](const QString& text, bool last) {
-        return static_cast<int>(*ids.insert(last ? QStringLiteral("\x01") + text : QStringLiteral("\x02") + text,
-                                           static_cast<int>(ids.size())));
+        const QString k = (last ? QStringLiteral("\x01") : QStringLiteral("\x02")) + text;
+        const auto found = ids.constFind(k);
+        return found != ids.constEnd() ? *found : *ids.insert(k, static_cast<int>(ids.size()));
     };
     std::vector<int> a, b;
     for (qsizetype i = 0; i < lines_.size(); ++i)

@@ -159,6 +159,7 @@ TEST(SuppressionEdits, TheLineFormOnlyWhereTheResultIsTheSameCPlusAComment)
     } cases[] = {
         {"inside a literal from end to end", "puts(\"a\\\nxx\\\nb\");\n", 2, nullptr, 0},
         {"a comment a preprocessor line opened", "#define X 1 /* i\nstill */ gets(b);\n", 2, nullptr, 0},
+        {"the preprocessor line that opens it", "#define X 1 /* i\nstill */ gets(b);\n", 1, " veltro-ignore 164", 16},
         {"a literal opened on the line", "x;\r\ngets(b); puts(\"a\\\r\nb\");\r\n", 2, "/* veltro-ignore 164 */ ", 14},
         {"a comment left open", "gets(b); /* open\n */\n", 1, " veltro-ignore 164", 16},
         {"after a lone CR", "a;\rgets(b);\r", 2, " /* veltro-ignore 164 */", 8},
@@ -177,6 +178,39 @@ TEST(SuppressionEdits, TheLineFormOnlyWhereTheResultIsTheSameCPlusAComment)
         EXPECT_EQ(c.line - 1, edit["range"]["start"]["line"]) << c.name;
         EXPECT_EQ(c.character, edit["range"]["start"]["character"]) << c.name;
     }
+}
+
+// LF, CR LF and a lone CR end a line for the client and for the analysis alike: the
+// diagnostic is on the line the editor shows, with its range over that line only.
+TEST_F(NextSteps, DiagnosticsSitOnTheirLineWhateverEndsIt)
+{
+    const std::string lf = "/* t */\nvoid f(char *b)\n{\n  char c[8]; strcpy(c, b);\n  gets(b);\n}\n/* e */\n";
+    std::string crlf, cr, mixed = lf;
+    for (char c : lf)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (char c : lf)
+        cr += c == '\n' ? '\r' : c;
+    mixed[lf.find("strcpy") - 1] = '\r';  // "char c[8];\r strcpy": the strcpy on a line of its own
+    LspClient client(QStringLiteral(VELTRO_LSP), {}, tmp.path());
+    client.Initialize();
+    int version = 0;
+    client.Notify("textDocument/didOpen", Open("file:///nowhere/lf.c", ++version, lf));
+    const json base = client.Diagnostics("file:///nowhere/lf.c", version);
+    ASSERT_TRUE(ItemsAndLines(base).count({164, 4})) << base.dump();
+    for (const auto& [name, text] : {std::pair<std::string, std::string>{"crlf", crlf}, {"cr", cr}}) {
+        const std::string uri = "file:///nowhere/" + name + ".c";
+        client.Notify("textDocument/didOpen", Open(uri, ++version, text));
+        const json found = client.Diagnostics(uri, version);
+        EXPECT_EQ(ItemsAndLines(base), ItemsAndLines(found)) << name;
+        for (const json& d : found)
+            if (d.value("code", 0) == 164)
+                EXPECT_EQ(10, d["range"]["end"]["character"]) << name;  // "  gets(b);"
+    }
+    const std::string uri = "file:///nowhere/mixed.c";
+    client.Notify("textDocument/didOpen", Open(uri, ++version, mixed));
+    const auto found = ItemsAndLines(client.Diagnostics(uri, version));
+    EXPECT_TRUE(found.count({164, 5})) << json(found).dump();
+    EXPECT_EQ(0, client.Finish());
 }
 
 TEST_F(NextSteps, HoverOnAFindingLineExplainsItsItemAndPullDiagnosticsAnswerAsPublished)

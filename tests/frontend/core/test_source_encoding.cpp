@@ -2,7 +2,6 @@
 #include "source_encoding.h"
 
 #include <QStringEncoder>
-#include <algorithm>
 
 namespace {
 
@@ -294,11 +293,12 @@ TEST(SourceEncodingTest, NoCharacterOutsideAsciiBecomesAnAsciiByte)
     QByteArray euc;
     for (int a = 0xA1; a <= 0xFE; ++a)
         for (int b = 0xA1; b <= 0xFE; ++b) {
-            euc += QByteArray{static_cast<char>(a), static_cast<char>(b), '\n'};
-            euc += QByteArray{'\x8F', static_cast<char>(a), static_cast<char>(b), '\n'};
+            const char pair[] = {static_cast<char>(a), static_cast<char>(b), '\n'};
+            const char triple[] = {'\x8F', static_cast<char>(a), static_cast<char>(b), '\n'};
+            euc.append(pair, 3).append(triple, 4);
         }
     for (int b = 0xA1; b <= 0xDF; ++b)
-        euc += QByteArray{'\x8E', static_cast<char>(b), '\n'};
+        euc.append('\x8E').append(static_cast<char>(b)).append('\n');
     const struct {
         const char* name;
         QByteArray bytes;
@@ -310,10 +310,19 @@ TEST(SourceEncodingTest, NoCharacterOutsideAsciiBecomesAnAsciiByte)
         const QList<QByteArray> lines = copy.bytes.split('\n');
         ASSERT_EQ(t.bytes.count('\n') + 1, lines.size()) << t.name;
         int ascii = 0;
-        for (const QByteArray& line : lines)
-            if (std::any_of(line.begin(), line.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; }) &&
-                ++ascii < 5)
+        for (const QByteArray& line : lines) {
+            // A trail byte may lie in ASCII's range; a character of its own may not.
+            bool single = false;
+            for (qsizetype i = 0; i < line.size(); ++i) {
+                const auto byte = static_cast<unsigned char>(line[i]);
+                if (IsCp932LeadByte(byte))
+                    ++i;
+                else
+                    single = single || byte < 0x80;
+            }
+            if (single && ++ascii < 5)
                 ADD_FAILURE() << t.name << ": " << line.toHex(' ').constData();
+        }
         EXPECT_EQ(0, ascii) << t.name;
     }
 }

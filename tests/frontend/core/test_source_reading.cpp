@@ -49,7 +49,7 @@ TEST(SourceReadingTest, CommentsLiteralsAndPreprocessorLinesAreReadAsTheAnalysis
         {"preprocessor", "  #include \"a/*b.h\" // h\n\t#x", {"# [ h]", "code"}},
         // A comment a preprocessor line leaves open: code to the analysis, a comment to a compiler.
         {"comment opened by a directive", "#define X 1 /* i\nstill */ y;\nz;",
-         {"# [ i]", "code disputed", "code"}},
+         {"# [ i] >comment", "code disputed", "code"}},
         {"blank lines", "\n  \t\n", {"", "", ""}},
     };
     for (const auto& c : cases) {
