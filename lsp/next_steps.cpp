@@ -84,8 +84,8 @@ QList<Published> FindingsOf(const json& published)
 }
 
 struct TextLines {
-    QStringList lines;         // without their line ends
-    QList<SourceLine> read;    // each as the analysis reads it
+    QStringList lines;          // without their line ends
+    QList<SourceLine> read;     // each as the analysis reads it
     bool lineComments = false;  // the document writes its comments with //
     QString lineEnd;
 };
@@ -142,7 +142,8 @@ json LineEdit(const TextLines& scan, int index, const QList<int>& items)
         --end;
     if (end > 0 && line[end - 1] == QLatin1Char('\\'))
         return Insert(index, end - 1, comment + QLatin1Char(' '));
-    return Insert(index, line.size(), scan.lineComments ? QStringLiteral(" // ") + directive : QLatin1Char(' ') + comment);
+    return Insert(index, line.size(),
+                  scan.lineComments ? QStringLiteral(" // ") + directive : QLatin1Char(' ') + comment);
 }
 
 json Action(const char* title, const std::string& uri, const json& edits, const json& diagnostics)

@@ -255,7 +255,7 @@ qsizetype Iso2022JpToEucJp(const QByteArray& in, QByteArray* out, bool* designat
     static const Escape kEscapes[] = {
         {"\x1B(B", Set::Ascii},    {"\x1B(J", Set::Ascii},    {"\x1B(I", Set::Kana},     {"\x1B$@", Set::Jis0208},
         {"\x1B$B", Set::Jis0208},  {"\x1B$(B", Set::Jis0208}, {"\x1B$(O", Set::Jis0208}, {"\x1B$(Q", Set::Jis0208},
-        {"\x1B$(D", Set::Jis0212}, {"\x1B$(P", Set::Plane2}, {"\x1B&@", Set::Keep},
+        {"\x1B$(D", Set::Jis0212}, {"\x1B$(P", Set::Plane2},  {"\x1B&@", Set::Keep},
     };
     *designated = false;
     out->clear();
@@ -313,7 +313,7 @@ qsizetype Iso2022JpToEucJp(const QByteArray& in, QByteArray* out, bool* designat
         if (set == Set::Plane2) {
             if (standIns)
                 standIns->append({out->size(), kUndecodedBytes | 2u << 24 | static_cast<uint32_t>(c | 0x80) << 8 |
-                                                    static_cast<uint32_t>(p[i + 1] | 0x80)});
+                                                   static_cast<uint32_t>(p[i + 1] | 0x80)});
             out->append("\xA2\xAE");  // 〓
             i += 2;
             continue;

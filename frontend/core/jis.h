@@ -35,8 +35,7 @@ struct StandIn {
     qsizetype offset;
     uint32_t code;
 };
-qsizetype Iso2022JpToEucJp(const QByteArray& in, QByteArray* out, bool* designated,
-                           QList<StandIn>* standIns = nullptr);
+qsizetype Iso2022JpToEucJp(const QByteArray& in, QByteArray* out, bool* designated, QList<StandIn>* standIns = nullptr);
 // EUC-JP into ISO-2022-JP as iconv and mail write it: back to ASCII before every ASCII byte
 // (so before each line break) and at the end.
 QByteArray EucJpToIso2022Jp(const QByteArray& euc);

@@ -7,11 +7,11 @@ namespace {
 
 const QString& IgnorePattern()
 {
-    static const QString pattern = QString::fromLatin1(kIgnoreWord) +
-                                   QStringLiteral("(-begin|-end|-file)?[ \\t]*:?[ \\t]*(\\*|\\d+(?:[ \\t]*,[ \\t]*\\d+)*)");
+    static const QString pattern =
+        QString::fromLatin1(kIgnoreWord) +
+        QStringLiteral("(-begin|-end|-file)?[ \\t]*:?[ \\t]*(\\*|\\d+(?:[ \\t]*,[ \\t]*\\d+)*)");
     return pattern;
 }
-
 
 }  // namespace
 
@@ -77,7 +77,8 @@ QList<SourceLine> ReadSourceLines(const QStringList& lines)
             switch (state) {
             case State::Comment:
                 if (c == QLatin1Char('*') && next == QLatin1Char('/')) {
-                    line.comments.append({std::max<qsizetype>(start, 0), i - std::max<qsizetype>(start, 0), true, start >= 0});
+                    line.comments.append(
+                        {std::max<qsizetype>(start, 0), i - std::max<qsizetype>(start, 0), true, start >= 0});
                     state = State::Code;
                     ++i;
                 }
@@ -114,7 +115,8 @@ QList<SourceLine> ReadSourceLines(const QStringList& lines)
             }
         }
         if (state == State::Comment) {
-            line.comments.append({std::max<qsizetype>(start, 0), size - std::max<qsizetype>(start, 0), true, start >= 0});
+            line.comments.append(
+                {std::max<qsizetype>(start, 0), size - std::max<qsizetype>(start, 0), true, start >= 0});
             line.end = LineEnd::Comment;
         } else if (state == State::Literal) {
             if (continued) {

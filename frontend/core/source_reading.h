@@ -29,10 +29,10 @@ QString IgnoreDirectiveText(IgnoreKind kind, const QList<int>& items);
 enum class LineEnd { Code, Comment, Literal };
 
 struct CommentPiece {
-    qsizetype start;   // the body, without "//", "/*" or "*/"
+    qsizetype start;  // the body, without "//", "/*" or "*/"
     qsizetype length;
-    bool block;        // a /* */ comment (or its part on this line)
-    bool opens;        // its opening is on this line
+    bool block;  // a /* */ comment (or its part on this line)
+    bool opens;  // its opening is on this line
 };
 
 struct SourceLine {

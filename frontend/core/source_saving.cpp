@@ -41,7 +41,7 @@ int ModeOf(QByteArrayView escape)
         const char* escape;
         int mode;
     } kModes[] = {
-        {"\x1B(B", 0},   {"\x1B(J", 0},   {"\x1B(I", 1},   {"\x1B$@", 2},   {"\x1B$B", 2},
+        {"\x1B(B", 0},  {"\x1B(J", 0},  {"\x1B(I", 1},  {"\x1B$@", 2},  {"\x1B$B", 2},
         {"\x1B$(B", 2}, {"\x1B$(O", 2}, {"\x1B$(Q", 2}, {"\x1B$(D", 3}, {"\x1B$(P", 4},
     };
     for (const auto& m : kModes)
@@ -85,8 +85,7 @@ std::vector<std::pair<int, int>> CommonEntries(const std::vector<int>& a, const 
             for (int back = d; back > 0; --back) {
                 const std::vector<int>& before = trace[back];
                 const int kk = x - y;
-                const bool wentDown =
-                    kk == -back || (kk != back && before[offset + kk - 1] < before[offset + kk + 1]);
+                const bool wentDown = kk == -back || (kk != back && before[offset + kk - 1] < before[offset + kk + 1]);
                 const int previousK = wentDown ? kk + 1 : kk - 1;
                 const int previousX = before[offset + previousK];
                 const int previousY = previousX - previousK;
@@ -106,8 +105,7 @@ std::vector<std::pair<int, int>> CommonEntries(const std::vector<int>& a, const 
 
 }  // namespace
 
-EditableSource::EditableSource(const QByteArray& bytes, SourceEncoding encoding)
-    : encoding_(encoding), original_(bytes)
+EditableSource::EditableSource(const QByteArray& bytes, SourceEncoding encoding) : encoding_(encoding), original_(bytes)
 {
     if (EncodeSource(QString(QChar(0xFEFF)), encoding, &bom_) && !bytes.startsWith(bom_))
         bom_.clear();
@@ -241,9 +239,9 @@ bool EditableSource::Save(const QString& edited, QByteArray* out, int* badLine, 
                 result += "\x1B(B";
             mode = 0;
             const int replaced = i + (k - j);
-            const QByteArray end = k + 1 == lines.size()                               ? QByteArray()
+            const QByteArray end = k + 1 == lines.size()                                 ? QByteArray()
                                    : replaced < keptI && !bytes_[replaced].end.isEmpty() ? bytes_[replaced].end
-                                                                                          : newEnd;
+                                                                                         : newEnd;
             result += encoded + end;
         }
         if (keptI < bytes_.size()) {

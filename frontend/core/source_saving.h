@@ -30,9 +30,9 @@ public:
 
 private:
     struct Line {
-        QByteArray bytes;  // without the line end
-        QByteArray end;    // empty on the last line
-        int startMode = 0;  // ISO-2022-JP: the character set selected where the line starts
+        QByteArray bytes;        // without the line end
+        QByteArray end;          // empty on the last line
+        int startMode = 0;       // ISO-2022-JP: the character set selected where the line starts
         QByteArray startEscape;  // and the escape that selected it
     };
     bool EncodeLine(const QString& text, QByteArray* out, int line, int* badLine, QString* badCharacter) const;

@@ -106,13 +106,17 @@ TEST_F(RunnerListsTest, CompileDatabaseEntriesAreTheFilesTheCompilerOpens)
         QByteArray entries;
         QStringList paths;
     } cases[] = {
-        {"folder through a link", R"({"directory": "real/blink", "file": "../src/b.c"}, {"directory": "real", "file": "src/b.c"})",
+        {"folder through a link",
+         R"({"directory": "real/blink", "file": "../src/b.c"}, {"directory": "real", "file": "src/b.c"})",
          {"other/src/b.c", "real/src/b.c"}},
-        {"name through a link", R"({"directory": "real", "file": "blink/../src/b.c"}, {"directory": ".", "file": "real/src/b.c"})",
+        {"name through a link",
+         R"({"directory": "real", "file": "blink/../src/b.c"}, {"directory": ".", "file": "real/src/b.c"})",
          {"other/src/b.c", "real/src/b.c"}},
-        {"absolute folder", "{\"directory\": \"" + QFile::encodeName(Path("real/blink")) + "\", \"file\": \"../src/b.c\"}",
+        {"absolute folder",
+         "{\"directory\": \"" + QFile::encodeName(Path("real/blink")) + "\", \"file\": \"../src/b.c\"}",
          {"other/src/b.c"}},
-        {"no link", R"({"directory": "real/src", "file": "../src/./b.c"}, {"directory": "real", "file": "src/b.c"})",
+        {"no link",
+         R"({"directory": "real/src", "file": "../src/./b.c"}, {"directory": "real", "file": "src/b.c"})",
          {"real/src/b.c"}},
     };
     for (const auto& c : cases) {

@@ -89,26 +89,38 @@ TEST_F(RunnerSuppressTest, ContinuedLiteralsHoldNoCommentAndNoSuppression)
     const char* head = "/* c */\nint main(void)\n{\n    char b[8];\n";
     const struct {
         const char* name;
-        QByteArray body;  // from line 5
+        QByteArray body;    // from line 5
         QList<int> hidden;  // lines of item 164
         QList<int> shown;
     } cases[] = {
         {"a comment opener in a continued literal",
-         "    const char *g = \"src\\\n/*.c\";\n    gets(b); /* veltro-ignore 164 */\n    gets(b);\n", {7}, {8}},
-        {"continued twice", "    const char *g = \"a\\\nb\\\n/*.c\";\n    gets(b); // veltro-ignore 164\n    gets(b);\n",
-         {8}, {9}},
-        {"not continued", "    const char *g = \"src/*.c\";\n    gets(b); /* veltro-ignore 164 */\n    gets(b);\n", {6}, {7}},
-        {"a directive inside a continued literal", "    const char *t = \"x\\\n// veltro-ignore 164\";\n    gets(b);\n",
-         {}, {7}},
-        {"a directive after a continued literal", "    const char *t = \"x\\\n\"; // veltro-ignore 164\n    gets(b);\n",
-         {}, {7}},
+         "    const char *g = \"src\\\n/*.c\";\n    gets(b); /* veltro-ignore 164 */\n    gets(b);\n",
+         {7},
+         {8}},
+        {"continued twice",
+         "    const char *g = \"a\\\nb\\\n/*.c\";\n    gets(b); // veltro-ignore 164\n    gets(b);\n",
+         {8},
+         {9}},
+        {"not continued",
+         "    const char *g = \"src/*.c\";\n    gets(b); /* veltro-ignore 164 */\n    gets(b);\n",
+         {6},
+         {7}},
+        {"a directive inside a continued literal",
+         "    const char *t = \"x\\\n// veltro-ignore 164\";\n    gets(b);\n",
+         {},
+         {7}},
+        {"a directive after a continued literal",
+         "    const char *t = \"x\\\n\"; // veltro-ignore 164\n    gets(b);\n",
+         {},
+         {7}},
     };
     for (const auto& c : cases)
         Write(QStringLiteral("%1.c").arg(QString::fromUtf8(c.name).replace(QLatin1Char(' '), QLatin1Char('_'))),
               head + c.body + "    return 0;\n}\n/* e */\n");
     const QJsonObject root = RunJson({"."}, 1);
     for (const auto& c : cases) {
-        const QString path = QStringLiteral("%1.c").arg(QString::fromUtf8(c.name).replace(QLatin1Char(' '), QLatin1Char('_')));
+        const QString path =
+            QStringLiteral("%1.c").arg(QString::fromUtf8(c.name).replace(QLatin1Char(' '), QLatin1Char('_')));
         QList<int> hidden, shown;
         for (const QJsonValue& file : root["files"].toArray())
             if (file["path"].toString() == path)

@@ -153,8 +153,8 @@ TEST(SuppressionEdits, TheLineFormOnlyWhereTheResultIsTheSameCPlusAComment)
     const struct {
         const char* name;
         std::string text;
-        int line;              // of the finding, from 1
-        const char* newText;   // of the line's edit; null: no line action
+        int line;             // of the finding, from 1
+        const char* newText;  // of the line's edit; null: no line action
         int character;
     } cases[] = {
         {"inside a literal from end to end", "puts(\"a\\\nxx\\\nb\");\n", 2, nullptr, 0},

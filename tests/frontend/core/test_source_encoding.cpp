@@ -264,8 +264,8 @@ TEST(SourceEncodingTest, LookalikesAndLoneCrsNeverChangeWhatTheCopyMeans)
         // JIS X 0213 plane 2: one 〓 each, the rest of the file still ISO-2022-JP.
         {"plane 2", "/* \x1B$B0l\x1B$(P!!\x1B(B */ gets(b);\n/* \x1B$B0l\x1B(B */\n",
          "/* \x88\xEA\x81\xAC */ gets(b);\n/* \x88\xEA */\n", 1, 1},
-        {"plane 2 later", "/* \x1B$B0l\x1B(B */\n/* \x1B$(P!!!\"\x1B(B */\n", "/* \x88\xEA */\n/* \x81\xAC\x81\xAC */\n", 2,
-         2},
+        {"plane 2 later", "/* \x1B$B0l\x1B(B */\n/* \x1B$(P!!!\"\x1B(B */\n",
+         "/* \x88\xEA */\n/* \x81\xAC\x81\xAC */\n", 2, 2},
     };
     for (const auto& c : cases) {
         const SourceCopy copy = MakeSourceCopy(c.bytes, InputEncoding::Auto, false);
@@ -274,7 +274,8 @@ TEST(SourceEncodingTest, LookalikesAndLoneCrsNeverChangeWhatTheCopyMeans)
         EXPECT_EQ(c.replaced, copy.replaced) << c.name;
         EXPECT_EQ(c.replacedLine, copy.replacedLine) << c.name;
     }
-    EXPECT_EQ(QStringLiteral("Shift_JIS (CP932) にない文字 2 個を「〓」に置き換えて解析しました (最初は 1 行目の U+00A5「¥」)。"),
+    EXPECT_EQ(QStringLiteral(
+                  "Shift_JIS (CP932) にない文字 2 個を「〓」に置き換えて解析しました (最初は 1 行目の U+00A5「¥」)。"),
               ReplacedNotice(MakeSourceCopy(yen, InputEncoding::Auto, false)));
     EXPECT_EQ(QStringLiteral("1 行目の文字 U+00A5「¥」は Shift_JIS (CP932) に変換できません。"),
               ProblemText(MakeSourceCopy(yen, InputEncoding::Auto, true)));

@@ -32,7 +32,8 @@ TEST(SourceReadingTest, CommentsLiteralsAndPreprocessorLinesAreReadAsTheAnalysis
         std::vector<std::string> lines;
     } cases[] = {
         // The reproduction: the /* inside the continued literal opens no comment.
-        {"continued literal", "const char *g = \"src\\\n/*.c\";\ngets(b); /* c */",
+        {"continued literal",
+         "const char *g = \"src\\\n/*.c\";\ngets(b); /* c */",
          {"code >literal@16", "code", "code [ c ]"}},
         {"continued twice", "x = \"a\\\nb\\\n// c\"; // d", {"code >literal@4", "code >literal@-1", "code [ d]"}},
         {"continued character", "c = '\\\n/'; /* e */", {"code >literal@4", "code [ e ]"}},
@@ -48,7 +49,8 @@ TEST(SourceReadingTest, CommentsLiteralsAndPreprocessorLinesAreReadAsTheAnalysis
         {"code backslash", "#define X a \\\n  b; // c", {"#", "code [ c]"}},
         {"preprocessor", "  #include \"a/*b.h\" // h\n\t#x", {"# [ h]", "code"}},
         // A comment a preprocessor line leaves open: code to the analysis, a comment to a compiler.
-        {"comment opened by a directive", "#define X 1 /* i\nstill */ y;\nz;",
+        {"comment opened by a directive",
+         "#define X 1 /* i\nstill */ y;\nz;",
          {"# [ i] >comment", "code disputed", "code"}},
         {"blank lines", "\n  \t\n", {"", "", ""}},
     };

@@ -40,8 +40,12 @@ TEST(SourceSavingTest, OnlyEditedLinesAreEncodedAgain)
         // selected again.
         {"ISO-2022-JP, a run over lines", SourceEncoding::Iso2022Jp, "\x1B$B0l\n0l\x1B(B\nx;\n", "\xE4\xB8\x80",
          "\xE4\xBA\x8C", "\x1B$BFs\x1B(B\n\x1B$B0l\x1B(B\nx;\n"},
-        {"UTF-8 with a mark", SourceEncoding::Utf8, "\xEF\xBB\xBF" "a;\r\nb;\nc;", "b;", "B;",
-         "\xEF\xBB\xBF" "a;\r\nB;\nc;"},
+        {"UTF-8 with a mark", SourceEncoding::Utf8,
+         "\xEF\xBB\xBF"
+         "a;\r\nb;\nc;",
+         "b;", "B;",
+         "\xEF\xBB\xBF"
+         "a;\r\nB;\nc;"},
         {"UTF-16LE", SourceEncoding::Utf16Le, Utf16("a;\r\nb;\n\xE3\x81\x82\r"), "b;", "B;",
          Utf16("a;\r\nB;\n\xE3\x81\x82\r")},
     };
