@@ -38,7 +38,8 @@ QString Code(const QString& line, const SourceLine& read)
 bool SameReading(const SourceLine& a, const SourceLine& b)
 {
     return a.hasCode == b.hasCode && a.directive == b.directive && a.end == b.end && a.disputed == b.disputed &&
-           a.literalStart == b.literalStart && a.comments.size() == b.comments.size();
+           a.unterminated == b.unterminated && a.literalStart == b.literalStart &&
+           a.comments.size() == b.comments.size();
 }
 
 }  // namespace
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (qsizetype k = 0; k < read.size(); ++k)
             if (k != n)
                 Check(SameReading(read[k], again[k]));
-        Check(again[n].end == read[n].end && again[n].hasCode == read[n].hasCode);
+        Check(again[n].end == read[n].end && again[n].hasCode == read[n].hasCode && !again[n].unterminated);
         Check(Code(edited[n], again[n]) == Code(lines[n], read[n]));
         bool named = false;
         for (const CommentPiece& piece : again[n].comments)

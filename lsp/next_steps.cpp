@@ -131,7 +131,7 @@ json LineEdit(const TextLines& scan, int index, const QList<int>& items)
     const QString& line = scan.lines[index];
     const SourceLine& read = scan.read[index];
     const QString comment = QStringLiteral("/* ") + directive + QStringLiteral(" */");
-    if (read.disputed)
+    if (read.disputed || read.unterminated)
         return nullptr;
     if (read.end == LineEnd::Comment)
         return Insert(index, line.size(), QLatin1Char(' ') + directive);

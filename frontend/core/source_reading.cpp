@@ -123,7 +123,8 @@ QList<SourceLine> ReadSourceLines(const QStringList& lines)
                 line.end = LineEnd::Literal;
                 line.literalStart = start;
             } else {
-                state = State::Code;  // an unterminated literal: the analysis refuses the file
+                line.unterminated = true;
+                state = State::Code;
             }
         }
         if (line.directive) {

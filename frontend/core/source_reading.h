@@ -44,6 +44,9 @@ struct SourceLine {
     // A compiler and the analysis disagree on what the line is: a /* */ comment opened on a
     // preprocessor line runs on for a compiler, the analysis reads the lines after as code.
     bool disputed = false;
+    // A literal runs into the line's end without a backslash: the analysis refuses the file,
+    // and nothing added at the line's end would be outside that literal.
+    bool unterminated = false;
 };
 
 // Each line (given without its line end) as the analysis reads it: literals run to their

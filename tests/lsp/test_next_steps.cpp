@@ -158,6 +158,7 @@ TEST(SuppressionEdits, TheLineFormOnlyWhereTheResultIsTheSameCPlusAComment)
         int character;
     } cases[] = {
         {"inside a literal from end to end", "puts(\"a\\\nxx\\\nb\");\n", 2, nullptr, 0},
+        {"a literal the line leaves open", "gets(b); x = \"abc\n", 1, nullptr, 0},
         {"a comment a preprocessor line opened", "#define X 1 /* i\nstill */ gets(b);\n", 2, nullptr, 0},
         {"the preprocessor line that opens it", "#define X 1 /* i\nstill */ gets(b);\n", 1, " veltro-ignore 164", 16},
         {"a literal opened on the line", "x;\r\ngets(b); puts(\"a\\\r\nb\");\r\n", 2, "/* veltro-ignore 164 */ ", 14},

@@ -21,6 +21,8 @@ std::string Described(const QString& text, const SourceLine& line)
         parts << QStringLiteral(">literal@%1").arg(line.literalStart);
     if (line.disputed)
         parts << QStringLiteral("disputed");
+    if (line.unterminated)
+        parts << QStringLiteral("unterminated");
     return parts.join(QLatin1Char(' ')).toStdString();
 }
 
@@ -38,7 +40,7 @@ TEST(SourceReadingTest, CommentsLiteralsAndPreprocessorLinesAreReadAsTheAnalysis
         {"continued twice", "x = \"a\\\nb\\\n// c\"; // d", {"code >literal@4", "code >literal@-1", "code [ d]"}},
         {"continued character", "c = '\\\n/'; /* e */", {"code >literal@4", "code [ e ]"}},
         // A literal not continued ends with its line (the analysis refuses the file).
-        {"unterminated", "x = \"a /* b\n/* c */", {"code", "[ c ]"}},
+        {"unterminated", "x = \"a /* b\n/* c */", {"code unterminated", "[ c ]"}},
         {"escaped quote", "s = \"\\\"/*\"; // f", {"code [ f]"}},
         {"quote in a comment", "/* it's */ x; // \"g\"\nh;", {"code [ it's ] [ \"g\"]", "code"}},
         {"block over lines", "a; /* x\ny\nz */ b;", {"code [ x] >comment", "[y] >comment", "code [z ]"}},
