@@ -203,9 +203,11 @@ TEST_F(NextSteps, DiagnosticsSitOnTheirLineWhateverEndsIt)
         client.Notify("textDocument/didOpen", Open(uri, ++version, text));
         const json found = client.Diagnostics(uri, version);
         EXPECT_EQ(ItemsAndLines(base), ItemsAndLines(found)) << name;
-        for (const json& d : found)
-            if (d.value("code", 0) == 164)
+        for (const json& d : found) {
+            if (d.value("code", 0) == 164) {
                 EXPECT_EQ(10, d["range"]["end"]["character"]) << name;  // "  gets(b);"
+            }
+        }
     }
     const std::string uri = "file:///nowhere/mixed.c";
     client.Notify("textDocument/didOpen", Open(uri, ++version, mixed));
