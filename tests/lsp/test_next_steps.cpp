@@ -95,11 +95,11 @@ TEST_F(NextSteps, TheSuppressionActionsWriteWhatTheRunnerReadsInTheDocumentsStyl
          4, "\"/* veltro-ignore 164 */ \"", "/* veltro-ignore-file 164 */\n"},
         // A literal continued from the line: the comment goes before it, never inside it.
         {"a line that opens a continued literal",
-         "/* t */\nvoid f(char *b, int n)\n{ switch (n) { case 1: break; }\n  gets(b); puts(\"abc\\\n def\");\n}\n/* e */\n",
+         "/* t */\nvoid f(char *b, int n)\n{ switch (n) { case 1: break; }\n  gets(b); puts(\"abc\\\n def\");\n} /* f */\n/* e */\n",
          3, "\"/* veltro-ignore 164 */ \"", "/* veltro-ignore-file 164 */\n"},
         // The /* inside the continued literal opens no comment to append to.
         {"after a continued literal holding /*",
-         "/* t */\nvoid f(char *b, int n)\n{ switch (n) { case 1: break; }\n  puts(\"abc\\\n/* x\"); gets(b);\n}\n/* e */\n",
+         "/* t */\nvoid f(char *b, int n)\n{ switch (n) { case 1: break; }\n  printf(\"abc\\\n/* x %s\", gets(b));\n}\n/* e */\n",
          4, " /* veltro-ignore 164 */", "/* veltro-ignore-file 164 */\n"},
     };
     LspClient client(QStringLiteral(VELTRO_LSP), {}, tmp.path());
