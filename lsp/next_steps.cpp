@@ -96,7 +96,9 @@ TextLines Scan(const std::string& text)
 {
     TextLines scan;
     const QString all = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    scan.lineEnd = all.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    scan.lineEnd = all.contains(QLatin1String("\r\n"))                                   ? QStringLiteral("\r\n")
+                   : all.contains(QLatin1Char('\r')) && !all.contains(QLatin1Char('\n')) ? QStringLiteral("\r")
+                                                                                         : QStringLiteral("\n");
     scan.lines = SplitSourceLines(all);
     scan.read = ReadSourceLines(scan.lines);
     int slashes = 0;

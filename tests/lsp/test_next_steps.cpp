@@ -172,6 +172,12 @@ TEST(SuppressionEdits, TheLineFormOnlyWhereTheResultIsTheSameCPlusAComment)
         const json actions = SuppressionActions("file:///a.c", c.text, published, c.line - 1, c.line - 1);
         ASSERT_EQ(c.newText ? 2u : 1u, actions.size()) << c.name << actions.dump();
         EXPECT_EQ("このファイルで抑止", actions.back()["title"]) << c.name;
+        // The file's form ends its line as the document's lines end.
+        const std::string fileText = actions.back()["edit"]["changes"]["file:///a.c"][0]["newText"];
+        const char* end = c.text.find("\r\n") != std::string::npos ? "\r\n"
+                          : c.text.find('\n') == std::string::npos ? "\r"
+                                                                   : "\n";
+        EXPECT_EQ("/* veltro-ignore-file 164 */" + std::string(end), fileText) << c.name;
         if (!c.newText)
             continue;
         const json& edit = actions[0]["edit"]["changes"]["file:///a.c"][0];
