@@ -4,6 +4,7 @@
 #include "finding_list.h"
 #include "formats.h"
 #include "source_encoding.h"
+#include "source_reading.h"
 #include "source_text.h"
 #include "suppress.h"
 
@@ -16,11 +17,10 @@ namespace {
 // A cheap look before any decoding; UTF-16 and UTF-32 text hides the word between NULs.
 bool MaySuppress(const QByteArray& bytes)
 {
-    static const char kWord[] = "veltro-ignore";
     const size_t size = static_cast<size_t>(bytes.size());
     // glibc's memmem and memchr scan many bytes at a step; a re-run over a cached tree does
     // little else per file.
-    return memmem(bytes.constData(), size, kWord, sizeof kWord - 1) != nullptr ||
+    return memmem(bytes.constData(), size, kIgnoreWord, sizeof kIgnoreWord - 1) != nullptr ||
            std::memchr(bytes.constData(), '\0', size) != nullptr;
 }
 

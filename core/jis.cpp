@@ -1,6 +1,7 @@
 #include "jis.h"
 
 #include "sjis.h"
+#include "source_encoding.h"
 
 #include <QList>
 #include <algorithm>
@@ -243,9 +244,9 @@ Plausibility ReadAsEucJp(const QByteArray& bytes)
     });
 }
 
-qsizetype Iso2022JpToEucJp(const QByteArray& in, QByteArray* out, bool* designated)
+qsizetype Iso2022JpToEucJp(const QByteArray& in, QByteArray* out, bool* designated, QList<StandIn>* standIns)
 {
-    enum class Set { Ascii, Kana, Jis0208, Jis0212, Keep };
+    enum class Set { Ascii, Kana, Jis0208, Jis0212, Plane2, Keep };
     struct Escape {
         QByteArrayView bytes;
         Set set;
@@ -254,7 +255,7 @@ qsizetype Iso2022JpToEucJp(const QByteArray& in, QByteArray* out, bool* designat
     static const Escape kEscapes[] = {
         {"\x1B(B", Set::Ascii},    {"\x1B(J", Set::Ascii},    {"\x1B(I", Set::Kana},     {"\x1B$@", Set::Jis0208},
         {"\x1B$B", Set::Jis0208},  {"\x1B$(B", Set::Jis0208}, {"\x1B$(O", Set::Jis0208}, {"\x1B$(Q", Set::Jis0208},
-        {"\x1B$(D", Set::Jis0212}, {"\x1B&@", Set::Keep},
+        {"\x1B$(D", Set::Jis0212}, {"\x1B$(P", Set::Plane2},  {"\x1B&@", Set::Keep},
     };
     *designated = false;
     out->clear();
@@ -307,6 +308,14 @@ qsizetype Iso2022JpToEucJp(const QByteArray& in, QByteArray* out, bool* designat
         }
         if (i + 1 >= n || !Within(p[i + 1], 0x21, 0x7E)) {
             fail(i++);
+            continue;
+        }
+        if (set == Set::Plane2) {
+            if (standIns)
+                standIns->append({out->size(), kUndecodedBytes | 2u << 24 | static_cast<uint32_t>(c | 0x80) << 8 |
+                                                   static_cast<uint32_t>(p[i + 1] | 0x80)});
+            out->append("\xA2\xAE");  // 〓
+            i += 2;
             continue;
         }
         if (set == Set::Jis0212)

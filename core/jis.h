@@ -6,6 +6,8 @@
 #define VELTRO_JIS_H
 
 #include <QByteArray>
+#include <QList>
+#include <cstdint>
 
 // glibc's EUC-JP with the rows Japanese Windows added (NEC row 13, user-defined rows, IBM
 // kanji), so that what CP932 holds survives the way through Unicode and back.
@@ -26,8 +28,14 @@ Plausibility ReadAsEucJp(const QByteArray& bytes);
 
 // ISO-2022-JP into EUC-JP. Control bytes and blanks pass in any mode, so every line break
 // stays where it was. Returns the offset of the first byte that is not ISO-2022-JP (it becomes
-// 0xFF, which no EUC-JP reader takes), or -1. *designated: a Japanese set was selected.
-qsizetype Iso2022JpToEucJp(const QByteArray& in, QByteArray* out, bool* designated);
+// 0xFF, which no EUC-JP reader takes), or -1. *designated: a Japanese set was selected. A
+// character of JIS X 0213's plane 2, which neither EUC-JP nor CP932 holds, becomes 〓; each is
+// listed in *standIns (where in *out, and kUndecodedBytes with its two bytes, high bits set).
+struct StandIn {
+    qsizetype offset;
+    uint32_t code;
+};
+qsizetype Iso2022JpToEucJp(const QByteArray& in, QByteArray* out, bool* designated, QList<StandIn>* standIns = nullptr);
 // EUC-JP into ISO-2022-JP as iconv and mail write it: back to ASCII before every ASCII byte
 // (so before each line break) and at the end.
 QByteArray EucJpToIso2022Jp(const QByteArray& euc);

@@ -136,9 +136,56 @@ private:
     bool seen_ = false;
 };
 
-// UTF-8 text into CP932; a character CP932 cannot hold becomes 〓, or with `strict` stops it.
-void Utf8ToCp932(const QByteArray& text, bool strict, SourceCopy* copy)
+// iconv's CP932 writes YEN SIGN as 0x5C and OVERLINE as 0x7E, bytes the analysis reads as a
+// backslash and a tilde: in a literal, "¥" would escape its closing quote. Neither has a CP932
+// form of its own, so each becomes 〓 like any character CP932 lacks. The test that walks the
+// whole table keeps this list complete.
+const char* const kAsciiLookalikes[] = {"\xC2\xA5", "\xE2\x80\xBE"};
+
+// The UTF-8 text with each look-alike replaced by 〓 (counted), or false when `strict` refuses
+// one; the text is returned unchanged (shared) when it holds none.
+bool ReplaceLookalikes(QByteArray* text, bool strict, SourceCopy* copy)
 {
+    bool any = false;
+    for (const char* lookalike : kAsciiLookalikes)
+        any = any || text->contains(lookalike);
+    if (!any)
+        return true;
+    QByteArray out;
+    out.reserve(text->size() + 16);
+    const unsigned char* begin = Bytes(*text);
+    const unsigned char* end = begin + text->size();
+    Replacements replacements(*text, copy);
+    for (const unsigned char* p = begin; p < end;) {
+        const int length = std::max(1, Utf8SequenceLength(p, end));
+        const QByteArrayView character(reinterpret_cast<const char*>(p), length);
+        bool lookalike = false;
+        for (const char* l : kAsciiLookalikes)
+            lookalike = lookalike || character == QByteArrayView(l);
+        if (lookalike) {
+            const uint32_t code = QString::fromUtf8(character).toUcs4().value(0);
+            if (strict) {
+                copy->problem = CopyProblem::Unconvertible;
+                copy->line = LineAt(*text, p - begin);
+                copy->codePoint = code;
+                return false;
+            }
+            replacements.Note(p - begin, code);
+            out.append(kSubstituteUtf8);
+        } else {
+            out.append(character);
+        }
+        p += length;
+    }
+    *text = out;
+    return true;
+}
+
+// UTF-8 text into CP932; a character CP932 cannot hold becomes 〓, or with `strict` stops it.
+void Utf8ToCp932(QByteArray text, bool strict, SourceCopy* copy)
+{
+    if (!ReplaceLookalikes(&text, strict, copy))
+        return;
     const unsigned char* end = Bytes(text) + text.size();
     Replacements replacements(text, copy);
     const BadSequence substitute = [&](qsizetype offset, QByteArray* out) -> qsizetype {
@@ -361,12 +408,22 @@ SourceCopy MakeSourceCopy(const QByteArray& fileBytes, InputEncoding choice, boo
     case SourceEncoding::Iso2022Jp: {
         QByteArray euc;
         bool designated = false;
-        const qsizetype bad = Iso2022JpToEucJp(text, &euc, &designated);
+        QList<StandIn> standIns;
+        const qsizetype bad = Iso2022JpToEucJp(text, &euc, &designated, &standIns);
         if (bad >= 0) {
             copy.problem = CopyProblem::BadUnicode;
             copy.line = LineAt(text, bad);
             return copy;
         }
+        if (!standIns.isEmpty() && strict) {
+            copy.problem = CopyProblem::Unconvertible;
+            copy.line = LineAt(euc, standIns[0].offset);
+            copy.codePoint = standIns[0].code;
+            return copy;
+        }
+        Replacements replacements(euc, &copy);
+        for (const StandIn& standIn : standIns)
+            replacements.Note(standIn.offset, standIn.code);
         EucJpToCp932(euc, strict, &copy);
         break;
     }
@@ -388,6 +445,11 @@ SourceCopy MakeSourceCopy(const QByteArray& fileBytes, InputEncoding choice, boo
         copy.bytes.clear();
         return copy;
     }
+    // A lone CR ends a line for a compiler but not for the analysis, which would read two lines
+    // as one: the copy ends it with LF (CP932 never has 0x0D inside a character).
+    for (qsizetype cr = copy.bytes.indexOf('\r'); cr >= 0; cr = copy.bytes.indexOf('\r', cr + 1))
+        if (cr + 1 == copy.bytes.size() || copy.bytes[cr + 1] != '\n')
+            copy.bytes[cr] = '\n';
     const qsizetype nul = copy.bytes.indexOf('\0');
     if (nul >= 0)
         copy.nulLine = LineAt(copy.bytes, nul);

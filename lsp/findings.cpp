@@ -3,6 +3,7 @@
 #include "report.h"
 #include "resultfile.h"
 #include "severity.h"
+#include "source_reading.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -36,9 +37,12 @@ QList<int> LineLengths(const std::string& text)
             continue;
         }
         second = c >= 0xC2;
-        if (c == '\n') {
-            lengths.append(units - (i > 0 && text[i - 1] == '\r' ? 1 : 0));
+        if (c == '\n' || c == '\r') {
+            // A lone CR ends a line for the client and for the analysis copy alike.
+            lengths.append(units);
             units = 0;
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
         } else if (c < 0x80) {
             ++units;
         } else if (c >= 0xC2 && c <= 0xDF) {
@@ -55,15 +59,12 @@ QList<int> LineLengths(const std::string& text)
         }
     }
     if (valid && expected == 0) {
-        lengths.append(units - (!text.empty() && text.back() == '\r' ? 1 : 0));
+        lengths.append(units);
         return lengths;
     }
     lengths.clear();
-    for (QString line : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    for (const QString& line : SplitSourceLines(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))))
         lengths.append(static_cast<int>(line.size()));
-    }
     return lengths;
 }
 

@@ -1,6 +1,7 @@
 #include "next_steps.h"
 
 #include "advice.h"
+#include "source_reading.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -84,52 +85,28 @@ QList<Published> FindingsOf(const json& published)
 
 struct TextLines {
     QStringList lines;          // without their line ends
-    QList<bool> endInBlock;     // the line ends inside a /* */ comment
+    QList<SourceLine> read;     // each as the analysis reads it
     bool lineComments = false;  // the document writes its comments with //
     QString lineEnd;
 };
 
-// The document's lines, where its block comments run, and its own comment style: // when
-// most of its comments are so written, /* */ otherwise (every C compiler reads those).
+// The document's lines and its own comment style: // when most of its comments are so
+// written, /* */ otherwise (every C compiler reads those).
 TextLines Scan(const std::string& text)
 {
     TextLines scan;
     const QString all = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    scan.lineEnd = all.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    scan.lineEnd = all.contains(QLatin1String("\r\n"))                                   ? QStringLiteral("\r\n")
+                   : all.contains(QLatin1Char('\r')) && !all.contains(QLatin1Char('\n')) ? QStringLiteral("\r")
+                                                                                         : QStringLiteral("\n");
+    scan.lines = SplitSourceLines(all);
+    scan.read = ReadSourceLines(scan.lines);
     int slashes = 0;
     int blocks = 0;
-    bool inBlock = false;
-    for (QString line : all.split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        QChar quote;
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            const QChar c = line[i];
-            const QChar next = i + 1 < line.size() ? line[i + 1] : QChar();
-            if (inBlock) {
-                if (c == QLatin1Char('*') && next == QLatin1Char('/')) {
-                    inBlock = false;
-                    ++i;
-                }
-            } else if (!quote.isNull()) {
-                if (c == QLatin1Char('\\'))
-                    ++i;
-                else if (c == quote)
-                    quote = QChar();
-            } else if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
-                ++slashes;
-                break;
-            } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-                ++blocks;
-                inBlock = true;
-                ++i;
-            } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-                quote = c;
-            }
-        }
-        scan.lines.append(line);
-        scan.endInBlock.append(inBlock);
-    }
+    for (const SourceLine& line : scan.read)
+        for (const CommentPiece& piece : line.comments)
+            if (piece.opens)
+                ++(piece.block ? blocks : slashes);
     scan.lineComments = slashes > blocks;
     return scan;
 }
@@ -145,30 +122,30 @@ json Insert(int line, qsizetype character, const QString& text)
             {"newText", text.toStdString()}};
 }
 
-QString ItemList(const QList<int>& items)
-{
-    QStringList numbers;
-    for (int item : items)
-        numbers.append(QString::number(item));
-    return numbers.join(QLatin1Char(','));
-}
-
-// The directive at the end of line `index`, where it cannot change what the line means: inside
-// a comment the line leaves open, before the backslash that continues it, else as a comment.
+// The directive for line `index` where it leaves the line the same C plus a comment: inside
+// the comment the line leaves open, before the literal a backslash continues, before the
+// backslash that continues the line, else as a comment at its end. Null where there is no
+// such place (the line ends inside a literal that began before it, or a compiler and the
+// analysis read the line differently).
 json LineEdit(const TextLines& scan, int index, const QList<int>& items)
 {
-    const QString directive = QStringLiteral("veltro-ignore ") + ItemList(items);
+    const QString directive = IgnoreDirectiveText(IgnoreKind::Line, items);
     const QString& line = scan.lines[index];
-    if (scan.endInBlock[index])
+    const SourceLine& read = scan.read[index];
+    const QString comment = QStringLiteral("/* ") + directive + QStringLiteral(" */");
+    if (read.unterminated)
+        return nullptr;
+    if (read.end == LineEnd::Comment)
         return Insert(index, line.size(), QLatin1Char(' ') + directive);
+    if (read.end == LineEnd::Literal)
+        return read.literalStart < 0 ? json(nullptr) : Insert(index, read.literalStart, comment + QLatin1Char(' '));
     qsizetype end = line.size();
     while (end > 0 && line[end - 1].isSpace())
         --end;
     if (end > 0 && line[end - 1] == QLatin1Char('\\'))
-        return Insert(index, end - 1, QStringLiteral("/* ") + directive + QStringLiteral(" */ "));
+        return Insert(index, end - 1, comment + QLatin1Char(' '));
     return Insert(index, line.size(),
-                  scan.lineComments ? QStringLiteral(" // ") + directive
-                                    : QStringLiteral(" /* ") + directive + QStringLiteral(" */"));
+                  scan.lineComments ? QStringLiteral(" // ") + directive : QLatin1Char(' ') + comment);
 }
 
 json Action(const char* title, const std::string& uri, const json& edits, const json& diagnostics)
@@ -248,14 +225,21 @@ json SuppressionActions(const std::string& uri, const std::string& text, const j
             lineItems[f.line].append(f.item);
     }
     json actions = json::array();
-    if (!lines.isEmpty()) {
-        json edits = json::array();
-        for (int line : lines)
-            edits.push_back(LineEdit(scan, line - 1, lineItems[line]));
-        actions.push_back(Action("この行の指摘を抑止", uri, edits, lineCovered));
+    json edits = json::array();
+    json editCovered = json::array();
+    for (int line : lines) {
+        json edit = LineEdit(scan, line - 1, lineItems[line]);
+        if (edit.is_null())
+            continue;
+        edits.push_back(std::move(edit));
+        for (const json& d : lineCovered)
+            if (d["data"]["line"].get<int>() == line)
+                editCovered.push_back(d);
     }
+    if (!edits.empty())
+        actions.push_back(Action("この行の指摘を抑止", uri, edits, editCovered));
     if (!fileItems.isEmpty()) {
-        const QString directive = QStringLiteral("veltro-ignore-file ") + ItemList(fileItems);
+        const QString directive = IgnoreDirectiveText(IgnoreKind::File, fileItems);
         const QString comment = scan.lineComments ? QStringLiteral("// ") + directive
                                                   : QStringLiteral("/* ") + directive + QStringLiteral(" */");
         actions.push_back(

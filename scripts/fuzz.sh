@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the two fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
+# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 # and runs each for a bounded time. Usage: scripts/fuzz.sh [seconds-per-target] [build-folder]
 # Exits non-zero when a target finds a crash, a leak or an input that takes over 5 s (the
 # walks over nested constructs are linear, so a slow input is a fault like a crash); the input is left in
@@ -40,16 +40,34 @@ for file in "$src"/engine/*.cpp "$src"/checks/*.cpp; do
 done
 
 status=0
-for target in fuzz_all_items fuzz_options; do
-  "$cxx" "${flags[@]}" -fsanitize=fuzzer "${includes[@]}" "fuzz/$target.cpp" "${objects[@]}" -o "$build/$target"
-  corpus="$build/corpus-$target"
+# Runs a built target for the time given; the seed corpus stays untouched, new inputs go to the
+# build folder's corpus. Usage: fuzz_target NAME MAX_LEN
+fuzz_target() {
+  local corpus="$build/corpus-$1"
   mkdir -p "$corpus"
-  echo "== $target: ${seconds}s" >&2
-  # The seed corpus stays untouched; new inputs go to the build folder's corpus.
-  if ! "$build/$target" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len=16384 \
-      -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" "$corpus" "$PWD/fuzz/corpus"; then
-    echo "== $target FAILED; input kept in $build/artifacts/" >&2
+  echo "== $1: ${seconds}s" >&2
+  if ! "$build/$1" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len="$2" \
+      -print_final_stats=1 -artifact_prefix="$build/artifacts/$1-" "$corpus" "$PWD/fuzz/corpus"; then
+    echo "== $1 FAILED; input kept in $build/artifacts/" >&2
     status=1
   fi
+}
+
+for target in fuzz_all_items fuzz_options; do
+  "$cxx" "${flags[@]}" -fsanitize=fuzzer "${includes[@]}" "fuzz/$target.cpp" "${objects[@]}" -o "$build/$target"
+  fuzz_target "$target" 16384
+done
+# The front end's readers, with Qt's core (built without the sanitizers: only our code is checked).
+mapfile -t qt < <(pkg-config --cflags Qt6Core | tr ' ' '\n' | grep .)
+mapfile -t qtlibs < <(pkg-config --libs Qt6Core | tr ' ' '\n' | grep .)
+core=(frontend/core/source_reading.cpp frontend/core/source_saving.cpp frontend/core/source_encoding.cpp
+      frontend/core/sjis.cpp frontend/core/jis.cpp)
+declare -A extra=([fuzz_suppressions]="lsp/next_steps.cpp frontend/core/advice.cpp" [fuzz_save_back]="")
+for target in fuzz_suppressions fuzz_save_back; do
+  # shellcheck disable=SC2206
+  sources=("fuzz/$target.cpp" "${core[@]}" ${extra[$target]})
+  "$cxx" "${flags[@]}" "${qt[@]}" -fPIC -fsanitize=fuzzer -Ifrontend/core -Ilsp -Ilibrary/include "${sources[@]}" \
+    "${qtlibs[@]}" -o "$build/$target"
+  fuzz_target "$target" 4096
 done
 exit $status

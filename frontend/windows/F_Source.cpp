@@ -31,8 +31,6 @@ namespace {
 const int kTabStopCount = 10;
 const int kTabStopTwips = 360;
 
-const QChar kCrSymbol(0x240D);
-
 const char kSaveFailed[] = "ファイルの保存に失敗しました";
 
 // The viewer's font, with fixed-width Japanese stand-ins where the first is not installed.
@@ -46,26 +44,6 @@ QFont SourceFont()
     font.setFixedPitch(true);
     font.setPointSize(9);
     return font;
-}
-
-// Where the file's encoding fails: "N行目の「X」", for the message that names it.
-QString FirstUnencodable(const QString& text, SourceEncoding encoding)
-{
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i) {
-        QByteArray bytes;
-        if (EncodeSource(lines[i], encoding, &bytes))
-            continue;
-        const QString& line = lines[i];
-        for (int j = 0; j < line.size(); ++j) {
-            int length = line[j].isHighSurrogate() && j + 1 < line.size() ? 2 : 1;
-            QString character = line.mid(j, length);
-            if (!EncodeSource(character, encoding, &bytes))
-                return QStringLiteral("%1行目の「%2」").arg(i + 1).arg(character);
-            j += length - 1;
-        }
-    }
-    return QString();
 }
 
 }  // namespace
@@ -153,21 +131,10 @@ bool F_Source::LoadSourceFile(const QByteArray& path)
 
     encoding_ = DetectSourceEncoding(bytes);
     encodingLabel_->setText(QStringLiteral("文字コード: ") + EncodingLabel(encoding_));
-    QString text = DecodeSource(bytes, encoding_);
-    QByteArray lineBreak;
-    EncodeSource(QStringLiteral("\r\n"), encoding_, &lineBreak);
-    bom_.clear();
-    if (EncodeSource(QString(QChar(0xFEFF)), encoding_, &bom_) && !bytes.startsWith(bom_))
-        bom_.clear();
-    // A file whose breaks are all bare LF keeps LF; anything else is written with CR LF.
-    crLf_ = bytes.contains(lineBreak) || !text.contains(QLatin1Char('\n'));
-
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    // The box would break a line at a lone CR, which the analysis does not: it is shown as a
-    // symbol and written back as the CR it was.
-    loneCr_ = text.contains(QLatin1Char('\r')) && !text.contains(kCrSymbol);
-    if (loneCr_)
-        text.replace(QLatin1Char('\r'), kCrSymbol);
+    // LF, CR LF and a lone CR each end a line, as for the analysis: the lines shown are the lines
+    // its findings name.
+    source_ = EditableSource(bytes, encoding_);
+    const QString text = source_.Text();
     richTextBox1_->setPlainText(text);
 
     QTextCursor all(richTextBox1_->document());
@@ -335,18 +302,18 @@ QString F_Source::WriteBack(const QByteArray& path)
     // toPlainText() would turn no-break spaces into blanks.
     QString text = richTextBox1_->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    if (loneCr_)
-        text.replace(kCrSymbol, QLatin1Char('\r'));
-    if (crLf_)
-        text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     QByteArray bytes;
-    if (!EncodeSource(text, encoding_, &bytes)) {
+    int badLine = 0;
+    QString badCharacter;
+    if (!source_.Save(text, &bytes, &badLine, &badCharacter)) {
         const bool sjis = encoding_ == SourceEncoding::Cp932 || encoding_ == SourceEncoding::Ascii;
         return saveFailed + QStringLiteral("\n%1は %2 で保存できない文字です。")
-                                .arg(FirstUnencodable(text, encoding_),
+                                .arg(QStringLiteral("%1行目の「%2」").arg(badLine).arg(badCharacter),
                                      sjis ? QStringLiteral("Shift_JIS") : EncodingLabel(encoding_));
     }
-    bytes.prepend(bom_);
+    // Nothing edited (or every edit undone): the file is not written at all.
+    if (bytes == source_.Original())
+        return QString();
 
     // A file nobody may write stays untouched, even for a user the system would let through.
     // The new text goes to a file beside the old one and replaces it only when complete, so a

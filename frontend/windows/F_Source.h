@@ -4,6 +4,7 @@
 #define VELTRO_F_SOURCE_H
 
 #include "source_encoding.h"
+#include "source_saving.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -54,7 +55,7 @@ public:
     // How the file is written back: as it was loaded.
     bool SavesAsUtf8() const { return encoding_ == SourceEncoding::Utf8; }
     SourceEncoding Encoding() const { return encoding_; }
-    bool SavesWithCrLf() const { return crLf_; }
+    bool SavesWithCrLf() const { return source_.NewLineEnd() == QLatin1String("\r\n"); }
 
 public slots:
     void reject() override;
@@ -80,9 +81,7 @@ private:
     QLabel* findNote_;
     QStatusBar* statusBar1_;
     SourceEncoding encoding_ = SourceEncoding::Cp932;
-    QByteArray bom_;  // written back as the file had it
-    bool crLf_ = true;
-    bool loneCr_ = false;
+    EditableSource source_;  // the file as loaded, whose unedited lines a save keeps byte for byte
 };
 
 #endif

@@ -1,7 +1,8 @@
 #include "suppress.h"
 
+#include "source_reading.h"
+
 #include <QHash>
-#include <QRegularExpression>
 #include <algorithm>
 #include <climits>
 #include <iterator>
@@ -10,7 +11,7 @@
 
 namespace {
 
-enum class Kind { Line, Begin, End, File };
+using Kind = IgnoreKind;
 
 struct Directive {
     Kind kind;
@@ -22,80 +23,19 @@ struct Directive {
     bool unclosed = false;  // a begin without its end: covers to the end of the file
 };
 
-struct Comment {
-    int line;
-    QString text;
-};
-
-// Comment text per line, outside string and character literals, and whether a line holds
-// anything but comments and blanks.
-void ScanComments(const QStringList& lines, QList<Comment>* comments, QList<bool>* hasCode)
-{
-    bool inBlock = false;
-    for (int n = 0; n < lines.size(); ++n) {
-        const QString& s = lines[n];
-        bool code = false;
-        QChar quote;
-        qsizetype start = inBlock ? 0 : -1;
-        for (qsizetype i = 0; i < s.size(); ++i) {
-            const QChar c = s[i];
-            if (inBlock) {
-                if (c == QLatin1Char('*') && i + 1 < s.size() && s[i + 1] == QLatin1Char('/')) {
-                    comments->append({n + 1, s.mid(start, i - start)});
-                    inBlock = false;
-                    ++i;
-                }
-            } else if (!quote.isNull()) {
-                if (c == QLatin1Char('\\'))
-                    ++i;
-                else if (c == quote)
-                    quote = QChar();
-            } else if (c == QLatin1Char('/') && i + 1 < s.size() && s[i + 1] == QLatin1Char('/')) {
-                comments->append({n + 1, s.mid(i + 2)});
-                break;
-            } else if (c == QLatin1Char('/') && i + 1 < s.size() && s[i + 1] == QLatin1Char('*')) {
-                inBlock = true;
-                start = i + 2;
-                ++i;
-            } else if (!c.isSpace()) {
-                code = true;
-                if (c == QLatin1Char('"') || c == QLatin1Char('\''))
-                    quote = c;
-            }
-        }
-        if (inBlock)
-            comments->append({n + 1, s.mid(start)});
-        hasCode->append(code);
-    }
-}
-
 QList<Directive> ReadDirectives(const QStringList& lines)
 {
-    static const QRegularExpression form(
-        QStringLiteral("veltro-ignore(-begin|-end|-file)?[ \\t]*:?[ \\t]*(\\*|\\d+(?:[ \\t]*,[ \\t]*\\d+)*)"));
-    QList<Comment> comments;
-    QList<bool> hasCode;
-    ScanComments(lines, &comments, &hasCode);
+    const QList<SourceLine> read = ReadSourceLines(lines);
     QList<Directive> directives;
-    for (const Comment& comment : comments) {
-        auto it = form.globalMatch(comment.text);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch m = it.next();
-            const QString kind = m.captured(1);
-            Directive d{kind.isEmpty()      ? Kind::Line
-                        : kind == u"-begin" ? Kind::Begin
-                        : kind == u"-end"   ? Kind::End
-                                            : Kind::File,
-                        comment.line,
-                        {},
-                        m.captured(0).simplified()};
-            if (m.captured(2) != u"*")
-                for (const QString& n : m.captured(2).split(QLatin1Char(',')))
-                    d.items.append(n.trimmed().toInt());
-            d.first = d.line;
-            // A comment alone on its line speaks for the line after it.
-            d.last = d.line + (d.kind == Kind::Line && !hasCode.value(d.line - 1) ? 1 : 0);
-            directives.append(d);
+    for (qsizetype n = 0; n < read.size(); ++n) {
+        for (const CommentPiece& piece : read[n].comments) {
+            for (const IgnoreDirective& found : IgnoreDirectivesIn(lines[n].mid(piece.start, piece.length))) {
+                Directive d{found.kind, static_cast<int>(n + 1), found.items, found.text};
+                d.first = d.line;
+                // A comment alone on its line speaks for the line after it.
+                d.last = d.line + (d.kind == Kind::Line && !read[n].hasCode ? 1 : 0);
+                directives.append(d);
+            }
         }
     }
     // Each end closes the latest begin still open that names the same items; one stack per

@@ -246,8 +246,16 @@ bool ParseCompileCommands(const QByteArray& json, const QByteArray& databaseFold
             if (!HasCExtension(FileNamePart(file)))
                 continue;
             const QByteArray folder = Absolute(databaseFolder, directory.isEmpty() ? QByteArray(".") : directory);
-            const QByteArray path = CleanPath(Absolute(folder, file));
-            // Lexically, as the compiler's "../src/a.c" reads; the file is opened as the entry names it.
+            // As the compiler opens it: from its folder through every link, so "../src/a.c" in
+            // a folder reached by a link is beside the link's target, not beside the link. The
+            // file's own name stays (a link there is the file policy's to judge); a folder that
+            // does not exist leaves the name as written, for the read to report.
+            const QByteArray written = Absolute(folder, file);
+            const qsizetype slash = written.lastIndexOf('/');
+            const QByteArray physicalFolder = RealPath(slash == 0 ? QByteArray("/") : written.left(slash));
+            const QByteArray path = physicalFolder.isEmpty()
+                                        ? CleanPath(written)
+                                        : CleanPath(JoinPath(physicalFolder, written.mid(slash + 1)));
             const QByteArray shown = AbsolutePath(path);
             if (seen.contains(shown))
                 continue;

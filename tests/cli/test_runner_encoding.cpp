@@ -2,6 +2,8 @@
 #include "runner_harness.h"
 
 #include <QJsonArray>
+#include <QStringEncoder>
+#include <iterator>
 
 namespace {
 
@@ -80,6 +82,60 @@ TEST_F(RunnerEncodingTest, UnconvertibleOrInvalidTextIsAClearPerFileError)
     }
     // In auto mode, bytes that are not UTF-8 are taken as CP932 and analysed.
     EXPECT_EQ("ok", Get(RunJson(QStringList{"sjis.c"}, 0), "files/0/status").toString());
+}
+
+// What the analysis finds in a source with ¥ or ‾ (no CP932 form of their own), a lone CR, or
+// a JIS X 0213 plane-2 character is what it finds in its twin with 〓 and LF: none becomes a
+// backslash, a tilde or a line joined to the next, and one rare character loses no file.
+TEST_F(RunnerEncodingTest, LookalikesLoneCrsAndPlane2ChangeNothingFound)
+{
+    const QByteArray body = "int main(void)\n{\n    char b[8];\n    printf(\"X\"); gets(b); puts(\"\\\"\");\n"
+                            "    return 0;\n}\n/* e */\n";
+    const auto with = [&body](const char* x) { return "/* c */\n" + QByteArray(body).replace("X", x); };
+    const QByteArray geta = with("\xE3\x80\x93");
+    QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    const QByteArray crSource = "/* c */\nint main(void)\n{\n    char b[8];\r    strcpy(b, b);\n    gets(b);\n"
+                                "    return 0;\n}\n/* e */\n";
+    const QByteArray plane2Body = "int main(void)\n{\n    char b[8];\n    gets(b);\n    return 0;\n}\n/* e */\n";
+    const struct {
+        const char* name;
+        QByteArray source;
+        QByteArray twin;
+    } cases[] = {
+        {"yen", with("\xC2\xA5"), geta},
+        {"overline", with("\xE2\x80\xBE"), geta},
+        {"yen in UTF-16", utf16.encode(QString::fromUtf8(with("\xC2\xA5"))), geta},
+        {"yen alone", "/* c */\nvoid f(void)\n{\n    printf(\"\xC2\xA5\");\n}\n/* e */\n",
+         "/* c */\nvoid f(void)\n{\n    printf(\"\xE3\x80\x93\");\n}\n/* e */\n"},
+        {"lone CR", crSource, QByteArray(crSource).replace('\r', '\n')},
+        {"CR only", QByteArray(crSource).replace('\n', '\r'), QByteArray(crSource).replace('\r', '\n')},
+        {"plane 2", "/* \x1B$B0l\x1B$(P!!\x1B(B */\n" + plane2Body, "/* \xE4\xB8\x80\xE3\x80\x93 */\n" + plane2Body},
+    };
+    QStringList names;
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        Write(QStringLiteral("c%1.c").arg(i), cases[i].source);
+        Write(QStringLiteral("t%1.c").arg(i), cases[i].twin);
+        names << QStringLiteral("c%1.c").arg(i) << QStringLiteral("t%1.c").arg(i);
+    }
+    const QJsonArray files = RunJson(names, 1)["files"].toArray();
+    ASSERT_EQ(names.size(), files.size());
+    const auto found = [](const QJsonValue& file) {
+        QList<QPair<int, int>> items;
+        for (const QJsonValue& item : file["items"].toArray())
+            for (const QJsonValue& f : item["findings"].toArray())
+                items.append({item["number"].toInt(), f["line"].toInt()});
+        return items;
+    };
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        const QJsonValue source = files[2 * i];
+        const QJsonValue twin = files[2 * i + 1];
+        EXPECT_EQ("ok", source["status"].toString()) << cases[i].name;
+        EXPECT_EQ("ok", twin["status"].toString()) << cases[i].name;
+        EXPECT_EQ(found(twin), found(source)) << cases[i].name;
+        const bool hasGets = QByteArray(cases[i].name) != "yen alone";
+        EXPECT_EQ(hasGets, found(twin).contains(QPair<int, int>(164, QByteArray(cases[i].name).contains("CR") ? 6 : 5)))
+            << cases[i].name;
+    }
 }
 
 TEST_F(RunnerEncodingTest, TheAssumedEncodingAndWhatWasReplacedAreSaid)

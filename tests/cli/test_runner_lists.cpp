@@ -92,6 +92,44 @@ TEST_F(RunnerListsTest, CompileDatabaseChecksItsCFilesWhereverTheyAre)
     EXPECT_EQ(database, Read("build/compile_commands.json"));
 }
 
+// A compiler opens an entry's file from its folder through every link, so "../src/b.c" in a
+// folder that is a link lies beside the link's target: that file is checked, under its own name,
+// and the file the name seems to say is still checked for itself.
+TEST_F(RunnerListsTest, CompileDatabaseEntriesAreTheFilesTheCompilerOpens)
+{
+    Write("real/src/b.c", BadSource());
+    Write("other/src/b.c", CleanSource());
+    Write("other/build/.keep", "");
+    ASSERT_TRUE(QFile::link("../other/build", Path("real/blink")));
+    const struct {
+        const char* name;
+        QByteArray entries;
+        QStringList paths;
+    } cases[] = {
+        {"folder through a link",
+         R"({"directory": "real/blink", "file": "../src/b.c"}, {"directory": "real", "file": "src/b.c"})",
+         {"other/src/b.c", "real/src/b.c"}},
+        {"name through a link",
+         R"({"directory": "real", "file": "blink/../src/b.c"}, {"directory": ".", "file": "real/src/b.c"})",
+         {"other/src/b.c", "real/src/b.c"}},
+        {"absolute folder",
+         "{\"directory\": \"" + QFile::encodeName(Path("real/blink")) + "\", \"file\": \"../src/b.c\"}",
+         {"other/src/b.c"}},
+        {"no link",
+         R"({"directory": "real/src", "file": "../src/./b.c"}, {"directory": "real", "file": "src/b.c"})",
+         {"real/src/b.c"}},
+    };
+    for (const auto& c : cases) {
+        Write("compile_commands.json", "[" + c.entries + "]");
+        const Outcome o = RunWith({"--format", "json", "--no-cache", "-p", "."});
+        EXPECT_EQ(c.paths, Paths(o.out)) << c.name << o.err.toStdString();
+        // The file named real/src/b.c is that file, with its own finding.
+        for (const QJsonValue& file : QJsonDocument::fromJson(o.out).object()["files"].toArray())
+            EXPECT_EQ(file["path"] == QStringLiteral("real/src/b.c"), file["findings"].toInt() > 0)
+                << c.name << " " << file["path"].toString().toStdString();
+    }
+}
+
 TEST_F(RunnerListsTest, FilesFromReadsNamesFromAFileOrStandardInput)
 {
     Write("src/a.c", BadSource());

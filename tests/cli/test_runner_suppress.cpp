@@ -82,6 +82,57 @@ TEST_F(RunnerSuppressTest, EachFormInBothCommentStylesAndBothEncodings)
         }
 }
 
+// A literal continued by a backslash runs on over its line end, and what is inside it is no
+// comment: it neither opens a comment that swallows the lines after it nor holds a suppression.
+TEST_F(RunnerSuppressTest, ContinuedLiteralsHoldNoCommentAndNoSuppression)
+{
+    const char* head = "/* c */\nint main(void)\n{\n    char b[8];\n";
+    const struct {
+        const char* name;
+        QByteArray body;    // from line 5
+        QList<int> hidden;  // lines of item 164
+        QList<int> shown;
+    } cases[] = {
+        {"a comment opener in a continued literal",
+         "    const char *g = \"src\\\n/*.c\";\n    gets(b); /* veltro-ignore 164 */\n    gets(b);\n",
+         {7},
+         {8}},
+        {"continued twice",
+         "    const char *g = \"a\\\nb\\\n/*.c\";\n    gets(b); // veltro-ignore 164\n    gets(b);\n",
+         {8},
+         {9}},
+        {"not continued",
+         "    const char *g = \"src/*.c\";\n    gets(b); /* veltro-ignore 164 */\n    gets(b);\n",
+         {6},
+         {7}},
+        {"a directive inside a continued literal",
+         "    const char *t = \"x\\\n// veltro-ignore 164\";\n    gets(b);\n",
+         {},
+         {7}},
+        {"a directive after a continued literal",
+         "    const char *t = \"x\\\n\"; // veltro-ignore 164\n    gets(b);\n",
+         {},
+         {7}},
+    };
+    for (const auto& c : cases)
+        Write(QStringLiteral("%1.c").arg(QString::fromUtf8(c.name).replace(QLatin1Char(' '), QLatin1Char('_'))),
+              head + c.body + "    return 0;\n}\n/* e */\n");
+    const QJsonObject root = RunJson({"."}, 1);
+    for (const auto& c : cases) {
+        const QString path =
+            QStringLiteral("%1.c").arg(QString::fromUtf8(c.name).replace(QLatin1Char(' '), QLatin1Char('_')));
+        QList<int> hidden, shown;
+        for (const QJsonValue& file : root["files"].toArray())
+            if (file["path"].toString() == path)
+                for (const QJsonValue& item : file["items"].toArray())
+                    if (item["number"].toInt() == 164)
+                        for (const QJsonValue& f : item["findings"].toArray())
+                            (f["suppressed"].toString().isEmpty() ? shown : hidden) << f["line"].toInt();
+        EXPECT_EQ(c.hidden, hidden) << c.name;
+        EXPECT_EQ(c.shown, shown) << c.name;
+    }
+}
+
 TEST_F(RunnerSuppressTest, SuppressedFindingsLeaveTheExitCodeAndTheLineOutputs)
 {
     Write("all.c", "/* veltro-ignore-file * */\n" + BadSource());

@@ -5,6 +5,7 @@
 #include "item_catalog.h"
 #include "sjis.h"
 #include "source_text.h"
+#include "source_reading.h"
 #include "text_encoding.h"
 
 #include <gtest/gtest.h>
@@ -159,11 +160,8 @@ TEST(Diagnostics, LineLengthsAndCopyLinesAgreeWithTheirPlainForms)
     };
     for (const std::string& text : texts) {
         QList<int> plain;
-        for (QString line : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).split('\n')) {
-            if (line.endsWith('\r'))
-                line.chop(1);
+        for (const QString& line : SplitSourceLines(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))))
             plain.append(static_cast<int>(line.size()));
-        }
         EXPECT_EQ(plain, LineLengths(text)) << text;
     }
     const std::vector<QByteArray> copies = {

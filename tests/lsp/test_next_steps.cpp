@@ -3,6 +3,7 @@
 // changed veltro.ini.
 #include "advice.h"
 #include "lsp_client.h"
+#include "next_steps.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,6 +93,14 @@ TEST_F(NextSteps, TheSuppressionActionsWriteWhatTheRunnerReadsInTheDocumentsStyl
         {"a macro continued",
          "/* t */\nvoid f(char *b, int n)\n{ switch (n) { case 1: break; }\n#define G(b) \\\n  gets(b); \\\n  (void)0\n  G(b);\n}\n/* e */\n",
          4, "\"/* veltro-ignore 164 */ \"", "/* veltro-ignore-file 164 */\n"},
+        // A literal continued from the line: the comment goes before it, never inside it.
+        {"a line that opens a continued literal",
+         "/* t */\nvoid f(char *b, int n)\n{ switch (n) { case 1: break; }\n  gets(b); puts(\"abc\\\n def\");\n} /* f */\n/* e */\n",
+         3, "\"/* veltro-ignore 164 */ \"", "/* veltro-ignore-file 164 */\n"},
+        // The /* inside the continued literal opens no comment to append to.
+        {"after a continued literal holding /*",
+         "/* t */\nvoid f(char *b, int n)\n{ switch (n) { case 1: break; }\n  printf(\"abc\\\n/* x %s\", gets(b));\n}\n/* e */\n",
+         4, " /* veltro-ignore 164 */", "/* veltro-ignore-file 164 */\n"},
     };
     LspClient client(QStringLiteral(VELTRO_LSP), {}, tmp.path());
     client.Initialize();
@@ -134,6 +143,82 @@ TEST_F(NextSteps, TheSuppressionActionsWriteWhatTheRunnerReadsInTheDocumentsStyl
     client.Notify("textDocument/didOpen", Open(uri, ++version, "/* t */\nint x;\n/* e */\n"));
     client.Diagnostics(uri, version);
     EXPECT_EQ(json::array(), Actions(client, ++id, uri, 1));
+    EXPECT_EQ(0, client.Finish());
+}
+
+// Where no comment can be added to the line without changing its C (or how the analysis reads
+// it), only the file's suppression is offered.
+TEST(SuppressionEdits, TheLineFormOnlyWhereTheResultIsTheSameCPlusAComment)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        int line;             // of the finding, from 1
+        const char* newText;  // of the line's edit; null: no line action
+        int character;
+    } cases[] = {
+        {"inside a literal from end to end", "puts(\"a\\\nxx\\\nb\");\n", 2, nullptr, 0},
+        {"a literal the line leaves open", "gets(b); x = \"abc\n", 1, nullptr, 0},
+        {"a comment a preprocessor line opened", "#define X 1 /* i\nstill */ gets(b);\n", 2, nullptr, 0},
+        {"the preprocessor line that opens it", "#define X 1 /* i\nstill */ gets(b);\n", 1, " veltro-ignore 164", 16},
+        {"a literal opened on the line", "x;\r\ngets(b); puts(\"a\\\r\nb\");\r\n", 2, "/* veltro-ignore 164 */ ", 14},
+        {"a comment left open", "gets(b); /* open\n */\n", 1, " veltro-ignore 164", 16},
+        {"after a lone CR", "a;\rgets(b);\r", 2, " /* veltro-ignore 164 */", 8},
+    };
+    for (const auto& c : cases) {
+        const json published = json::array({{{"code", 164},
+                                             {"range", {{"start", {{"line", c.line - 1}, {"character", 0}}}}},
+                                             {"data", {{"line", c.line}}}}});
+        const json actions = SuppressionActions("file:///a.c", c.text, published, c.line - 1, c.line - 1);
+        ASSERT_EQ(c.newText ? 2u : 1u, actions.size()) << c.name << actions.dump();
+        EXPECT_EQ("このファイルで抑止", actions.back()["title"]) << c.name;
+        // The file's form ends its line as the document's lines end.
+        const std::string fileText = actions.back()["edit"]["changes"]["file:///a.c"][0]["newText"];
+        const char* end = c.text.find("\r\n") != std::string::npos ? "\r\n"
+                          : c.text.find('\n') == std::string::npos ? "\r"
+                                                                   : "\n";
+        EXPECT_EQ("/* veltro-ignore-file 164 */" + std::string(end), fileText) << c.name;
+        if (!c.newText)
+            continue;
+        const json& edit = actions[0]["edit"]["changes"]["file:///a.c"][0];
+        EXPECT_EQ(c.newText, edit["newText"]) << c.name;
+        EXPECT_EQ(c.line - 1, edit["range"]["start"]["line"]) << c.name;
+        EXPECT_EQ(c.character, edit["range"]["start"]["character"]) << c.name;
+    }
+}
+
+// LF, CR LF and a lone CR end a line for the client and for the analysis alike: the
+// diagnostic is on the line the editor shows, with its range over that line only.
+TEST_F(NextSteps, DiagnosticsSitOnTheirLineWhateverEndsIt)
+{
+    const std::string lf = "/* t */\nvoid f(char *b)\n{\n  char c[8]; strcpy(c, b);\n  gets(b);\n}\n/* e */\n";
+    std::string crlf, cr, mixed = lf;
+    for (char c : lf)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (char c : lf)
+        cr += c == '\n' ? '\r' : c;
+    mixed[lf.find("strcpy") - 1] = '\r';  // "char c[8];\r strcpy": the strcpy on a line of its own
+    LspClient client(QStringLiteral(VELTRO_LSP), {}, tmp.path());
+    client.Initialize();
+    int version = 0;
+    client.Notify("textDocument/didOpen", Open("file:///nowhere/lf.c", ++version, lf));
+    const json base = client.Diagnostics("file:///nowhere/lf.c", version);
+    ASSERT_TRUE(ItemsAndLines(base).count({164, 4})) << base.dump();
+    for (const auto& [name, text] : {std::pair<std::string, std::string>{"crlf", crlf}, {"cr", cr}}) {
+        const std::string uri = "file:///nowhere/" + name + ".c";
+        client.Notify("textDocument/didOpen", Open(uri, ++version, text));
+        const json found = client.Diagnostics(uri, version);
+        EXPECT_EQ(ItemsAndLines(base), ItemsAndLines(found)) << name;
+        for (const json& d : found) {
+            if (d.value("code", 0) == 164) {
+                EXPECT_EQ(10, d["range"]["end"]["character"]) << name;  // "  gets(b);"
+            }
+        }
+    }
+    const std::string uri = "file:///nowhere/mixed.c";
+    client.Notify("textDocument/didOpen", Open(uri, ++version, mixed));
+    const auto found = ItemsAndLines(client.Diagnostics(uri, version));
+    EXPECT_TRUE(found.count({164, 5})) << json(found).dump();
     EXPECT_EQ(0, client.Finish());
 }
 

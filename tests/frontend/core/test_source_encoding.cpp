@@ -1,6 +1,8 @@
 #include "core_test_support.h"
 #include "source_encoding.h"
 
+#include <QStringEncoder>
+
 namespace {
 
 QByteArray Fixture(const char* name)
@@ -230,6 +232,100 @@ TEST(SourceEncodingTest, DecodeAndEncodeRoundTripEachEncoding)
     }
     EXPECT_EQ(QStringLiteral("/* テスト */\nint a;\n"),
               DecodeSource(Fixture("utf16le_bom.c"), SourceEncoding::Utf16Le));
+}
+
+// ¥ and ‾ have no CP932 form of their own: iconv's 0x5C and 0x7E would be a backslash and a
+// tilde to the analysis, so they become 〓 from every encoding that reaches them, and a lone
+// CR ends a line in the copy as it does for a compiler. Nothing else changes.
+TEST(SourceEncodingTest, LookalikesAndLoneCrsNeverChangeWhatTheCopyMeans)
+{
+    const QByteArray yen = "printf(\"\xC2\xA5\"); gets(b);\n/* \xE2\x80\xBE */\n";
+    const QByteArray yenCopy = "printf(\"\x81\xAC\"); gets(b);\n/* \x81\xAC */\n";
+    QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    const QByteArray yen16 = utf16.encode(QString::fromUtf8(yen));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QByteArray copy;
+        int replaced;
+        int replacedLine;
+    } cases[] = {
+        {"yen and overline, UTF-8", yen, yenCopy, 2, 1},
+        {"yen and overline, UTF-16", yen16, yenCopy, 2, 1},
+        // Counted with the rest, the first by line.
+        {"after an emoji", "/* \xF0\x9F\x98\x80 */\n\"\xC2\xA5\";\n", "/* \x81\xAC */\n\"\x81\xAC\";\n", 2, 1},
+        {"before an emoji", "\"\xC2\xA5\";\n/* \xF0\x9F\x98\x80 */\n", "\"\x81\xAC\";\n/* \x81\xAC */\n", 2, 1},
+        // CP932's own 0x5C and 0x7E are what they are.
+        {"CP932 backslash", "\"\\\\\"; /* \x82\xA0 ~ */\n", "\"\\\\\"; /* \x82\xA0 ~ */\n", 0, 0},
+        {"lone CR", "char b[8];\r strcpy(b, b);\n gets(b);\r", "char b[8];\n strcpy(b, b);\n gets(b);\n", 0, 0},
+        {"CR-only UTF-8", "/* \xE3\x81\x82 */\rint a;\r", "/* \x82\xA0 */\nint a;\n", 0, 0},
+        {"CR LF stays", "int a;\r\nint b;\r\n\r\n", "int a;\r\nint b;\r\n\r\n", 0, 0},
+        {"CR CR LF", "int a;\r\r\nint b;\n", "int a;\n\r\nint b;\n", 0, 0},
+        // JIS X 0213 plane 2: one 〓 each, the rest of the file still ISO-2022-JP.
+        {"plane 2", "/* \x1B$B0l\x1B$(P!!\x1B(B */ gets(b);\n/* \x1B$B0l\x1B(B */\n",
+         "/* \x88\xEA\x81\xAC */ gets(b);\n/* \x88\xEA */\n", 1, 1},
+        {"plane 2 later", "/* \x1B$B0l\x1B(B */\n/* \x1B$(P!!!\"\x1B(B */\n",
+         "/* \x88\xEA */\n/* \x81\xAC\x81\xAC */\n", 2, 2},
+    };
+    for (const auto& c : cases) {
+        const SourceCopy copy = MakeSourceCopy(c.bytes, InputEncoding::Auto, false);
+        EXPECT_EQ(CopyProblem::None, copy.problem) << c.name;
+        EXPECT_EQ(c.copy, copy.bytes) << c.name;
+        EXPECT_EQ(c.replaced, copy.replaced) << c.name;
+        EXPECT_EQ(c.replacedLine, copy.replacedLine) << c.name;
+    }
+    EXPECT_EQ(QStringLiteral(
+                  "Shift_JIS (CP932) にない文字 2 個を「〓」に置き換えて解析しました (最初は 1 行目の U+00A5「¥」)。"),
+              ReplacedNotice(MakeSourceCopy(yen, InputEncoding::Auto, false)));
+    EXPECT_EQ(QStringLiteral("1 行目の文字 U+00A5「¥」は Shift_JIS (CP932) に変換できません。"),
+              ProblemText(MakeSourceCopy(yen, InputEncoding::Auto, true)));
+    EXPECT_EQ(QStringLiteral("2 行目の ISO-2022-JP で未定義のバイト列 21 21 は Shift_JIS (CP932) に変換できません。"),
+              ProblemText(MakeSourceCopy("/* \x1B$B0l\x1B(B */\n/* \x1B$(P!!\x1B(B */\n", InputEncoding::Auto, true)));
+}
+
+// Every character of Unicode and of EUC-JP, each on its own line: none may land on an ASCII
+// byte in the copy, since those bytes are C's quotes, backslash and operators.
+TEST(SourceEncodingTest, NoCharacterOutsideAsciiBecomesAnAsciiByte)
+{
+    QString unicode;
+    for (char32_t c = 0x80; c <= 0x10FFFF; ++c)
+        if (c < 0xD800 || c > 0xDFFF)
+            unicode += QString::fromUcs4(&c, 1) + QLatin1Char('\n');
+    QByteArray euc;
+    for (int a = 0xA1; a <= 0xFE; ++a)
+        for (int b = 0xA1; b <= 0xFE; ++b) {
+            const char pair[] = {static_cast<char>(a), static_cast<char>(b), '\n'};
+            const char triple[] = {'\x8F', static_cast<char>(a), static_cast<char>(b), '\n'};
+            euc.append(pair, 3).append(triple, 4);
+        }
+    for (int b = 0xA1; b <= 0xDF; ++b)
+        euc.append('\x8E').append(static_cast<char>(b)).append('\n');
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        InputEncoding choice;
+    } tables[] = {{"Unicode", unicode.toUtf8(), InputEncoding::Utf8}, {"EUC-JP", euc, InputEncoding::EucJp}};
+    for (const auto& t : tables) {
+        const SourceCopy copy = MakeSourceCopy(t.bytes, t.choice, false);
+        ASSERT_EQ(CopyProblem::None, copy.problem) << t.name;
+        const QList<QByteArray> lines = copy.bytes.split('\n');
+        ASSERT_EQ(t.bytes.count('\n') + 1, lines.size()) << t.name;
+        int ascii = 0;
+        for (const QByteArray& line : lines) {
+            // A trail byte may lie in ASCII's range; a character of its own may not.
+            bool single = false;
+            for (qsizetype i = 0; i < line.size(); ++i) {
+                const auto byte = static_cast<unsigned char>(line[i]);
+                if (IsCp932LeadByte(byte))
+                    ++i;
+                else
+                    single = single || byte < 0x80;
+            }
+            if (single && ++ascii < 5)
+                ADD_FAILURE() << t.name << ": " << line.toHex(' ').constData();
+        }
+        EXPECT_EQ(0, ascii) << t.name;
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <sys/stat.h>
 
 namespace {
 
@@ -352,7 +353,9 @@ private slots:
         QTest::newRow("beyond the end") << three << 40 << "";
         QTest::newRow("double-byte characters count once")
             << QByteArray("a\r\n\x82\xA0\x82\xA2\r\nb\r\n") << 2 << "あい";
-        QTest::newRow("a lone CR breaks no line") << QByteArray("a\rb\r\nc\r\n") << 2 << "c";
+        // A lone CR ends a line, as for a compiler and the analysis, whose line numbers these are.
+        QTest::newRow("a lone CR ends a line") << QByteArray("a\rb\r\nc\r\n") << 2 << "b";
+        QTest::newRow("the line after a lone CR") << QByteArray("a\rb\r\nc\r\n") << 3 << "c";
     }
     void HighlightLinePicksOutExactlyTheLine()
     {
@@ -432,6 +435,26 @@ private slots:
         QCOMPARE(QDir(ProgramFolder + "/src").entryList(QDir::Files),
                  QStringList({"sample.c", "user.c"}));  // no temporary left
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // Nothing edited: the file is not written at all (a write replaces it, so its inode would
+    // change), and codes with two forms keep theirs.
+    void ASaveWithoutEditsLeavesTheFileAsItIs()
+    {
+        const QByteArray original = "/* \x87\x90 \xED\x40 */\r\nint a;\n";
+        QTextEdit* box = LoadViewer(original);
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(SourceFilePath).constData(), &before), 0);
+        // Typed and taken back: the text is the file's again.
+        QTextCursor(box->document()).insertText(QStringLiteral("x"));
+        QTextCursor cursor(box->document());
+        cursor.deleteChar();
+        env.answers = {MessageAnswer::Ok, MessageAnswer::Cancel};
+        Save();
+        struct stat after {};
+        QCOMPARE(::stat(QFile::encodeName(SourceFilePath).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(ReadBytes(SourceFilePath), original);
     }
 
     void ReadOnlyFileStaysIntact()

@@ -1,0 +1,33 @@
+// Random bytes in each encoding through the source viewer's save: with nothing edited the save
+// gives the very bytes read; with one line replaced, the saved file reads back as the edited
+// text.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "source_saving.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    const auto encoding = static_cast<SourceEncoding>(data[0] % (static_cast<int>(SourceEncoding::Iso2022Jp) + 1));
+    const int replaced = data[1];
+    const QByteArray bytes(reinterpret_cast<const char*>(data + 2), static_cast<qsizetype>(size - 2));
+    const EditableSource source(bytes, encoding);
+    QByteArray saved;
+    if (!source.Save(source.Text(), &saved) || saved != bytes)
+        std::abort();
+
+    QStringList lines = source.Text().split(QLatin1Char('\n'));
+    lines[replaced % lines.size()] = QStringLiteral("int x;");
+    const QString edited = lines.join(QLatin1Char('\n'));
+    if (!source.Save(edited, &saved))
+        std::abort();  // ASCII has a form in every encoding
+    if (EditableSource(saved, encoding).Text() != edited)
+        std::abort();
+    return 0;
+}
