@@ -472,7 +472,7 @@ private slots:
     {
         env.WriteHelpPage();
         F_AnalysisResult detail(ProgramSettings, DetailItemNo);
-        F_Source viewer(ProgramSettings);
+        F_Source viewer(ProgramSettings, SourceFilePath, SourcePathBytes());
         F_AnalysisConfig dialog(ProgramSettings);
         env.messages.clear();  // the detail window's missing result file
         for (QWidget* window : std::vector<QWidget*>{&detail, &viewer, &dialog}) {

@@ -326,7 +326,7 @@ private slots:
         QCOMPARE(grid->item(0, 3)->text(), QStringLiteral("NG"));
         QVERIFY(ItemTexts(list).filter(":[NG]").size() == 1);
 
-        F_Source editor(ProgramSettings, &detail);
+        F_Source editor(ProgramSettings, SourceFilePath, SourcePathBytes(), &detail);
         QVERIFY(editor.LoadSourceFile(SourceFilePath));
         editor.ShowFindings();
         auto* box = editor.findChild<SourceEdit*>("RichTextBox1");

@@ -145,8 +145,8 @@ private slots:
         F_AnalysisResult again(ProgramSettings, DetailItemNo);
         env.ShowPlainly(&again);
         QCOMPARE(again.size(), grown);
-        QCOMPARE(again.findChild<QWidget*>("List1")->size(), list);  // the contents follow the restored size
-        F_Source other(ProgramSettings);                             // another window keeps its own first size
+        QCOMPARE(again.findChild<QWidget*>("List1")->size(), list);          // the contents follow the restored size
+        F_Source other(ProgramSettings, SourceFilePath, SourcePathBytes());  // another window keeps its own first size
         env.ShowPlainly(&other);
         QCOMPARE(other.size(), other.minimumSize());
     }
