@@ -250,15 +250,13 @@ int MergeShards(const Options& options, SettingsTexts& texts)
     // Like a run's report (the shards and the settings were refused as its target at the
     // start): a temporary file renamed into place once complete.
     OutputFile outputFile;
-    if (!options.output.isEmpty()) {
-        QString reason;
-        if (!outputFile.Open(QFile::encodeName(options.output), {options.inputBytes}, &reason)) {
-            std::fprintf(stderr, "veltro-check: 出力ファイルを開けません: %s: %s\n",
-                         EscapeControls(options.output).toUtf8().constData(), reason.toUtf8().constData());
-            return kExitError;
-        }
+    QString reason;
+    if (!OpenOutputFile(&outputFile, options.output, options.inputBytes, &reason)) {
+        std::fprintf(stderr, "veltro-check: 出力ファイルを開けません: %s: %s\n",
+                     EscapeControls(options.output).toUtf8().constData(), reason.toUtf8().constData());
+        return kExitError;
     }
-    std::FILE* out = options.output.isEmpty() ? stdout : outputFile.File();
+    std::FILE* out = outputFile.File();
     ReportContext context;
     context.out = out;
     context.texts = &texts;
@@ -269,11 +267,11 @@ int MergeShards(const Options& options, SettingsTexts& texts)
     for (const FileReport& report : reports)
         writer->Add(report);
     const bool finished = writer->Finish();
-    QString reason;
-    const bool written =
-        finished && (out == stdout ? std::fflush(out) == 0 && !std::ferror(out) : outputFile.Commit(&reason));
-    if (!written) {
-        std::fprintf(stderr, "veltro-check: 出力を書き込めません。%s\n", reason.toUtf8().constData());
+    if (!finished)
+        reason = outputFile.WriteFailure();
+    if (!finished || !outputFile.Commit(&reason)) {
+        std::fprintf(stderr, "veltro-check: %s\n",
+                     EscapeControls(OutputFailure(options.output, reason)).toUtf8().constData());
         return kExitError;
     }
     return ExitCodeFor(errors > 0, Fails(failures));

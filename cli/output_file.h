@@ -13,6 +13,17 @@
 
 using OutputFile = FileWriter;
 
+// No --output, "-", or a name of standard output (/dev/stdout, which a redirect to a regular
+// file would otherwise have replaced with a file in /dev): written to standard output as it is.
+bool IsStandardOutput(const QString& output);
+
+// Opens --output: standard output, a FIFO, a pipe or a character device as it is, else a
+// temporary file renamed into place on Commit.
+bool OpenOutputFile(OutputFile* file, const QString& output, const QList<QByteArray>& guarded, QString* reason);
+
+// "出力を書き込めません" with where and why, for a run's and a merge's report alike.
+QString OutputFailure(const QString& output, const QString& reason);
+
 // Files of one kind that an output may not be: "入力", "設定ファイル", "--baseline のファイル".
 struct Collision {
     QString what;

@@ -85,10 +85,9 @@ int OpenOutput(RunState* run)
     QList<QByteArray> guarded = AllPaths(reads)
                                 << QFile::encodeName(options.baseline) << QFile::encodeName(options.compare);
     run->adoption.GuardRecord(guarded + QList<QByteArray>{run->output});
-    if (options.output.isEmpty())
-        return kGoOn;
     QString reason;
-    if (!run->outputFile.Open(run->output, {guarded << QFile::encodeName(options.writeBaseline)}, &reason)) {
+    if (!OpenOutputFile(&run->outputFile, options.output, guarded << QFile::encodeName(options.writeBaseline),
+                        &reason)) {
         PrintError(QStringLiteral("出力ファイルを開けません: ") + options.output + QStringLiteral(": ") + reason);
         return kExitError;
     }

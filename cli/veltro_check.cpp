@@ -30,16 +30,15 @@ int FinishReport(RunState* run, const RunTotals& totals)
         run->outputFile.Discard();
         return kExitError;
     }
-    std::FILE* out = run->out;
     const bool finished = !run->writer || run->writer->Finish();
     QString reason;
     bool written = false;
-    if (out == stdout)
-        written = finished && std::fflush(out) == 0 && !std::ferror(out);
-    else if (finished)
+    if (finished) {
         written = run->outputFile.Commit(&reason);
-    else
+    } else {
+        reason = run->outputFile.WriteFailure();
         run->outputFile.Discard();
+    }
     if (run->options.stats) {
         rusage self, children;
         getrusage(RUSAGE_SELF, &self);
@@ -51,8 +50,7 @@ int FinishReport(RunState* run, const RunTotals& totals)
                      CpuSeconds(self), CpuSeconds(children), totals.peakKb, self.ru_maxrss);
     }
     if (!written) {
-        PrintError(reason.isEmpty() ? QStringLiteral("出力を書き込めません。")
-                                    : QStringLiteral("出力を書き込めません: %1: %2").arg(run->options.output, reason));
+        PrintError(OutputFailure(run->options.output, reason));
         return kExitError;
     }
     RunFailures failures;
