@@ -22,6 +22,8 @@ struct Options {
     bool limitGiven[3] = {false, false, false};
     int32_t limits[3] = {0, 0, 0};  // function lines, comment rate, line length
     QStringList excludes;
+    bool hidden = false;    // the walk takes hidden folders and files too
+    bool noIgnore = false;  // the walk takes what git ignores too
     int jobs = 0;                                    // 0: one per core
     double timeoutSeconds = kDefaultTimeoutSeconds;  // 0: no limit
     OutputFormat format = kDefaultFormat;
@@ -57,6 +59,11 @@ struct Options {
 // keep names that are not UTF-8.
 bool ParseOptions(const QStringList& args, Options* options, QString* error,
                   const QList<QByteArray>& raw = QList<QByteArray>());
+// The same for `veltro-check merge`, which takes only the options that mean something to it.
+bool ParseMergeOptions(const QStringList& args, Options* options, QString* error,
+                       const QList<QByteArray>& raw = QList<QByteArray>());
+// The options merge takes, by their long names.
+QStringList MergeOptionNames();
 
 // A --timeout value: seconds from 0 (no limit) to a day. The language server takes it too.
 bool ParseTimeoutSeconds(const QString& value, double* seconds);

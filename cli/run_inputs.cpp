@@ -22,7 +22,10 @@ int GatherInputs(RunState* run)
     if (!options.compileCommands.isEmpty() &&
         !ReadCompileCommands(QFile::encodeName(options.compileCommands), AbsoluteInput("."), &built, &error))
         return UsageError(error);
-    run->collected = CollectInputs(named, options.excludes, built);
+    WalkRules rules;
+    rules.hidden = options.hidden;
+    rules.ignored = options.noIgnore;
+    run->collected = CollectInputs(named, options.excludes, built, rules);
     QList<InputFile>& files = run->files;
     files = run->collected.files;
     for (const QString& folderError : run->collected.errors)

@@ -80,7 +80,7 @@ int main(int argc, char** argv)
     }
     Options options;
     QString error;
-    if (!ParseOptions(args, &options, &error, raw))
+    if (!(merging ? ParseMergeOptions(args, &options, &error, raw) : ParseOptions(args, &options, &error, raw)))
         return UsageError(error);
     if (options.help) {
         std::fputs(UsageText().constData(), stdout);

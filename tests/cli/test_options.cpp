@@ -97,6 +97,42 @@ TEST(ParseOptionsTest, EachSpellingSetsItsFieldOrSaysWhatIsWrong)
     }
 }
 
+// merge takes only what means something to it: the shards carry the run's configuration.
+TEST(ParseOptionsTest, MergeTakesOnlyItsOwnOptions)
+{
+    const Case cases[] = {
+        {{"--format", "sarif", "-o", "m.sarif", "--fail-under=60", "--settings", "s.ini", "a.json", "b.json"},
+         [](const Options& o) {
+             return o.format == OutputFormat::Sarif && o.output == "m.sarif" && o.failUnder == 60 &&
+                    o.settingsFile == "s.ini" && o.inputs == QStringList{"a.json", "b.json"};
+         },
+         nullptr},
+        {{"--output=-", "--", "--jobs"}, [](const Options& o) { return o.inputs == QStringList{"--jobs"}; }, nullptr},
+        {{"--help"}, [](const Options& o) { return o.help; }, nullptr},
+        {{"--jobs", "4", "--baseline", "/nonexistent", "a.json"}, nullptr, "merge では使えないオプションです: --jobs"},
+        {{"-j4", "a.json"}, nullptr, "merge では使えないオプションです: -j"},
+        {{"--baseline=/nonexistent", "a.json"}, nullptr, "merge では使えないオプションです: --baseline"},
+        {{"--input-encoding", "utf-8", "a.json"}, nullptr, "merge では使えないオプションです: --input-encoding"},
+        {{"-q", "a.json"}, nullptr, "merge では使えないオプションです: -q"},
+        {{"--shard", "1/2", "a.json"}, nullptr, "merge では使えないオプションです: --shard"},
+        {{"--frob", "a.json"}, nullptr, "不明なオプションです: --frob"},
+        {{"--format", "gcc"}, nullptr, "まとめる JSON の報告を指定してください"},
+    };
+    for (const Case& c : cases) {
+        Options options;
+        QString error;
+        const bool parsed = ParseMergeOptions(c.args, &options, &error);
+        const std::string args = c.args.join(' ').toStdString();
+        if (c.error) {
+            EXPECT_FALSE(parsed) << args;
+            EXPECT_EQ(error, QString::fromUtf8(c.error)) << args;
+        } else {
+            EXPECT_TRUE(parsed) << args << ": " << error.toStdString();
+            EXPECT_TRUE(c.holds(options)) << args;
+        }
+    }
+}
+
 // The share a GitLab job takes, from the variables GitLab sets, or why there is none.
 TEST(ParseOptionsTest, ShardAutoTakesGitLabsVariablesOrSaysWhy)
 {

@@ -97,7 +97,7 @@ TEST_F(RunnerShardTest, FormatsWrittenFileByFileEqualTheWholeDocument)
     EXPECT_EQ(2, Run(common + QStringList{"--format", "json", "-o", "run.json", "."}).exitCode);
     for (const char* format : {"json", "sarif", "html", "codequality", "checkstyle", "junit", "sonarqube", "rdjson"}) {
         const Outcome run = Run(common + QStringList{"--format", format, "."});
-        const Outcome merged = Run(QStringList{"merge", "--input-encoding", "utf-8", "--format", format, "run.json"});
+        const Outcome merged = Run(QStringList{"merge", "--format", format, "run.json"});
         EXPECT_EQ(run.exitCode, merged.exitCode) << format;
         EXPECT_EQ(run.out.toStdString(), merged.out.toStdString()) << format;
     }
