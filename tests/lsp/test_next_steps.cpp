@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QUrl>
+#include <climits>
 #include <set>
 
 namespace {
@@ -169,6 +170,21 @@ TEST_F(NextSteps, HoverOnAFindingLineExplainsItsItemAndPullDiagnosticsAnswerAsPu
     client.Request(4, "textDocument/hover",
                    {{"textDocument", {{"uri", uri}}}, {"position", {{"line", 2}, {"character", 0}}}});
     EXPECT_TRUE(client.Response(4)["result"].is_null());
+    // A line no int holds is no line: never one it wraps to (2^40 + 3 once answered as line 3).
+    const json notLines[] = {(int64_t(1) << 40) + 3, (int64_t(1) << 32) + 3, int64_t(1) << 31, -1, 3.0, "3"};
+    int next = 5;
+    for (const json& line : notLines) {
+        const json position = {{"line", line}, {"character", 3}};
+        client.Request(next, "textDocument/hover", {{"textDocument", {{"uri", uri}}}, {"position", position}});
+        EXPECT_EQ(-32602, client.Response(next++)["error"]["code"]) << line.dump();
+        client.Request(next, "textDocument/codeAction",
+                       {{"textDocument", {{"uri", uri}}}, {"range", {{"start", position}, {"end", position}}},
+                        {"context", {{"diagnostics", json::array()}}}});
+        EXPECT_EQ(-32602, client.Response(next++)["error"]["code"]) << line.dump();
+    }
+    client.Request(next, "textDocument/hover",
+                   {{"textDocument", {{"uri", uri}}}, {"position", {{"line", INT_MAX}, {"character", 0}}}});
+    EXPECT_TRUE(client.Response(next)["result"].is_null());
     EXPECT_EQ(0, client.Finish());
 }
 
