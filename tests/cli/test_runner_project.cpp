@@ -160,6 +160,48 @@ TEST_F(RunnerProjectTest, AVeltroIniOrGitAnotherUserCouldPlantDecidesNothing)
     }
 }
 
+// A veltro.ini written by hand: what the settings reader would take silently is refused with
+// the file, the line and why; what is right applies. --settings keeps the program's reading.
+TEST_F(RunnerProjectTest, AVeltroIniThatWouldBeMisreadIsRefusedWithItsLine)
+{
+    ASSERT_TRUE(QDir().mkpath(Path("repo/.git")));
+    Write("repo/a.c", BadSource());
+    const QString ini = QFileInfo(Path("repo")).absoluteFilePath() + "/veltro.ini";
+    struct Case {
+        QByteArray text;
+        QString err;  // empty: taken, with item 164 as `has164`
+        bool has164;
+    } cases[] = {
+        {"[CONFIG]\r\nC00164=2\r\n", ini + ":2: C00164 の値は 0 (解析しない) か 1 (解析する) です: 2", false},
+        {"[CONFIG]\nC00164=-1\n", ini + ":2: C00164 の値は 0 (解析しない) か 1 (解析する) です: -1", false},
+        {"[CONFIG]\nC00164=\n", ini + ":2: C00164 の値は 0 (解析しない) か 1 (解析する) です: ", false},
+        {QByteArray("[CONFIG]\nC00164=0\0junk\n", 23), ini + ":2: NUL 文字があります", false},
+        {"; x\n[CONFIG\nC00164=0\n", ini + ":2: 見出しが ] で閉じていません", false},
+        {"[CONFIG]\nC00164 = 0\n", ini + ":2: C00164: = の前後に空白があると読まれません", false},
+        {"[CONFIG]\r\nC00164=0\r\n", QString(), false},
+        {"; comment\n\n[config]\nc00164=0\n", QString(), false},
+        {"[CONFIG]\nC00164=1\n[ANALYSISNAME]\nN00164=x=2\n", QString(), true},
+        {"[RADER]\nS00164=5\n", QString(), true},
+    };
+    for (const Case& c : cases) {
+        Write("repo/veltro.ini", c.text);
+        const Outcome o = Run({"--format", "json", "repo"});
+        const std::string what = c.text.toPercentEncoding().toStdString();
+        if (!c.err.isEmpty()) {
+            EXPECT_EQ(2, o.exitCode) << what << "\n" << o.err.toStdString();
+            EXPECT_TRUE(QString::fromUtf8(o.err).contains("veltro.ini の誤り: " + c.err)) << what << "\n"
+                                                                                         << o.err.toStdString();
+            continue;
+        }
+        EXPECT_EQ(1, o.exitCode) << what << "\n" << o.err.toStdString();
+        EXPECT_EQ(c.has164, Items(Get(QJsonDocument::fromJson(o.out).object(), "files/0")).contains(164)) << what;
+    }
+    // Named with --settings, the file is read as the program reads its settings.
+    Write("repo/veltro.ini", SettingsWithOnly(164).replace("C00164=1", "C00164=2"));
+    const Outcome named = Run({"--settings", "repo/veltro.ini", "repo"});
+    EXPECT_FALSE(named.err.contains("veltro.ini の誤り")) << named.err.toStdString();
+}
+
 class RunnerChangedTest : public RunnerTest {
 public:
     void Git(const QStringList& args)
