@@ -105,8 +105,8 @@ public:
             const QByteArray name = frame.names[frame.next++];
             const QByteArray path = Join(frame.folder, name);
             const QByteArray relative = frame.relative + name;
-            if (IsExcluded(path, excludes_) || (!rules_.hidden && name.startsWith('.')) ||
-                ignored.contains(relative) || ignored.contains(relative + '/'))
+            if (IsExcluded(path, excludes_) || (!rules_.hidden && name.startsWith('.')) || ignored.contains(relative) ||
+                ignored.contains(relative + '/'))
                 continue;
             struct stat info;
             if (lstat(path.constData(), &info) != 0) {

@@ -8,7 +8,6 @@
 #include "output_formats.h"
 
 #include <QFile>
-#include <limits>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <limits>
 
 namespace {
 

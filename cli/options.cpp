@@ -316,7 +316,8 @@ QByteArray UsageText()
                       "        veltro-check [オプション] -p BUILD_DIR|--compile-commands FILE|--files-from FILE "
                       "[FILE.c|フォルダ ...]\n"
                       "        veltro-check merge [--format " +
-                      FormatNames(FormatOrder::Rows) + "] [-o FILE] [--fail-under SCORE] [--settings FILE] SHARD.json ...\n";
+                      FormatNames(FormatOrder::Rows) +
+                      "] [-o FILE] [--fail-under SCORE] [--settings FILE] SHARD.json ...\n";
     text += kUsageAbout + FormatHelp() + "\nオプション:\n";
     return text + OptionHelp(kOptionRows) + kUsageTail;
 }
@@ -341,7 +342,9 @@ bool ParseRows(const QStringList& args, Options* options, QString* error, const 
     if (!ParseOptionRows<Options>(kOptionRows, args, options, operand, &wrong,
                                   merging ? std::function<bool(const OptionRow<Options>&)>(takes) : nullptr)) {
         switch (wrong.problem) {
-        case OptionProblem::NotTaken: *error = QStringLiteral("merge では使えないオプションです: %1").arg(wrong.name); break;
+        case OptionProblem::NotTaken:
+            *error = QStringLiteral("merge では使えないオプションです: %1").arg(wrong.name);
+            break;
         case OptionProblem::TakesNoValue: *error = QStringLiteral("%1 は値をとりません").arg(wrong.name); break;
         case OptionProblem::MissingValue: *error = QStringLiteral("%1 に値がありません").arg(wrong.name); break;
         case OptionProblem::BadValue:

@@ -22,8 +22,8 @@ struct Options {
     bool limitGiven[3] = {false, false, false};
     int32_t limits[3] = {0, 0, 0};  // function lines, comment rate, line length
     QStringList excludes;
-    bool hidden = false;    // the walk takes hidden folders and files too
-    bool noIgnore = false;  // the walk takes what git ignores too
+    bool hidden = false;                             // the walk takes hidden folders and files too
+    bool noIgnore = false;                           // the walk takes what git ignores too
     int jobs = 0;                                    // 0: one per core
     double timeoutSeconds = kDefaultTimeoutSeconds;  // 0: no limit
     OutputFormat format = kDefaultFormat;

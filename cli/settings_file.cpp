@@ -67,8 +67,9 @@ bool CheckVeltroIni(const QString& path, QString* error)
         if (line.left(equals).size() != key.size() || line.mid(equals + 1).size() != value.size())
             return fail(number, QStringLiteral("%1: = の前後に空白があると読まれません").arg(QString::fromLatin1(key)));
         if (value != "0" && value != "1")
-            return fail(number, QStringLiteral("%1 の値は 0 (解析しない) か 1 (解析する) です: %2")
-                                    .arg(QString::fromLatin1(key), QString::fromLatin1(value.left(16).toPercentEncoding(" "))));
+            return fail(number,
+                        QStringLiteral("%1 の値は 0 (解析しない) か 1 (解析する) です: %2")
+                            .arg(QString::fromLatin1(key), QString::fromLatin1(value.left(16).toPercentEncoding(" "))));
     }
     return true;
 }

@@ -200,8 +200,8 @@ const char kScratchPrefix[] = "veltro-folder-";
 void SweepDeadRunsFolders()
 {
     const QDir temp = QDir::temp();
-    for (const QString& name : temp.entryList({QLatin1String(kScratchPrefix) + "*"}, QDir::Dirs | QDir::Hidden |
-                                                                                      QDir::NoDotAndDotDot)) {
+    for (const QString& name :
+         temp.entryList({QLatin1String(kScratchPrefix) + "*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
         const QString rest = name.mid(static_cast<qsizetype>(sizeof kScratchPrefix - 1));
         const qsizetype dash = rest.indexOf(QLatin1Char('-'));
         bool isNumber = false;

@@ -15,7 +15,8 @@ class RunnerDestinationTest : public RunnerTest {
 protected:
     QStringList Hidden() const
     {
-        return QDir(folder.path()).entryList({".*"}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        return QDir(folder.path())
+            .entryList({".*"}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
     static bool Is(const QString& path, mode_t type)
     {
@@ -38,7 +39,8 @@ TEST_F(RunnerDestinationTest, AStreamIsWrittenAsItIsAndNeverReplaced)
     } cases[] = {
         {"\"$0\" --format json -o - a.c", nullptr, 0},
         {"\"$0\" --format json -o /dev/stdout a.c", nullptr, 0},
-        {"\"$0\" --format json -o /dev/stdout a.c > redirected; e=$?; cat redirected; rm redirected; exit $e", nullptr, 0},
+        {"\"$0\" --format json -o /dev/stdout a.c > redirected; e=$?; cat redirected; rm redirected; exit $e", nullptr,
+         0},
         {"\"$0\" --format json -o /dev/null a.c", "/dev/null", S_IFCHR},
         {"cat fifo & \"$0\" --format json -o fifo a.c; e=$?; wait; exit $e", "fifo", S_IFIFO},
         {"exec bash -c '\"$0\" --format json -o >(cat) a.c; e=$?; wait $!; exit $e' \"$0\"", nullptr, 0},
@@ -71,7 +73,8 @@ TEST_F(RunnerDestinationTest, AFullDiskGivesTheSystemsReasonInEveryFormat)
         } cases[] = {
             {"\"$0\" --format " + format + " a.c > /dev/full", "出力を書き込めません。標準出力: " + noSpace},
             {"\"$0\" --format " + format + " -o /dev/full a.c", "出力を書き込めません: /dev/full: " + noSpace},
-            {"\"$0\" merge --format " + format + " shard.json > /dev/full", "出力を書き込めません。標準出力: " + noSpace},
+            {"\"$0\" merge --format " + format + " shard.json > /dev/full",
+             "出力を書き込めません。標準出力: " + noSpace},
         };
         for (const auto& c : cases) {
             const Outcome o = Run({"-c", c.script, VELTRO_CHECK}, QStringLiteral("sh"));

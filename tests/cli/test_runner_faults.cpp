@@ -251,7 +251,8 @@ TEST_F(RunnerFaultTest, TemporaryFilesOfDeadWritersAreRemovedByTheNextWrite)
     if (root)
         expected << notOurs;
     expected.sort();
-    QStringList left = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList left =
+        QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     left.removeIf([](const QString& name) { return !name.startsWith('.'); });
     EXPECT_EQ(expected, left);
 }

@@ -39,8 +39,7 @@ TEST_F(RunnerInputsTest, FoldersAreWalkedForCFilesAndExclusionsApply)
     } cases[] = {
         // ".C" is C++ by convention: walked past, checked when named.
         {{"src"}, {"src/b.c", "src/sub/c.c", "src/sub/gen/d.c", "src/test_x.c"}},
-        {{"src", "src/A.C"},
-         {"src/b.c", "src/sub/c.c", "src/sub/gen/d.c", "src/test_x.c", "src/A.C"}},
+        {{"src", "src/A.C"}, {"src/b.c", "src/sub/c.c", "src/sub/gen/d.c", "src/test_x.c", "src/A.C"}},
         // A hidden folder is walked past unless asked for; named, it is walked.
         {{"--hidden", "src"}, {"src/.hidden/e.c", "src/b.c", "src/sub/c.c", "src/sub/gen/d.c", "src/test_x.c"}},
         {{"src/.hidden", "src/.hidden/e.c"}, {"src/.hidden/e.c"}},
@@ -65,8 +64,8 @@ TEST_F(RunnerInputsTest, FoldersAreWalkedForCFilesAndExclusionsApply)
 // never ignored); --no-ignore takes it back, and a named file or folder is always taken.
 TEST_F(RunnerInputsTest, AWalkInAGitWorkTreePassesOverWhatGitIgnores)
 {
-    for (const char* name : {"src/b.c", "build/gen.c", "src/out.gen.c", "src/kept.gen.c", "src/sub/x.c",
-                             "src/sub/tmp/y.c", ".pc/p/b.c"})
+    for (const char* name :
+         {"src/b.c", "build/gen.c", "src/out.gen.c", "src/kept.gen.c", "src/sub/x.c", "src/sub/tmp/y.c", ".pc/p/b.c"})
         Write(name, CleanSource());
     Write(".gitignore", "build/\n*.gen.c\n/src/sub/tmp\n");
     Write("src/sub/.gitignore", "x.c\n");
@@ -85,7 +84,8 @@ TEST_F(RunnerInputsTest, AWalkInAGitWorkTreePassesOverWhatGitIgnores)
         {{"."}, {"src/b.c", "src/kept.gen.c"}},
         {{"src"}, {"src/b.c", "src/kept.gen.c"}},
         {{"src/sub"}, {}},
-        {{"--no-ignore", "."}, {"build/gen.c", "src/b.c", "src/kept.gen.c", "src/out.gen.c", "src/sub/tmp/y.c", "src/sub/x.c"}},
+        {{"--no-ignore", "."},
+         {"build/gen.c", "src/b.c", "src/kept.gen.c", "src/out.gen.c", "src/sub/tmp/y.c", "src/sub/x.c"}},
         {{"--no-ignore", "--hidden", "src/sub", ".pc"}, {"src/sub/tmp/y.c", "src/sub/x.c", ".pc/p/b.c"}},
         {{"build/gen.c", "src/sub/x.c", "src"}, {"build/gen.c", "src/sub/x.c", "src/b.c", "src/kept.gen.c"}},
         {{"build"}, {"build/gen.c"}},  // a folder named is walked, though git ignores it

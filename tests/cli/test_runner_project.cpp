@@ -156,7 +156,8 @@ TEST_F(RunnerProjectTest, AVeltroIniOrGitAnotherUserCouldPlantDecidesNothing)
         for (const QString& said : c.said)
             EXPECT_EQ(1, QString::fromUtf8(o.err).count(said)) << c.name << "\n" << o.err.toStdString();
         EXPECT_EQ(c.said.isEmpty(), !o.err.contains("使いません") && !o.err.contains("みなしません"))
-            << c.name << "\n" << o.err.toStdString();
+            << c.name << "\n"
+            << o.err.toStdString();
     }
 }
 
@@ -190,7 +191,7 @@ TEST_F(RunnerProjectTest, AVeltroIniThatWouldBeMisreadIsRefusedWithItsLine)
         if (!c.err.isEmpty()) {
             EXPECT_EQ(2, o.exitCode) << what << "\n" << o.err.toStdString();
             EXPECT_TRUE(QString::fromUtf8(o.err).contains("veltro.ini の誤り: " + c.err)) << what << "\n"
-                                                                                         << o.err.toStdString();
+                                                                                          << o.err.toStdString();
             continue;
         }
         EXPECT_EQ(1, o.exitCode) << what << "\n" << o.err.toStdString();

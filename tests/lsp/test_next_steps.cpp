@@ -178,7 +178,8 @@ TEST_F(NextSteps, HoverOnAFindingLineExplainsItsItemAndPullDiagnosticsAnswerAsPu
         client.Request(next, "textDocument/hover", {{"textDocument", {{"uri", uri}}}, {"position", position}});
         EXPECT_EQ(-32602, client.Response(next++)["error"]["code"]) << line.dump();
         client.Request(next, "textDocument/codeAction",
-                       {{"textDocument", {{"uri", uri}}}, {"range", {{"start", position}, {"end", position}}},
+                       {{"textDocument", {{"uri", uri}}},
+                        {"range", {{"start", position}, {"end", position}}},
                         {"context", {{"diagnostics", json::array()}}}});
         EXPECT_EQ(-32602, client.Response(next++)["error"]["code"]) << line.dump();
     }
