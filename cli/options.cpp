@@ -360,6 +360,17 @@ bool ParseRows(const QStringList& args, Options* options, QString* error, const 
 
 }  // namespace
 
+QStringList OptionNames()
+{
+    QStringList names;
+    for (const OptionRow<Options>& row : kOptionRows) {
+        names << QLatin1String(row.name);
+        if (row.shortName)
+            names << QLatin1String(row.shortName);
+    }
+    return names;
+}
+
 QStringList MergeOptionNames()
 {
     QStringList names;

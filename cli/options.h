@@ -82,5 +82,7 @@ bool CheckOverrides(const Options& options, QString* error);
 
 // The text of --help.
 QByteArray UsageText();
+// Every option's names, long and short, in the table's order.
+QStringList OptionNames();
 
 #endif

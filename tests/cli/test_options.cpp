@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QRegularExpression>
 #include <functional>
 
 namespace {
@@ -129,6 +131,32 @@ TEST(ParseOptionsTest, MergeTakesOnlyItsOwnOptions)
         } else {
             EXPECT_TRUE(parsed) << args << ": " << error.toStdString();
             EXPECT_TRUE(c.holds(options)) << args;
+        }
+    }
+}
+
+// The manual pages and --help name every option of the table and every format, and each
+// .TP of the pages stands on its own line (one glued to a text ended that option's entry).
+TEST(ParseOptionsTest, ManPagesAndHelpNameEveryOptionAndFormat)
+{
+    const QString help = QString::fromUtf8(UsageText());
+    for (const char* page : {"packaging/man/veltro-check.1", "packaging/man/ja/veltro-check.1"}) {
+        QFile file(QStringLiteral(VELTRO_SOURCE_DIR "/") + page);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page;
+        const QString text =
+            QString::fromUtf8(file.readAll()).replace("\\-", "-").remove(QRegularExpression("\\\\f[BIRP]"));
+        for (const QString& line : text.split('\n'))
+            EXPECT_TRUE(!line.contains(".TP") || line == ".TP") << page << ": " << line.toStdString();
+        QStringList names = OptionNames();
+        names << "merge";
+        for (const QString& format : QString::fromUtf8(FormatNames(FormatOrder::Rows)).split('|'))
+            names << format;
+        for (const char* encoding : {"auto", "cp932", "utf-8", "euc-jp", "iso-2022-jp"})
+            names << QString::fromLatin1(encoding);
+        for (const QString& name : names) {
+            const QRegularExpression word("(^|[^-\\w])" + QRegularExpression::escape(name) + "($|[^-\\w])");
+            EXPECT_TRUE(text.contains(word)) << page << " lacks " << name.toStdString();
+            EXPECT_TRUE(help.contains(word)) << "--help lacks " << name.toStdString();
         }
     }
 }
