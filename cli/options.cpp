@@ -210,9 +210,9 @@ bool SetInputEncoding(const QString& value, Options* options)
 const OptionRow<Options> kOptionRows[] = {
     {"--format", nullptr, nullptr, nullptr, SetFormat, nullptr, FormatOptionHelp},
     {"--output", "-o", nullptr, &Options::output, nullptr,
-     "  -o, --output FILE       結果を FILE に書きます (既定: 標準出力)。一時ファイルに書いて\n"
-     "                          書き終えてから置き換えます。入力や設定ファイルと同じファイルは\n"
-     "                          何も読む前に拒否します\n"},
+     "  -o, --output FILE       結果を FILE に書きます (既定と - は標準出力)。一時ファイルに書いて\n"
+     "                          書き終えてから置き換えます。FIFO、パイプ、/dev/null などのデバイスには\n"
+     "                          そのまま書きます。入力や設定ファイルと同じファイルは何も読む前に拒否します\n"},
     {"--ng-only", nullptr, &Options::ngOnly, nullptr, nullptr,
      "  --ng-only               text で指摘の行だけを出力します\n"},
     {"--settings", nullptr, nullptr, &Options::settingsFile, nullptr,
