@@ -218,6 +218,16 @@ TEST_F(NextSteps, AChangedVeltroIniAnalysesTheOpenDocumentsAgain)
     client.Notify("workspace/didChangeWatchedFiles", {{"changes", {{{"uri", ini}, {"type", 1}}}}});
     const json again = client.Diagnostics(uri, 1);  // the same text, analysed with the new settings
     EXPECT_FALSE(ItemsAndLines(again).count({164, 3})) << again.dump();
+
+    // A switch the settings reader would misread is refused as the runner refuses it.
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write("[CONFIG]\r\nC00164=2\r\n");
+    written.close();
+    client.Notify("workspace/didChangeWatchedFiles", {{"changes", {{{"uri", ini}, {"type", 2}}}}});
+    const json refused = client.Diagnostics(uri, 1);
+    ASSERT_EQ(1u, refused.size()) << refused.dump();
+    EXPECT_NE(std::string::npos, refused[0]["message"].get<std::string>().find("veltro.ini:2: C00164 の値は"))
+        << refused.dump();
     EXPECT_EQ(0, client.Finish());
 }
 
