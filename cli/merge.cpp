@@ -79,15 +79,13 @@ int MergeShards(const Options& options, SettingsTexts& texts)
     // Like a run's report (the shards and the settings were refused as its target at the
     // start): a temporary file renamed into place once complete.
     OutputFile outputFile;
-    if (!options.output.isEmpty()) {
-        QString reason;
-        if (!outputFile.Open(QFile::encodeName(options.output), {options.inputBytes}, &reason)) {
-            std::fprintf(stderr, "veltro-check: 出力ファイルを開けません: %s: %s\n",
-                         EscapeControls(options.output).toUtf8().constData(), reason.toUtf8().constData());
-            return kExitError;
-        }
+    QString reason;
+    if (!OpenOutputFile(&outputFile, options.output, options.inputBytes, &reason)) {
+        std::fprintf(stderr, "veltro-check: 出力ファイルを開けません: %s: %s\n",
+                     EscapeControls(options.output).toUtf8().constData(), reason.toUtf8().constData());
+        return kExitError;
     }
-    std::FILE* out = options.output.isEmpty() ? stdout : outputFile.File();
+    std::FILE* out = outputFile.File();
     ReportContext context;
     context.out = out;
     context.texts = &texts;
@@ -97,9 +95,9 @@ int MergeShards(const Options& options, SettingsTexts& texts)
     const std::unique_ptr<ReportWriter> writer = FormatRowOf(options.format).writer(context);
     for (const FileReport& report : reports)
         writer->Add(report);
-    QString reason;
-    if (!CommitOutput(out, writer->Finish(), &outputFile, &reason)) {
-        std::fprintf(stderr, "veltro-check: 出力を書き込めません。%s\n", reason.toUtf8().constData());
+    if (!CommitOutput(writer->Finish(), &outputFile, &reason)) {
+        std::fprintf(stderr, "veltro-check: %s\n",
+                     EscapeControls(OutputFailure(options.output, reason)).toUtf8().constData());
         return kExitError;
     }
     RunFailures failures;

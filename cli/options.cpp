@@ -5,12 +5,13 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cstring>
 
 const char kUsageAbout[] =
     "\n"
     "C のソースファイルを解析し、項目ごとの指摘と点数を報告します。フォルダは中を再帰的にたどり、\n"
-    "名前が \".c\" で終わる (大文字小文字を問わない) ファイルをすべて解析します。解析する項目と\n"
-    "上限値は設定ファイルに従います。設定ファイルは --settings で指定したもの、なければファイル\n"
+    "名前が小文字の \".c\" で終わるファイルを解析します (\".C\" は C++ とみなして除きます)。\n"
+    "解析する項目と上限値は設定ファイルに従います。設定ファイルは --settings で指定したもの、なければファイル\n"
     "のフォルダからリポジトリのルートまでさかのぼって最も近い veltro.ini (リポジトリの外では\n"
     "現在のフォルダより下かファイルと同じフォルダのもの)、なければ利用者の設定\n"
     "($XDG_CONFIG_HOME/veltro/Veltro.ini、既定 ~/.config/veltro/Veltro.ini)、それもなければ\n"
@@ -23,6 +24,8 @@ const char kUsageAbout[] =
     "フォルダをたどるとき: フォルダへのリンクはたどりません。ファイルへのリンクは、指定した\n"
     "フォルダの中のファイルを指すものだけをたどり、外を指すものは標準エラーに知らせて除きます。\n"
     "FIFO やデバイスなどの特殊ファイルは除きます。中を読めないフォルダはエラーです (終了コード 2)。\n"
+    "名前が \".\" で始まるフォルダとファイル (.git、.pc など) と、git の作業ツリーの中で git が\n"
+    "無視するもの (.gitignore など) は除きます (--hidden、--no-ignore で含めます)。\n"
     "直接指定したパスはリンクでもたどりますが、通常のファイルでなければ読まずにエラーとします。\n"
     "ファイル名は UTF-8 でなくても (Shift_JIS の名前でも) そのまま扱います。\n"
     "-p、--compile-commands、--files-from で挙げたファイルは、コマンドラインで指定したものと同じく\n"
@@ -206,9 +209,9 @@ bool SetInputEncoding(const QString& value, Options* options)
 const OptionRow<Options> kOptionRows[] = {
     {"--format", nullptr, nullptr, nullptr, SetFormat, nullptr, FormatOptionHelp},
     {"--output", "-o", nullptr, &Options::output, nullptr,
-     "  -o, --output FILE       結果を FILE に書きます (既定: 標準出力)。一時ファイルに書いて\n"
-     "                          書き終えてから置き換えます。入力や設定ファイルと同じファイルは\n"
-     "                          何も読む前に拒否します\n"},
+     "  -o, --output FILE       結果を FILE に書きます (既定と - は標準出力)。一時ファイルに書いて\n"
+     "                          書き終えてから置き換えます。FIFO、パイプ、/dev/null などのデバイスには\n"
+     "                          そのまま書きます。入力や設定ファイルと同じファイルは何も読む前に拒否します\n"},
     {"--ng-only", nullptr, &Options::ngOnly, nullptr, nullptr,
      "  --ng-only               text で指摘の行だけを出力します\n"},
     {"--settings", nullptr, nullptr, &Options::settingsFile, nullptr,
@@ -222,6 +225,10 @@ const OptionRow<Options> kOptionRows[] = {
      "  --exclude GLOB          GLOB に合うファイルとフォルダを除きます (何度でも指定可)。\n"
      "                          パス全体またはその途中のフォルダ以降に対して照合します\n"
      "                          (例: --exclude 'test_*.c' --exclude 'third_party')\n"},
+    {"--hidden", nullptr, &Options::hidden, nullptr, nullptr,
+     "  --hidden                フォルダをたどるとき、名前が \".\" で始まるフォルダとファイルも解析します\n"},
+    {"--no-ignore", nullptr, &Options::noIgnore, nullptr, nullptr,
+     "  --no-ignore             フォルダをたどるとき、git が無視するファイル (.gitignore など) も解析します\n"},
     {"--jobs", "-j", nullptr, nullptr, SetJobs,
      "  -j, --jobs N            同時に動かす解析プロセスの数 (既定: CPU コア数)\n"},
     {"--timeout", nullptr, nullptr, nullptr, SetTimeout,
@@ -298,21 +305,35 @@ QByteArray UsageText()
                       "        veltro-check [オプション] -p BUILD_DIR|--compile-commands FILE|--files-from FILE "
                       "[FILE.c|フォルダ ...]\n"
                       "        veltro-check merge [--format " +
-                      FormatNames(FormatOrder::Rows) + "] [-o FILE] [--fail-under SCORE] SHARD.json ...\n";
+                      FormatNames(FormatOrder::Rows) +
+                      "] [-o FILE] [--fail-under SCORE] [--settings FILE] SHARD.json ...\n";
     text += kUsageAbout + FormatHelp() + "\nオプション:\n";
     return text + OptionHelp(kOptionRows) + kUsageTail;
 }
 
-bool ParseOptions(const QStringList& args, Options* options, QString* error, const QList<QByteArray>& raw)
+namespace {
+
+// The shards hold the run's configuration; merge reads its settings only for the report's texts.
+const char* const kMergeOptions[] = {"--format", "--output", "--fail-under", "--settings", "--help"};
+
+bool ParseRows(const QStringList& args, Options* options, QString* error, const QList<QByteArray>& raw, bool merging)
 {
     const auto operand = [&](int i) {
         options->inputs.append(args[i]);
         options->inputBytes.append(i < raw.size() ? raw[i] : QFile::encodeName(args[i]));
         return true;
     };
+    const auto takes = [](const OptionRow<Options>& row) {
+        return std::any_of(std::begin(kMergeOptions), std::end(kMergeOptions),
+                           [&row](const char* name) { return std::strcmp(name, row.name) == 0; });
+    };
     OptionError wrong;
-    if (!ParseOptionRows(kOptionRows, args, options, operand, &wrong)) {
+    if (!ParseOptionRows<Options>(kOptionRows, args, options, operand, &wrong,
+                                  merging ? std::function<bool(const OptionRow<Options>&)>(takes) : nullptr)) {
         switch (wrong.problem) {
+        case OptionProblem::NotTaken:
+            *error = QStringLiteral("merge では使えないオプションです: %1").arg(wrong.name);
+            break;
         case OptionProblem::TakesNoValue: *error = QStringLiteral("%1 は値をとりません").arg(wrong.name); break;
         case OptionProblem::MissingValue: *error = QStringLiteral("%1 に値がありません").arg(wrong.name); break;
         case OptionProblem::BadValue:
@@ -323,6 +344,45 @@ bool ParseOptions(const QStringList& args, Options* options, QString* error, con
         }
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+QStringList OptionNames()
+{
+    QStringList names;
+    for (const OptionRow<Options>& row : kOptionRows) {
+        names << QLatin1String(row.name);
+        if (row.shortName)
+            names << QLatin1String(row.shortName);
+    }
+    return names;
+}
+
+QStringList MergeOptionNames()
+{
+    QStringList names;
+    for (const char* name : kMergeOptions)
+        names << QLatin1String(name);
+    return names;
+}
+
+bool ParseMergeOptions(const QStringList& args, Options* options, QString* error, const QList<QByteArray>& raw)
+{
+    if (!ParseRows(args, options, error, raw, true))
+        return false;
+    if (!options->help && options->inputs.isEmpty()) {
+        *error = QStringLiteral("まとめる JSON の報告を指定してください");
+        return false;
+    }
+    return true;
+}
+
+bool ParseOptions(const QStringList& args, Options* options, QString* error, const QList<QByteArray>& raw)
+{
+    if (!ParseRows(args, options, error, raw, false))
+        return false;
     // Changed files are looked for under the current folder unless files or folders are named.
     if (!options->changedSince.isEmpty() && options->inputs.isEmpty() && options->compileCommands.isEmpty() &&
         options->filesFrom.isEmpty()) {

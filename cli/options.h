@@ -21,6 +21,8 @@ struct Options {
     bool limitGiven[3] = {false, false, false};
     int32_t limits[3] = {0, 0, 0};  // function lines, comment rate, line length
     QStringList excludes;
+    bool hidden = false;                             // the walk takes hidden folders and files too
+    bool noIgnore = false;                           // the walk takes what git ignores too
     int jobs = 0;                                    // 0: one per core
     double timeoutSeconds = kDefaultTimeoutSeconds;  // 0: no limit
     OutputFormat format = kDefaultFormat;
@@ -56,6 +58,11 @@ struct Options {
 // keep names that are not UTF-8.
 bool ParseOptions(const QStringList& args, Options* options, QString* error,
                   const QList<QByteArray>& raw = QList<QByteArray>());
+// The same for `veltro-check merge`, which takes only the options that mean something to it.
+bool ParseMergeOptions(const QStringList& args, Options* options, QString* error,
+                       const QList<QByteArray>& raw = QList<QByteArray>());
+// The options merge takes, by their long names.
+QStringList MergeOptionNames();
 
 // The share a GitLab `parallel:` job takes: CI_NODE_INDEX (1-based) of CI_NODE_TOTAL. A job
 // without `parallel:` (no index, a total of 1) takes everything. False with *error set when the
@@ -71,5 +78,7 @@ bool CheckOverrides(const Options& options, QString* error);
 
 // The text of --help.
 QByteArray UsageText();
+// Every option's names, long and short, in the table's order.
+QStringList OptionNames();
 
 #endif

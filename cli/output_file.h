@@ -14,6 +14,17 @@
 
 using OutputFile = FileWriter;
 
+// No --output, "-", or a name of standard output (/dev/stdout, which a redirect to a regular
+// file would otherwise have replaced with a file in /dev): written to standard output as it is.
+bool IsStandardOutput(const QString& output);
+
+// Opens --output: standard output, a FIFO, a pipe or a character device as it is, else a
+// temporary file renamed into place on Commit.
+bool OpenOutputFile(OutputFile* file, const QString& output, const QList<QByteArray>& guarded, QString* reason);
+
+// "出力を書き込めません" with where and why, for a run's and a merge's report alike.
+QString OutputFailure(const QString& output, const QString& reason);
+
 // Files of one kind that an output may not be: "入力", "設定ファイル", "--baseline のファイル".
 struct Collision {
     QString what;
@@ -32,9 +43,9 @@ QList<QByteArray> AllPaths(const QList<Collision>& kinds);
 // whether they could be written at all. The message of the first refusal, or empty.
 QString CheckOutputs(const Options& options, const QList<Collision>& reads);
 
-// Ends a run's or a merge's output: standard output flushed, or `file` renamed into place when
-// the writer finished and discarded when it did not. False when the output was not written,
-// with the writer's reason (if any) in *reason.
-bool CommitOutput(std::FILE* out, bool finished, OutputFile* file, QString* reason);
+// Ends a run's or a merge's output: committed when the writer finished (standard output and
+// streams flushed, a regular file renamed into place), discarded when it did not. False when the
+// output was not written, with the system's reason (if any) in *reason.
+bool CommitOutput(bool finished, OutputFile* file, QString* reason);
 
 #endif

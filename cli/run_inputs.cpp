@@ -22,7 +22,10 @@ int GatherInputs(RunState* run)
     if (!options.compileCommands.isEmpty() &&
         !ReadCompileCommands(QFile::encodeName(options.compileCommands), AbsoluteInput("."), &built, &error))
         return UsageError(error);
-    run->collected = CollectInputs(named, options.excludes, built);
+    WalkRules rules;
+    rules.hidden = options.hidden;
+    rules.ignored = options.noIgnore;
+    run->collected = CollectInputs(named, options.excludes, built, rules);
     QList<InputFile>& files = run->files;
     files = run->collected.files;
     for (const QString& folderError : run->collected.errors)
@@ -85,10 +88,9 @@ int OpenOutput(RunState* run)
     QList<QByteArray> guarded = AllPaths(reads)
                                 << QFile::encodeName(options.baseline) << QFile::encodeName(options.compare);
     run->adoption.GuardRecord(guarded + QList<QByteArray>{run->output});
-    if (options.output.isEmpty())
-        return kGoOn;
     QString reason;
-    if (!run->outputFile.Open(run->output, {guarded << QFile::encodeName(options.writeBaseline)}, &reason)) {
+    if (!OpenOutputFile(&run->outputFile, options.output, guarded << QFile::encodeName(options.writeBaseline),
+                        &reason)) {
         PrintError(QStringLiteral("出力ファイルを開けません: ") + options.output + QStringLiteral(": ") + reason);
         return kExitError;
     }

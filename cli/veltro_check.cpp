@@ -30,10 +30,9 @@ int FinishReport(RunState* run, const RunTotals& totals)
         run->outputFile.Discard();
         return kExitError;
     }
-    std::FILE* out = run->out;
     const bool finished = !run->writer || run->writer->Finish();
     QString reason;
-    const bool written = CommitOutput(out, finished, &run->outputFile, &reason);
+    const bool written = CommitOutput(finished, &run->outputFile, &reason);
     if (run->options.stats) {
         rusage self, children;
         getrusage(RUSAGE_SELF, &self);
@@ -45,8 +44,7 @@ int FinishReport(RunState* run, const RunTotals& totals)
                      CpuSeconds(self), CpuSeconds(children), totals.peakKb, self.ru_maxrss);
     }
     if (!written) {
-        PrintError(reason.isEmpty() ? QStringLiteral("出力を書き込めません。")
-                                    : QStringLiteral("出力を書き込めません: %1: %2").arg(run->options.output, reason));
+        PrintError(OutputFailure(run->options.output, reason));
         return kExitError;
     }
     RunFailures failures;
@@ -76,7 +74,7 @@ int main(int argc, char** argv)
     }
     Options options;
     QString error;
-    if (!ParseOptions(args, &options, &error, raw))
+    if (!(merging ? ParseMergeOptions(args, &options, &error, raw) : ParseOptions(args, &options, &error, raw)))
         return UsageError(error);
     if (options.help) {
         std::fputs(UsageText().constData(), stdout);

@@ -8,8 +8,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace {
@@ -254,11 +256,74 @@ QString WriteRefusal(const QByteArray& path, const WriteOptions& options)
     for (const QByteArray& guarded : options.guarded)
         if (!guarded.isEmpty() && SameFile(path, guarded))
             return QStringLiteral("読み込むファイルまたはほかの出力と同じファイルなので書き込みません");
-    // A device, a FIFO or a folder is never turned into a regular file, nor written through.
+    // A device, a FIFO or a folder is never turned into a regular file, nor written through
+    // unless the writer streams into it.
     struct stat info;
-    if (stat(path.constData(), &info) == 0 && !S_ISREG(info.st_mode))
+    if (stat(path.constData(), &info) == 0 && !S_ISREG(info.st_mode) &&
+        !(options.streams && (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode))))
         return NotRegular() + QStringLiteral("。書き込みません");
     return QString();
+}
+
+namespace {
+
+const char kLongNamePrefix[] = ".veltro-";
+
+// "PREFIX<pid>.XXXXXX": the pid of a leftover, or 0.
+pid_t TemporaryOwner(const QByteArray& name, const QByteArray& prefix)
+{
+    if (!name.startsWith(prefix))
+        return 0;
+    const QByteArray rest = name.mid(prefix.size());
+    const qsizetype dot = rest.indexOf('.');
+    if (dot < 1 || dot > 9 || rest.size() - dot - 1 != 6)
+        return 0;
+    pid_t pid = 0;
+    for (qsizetype i = 0; i < dot; ++i) {
+        if (rest[i] < '0' || rest[i] > '9')
+            return 0;
+        pid = pid * 10 + (rest[i] - '0');
+    }
+    return pid;
+}
+
+}  // namespace
+
+QByteArray FileWriter::TemporaryPattern(const QByteArray& target)
+{
+    const QByteArray pid = QByteArray::number(static_cast<qlonglong>(getpid()));
+    const QByteArray folder = FolderPart(target);
+    QByteArray name = JoinPath(folder, "." + FileNamePart(target) + "." + pid + ".XXXXXX");
+    if (FileNamePart(name).size() > NAME_MAX)
+        name = JoinPath(folder, kLongNamePrefix + pid + ".XXXXXX");
+    return name;
+}
+
+void FileWriter::RemoveStaleTemporaries(const QByteArray& target)
+{
+    const QByteArray folder = FolderPart(target);
+    const QByteArray prefixes[] = {"." + FileNamePart(target) + ".", kLongNamePrefix};
+    DIR* dir = opendir(folder.constData());
+    if (!dir)
+        return;
+    const int dirFd = dirfd(dir);
+    while (const dirent* entry = readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        for (const QByteArray& prefix : prefixes) {
+            const pid_t pid = TemporaryOwner(name, prefix);
+            if (pid <= 0 || pid == getpid())
+                continue;
+            // A process that is alive, or another user's (EPERM), keeps its file.
+            if (kill(pid, 0) == 0 || errno != ESRCH)
+                continue;
+            struct stat info;
+            if (fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+                info.st_uid == geteuid())
+                unlinkat(dirFd, entry->d_name, 0);
+            break;
+        }
+    }
+    closedir(dir);
 }
 
 bool FileWriter::Open(const QByteArray& path, const WriteOptions& options, QString* reason)
@@ -272,6 +337,21 @@ bool FileWriter::Open(const QByteArray& path, const WriteOptions& options, QStri
     *reason = WriteRefusal(path, options);
     if (!reason->isEmpty())
         return false;
+    struct stat info;
+    if (options.streams && stat(path.constData(), &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode))) {
+        // No O_CREAT, no O_TRUNC: whatever took the node's place meanwhile is neither made nor cut.
+        const int fd = open(path.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
+            *reason = SystemReason(errno);
+            return false;
+        }
+        if (fstat(fd, &info) != 0 || !(S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode))) {
+            close(fd);
+            *reason = NotRegular() + QStringLiteral("。書き込みません");
+            return false;
+        }
+        return OpenStream(fd, reason);
+    }
     // The folder as the system finds it ("link/.." is where the link leads, not the text's ".").
     const QByteArray folderPath = RealPath(FolderPart(path));
     if (folderPath.isEmpty()) {
@@ -284,7 +364,6 @@ bool FileWriter::Open(const QByteArray& path, const WriteOptions& options, QStri
         if (!resolved.isEmpty())
             target_ = resolved;
     }
-    struct stat info;
     const bool exists = stat(target_.constData(), &info) == 0;
     if (exists && !S_ISREG(info.st_mode)) {
         *reason = NotRegular() + QStringLiteral("。書き込みません");
@@ -298,10 +377,8 @@ bool FileWriter::Open(const QByteArray& path, const WriteOptions& options, QStri
         umask(mask);
         mode = 0666 & ~mask;
     }
-    const QByteArray folder = FolderPart(target_);
-    QByteArray name = JoinPath(folder, "." + FileNamePart(target_) + ".XXXXXX");
-    if (FileNamePart(name).size() > NAME_MAX)
-        name = JoinPath(folder, ".veltro-XXXXXX");
+    RemoveStaleTemporaries(target_);
+    QByteArray name = TemporaryPattern(target_);
     const int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
         *reason = SystemReason(errno);
@@ -321,6 +398,38 @@ bool FileWriter::Open(const QByteArray& path, const WriteOptions& options, QStri
     return true;
 }
 
+bool FileWriter::OpenStandardOutput(QString* reason)
+{
+    Discard();
+    std::fflush(stdout);
+    const int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0) {
+        *reason = SystemReason(errno);
+        return false;
+    }
+    return OpenStream(fd, reason);
+}
+
+bool FileWriter::OpenStream(int fd, QString* reason)
+{
+    stream_ = true;
+    durable_ = false;
+    sink_ = Sink{fd, 0};
+    const cookie_io_functions_t functions = {nullptr, SinkWrite, nullptr, SinkClose};
+    if (!(file_ = fopencookie(&sink_, "w", functions))) {
+        const int error = errno;
+        Discard();
+        *reason = SystemReason(error);
+        return false;
+    }
+    return true;
+}
+
+QString FileWriter::WriteFailure() const
+{
+    return sink_.error != 0 ? SystemReason(sink_.error) : QString();
+}
+
 bool FileWriter::Commit(QString* reason)
 {
     if (!file_) {
@@ -335,7 +444,7 @@ bool FileWriter::Commit(QString* reason)
     if (close(sink_.fd) != 0 && error == 0)
         error = errno;
     sink_.fd = -1;
-    if (error == 0 && rename(temporary_.constData(), target_.constData()) != 0)
+    if (error == 0 && !stream_ && rename(temporary_.constData(), target_.constData()) != 0)
         error = errno;
     if (error != 0) {
         Discard();
@@ -345,6 +454,7 @@ bool FileWriter::Commit(QString* reason)
     Unregister(slot_);
     slot_ = -1;
     temporary_.clear();
+    stream_ = false;
     return true;
 }
 
@@ -361,6 +471,7 @@ void FileWriter::Discard()
     Unregister(slot_);
     slot_ = -1;
     temporary_.clear();
+    stream_ = false;
 }
 
 bool WriteWholeFile(const QByteArray& path, const QByteArray& bytes, const WriteOptions& options, QString* reason)

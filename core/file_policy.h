@@ -33,6 +33,9 @@ struct WriteOptions {
     // the folder they are written in).
     bool followLink = false;
     bool durable = true;  // flushed to the disk before the rename (cache entries: a cut one fails its check)
+    // A FIFO, a pipe or a character device at the target (a report sent to /dev/null or to
+    // `>(gzip > r.gz)`) is written as it is, never replaced.
+    bool streams = false;
 };
 
 // Why a write to `path` would be refused (a guarded file, not a regular file), or the empty
@@ -47,8 +50,11 @@ public:
     FileWriter& operator=(const FileWriter&) = delete;
 
     // Opens a temporary file beside `path`; false with *reason set when the target is refused or
-    // the file cannot be made.
+    // the file cannot be made. Stale temporary files of the same target, left by a process that
+    // is gone (kill -9), are removed first.
     bool Open(const QByteArray& path, const WriteOptions& options, QString* reason);
+    // Writes to the process's standard output as it is.
+    bool OpenStandardOutput(QString* reason);
     std::FILE* File() const { return file_; }
     bool IsOpen() const { return file_ != nullptr; }
     // Flushes, closes and renames into place; false with *reason set when anything failed, the
@@ -56,6 +62,8 @@ public:
     bool Commit(QString* reason);
     // Removes the temporary file, leaving the target as it was.
     void Discard();
+    // The system's reason for the first write that failed, or empty.
+    QString WriteFailure() const;
 
     // What the temporary file's writes met: the first error, kept for the reason.
     struct Sink {
@@ -64,10 +72,18 @@ public:
     };
 
 private:
+    // The name of a temporary file for `target`: it names the process that writes it, so that a
+    // later run can tell a dead run's leftover from a live one's.
+    static QByteArray TemporaryPattern(const QByteArray& target);
+    // Removes the leftovers of `target`'s writers that are gone: regular files of ours only.
+    static void RemoveStaleTemporaries(const QByteArray& target);
+    bool OpenStream(int fd, QString* reason);
+
     QByteArray target_;
     QByteArray temporary_;
     int slot_ = -1;
     bool durable_ = true;
+    bool stream_ = false;  // written in place: nothing to rename
     Sink sink_;
     std::FILE* file_ = nullptr;
 };

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <poll.h>
 #include <utility>
@@ -61,6 +62,16 @@ int64_t VersionOf(const json& document, int64_t otherwise)
 {
     const auto found = document.find("version");
     return found != document.end() && found->is_number_integer() ? found->get<int64_t>() : otherwise;
+}
+
+// A position's line: an LSP uinteger within int (2^40 + 3 was once read as line 3); -1 for
+// anything else.
+int LineOf(const json& position)
+{
+    const json& line = position.at("line");
+    if (!line.is_number_integer() || line.get<int64_t>() < 0 || line.get<int64_t>() > INT_MAX)
+        return -1;
+    return static_cast<int>(line.get<int64_t>());
 }
 
 }  // namespace
@@ -158,7 +169,9 @@ void Server::Request(const json& id, const std::string& method, const json& para
         // Only what was found in the text the editor holds now: older lines may have moved.
         const bool current = found != documents_.end() && found->second.publishedText == found->second.text;
         if (method == "textDocument/hover") {
-            const int line = params.at("position").at("line");
+            const int line = LineOf(params.at("position"));
+            if (line < 0)
+                return RespondError(id, kInvalidParams, "position.line is not a line number");
             if (!current)
                 return Respond(id, nullptr);
             const QString path = PathOf(uri);
@@ -169,10 +182,12 @@ void Server::Request(const json& id, const std::string& method, const json& para
                            HoverAt(found->second.published, found->second.text, line, name, settings_.helpSections));
         }
         const json& range = params.at("range");
+        const int first = LineOf(range.at("start")), last = LineOf(range.at("end"));
+        if (first < 0 || last < 0)
+            return RespondError(id, kInvalidParams, "range is not made of line numbers");
         if (!current)
             return Respond(id, json::array());
-        return Respond(id, SuppressionActions(uri, found->second.text, found->second.published,
-                                              range.at("start").at("line"), range.at("end").at("line")));
+        return Respond(id, SuppressionActions(uri, found->second.text, found->second.published, first, last));
     }
     RespondError(id, kMethodNotFound, "unknown method " + method);
 }

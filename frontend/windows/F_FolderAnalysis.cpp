@@ -30,8 +30,14 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <cerrno>
+#include <climits>
+#include <csignal>
 #include <memory>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -234,6 +240,37 @@ void F_FolderAnalysis::SetRunner(const QString& path)
     RunnerPath() = path;
 }
 
+namespace {
+
+const char kScratchPrefix[] = "veltro-folder-";
+
+// The scratch folders of runs whose process is gone (killed outright, it could not remove its
+// own): only folders named "veltro-folder-<pid>-…", ours, not links, and only when no process
+// has that pid.
+void SweepDeadRunsFolders()
+{
+    const QDir temp = QDir::temp();
+    for (const QString& name :
+         temp.entryList({QLatin1String(kScratchPrefix) + "*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString rest = name.mid(static_cast<qsizetype>(sizeof kScratchPrefix - 1));
+        const qsizetype dash = rest.indexOf(QLatin1Char('-'));
+        bool isNumber = false;
+        const qlonglong pid = dash > 0 ? rest.left(dash).toLongLong(&isNumber) : 0;
+        if (!isNumber || pid <= 0 || pid == getpid() || pid > INT_MAX)
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        const QString path = temp.filePath(name);
+        struct stat info;
+        if (lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+            info.st_uid != geteuid())
+            continue;
+        QDir(path).removeRecursively();
+    }
+}
+
+}  // namespace
+
 QString F_FolderAnalysis::Runner() const
 {
     return RunnerPath().isEmpty() ? QDir(ProgramFolder).filePath(QStringLiteral("veltro-check")) : RunnerPath();
@@ -283,7 +320,9 @@ void F_FolderAnalysis::Command2_Click()
                     MessageIcon::Critical);
         return;
     }
-    scratch_ = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("veltro-folder-XXXXXX")));
+    SweepDeadRunsFolders();
+    scratch_ = std::make_unique<QTemporaryDir>(
+        QDir::temp().filePath(QStringLiteral("%1%2-XXXXXX").arg(QLatin1String(kScratchPrefix)).arg(getpid())));
     if (!scratch_->isValid()) {
         ShowMessage(QStringLiteral("一時フォルダを作れません。\n%1").arg(scratch_->errorString()),
                     QStringLiteral("Veltro"), MessageIcon::Critical);
@@ -313,7 +352,15 @@ void F_FolderAnalysis::Command2_Click()
             RunEnded(-1, QProcess::CrashExit);
     });
     // The workers fill every core: they yield to the window, so it keeps answering.
-    process_->setChildProcessModifier([] { (void)::nice(kRunnerNice); });
+    // and it ends with the window's process, however that ends (SIGTERM: it removes its
+    // temporary files and its workers end with it).
+    const pid_t window = getpid();
+    process_->setChildProcessModifier([window] {
+        (void)::nice(kRunnerNice);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != window)
+            ::raise(SIGTERM);  // the window's process died before the line above
+    });
     clock_.start();
     reportFolder_ = folder_;
     // Each file's row as it finishes: JSON lines on the standard output.
@@ -544,7 +591,8 @@ QString F_FolderAnalysis::WriteReport(QString* why)
                                                 {JsonKey::kBaselined, baselined}}},
     };
     if (!scratch_ || !scratch_->isValid())  // a run kept from an earlier window
-        scratch_ = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("veltro-folder-XXXXXX")));
+        scratch_ = std::make_unique<QTemporaryDir>(
+            QDir::temp().filePath(QStringLiteral("%1%2-XXXXXX").arg(QLatin1String(kScratchPrefix)).arg(getpid())));
     if (!scratch_->isValid()) {
         *why = scratch_->errorString();
         return QString();

@@ -4,6 +4,8 @@
 
 #include "sjis.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QSet>
 #include <algorithm>
 #include <cerrno>
@@ -44,9 +46,34 @@ bool Inside(const QByteArray& path, const QByteArray& root)
     return path == root || path.startsWith(root.endsWith('/') ? root : root + '/');
 }
 
+// What git ignores under `top`, as paths relative to it (a folder with a trailing "/"); empty
+// outside a work tree or without git. The folder is git's working folder, never an argument.
+QSet<QByteArray> IgnoredBelow(const QByteArray& top)
+{
+    QProcess git;
+    git.setWorkingDirectory(QFile::decodeName(top));
+    git.setStandardInputFile(QProcess::nullDevice());
+    git.start(QStringLiteral("git"), {QStringLiteral("ls-files"), QStringLiteral("-z"), QStringLiteral("--others"),
+                                      QStringLiteral("--ignored"), QStringLiteral("--exclude-standard"),
+                                      QStringLiteral("--directory"), QStringLiteral("--"), QStringLiteral(".")});
+    QSet<QByteArray> ignored;
+    if (!git.waitForStarted(-1) || !git.waitForFinished(-1) || git.exitStatus() != QProcess::NormalExit ||
+        git.exitCode() != 0)
+        return ignored;
+    for (const QByteArray& name : git.readAllStandardOutput().split('\0'))
+        if (!name.isEmpty())
+            ignored.insert(name);
+    return ignored;
+}
+
 class Walker {
 public:
-    Walker(const QStringList& excludes, CollectedInputs* out) : excludes_(excludes), out_(out) {}
+    Walker(const QStringList& excludes, const WalkRules& rules, CollectedInputs* out)
+        : excludes_(excludes),
+          rules_(rules),
+          out_(out)
+    {
+    }
 
     void Add(const QByteArray& display, const QByteArray& path)
     {
@@ -66,8 +93,9 @@ public:
     // the heap.
     void Walk(const QByteArray& top, const QByteArray& root)
     {
+        const QSet<QByteArray> ignored = rules_.ignored ? QSet<QByteArray>() : IgnoredBelow(top);
         std::vector<Frame> stack;
-        Enter(top, &stack);
+        Enter(top, QByteArray(), &stack);
         while (!stack.empty()) {
             Frame& frame = stack.back();
             if (frame.next == frame.names.size()) {
@@ -76,7 +104,9 @@ public:
             }
             const QByteArray name = frame.names[frame.next++];
             const QByteArray path = Join(frame.folder, name);
-            if (IsExcluded(path, excludes_))
+            const QByteArray relative = frame.relative + name;
+            if (IsExcluded(path, excludes_) || (!rules_.hidden && name.startsWith('.')) || ignored.contains(relative) ||
+                ignored.contains(relative + '/'))
                 continue;
             struct stat info;
             if (lstat(path.constData(), &info) != 0) {
@@ -85,7 +115,7 @@ public:
                 continue;
             }
             if (S_ISDIR(info.st_mode)) {
-                Enter(path, &stack);  // `frame` is not used past this point
+                Enter(path, relative + '/', &stack);  // `frame` is not used past this point
             } else if (S_ISREG(info.st_mode) && HasCExtension(name)) {
                 Add(path, path);
             } else if (S_ISLNK(info.st_mode) && HasCExtension(name) && stat(path.constData(), &info) == 0 &&
@@ -101,12 +131,13 @@ public:
 private:
     struct Frame {
         QByteArray folder;
+        QByteArray relative;  // to the walk's top, with a trailing "/"
         QList<QByteArray> names;
         qsizetype next = 0;
     };
 
     // Lists a folder onto the stack, unless it was walked already.
-    void Enter(const QByteArray& folder, std::vector<Frame>* stack)
+    void Enter(const QByteArray& folder, const QByteArray& relative, std::vector<Frame>* stack)
     {
         DIR* dir = opendir(folder.constData());
         if (!dir) {
@@ -133,7 +164,7 @@ private:
         }
         // Byte order of the names, so every machine lists a folder the same way.
         std::sort(names.begin(), names.end());
-        stack->push_back({folder, names, 0});
+        stack->push_back({folder, relative, names, 0});
     }
 
     void Error(const QByteArray& folder, int error)
@@ -143,6 +174,7 @@ private:
     }
 
     const QStringList& excludes_;
+    const WalkRules rules_;
     CollectedInputs* out_;
     QSet<QByteArray> seen_;
     std::set<std::pair<dev_t, ino_t>> folders_;
@@ -167,10 +199,10 @@ bool IsExcluded(const QByteArray& path, const QStringList& globs)
 }
 
 CollectedInputs CollectInputs(const QList<QByteArray>& paths, const QStringList& excludes,
-                              const QList<ListedFile>& listed)
+                              const QList<ListedFile>& listed, const WalkRules& rules)
 {
     CollectedInputs collected;
-    Walker walker(excludes, &collected);
+    Walker walker(excludes, rules, &collected);
     for (const QByteArray& given : paths) {
         const QByteArray path = CleanPath(given);
         if (IsExcluded(path, excludes))

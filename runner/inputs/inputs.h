@@ -45,6 +45,13 @@ bool HasCExtension(const QByteArray& name);
 // "test_*.c" match at any depth); "*" also crosses "/".
 bool IsExcluded(const QByteArray& path, const QStringList& globs);
 
+// What a walk passes over besides --exclude: hidden folders and files (a name starting with
+// "."), and in a git work tree what git ignores. A named path is taken whatever its name.
+struct WalkRules {
+    bool hidden = false;   // --hidden: walk hidden ones too
+    bool ignored = false;  // --no-ignore: walk what git ignores too
+};
+
 // Named paths in argument order, followed wherever they lead; each folder's ".c" files (never
 // ".C", C++ by convention) and folders in byte order of their names. In a walk, links to folders are not
 // followed, links to files only when the file lies inside the named folder, and special
@@ -53,7 +60,7 @@ bool IsExcluded(const QByteArray& path, const QStringList& globs);
 // is checked once. A named path that is no folder is kept even when missing or special, so
 // that its refusal is reported. `listed` files follow, taken as named files are (never walked).
 CollectedInputs CollectInputs(const QList<QByteArray>& paths, const QStringList& excludes,
-                              const QList<ListedFile>& listed = {});
+                              const QList<ListedFile>& listed = {}, const WalkRules& rules = {});
 
 // A path as the walk makes it absolute: against the current folder, "." and doubled "/" taken
 // out ("..", which links give another meaning, is kept).

@@ -29,7 +29,8 @@ enum class OptionProblem {
     TakesNoValue,  // a switch given "=value"
     MissingValue,  // the last argument, with no value after it
     BadValue,      // refused by its row
-    NotAnOption    // an operand the program refused
+    NotAnOption,   // an operand the program refused
+    NotTaken       // a row this command does not take (a subcommand's own options)
 };
 
 // What is wrong, for the program to say in its own words.
@@ -41,10 +42,12 @@ struct OptionError {
 };
 
 // Fills *target from `args`; each operand goes to `operand` with its index in `args` (false
-// refuses it). False with *error set at the first argument that is wrong.
+// refuses it); `takes`, when given, says which rows this command takes. False with *error set at
+// the first argument that is wrong.
 template <typename Target, size_t N>
 bool ParseOptionRows(const OptionRow<Target> (&rows)[N], const QStringList& args, Target* target,
-                     const std::function<bool(int index)>& operand, OptionError* error)
+                     const std::function<bool(int index)>& operand, OptionError* error,
+                     const std::function<bool(const OptionRow<Target>& row)>& takes = nullptr)
 {
     const auto find = [&rows](const QString& arg) -> const OptionRow<Target>* {
         for (const OptionRow<Target>& row : rows)
@@ -87,6 +90,8 @@ bool ParseOptionRows(const OptionRow<Target> (&rows)[N], const QStringList& args
         const OptionRow<Target>* row = find(arg);
         if (!row)
             return fail(OptionProblem::Unknown, given, arg, QString());
+        if (takes && !takes(*row))
+            return fail(OptionProblem::NotTaken, given, arg, QString());
         if (row->flag) {
             if (inlineValue)
                 return fail(OptionProblem::TakesNoValue, given, arg, value);

@@ -1,10 +1,15 @@
 #include "project_settings.h"
 
+#include "formats.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +29,26 @@ QString RealPath(const QString& path)
 }
 
 }  // namespace
+
+bool ProjectSettings::Trusted(const QString& path, const char* what)
+{
+    struct stat info;
+    if (stat(QFile::encodeName(path).constData(), &info) != 0)
+        return true;  // nothing there to trust or distrust; the readers say why
+    QString why;
+    if (info.st_uid != geteuid() && info.st_uid != 0)
+        why = QStringLiteral("ほかの利用者 (uid %1) のものなので").arg(info.st_uid);
+    else if (info.st_mode & (S_IWGRP | S_IWOTH))
+        why = QStringLiteral("ほかの利用者も書き込めるので");
+    if (why.isEmpty())
+        return true;
+    if (!said_.contains(path)) {
+        said_.insert(path);
+        const QString line = EscapeControls(path) + QStringLiteral(": ") + why + QString::fromUtf8(what);
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.toUtf8().constData());
+    }
+    return false;
+}
 
 QString ProjectSettings::For(const QString& absoluteFile, QString* error)
 {
@@ -45,11 +70,13 @@ QPair<QString, QString> ProjectSettings::Search(const QString& start)
     for (;;) {
         const QString candidate = dir.filePath(QStringLiteral("veltro.ini"));
         struct stat info;
-        if (nearest.isEmpty() && lstat(QFile::encodeName(candidate).constData(), &info) == 0) {
+        if (nearest.isEmpty() && lstat(QFile::encodeName(candidate).constData(), &info) == 0 &&
+            Trusted(candidate, "使いません")) {
             nearest = QFileInfo(candidate).absoluteFilePath();
             nearestFolder = dir.absolutePath();
         }
-        if (QFileInfo::exists(dir.filePath(QStringLiteral(".git")))) {
+        const QString git = dir.filePath(QStringLiteral(".git"));
+        if (QFileInfo::exists(git) && Trusted(git, "、リポジトリのルートとみなしません")) {
             root = dir.absolutePath();  // the repository's root ends the search
             break;
         }

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -22,7 +23,12 @@ public:
 
 private:
     QPair<QString, QString> Search(const QString& folder);  // the file and why it may not be read
+    // Whether a veltro.ini or a .git may decide anything: the user's own or root's, and not
+    // writable by others (what another user plants in a shared parent such as /tmp decides
+    // nothing). Says why not on standard error, once per path.
+    bool Trusted(const QString& path, const char* what);
     QHash<QString, QPair<QString, QString>> byFolder_;
+    QSet<QString> said_;
 };
 
 struct SettingsGroup {

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <climits>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -101,10 +102,26 @@ bool ReportFrom(const QJsonObject& file, FileReport* out, QString* error)
             return false;
         }
     }
+    // What the scoring can give: whole axis values of 0 up to 16 bits (weights below zero raise
+    // an axis past 100, nothing lowers one under 0), and their mean, rounded down.
+    const auto scoreValue = [](const QJsonValue& value, qint64* out) {
+        return Count(value, out) && *out <= std::numeric_limits<int16_t>::max();
+    };
     const QJsonArray axes = file[JsonKey::kAxes].toArray();
-    for (int axis = 0; axis < AXIS_COUNT && axis < axes.size(); ++axis)
-        report.score.axisScore[axis] = static_cast<int16_t>(axes[axis][JsonKey::kValue].toInt());
-    report.score.score = file[JsonKey::kScore].toInt();
+    qint64 score = 0;
+    if (report.ok && (axes.size() != AXIS_COUNT || !scoreValue(file[JsonKey::kScore], &score))) {
+        *error = QStringLiteral("点数が正しくありません: ") + report.file.display;
+        return false;
+    }
+    for (int axis = 0; axis < AXIS_COUNT && axis < axes.size(); ++axis) {
+        qint64 value = 0;
+        if (!scoreValue(axes[axis][JsonKey::kValue], &value)) {
+            *error = QStringLiteral("点数が正しくありません: ") + report.file.display;
+            return false;
+        }
+        report.score.axisScore[axis] = static_cast<int16_t>(value);
+    }
+    report.score.score = static_cast<int>(score);
     report.assessment.text = file[JsonKey::kAssessment].toString();
     *out = report;
     return true;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QRegularExpression>
 #include <functional>
 
 namespace {
@@ -93,6 +95,68 @@ TEST(ParseOptionsTest, EachSpellingSetsItsFieldOrSaysWhatIsWrong)
         } else {
             EXPECT_TRUE(parsed) << args << ": " << error.toStdString();
             EXPECT_TRUE(c.holds(options)) << args;
+        }
+    }
+}
+
+// merge takes only what means something to it: the shards carry the run's configuration.
+TEST(ParseOptionsTest, MergeTakesOnlyItsOwnOptions)
+{
+    const Case cases[] = {
+        {{"--format", "sarif", "-o", "m.sarif", "--fail-under=60", "--settings", "s.ini", "a.json", "b.json"},
+         [](const Options& o) {
+             return o.format == OutputFormat::Sarif && o.output == "m.sarif" && o.failUnder == 60 &&
+                    o.settingsFile == "s.ini" && o.inputs == QStringList{"a.json", "b.json"};
+         },
+         nullptr},
+        {{"--output=-", "--", "--jobs"}, [](const Options& o) { return o.inputs == QStringList{"--jobs"}; }, nullptr},
+        {{"--help"}, [](const Options& o) { return o.help; }, nullptr},
+        {{"--jobs", "4", "--baseline", "/nonexistent", "a.json"}, nullptr, "merge では使えないオプションです: --jobs"},
+        {{"-j4", "a.json"}, nullptr, "merge では使えないオプションです: -j"},
+        {{"--baseline=/nonexistent", "a.json"}, nullptr, "merge では使えないオプションです: --baseline"},
+        {{"--input-encoding", "utf-8", "a.json"}, nullptr, "merge では使えないオプションです: --input-encoding"},
+        {{"-q", "a.json"}, nullptr, "merge では使えないオプションです: -q"},
+        {{"--shard", "1/2", "a.json"}, nullptr, "merge では使えないオプションです: --shard"},
+        {{"--frob", "a.json"}, nullptr, "不明なオプションです: --frob"},
+        {{"--format", "gcc"}, nullptr, "まとめる JSON の報告を指定してください"},
+    };
+    for (const Case& c : cases) {
+        Options options;
+        QString error;
+        const bool parsed = ParseMergeOptions(c.args, &options, &error);
+        const std::string args = c.args.join(' ').toStdString();
+        if (c.error) {
+            EXPECT_FALSE(parsed) << args;
+            EXPECT_EQ(error, QString::fromUtf8(c.error)) << args;
+        } else {
+            EXPECT_TRUE(parsed) << args << ": " << error.toStdString();
+            EXPECT_TRUE(c.holds(options)) << args;
+        }
+    }
+}
+
+// The manual pages and --help name every option of the table and every format, and each
+// .TP of the pages stands on its own line (one glued to a text ended that option's entry).
+TEST(ParseOptionsTest, ManPagesAndHelpNameEveryOptionAndFormat)
+{
+    const QString help = QString::fromUtf8(UsageText());
+    for (const char* page : {"packaging/man/veltro-check.1", "packaging/man/ja/veltro-check.1"}) {
+        QFile file(QStringLiteral(VELTRO_SOURCE_DIR "/") + page);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page;
+        const QString text =
+            QString::fromUtf8(file.readAll()).replace("\\-", "-").remove(QRegularExpression("\\\\f[BIRP]"));
+        for (const QString& line : text.split('\n'))
+            EXPECT_TRUE(!line.contains(".TP") || line == ".TP") << page << ": " << line.toStdString();
+        QStringList names = OptionNames();
+        names << "merge";
+        for (const QString& format : QString::fromUtf8(FormatNames(FormatOrder::Rows)).split('|'))
+            names << format;
+        for (const char* encoding : {"auto", "cp932", "utf-8", "euc-jp", "iso-2022-jp"})
+            names << QString::fromLatin1(encoding);
+        for (const QString& name : names) {
+            const QRegularExpression word("(^|[^-\\w])" + QRegularExpression::escape(name) + "($|[^-\\w])");
+            EXPECT_TRUE(text.contains(word)) << page << " lacks " << name.toStdString();
+            EXPECT_TRUE(help.contains(word)) << "--help lacks " << name.toStdString();
         }
     }
 }

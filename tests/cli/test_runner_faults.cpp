@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -200,6 +202,59 @@ TEST_F(RunnerFaultTest, TheNextRunSweepsTheFolderOfARunKilledWithItsScheduler)
     for (int i = 0; i < 200 && folders() > 0; ++i)
         QThread::msleep(50);
     ExpectNoTemporaryFolders();
+}
+
+// A runner killed outright leaves its report's temporary file; the next write of that report
+// removes it, and of the other leftovers only those of dead writers that are our regular files.
+TEST_F(RunnerFaultTest, TemporaryFilesOfDeadWritersAreRemovedByTheNextWrite)
+{
+    Write("a.c", BadSource());
+    Write("hang.c", "/* VELTRO_TEST_HANG */\nint y;\n");
+    QProcess runner;
+    runner.setWorkingDirectory(folder.path());
+    runner.start(program.filePath("veltro-check"), {"--format", "json", "--timeout", "0", "-o", "k.json", "hang.c"});
+    ASSERT_TRUE(runner.waitForStarted());
+    const auto temporaries = [this] {
+        return QDir(folder.path()).entryList({".k.json.*"}, QDir::Files | QDir::Hidden);
+    };
+    for (int i = 0; i < 600 && temporaries().isEmpty(); ++i)
+        QThread::msleep(50);
+    const QStringList leftover = temporaries();
+    ASSERT_EQ(1, leftover.size());
+    const pid_t runnerPid = static_cast<pid_t>(runner.processId());
+    kill(runnerPid, SIGKILL);
+    ASSERT_TRUE(runner.waitForFinished(10000));
+    ASSERT_EQ(leftover, temporaries()) << "the reproduction: kill -9 leaves the file";
+
+    const pid_t dead = fork();  // a process certainly gone
+    if (dead == 0)
+        _exit(0);
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(dead, waitpid(dead, nullptr, 0));
+    const QString stale = QString(".k.json.%1.AbCdEf").arg(dead);
+    const QString live = QString(".k.json.%1.AbCdEf").arg(getpid());
+    const QString otherTarget = QString(".o.json.%1.AbCdEf").arg(dead);
+    const QString notOurs = QString(".k.json.%1.GhIjKl").arg(dead);
+    const QString link = QString(".k.json.%1.MnOpQr").arg(dead);
+    const QString folderName = QString(".k.json.%1.StUvWx").arg(dead);
+    const QString oldStyle = ".k.json.AbCdEf";  // names no process: never guessed at
+    for (const QString& name : {stale, live, otherTarget, notOurs, oldStyle})
+        Write(name, "");
+    ASSERT_EQ(0, symlink("a.c", QFile::encodeName(Path(link)).constData()));
+    ASSERT_TRUE(QDir().mkpath(Path(folderName)));
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(0, chown(QFile::encodeName(Path(notOurs)).constData(), 65534, 65534));
+    }
+    EXPECT_EQ(1, RunFaulty({"--format", "json", "-o", "k.json", "a.c"}).exitCode);
+    QStringList expected = {live, otherTarget, link, folderName, oldStyle};
+    if (root)
+        expected << notOurs;
+    expected.sort();
+    QStringList left =
+        QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    left.removeIf([](const QString& name) { return !name.startsWith('.'); });
+    EXPECT_EQ(expected, left);
 }
 
 }  // namespace

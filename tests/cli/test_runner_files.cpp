@@ -68,7 +68,6 @@ TEST_F(RunnerFilesTest, NoOutputReplacesWhatTheRunReadsOrAnotherOutput)
          "--output が --write-baseline の出力と同じファイルです: out.json"},
         {{"--write-baseline", "src/c.c", "src"}, "--write-baseline が入力と同じファイルです: src/c.c"},
         {{"--write-baseline", "pipe", "a.c"}, "--write-baseline に書き込めません: pipe: 通常のファイルではありません"},
-        {{"-o", "pipe", "a.c"}, "--output に書き込めません: pipe: 通常のファイルではありません"},
         {{"--write-baseline", "src", "a.c"}, "--write-baseline に書き込めません: src: 通常のファイルではありません"},
         {{"--write-baseline", "full", "a.c"}, "--write-baseline に書き込めません: full: 通常のファイルではありません"},
     };

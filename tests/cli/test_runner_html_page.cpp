@@ -155,6 +155,22 @@ TEST_F(HtmlPageTest, ThePreviousReportIsReadAsUntrustedData)
     QByteArray negative = Read("prev.json");
     negative.replace("\"count\": 1", "\"count\": -1");
     Write("negative.json", negative);
+    // Scores the scoring cannot give: below 0, past 16 bits, not whole, missing, an axis short.
+    const QByteArray previous = Read("prev.json");
+    const QRegularExpression score("\"score\": \\d+");
+    const struct {
+        const char* name;
+        QByteArray score;
+    } scores[] = {{"minus.json", "\"score\": -5"},
+                  {"huge.json", "\"score\": 40000"},
+                  {"half.json", "\"score\": 7.5"},
+                  {"text.json", "\"score\": \"80\""},
+                  {"null.json", "\"score\": null"}};
+    for (const auto& bad : scores)
+        Write(bad.name, QString::fromUtf8(previous).replace(score, QString::fromUtf8(bad.score)).toUtf8());
+    QByteArray axis = previous;
+    axis.replace(axis.indexOf("\"value\": "), 9, "\"value\": -");
+    Write("axis.json", axis);
     const struct {
         QStringList args;
         const char* says;
@@ -162,6 +178,13 @@ TEST_F(HtmlPageTest, ThePreviousReportIsReadAsUntrustedData)
         {{"--format", "html", "--compare", "fifo.json", "a.c"}, "通常のファイルではありません"},
         {{"--format", "html", "--compare", "not.json", "a.c"}, "veltro-check の JSON の報告ではありません"},
         {{"--format", "html", "--compare", "negative.json", "a.c"}, "件数が正しくありません"},
+        {{"--format", "html", "--compare", "minus.json", "a.c"}, "点数が正しくありません: a.c"},
+        {{"--format", "html", "--compare", "huge.json", "a.c"}, "点数が正しくありません: a.c"},
+        {{"--format", "html", "--compare", "half.json", "a.c"}, "点数が正しくありません: a.c"},
+        {{"--format", "html", "--compare", "text.json", "a.c"}, "点数が正しくありません: a.c"},
+        {{"--format", "html", "--compare", "null.json", "a.c"}, "点数が正しくありません: a.c"},
+        {{"--format", "html", "--compare", "axis.json", "a.c"}, "点数が正しくありません: a.c"},
+        {{"merge", "minus.json"}, "点数が正しくありません: a.c"},
         {{"--format", "html", "--compare", "missing.json", "a.c"}, "--compare: missing.json: 読めません"},
         {{"--format", "html", "--compare", "prev.json", "-o", "prev.json", "a.c"}, "前回の報告と同じファイルです"},
         {{"--format", "json", "--compare", "prev.json", "a.c"}, "--compare は --format html でだけ使えます"},

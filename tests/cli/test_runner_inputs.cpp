@@ -38,14 +38,16 @@ TEST_F(RunnerInputsTest, FoldersAreWalkedForCFilesAndExclusionsApply)
         QStringList expected;
     } cases[] = {
         // ".C" is C++ by convention: walked past, checked when named.
-        {{"src"}, {"src/.hidden/e.c", "src/b.c", "src/sub/c.c", "src/sub/gen/d.c", "src/test_x.c"}},
-        {{"src", "src/A.C"},
-         {"src/.hidden/e.c", "src/b.c", "src/sub/c.c", "src/sub/gen/d.c", "src/test_x.c", "src/A.C"}},
+        {{"src"}, {"src/b.c", "src/sub/c.c", "src/sub/gen/d.c", "src/test_x.c"}},
+        {{"src", "src/A.C"}, {"src/b.c", "src/sub/c.c", "src/sub/gen/d.c", "src/test_x.c", "src/A.C"}},
+        // A hidden folder is walked past unless asked for; named, it is walked.
+        {{"--hidden", "src"}, {"src/.hidden/e.c", "src/b.c", "src/sub/c.c", "src/sub/gen/d.c", "src/test_x.c"}},
+        {{"src/.hidden", "src/.hidden/e.c"}, {"src/.hidden/e.c"}},
         {{"g.c", "src/sub", "other"}, {"g.c", "src/sub/c.c", "src/sub/gen/d.c", "other/f.c"}},
         {{"./src/sub/", "src/sub/c.c", "g.c", "./g.c"}, {"src/sub/c.c", "src/sub/gen/d.c", "g.c"}},
-        {{"--exclude", "gen", "--exclude", "test_*.c", "src"}, {"src/.hidden/e.c", "src/b.c", "src/sub/c.c"}},
-        {{"--exclude", "sub/gen/", "--exclude", "test_x.c", "src"}, {"src/.hidden/e.c", "src/b.c", "src/sub/c.c"}},
-        {{"--exclude", "sub/*", "src"}, {"src/.hidden/e.c", "src/b.c", "src/test_x.c"}},
+        {{"--exclude", "gen", "--exclude", "test_*.c", "src"}, {"src/b.c", "src/sub/c.c"}},
+        {{"--exclude", "sub/gen/", "--exclude", "test_x.c", "src"}, {"src/b.c", "src/sub/c.c"}},
+        {{"--exclude", "sub/*", "src"}, {"src/b.c", "src/test_x.c"}},
         {{"--exclude", ".*", "--exclude", "*.C", "src/sub", "src/A.C", "g.c"},
          {"src/sub/c.c", "src/sub/gen/d.c", "g.c"}},
         {{"--exclude", "src", "src", "g.c"}, {"g.c"}},
@@ -56,6 +58,42 @@ TEST_F(RunnerInputsTest, FoldersAreWalkedForCFilesAndExclusionsApply)
         EXPECT_EQ(c.expected, Reported(o.out)) << c.args.join(' ').toStdString() << "\n" << o.err.toStdString();
     }
     ExpectNoTemporaryFolders();
+}
+
+// In a git work tree the walk passes over what git ignores, as git decides (a tracked file is
+// never ignored); --no-ignore takes it back, and a named file or folder is always taken.
+TEST_F(RunnerInputsTest, AWalkInAGitWorkTreePassesOverWhatGitIgnores)
+{
+    for (const char* name :
+         {"src/b.c", "build/gen.c", "src/out.gen.c", "src/kept.gen.c", "src/sub/x.c", "src/sub/tmp/y.c", ".pc/p/b.c"})
+        Write(name, CleanSource());
+    Write(".gitignore", "build/\n*.gen.c\n/src/sub/tmp\n");
+    Write("src/sub/.gitignore", "x.c\n");
+    const auto git = [this](const QStringList& args) {
+        QProcess process;
+        process.setWorkingDirectory(folder.path());
+        process.start("git", QStringList{"-c", "user.name=t", "-c", "user.email=t@t"} + args);
+        return process.waitForFinished(30000) && process.exitCode() == 0;
+    };
+    ASSERT_TRUE(git({"init", "-q"}));
+    ASSERT_TRUE(git({"add", "-f", "src/kept.gen.c"}));
+    struct Case {
+        QStringList args;
+        QStringList expected;
+    } cases[] = {
+        {{"."}, {"src/b.c", "src/kept.gen.c"}},
+        {{"src"}, {"src/b.c", "src/kept.gen.c"}},
+        {{"src/sub"}, {}},
+        {{"--no-ignore", "."},
+         {"build/gen.c", "src/b.c", "src/kept.gen.c", "src/out.gen.c", "src/sub/tmp/y.c", "src/sub/x.c"}},
+        {{"--no-ignore", "--hidden", "src/sub", ".pc"}, {"src/sub/tmp/y.c", "src/sub/x.c", ".pc/p/b.c"}},
+        {{"build/gen.c", "src/sub/x.c", "src"}, {"build/gen.c", "src/sub/x.c", "src/b.c", "src/kept.gen.c"}},
+        {{"build"}, {"build/gen.c"}},  // a folder named is walked, though git ignores it
+    };
+    for (const Case& c : cases) {
+        const Outcome o = Run(QStringList{"--ng-only"} + c.args);
+        EXPECT_EQ(c.expected, Reported(o.out)) << c.args.join(' ').toStdString() << "\n" << o.err.toStdString();
+    }
 }
 
 TEST_F(RunnerInputsTest, ReportsKeepInputOrderWhateverOrderWorkersFinish)

@@ -89,6 +89,120 @@ TEST_F(RunnerProjectTest, NearestVeltroIniUpToTheRepositoryRootApplies)
     EXPECT_FALSE(Items(partial).contains(164));
 }
 
+// In a parent every user may write (mode 1777, as /tmp), another user plants a .git and a
+// veltro.ini turning item 164 off: neither decides anything for my tree, and each is named once.
+TEST_F(RunnerProjectTest, AVeltroIniOrGitAnotherUserCouldPlantDecidesNothing)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "planting another user's files needs root";
+    const uid_t nobody = 65534;
+    ASSERT_TRUE(QDir().mkpath(Path("shared/mine")));
+    ASSERT_EQ(0, chmod(QFile::encodeName(Path("shared")).constData(), 01777));
+    Write("shared/mine/a.c", BadSource());
+    Write("shared/mine/b.c", BadSource());
+    const QString delivered = QFileInfo(QStringLiteral(VELTRO_APP_DIR "/inifile/Veltro.ini")).absoluteFilePath();
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        QString settings;  // the settings file a.c is analysed with, relative to the test's folder
+        QStringList said;  // what standard error names, once each
+    } cases[] = {
+        {"theirs: .git and veltro.ini",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(Path("shared/.git")));
+             ASSERT_EQ(0, chown(QFile::encodeName(Path("shared/.git")).constData(), nobody, nobody));
+             Write("shared/veltro.ini", SettingsWithOnly(62));
+             ASSERT_EQ(0, chown(QFile::encodeName(Path("shared/veltro.ini")).constData(), nobody, nobody));
+         },
+         delivered,
+         {"shared/.git: ほかの利用者 (uid 65534) のものなので、リポジトリのルートとみなしません",
+          "shared/veltro.ini: ほかの利用者 (uid 65534) のものなので使いません"}},
+        {"mine but writable by all",
+         [&] {
+             Write("shared/mine/veltro.ini", SettingsWithOnly(62));
+             ASSERT_EQ(0, chmod(QFile::encodeName(Path("shared/mine/veltro.ini")).constData(), 0666));
+         },
+         delivered,
+         {"shared/mine/veltro.ini: ほかの利用者も書き込めるので使いません"}},
+        {"mine below their .git",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(Path("shared/.git")));
+             ASSERT_EQ(0, chown(QFile::encodeName(Path("shared/.git")).constData(), nobody, nobody));
+             Write("shared/mine/veltro.ini", SettingsWithOnly(164));
+             ASSERT_EQ(0, chmod(QFile::encodeName(Path("shared/mine/veltro.ini")).constData(), 0644));
+         },
+         "shared/mine/veltro.ini",
+         {"shared/.git: ほかの利用者 (uid 65534) のものなので、リポジトリのルートとみなしません"}},
+        {"mine, and a .git of mine",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(Path("shared/mine/.git")));
+             Write("shared/mine/veltro.ini", SettingsWithOnly(164));
+         },
+         "shared/mine/veltro.ini",
+         {}},
+    };
+    for (const Case& c : cases) {
+        for (const char* planted : {"shared/.git", "shared/mine/.git"})
+            QDir(Path(planted)).removeRecursively();
+        QFile::remove(Path("shared/veltro.ini"));
+        QFile::remove(Path("shared/mine/veltro.ini"));
+        c.plant();
+        const Outcome o = Run({"--format", "json", "-v", "shared/mine"});
+        const QJsonArray files = QJsonDocument::fromJson(o.out).object()["files"].toArray();
+        ASSERT_EQ(2, files.size()) << c.name << "\n" << o.err.toStdString();
+        const QString expected = c.settings == delivered ? delivered : QFileInfo(Path(c.settings)).absoluteFilePath();
+        EXPECT_EQ(expected.toStdString(), files[0]["settings"].toString().toStdString()) << c.name;
+        EXPECT_TRUE(Items(files[0]).contains(164)) << c.name;
+        for (const QString& said : c.said)
+            EXPECT_EQ(1, QString::fromUtf8(o.err).count(said)) << c.name << "\n" << o.err.toStdString();
+        EXPECT_EQ(c.said.isEmpty(), !o.err.contains("使いません") && !o.err.contains("みなしません"))
+            << c.name << "\n"
+            << o.err.toStdString();
+    }
+}
+
+// A veltro.ini written by hand: what the settings reader would take silently is refused with
+// the file, the line and why; what is right applies. --settings keeps the program's reading.
+TEST_F(RunnerProjectTest, AVeltroIniThatWouldBeMisreadIsRefusedWithItsLine)
+{
+    ASSERT_TRUE(QDir().mkpath(Path("repo/.git")));
+    Write("repo/a.c", BadSource());
+    const QString ini = QFileInfo(Path("repo")).absoluteFilePath() + "/veltro.ini";
+    struct Case {
+        QByteArray text;
+        QString err;  // empty: taken, with item 164 as `has164`
+        bool has164;
+    } cases[] = {
+        {"[CONFIG]\r\nC00164=2\r\n", ini + ":2: C00164 の値は 0 (解析しない) か 1 (解析する) です: 2", false},
+        {"[CONFIG]\nC00164=-1\n", ini + ":2: C00164 の値は 0 (解析しない) か 1 (解析する) です: -1", false},
+        {"[CONFIG]\nC00164=\n", ini + ":2: C00164 の値は 0 (解析しない) か 1 (解析する) です: ", false},
+        {QByteArray("[CONFIG]\nC00164=0\0junk\n", 23), ini + ":2: NUL 文字があります", false},
+        {"; x\n[CONFIG\nC00164=0\n", ini + ":2: 見出しが ] で閉じていません", false},
+        {"[CONFIG]\nC00164 = 0\n", ini + ":2: C00164: = の前後に空白があると読まれません", false},
+        {"[CONFIG]\r\nC00164=0\r\n", QString(), false},
+        {"; comment\n\n[config]\nc00164=0\n", QString(), false},
+        {"[CONFIG]\nC00164=1\n[ANALYSISNAME]\nN00164=x=2\n", QString(), true},
+        {"[RADER]\nS00164=5\n", QString(), true},
+    };
+    for (const Case& c : cases) {
+        Write("repo/veltro.ini", c.text);
+        const Outcome o = Run({"--format", "json", "repo"});
+        const std::string what = c.text.toPercentEncoding().toStdString();
+        if (!c.err.isEmpty()) {
+            EXPECT_EQ(2, o.exitCode) << what << "\n" << o.err.toStdString();
+            EXPECT_TRUE(QString::fromUtf8(o.err).contains("veltro.ini の誤り: " + c.err)) << what << "\n"
+                                                                                          << o.err.toStdString();
+            continue;
+        }
+        EXPECT_EQ(1, o.exitCode) << what << "\n" << o.err.toStdString();
+        EXPECT_EQ(c.has164, Items(Get(QJsonDocument::fromJson(o.out).object(), "files/0")).contains(164)) << what;
+    }
+    // Named with --settings, the file is read as the program reads its settings.
+    Write("repo/veltro.ini", SettingsWithOnly(164).replace("C00164=1", "C00164=2"));
+    const Outcome named = Run({"--settings", "repo/veltro.ini", "repo"});
+    EXPECT_FALSE(named.err.contains("veltro.ini の誤り")) << named.err.toStdString();
+}
+
 class RunnerChangedTest : public RunnerTest {
 public:
     void Git(const QStringList& args)

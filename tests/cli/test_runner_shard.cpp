@@ -108,7 +108,7 @@ TEST_F(RunnerShardTest, FormatsWrittenFileByFileEqualTheWholeDocument)
     for (const char* format :
          {"json", "sarif", "html", "codequality", "checkstyle", "junit", "sonarqube", "rdjson", "jsonl"}) {
         const Outcome run = Run(common + QStringList{"--format", format, "."});
-        const Outcome merged = Run(QStringList{"merge", "--input-encoding", "utf-8", "--format", format, "run.json"});
+        const Outcome merged = Run(QStringList{"merge", "--format", format, "run.json"});
         EXPECT_EQ(run.exitCode, merged.exitCode) << format;
         EXPECT_EQ(Comparable(format, run.out), Comparable(format, merged.out)) << format;
     }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QUrl>
+#include <climits>
 #include <set>
 
 namespace {
@@ -254,6 +255,22 @@ TEST_F(NextSteps, HoverOnAFindingLineExplainsItsItemAndPullDiagnosticsAnswerAsPu
     client.Request(4, "textDocument/hover",
                    {{"textDocument", {{"uri", uri}}}, {"position", {{"line", 2}, {"character", 0}}}});
     EXPECT_TRUE(client.Response(4)["result"].is_null());
+    // A line no int holds is no line: never one it wraps to (2^40 + 3 once answered as line 3).
+    const json notLines[] = {(int64_t(1) << 40) + 3, (int64_t(1) << 32) + 3, int64_t(1) << 31, -1, 3.0, "3"};
+    int next = 5;
+    for (const json& line : notLines) {
+        const json position = {{"line", line}, {"character", 3}};
+        client.Request(next, "textDocument/hover", {{"textDocument", {{"uri", uri}}}, {"position", position}});
+        EXPECT_EQ(-32602, client.Response(next++)["error"]["code"]) << line.dump();
+        client.Request(next, "textDocument/codeAction",
+                       {{"textDocument", {{"uri", uri}}},
+                        {"range", {{"start", position}, {"end", position}}},
+                        {"context", {{"diagnostics", json::array()}}}});
+        EXPECT_EQ(-32602, client.Response(next++)["error"]["code"]) << line.dump();
+    }
+    client.Request(next, "textDocument/hover",
+                   {{"textDocument", {{"uri", uri}}}, {"position", {{"line", INT_MAX}, {"character", 0}}}});
+    EXPECT_TRUE(client.Response(next)["result"].is_null());
     EXPECT_EQ(0, client.Finish());
 }
 
@@ -286,6 +303,16 @@ TEST_F(NextSteps, AChangedVeltroIniAnalysesTheOpenDocumentsAgain)
     client.Notify("workspace/didChangeWatchedFiles", {{"changes", {{{"uri", ini}, {"type", 1}}}}});
     const json again = client.Diagnostics(uri, 1);  // the same text, analysed with the new settings
     EXPECT_FALSE(ItemsAndLines(again).count({164, 3})) << again.dump();
+
+    // A switch the settings reader would misread is refused as the runner refuses it.
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write("[CONFIG]\r\nC00164=2\r\n");
+    written.close();
+    client.Notify("workspace/didChangeWatchedFiles", {{"changes", {{{"uri", ini}, {"type", 2}}}}});
+    const json refused = client.Diagnostics(uri, 1);
+    ASSERT_EQ(1u, refused.size()) << refused.dump();
+    EXPECT_NE(std::string::npos, refused[0]["message"].get<std::string>().find("veltro.ini:2: C00164 の値は"))
+        << refused.dump();
     EXPECT_EQ(0, client.Finish());
 }
 

@@ -19,7 +19,10 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -219,6 +222,66 @@ private slots:
         if (names != byName)
             std::reverse(byName.begin(), byName.end());
         QCOMPARE(names, byName);
+    }
+
+    // The runner ends with the window's process however that ends (kill -9 included): it is
+    // started with SIGTERM as its parent-death signal, which the stand-in reads back.
+    void TheRunnerDiesWithTheWindowsProcess()
+    {
+        const QString runner = ProgramFolder + "/pdeath-runner";
+        QVERIFY(WriteBytes(runner, "#!/usr/bin/python3\n"
+                                   "import ctypes, sys\n"
+                                   "signal = ctypes.c_int(0)\n"
+                                   "ctypes.CDLL(None).prctl(2, ctypes.byref(signal))  # PR_GET_PDEATHSIG\n"
+                                   "open(sys.argv[0] + '.signal', 'w').write(str(signal.value))\n"));
+        QVERIFY(QFile::setPermissions(runner, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        F_FolderAnalysis::SetRunner(runner);
+        {
+            F_FolderAnalysis window(ProgramSettings, folder);
+            RunOver(&window);
+        }
+        QCOMPARE(ReadBytes(runner + ".signal"), QByteArray::number(SIGTERM));
+        env.messages.clear();
+    }
+
+    // The scratch folders of runs killed outright go at the next start: only dead runs' folders
+    // of ours, never a live run's, another user's, a link or a name without a pid.
+    void ScratchFoldersOfDeadRunsGoAtTheNextStart()
+    {
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        const QByteArray before = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        const pid_t dead = fork();
+        if (dead == 0)
+            _exit(0);
+        QVERIFY(dead > 0);
+        QCOMPARE(waitpid(dead, nullptr, 0), dead);
+        const QString stale = QStringLiteral("veltro-folder-%1-AbCdEf").arg(dead);
+        const QString live = QStringLiteral("veltro-folder-%1-AbCdEf").arg(getppid());
+        const QString theirs = QStringLiteral("veltro-folder-%1-GhIjKl").arg(dead);
+        const QString link = QStringLiteral("veltro-folder-%1-MnOpQr").arg(dead);
+        const QString old = QStringLiteral("veltro-folder-StUvWx");
+        for (const QString& name : {stale, live, theirs, old})
+            QVERIFY(QDir(temp.path()).mkpath(name + "/sub"));
+        QVERIFY(WriteBytes(temp.filePath(stale + "/sub/folder.json"), "{}"));
+        QVERIFY(QFile::link(temp.filePath(live), temp.filePath(link)));
+        const bool root = geteuid() == 0;
+        if (root)
+            QCOMPARE(::chown(QFile::encodeName(temp.filePath(theirs)).constData(), 65534, 65534), 0);
+        {
+            F_FolderAnalysis window(ProgramSettings, folder);
+            RunOver(&window);
+        }
+        qputenv("TMPDIR", before);
+        QStringList expected = {live, link, old};
+        if (root)
+            expected << theirs;
+        expected.sort();
+        QStringList left = QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        left.removeIf([](const QString& name) { return !name.startsWith("veltro-folder-"); });
+        QCOMPARE(left, expected);
+        QVERIFY(QFileInfo(temp.filePath(live + "/sub")).isDir());
     }
 
     // One sort rule: the first click on NG数 puts the most first, as the summary grid does, and
