@@ -37,7 +37,7 @@ struct CommentPiece {
 
 struct SourceLine {
     QList<CommentPiece> comments;
-    bool hasCode = false;    // anything but comments and blanks (a preprocessor line counts)
+    bool hasCode = false;  // anything but comments and blanks (a preprocessor line counts)
     // A preprocessor line, one its backslash continues, or one a /* */ comment opened on a
     // preprocessor line runs over: the analysis reads none of it as code.
     bool directive = false;

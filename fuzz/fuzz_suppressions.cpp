@@ -37,9 +37,8 @@ QString Code(const QString& line, const SourceLine& read)
 
 bool SameReading(const SourceLine& a, const SourceLine& b)
 {
-    return a.hasCode == b.hasCode && a.directive == b.directive && a.end == b.end &&
-           a.unterminated == b.unterminated && a.literalStart == b.literalStart &&
-           a.comments.size() == b.comments.size();
+    return a.hasCode == b.hasCode && a.directive == b.directive && a.end == b.end && a.unterminated == b.unterminated &&
+           a.literalStart == b.literalStart && a.comments.size() == b.comments.size();
 }
 
 }  // namespace

@@ -578,17 +578,17 @@ QString F_FolderAnalysis::WriteReport(QString* why)
         files.append(file);
     }
     const QJsonObject root{
-        {JsonKey::kTool, QJsonObject{{JsonKey::kName, JsonKey::kToolName},
-                                             {JsonKey::kVersion, QStringLiteral(VELTRO_VERSION)}}},
+        {JsonKey::kTool,
+         QJsonObject{{JsonKey::kName, JsonKey::kToolName}, {JsonKey::kVersion, QStringLiteral(VELTRO_VERSION)}}},
         {JsonKey::kConfiguration, QString()},
         {JsonKey::kFiles, files},
         {JsonKey::kSummary, QJsonObject{{JsonKey::kFiles, static_cast<qint64>(files.size())},
-                                                {JsonKey::kErrors, errors},
-                                                {JsonKey::kErrorsBaselined, errorsBaselined},
-                                                {JsonKey::kFindings, findings},
-                                                {JsonKey::kReported, reported},
-                                                {JsonKey::kSuppressed, inSource},
-                                                {JsonKey::kBaselined, baselined}}},
+                                        {JsonKey::kErrors, errors},
+                                        {JsonKey::kErrorsBaselined, errorsBaselined},
+                                        {JsonKey::kFindings, findings},
+                                        {JsonKey::kReported, reported},
+                                        {JsonKey::kSuppressed, inSource},
+                                        {JsonKey::kBaselined, baselined}}},
     };
     if (!scratch_ || !scratch_->isValid())  // a run kept from an earlier window
         scratch_ = std::make_unique<QTemporaryDir>(

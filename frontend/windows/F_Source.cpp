@@ -178,7 +178,7 @@ void F_Source::HighlightLine(int32_t n)
     richTextBox1_->CentreCursor();
 }
 
-QString F_Source::Title(bool modified)
+QString F_Source::Title(bool modified) const
 {
     // The described caption first, then the file, so that two viewers (or a taskbar) tell apart.
     const QString name = QFileInfo(shown_).fileName();

@@ -65,7 +65,7 @@ public slots:
 
 private:
     // The caption with the file's name; `modified` marks unsaved edits.
-    static QString Title(bool modified);
+    QString Title(bool modified) const;
     // The save itself; the failure message's text, or the empty text on success.
     QString WriteBack(const QByteArray& path);
     // The save after the question: writes, reports a failure; true when written.

@@ -1,6 +1,6 @@
 #include "project_settings.h"
 
-#include "formats.h"
+#include "control_escape.h"
 
 #include <QDir>
 #include <QFile>

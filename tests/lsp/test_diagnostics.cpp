@@ -4,8 +4,8 @@
 #include "findings.h"
 #include "item_catalog.h"
 #include "sjis.h"
-#include "source_text.h"
 #include "source_reading.h"
+#include "source_text.h"
 #include "text_encoding.h"
 
 #include <gtest/gtest.h>
@@ -160,7 +160,8 @@ TEST(Diagnostics, LineLengthsAndCopyLinesAgreeWithTheirPlainForms)
     };
     for (const std::string& text : texts) {
         QList<int> plain;
-        for (const QString& line : SplitSourceLines(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))))
+        for (const QString& line :
+             SplitSourceLines(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))))
             plain.append(static_cast<int>(line.size()));
         EXPECT_EQ(plain, LineLengths(text)) << text;
     }

@@ -40,7 +40,7 @@ std::vector<WindowCase> Windows()
              // A file with a marked line, so that a walk by eye sees the underline too.
              SourceFilePath = ProgramFolder + "/src/sample.c";
              WriteBytes(SourceFilePath, "int main(void)\r\n{\r\n    char *p = malloc(8);\r\n    return 0;\r\n}\r\n");
-             auto* viewer = new F_Source(ProgramSettings);
+             auto* viewer = new F_Source(ProgramSettings, SourceFilePath, SourcePathBytes());
              viewer->LoadSourceFile(SourceFilePath);
              viewer->ShowFindings();
              return viewer;
