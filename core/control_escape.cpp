@@ -82,4 +82,3 @@ QByteArray EscapeControlsUtf8(const QByteArray& utf8, bool keepLineFeeds)
     }
     return any ? EscapeControls(QString::fromUtf8(utf8), keepLineFeeds).toUtf8() : utf8;
 }
-

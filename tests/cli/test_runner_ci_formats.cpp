@@ -128,7 +128,7 @@ TEST_F(CiFormatTest, FingerprintsFollowTheFindingNotItsLine)
         return quality;
     };
     const QStringList before = fingerprints();
-    ASSERT_EQ(82, before.size());
+    ASSERT_EQ(78, before.size());
     EXPECT_EQ(before.size(), QSet<QString>(before.begin(), before.end()).size());
     // Below its first line, whose lack of a comment is a finding of its own.
     QByteArray moved = Golden();

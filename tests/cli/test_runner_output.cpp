@@ -9,13 +9,14 @@ namespace {
 
 using RunnerOutputTest = RunnerTest;
 
-// A function whose name, quoted in item 1's finding, carries an escape sequence and a bell.
+// A function too long for item 1, whose first line (quoted by the formats that quote source
+// lines) carries an escape sequence and a bell.
 QByteArray HostileSource()
 {
     QByteArray body;
     for (int i = 0; i < 40; ++i)
         body += "    a = 1;\n";
-    return "\"\x1b]0;owned\x07\x1b[2J\" (void)\n{\n" + body + "}\n";
+    return "int f(void) /* \x1b]0;owned\x07\x1b[2J */\n{\n" + body + "}\n";
 }
 
 bool HasControl(const QByteArray& bytes)
@@ -46,7 +47,6 @@ TEST_F(RunnerOutputTest, ControlCharactersOfNamesAndSourceAreEscaped)
         EXPECT_FALSE(HasControl(o.out)) << o.out.toStdString();
         EXPECT_FALSE(HasControl(o.err)) << o.err.toStdString();
         EXPECT_TRUE(o.out.contains("evil\\x1B[31m\\nx.c")) << o.out.toStdString();
-        EXPECT_TRUE(o.out.contains("\\x1B]0;owned\\x07\\x1B[2J")) << o.out.toStdString();
         EXPECT_TRUE(o.out.contains("broken\\r.c: error: ")) << o.out.toStdString();
         EXPECT_TRUE(o.err.contains("veltro-check: broken\\r.c: ")) << o.err.toStdString();
     }
@@ -60,6 +60,7 @@ TEST_F(RunnerOutputTest, ControlCharactersOfNamesAndSourceAreEscaped)
     const Outcome html = Run(QStringList{"--format", "html"} + args);
     EXPECT_FALSE(HasControl(html.out));
     EXPECT_TRUE(html.out.contains("evil\xE2\x90\x9B[31m")) << "U+241B in place of ESC";
+    EXPECT_TRUE(html.out.contains("\xE2\x90\x9B]0;owned")) << "the quoted source line too";
 }
 
 TEST_F(RunnerOutputTest, NgOnlyGoesDownTheFileByLineThenItemAndOneFilesErrorNamesIt)

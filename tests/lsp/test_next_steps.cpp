@@ -91,9 +91,11 @@ TEST_F(NextSteps, TheSuppressionActionsWriteWhatTheRunnerReadsInTheDocumentsStyl
         {"a comment the line leaves open",
          "/* t */\nvoid f(char *b, int n)\n{ switch (n) { case 1: break; }\n  gets(b); /* open\n  */\n}\n/* e */\n", 3,
          " veltro-ignore 164", "/* veltro-ignore-file 164 */\n"},
-        {"a macro continued",
-         "/* t */\nvoid f(char *b, int n)\n{ switch (n) { case 1: break; }\n#define G(b) \\\n  gets(b); \\\n  (void)0\n  G(b);\n}\n/* e */\n",
-         4, "\"/* veltro-ignore 164 */ \"", "/* veltro-ignore-file 164 */\n"},
+        // A macro's continued lines are no code to the analysis; a code line continued by a
+        // backslash keeps it: the comment goes before the backslash.
+        {"a line continued",
+         "/* t */\nvoid f(char *b, int n)\n{ switch (n) { case 1: break; }\n  gets(b); \\\n  (void)0; /* c */\n}\n/* e */\n",
+         3, "\"/* veltro-ignore 164 */ \"", "/* veltro-ignore-file 164 */\n"},
         // A literal continued from the line: the comment goes before it, never inside it.
         {"a line that opens a continued literal",
          "/* t */\nvoid f(char *b, int n)\n{ switch (n) { case 1: break; }\n  gets(b); puts(\"abc\\\n def\");\n} /* f */\n/* e */\n",
@@ -160,7 +162,8 @@ TEST(SuppressionEdits, TheLineFormOnlyWhereTheResultIsTheSameCPlusAComment)
     } cases[] = {
         {"inside a literal from end to end", "puts(\"a\\\nxx\\\nb\");\n", 2, nullptr, 0},
         {"a literal the line leaves open", "gets(b); x = \"abc\n", 1, nullptr, 0},
-        {"a comment a preprocessor line opened", "#define X 1 /* i\nstill */ gets(b);\n", 2, nullptr, 0},
+        {"a comment a preprocessor line opened", "#define X 1 /* i\nstill */ gets(b);\n", 2, " /* veltro-ignore 164 */",
+         17},
         {"the preprocessor line that opens it", "#define X 1 /* i\nstill */ gets(b);\n", 1, " veltro-ignore 164", 16},
         {"a literal opened on the line", "x;\r\ngets(b); puts(\"a\\\r\nb\");\r\n", 2, "/* veltro-ignore 164 */ ", 14},
         {"a comment left open", "gets(b); /* open\n */\n", 1, " veltro-ignore 164", 16},

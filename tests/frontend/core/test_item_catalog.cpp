@@ -90,10 +90,9 @@ TEST(ItemCatalog, DocumentsStateTheItemCount)
         const char* file;  // from the source tree's top
         const char* text;  // %1: the count
     } cases[] = {
-        {"README.md", "runs up to %1 numbered analysis items"},
-        {"README.md", "full %1-item analysis"},
-        {"frontend/app/help/index.html", "%1 の「解析項目」"},
-        {"frontend/app/help/index.html", "%1 項目すべて"},
+        {"README.md", "runs up to %1 numbered analysis items"}, {"README.ja.md", "%1 の解析項目"},
+        {"docs/performance.md", "full %1-item analysis"},       {"docs/ja/ci.md", "同じ %1 項目"},
+        {"frontend/app/help/index.html", "%1 の「解析項目」"},  {"frontend/app/help/index.html", "%1 項目すべて"},
     };
     for (const auto& c : cases) {
         QFile file(QStringLiteral(VELTRO_FIXTURES "/../../") + QLatin1String(c.file));
