@@ -129,7 +129,7 @@ EditableSource::EditableSource(const QByteArray& bytes, SourceEncoding encoding)
         }
         if (c != '\n' && c != '\r')
             continue;
-        const bool pair = c == '\r' && at + 2 * unit <= size && UnitAt(bytes, at + unit, unit, bigEndian) == '\n';
+        const bool pair = c == '\r' && at + 2 * static_cast<qsizetype>(unit) <= size && UnitAt(bytes, at + unit, unit, bigEndian) == '\n';
         ++(pair ? crlf : c == '\n' ? lf : cr);
         line.bytes = bytes.mid(start, at - start);
         line.end = bytes.mid(at, pair ? 2 * unit : unit);
@@ -214,6 +214,7 @@ bool EditableSource::Save(const QString& edited, QByteArray* out, int* badLine, 
            a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
         ++tail;
     std::vector<std::pair<int, int>> kept;
+    kept.reserve(std::min(a.size(), b.size()));
     for (int k = 0; k < head; ++k)
         kept.push_back({k, k});
     for (const auto& [i, j] : CommonEntries(std::vector<int>(a.begin() + head, a.end() - tail),

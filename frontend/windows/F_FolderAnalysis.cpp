@@ -597,7 +597,7 @@ QString F_FolderAnalysis::WriteReport(QString* why)
         *why = scratch_->errorString();
         return QString();
     }
-    const QString path = scratch_->filePath(QStringLiteral("folder.json"));
+    QString path = scratch_->filePath(QStringLiteral("folder.json"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) < 0 || !file.flush()) {

@@ -115,7 +115,7 @@ Context AfterLine(const std::string& line, Context context)
                 if (i + 1 == line.size())
                     return context;  // continued on the next line
                 ++i;
-            } else if (c == (context == STRING ? '"' : '\'')) {
+            } else if (c == static_cast<unsigned char>(context == STRING ? '"' : '\'')) {
                 context = CODE;
             }
             break;

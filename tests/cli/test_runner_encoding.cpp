@@ -127,8 +127,8 @@ TEST_F(RunnerEncodingTest, LookalikesLoneCrsAndPlane2ChangeNothingFound)
         return items;
     };
     for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
-        const QJsonValue source = files[2 * i];
-        const QJsonValue twin = files[2 * i + 1];
+        const QJsonValue source = files[2 * static_cast<qsizetype>(i)];
+        const QJsonValue twin = files[2 * static_cast<qsizetype>(i) + 1];
         EXPECT_EQ("ok", source["status"].toString()) << cases[i].name;
         EXPECT_EQ("ok", twin["status"].toString()) << cases[i].name;
         EXPECT_EQ(found(twin), found(source)) << cases[i].name;
