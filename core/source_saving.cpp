@@ -129,7 +129,8 @@ EditableSource::EditableSource(const QByteArray& bytes, SourceEncoding encoding)
         }
         if (c != '\n' && c != '\r')
             continue;
-        const bool pair = c == '\r' && at + 2 * static_cast<qsizetype>(unit) <= size && UnitAt(bytes, at + unit, unit, bigEndian) == '\n';
+        const bool pair = c == '\r' && at + 2 * static_cast<qsizetype>(unit) <= size &&
+                          UnitAt(bytes, at + unit, unit, bigEndian) == '\n';
         ++(pair ? crlf : c == '\n' ? lf : cr);
         line.bytes = bytes.mid(start, at - start);
         line.end = bytes.mid(at, pair ? 2 * unit : unit);
