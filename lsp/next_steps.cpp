@@ -135,15 +135,20 @@ json LineEdit(const TextLines& scan, int index, const QList<int>& items)
     const QString comment = QStringLiteral("/* ") + directive + QStringLiteral(" */");
     if (read.unterminated)
         return nullptr;
-    if (read.end == LineEnd::Comment)
+    if (read.end == LineEnd::Comment) {
+        // A backslash that ends the line continues a preprocessor line: the words go before it.
+        if (line.endsWith(QLatin1Char('\\')))
+            return Insert(index, line.size() - 1, QLatin1Char(' ') + directive + QLatin1Char(' '));
         return Insert(index, line.size(), QLatin1Char(' ') + directive);
+    }
     if (read.end == LineEnd::Literal)
         return read.literalStart < 0 ? json(nullptr) : Insert(index, read.literalStart, comment + QLatin1Char(' '));
     qsizetype end = line.size();
     while (end > 0 && line[end - 1].isSpace())
         --end;
+    // A blank first, so that a backslash before that one escapes no part of the comment.
     if (end > 0 && line[end - 1] == QLatin1Char('\\'))
-        return Insert(index, end - 1, comment + QLatin1Char(' '));
+        return Insert(index, end - 1, QLatin1Char(' ') + comment + QLatin1Char(' '));
     return Insert(index, line.size(),
                   scan.lineComments ? QStringLiteral(" // ") + directive : QLatin1Char(' ') + comment);
 }

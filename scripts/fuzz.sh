@@ -60,13 +60,13 @@ done
 # The front end's readers, with Qt's core (built without the sanitizers: only our code is checked).
 mapfile -t qt < <(pkg-config --cflags Qt6Core | tr ' ' '\n' | grep .)
 mapfile -t qtlibs < <(pkg-config --libs Qt6Core | tr ' ' '\n' | grep .)
-core=(frontend/core/source_reading.cpp frontend/core/source_saving.cpp frontend/core/source_encoding.cpp
-      frontend/core/sjis.cpp frontend/core/jis.cpp)
-declare -A extra=([fuzz_suppressions]="lsp/next_steps.cpp frontend/core/advice.cpp" [fuzz_save_back]="")
+core=(core/source_reading.cpp core/source_saving.cpp core/source_encoding.cpp
+      core/sjis.cpp core/jis.cpp)
+declare -A extra=([fuzz_suppressions]="lsp/next_steps.cpp core/advice.cpp" [fuzz_save_back]="")
 for target in fuzz_suppressions fuzz_save_back; do
   # shellcheck disable=SC2206
   sources=("fuzz/$target.cpp" "${core[@]}" ${extra[$target]})
-  "$cxx" "${flags[@]}" "${qt[@]}" -fPIC -fsanitize=fuzzer -Ifrontend/core -Ilsp -Ilibrary/include "${sources[@]}" \
+  "$cxx" "${flags[@]}" "${qt[@]}" -fPIC -fsanitize=fuzzer -Icore -Ilsp -Ilibrary/include "${sources[@]}" \
     "${qtlibs[@]}" -o "$build/$target"
   fuzz_target "$target" 4096
 done

@@ -95,7 +95,7 @@ TEST_F(NextSteps, TheSuppressionActionsWriteWhatTheRunnerReadsInTheDocumentsStyl
         // backslash keeps it: the comment goes before the backslash.
         {"a line continued",
          "/* t */\nvoid f(char *b, int n)\n{ switch (n) { case 1: break; }\n  gets(b); \\\n  (void)0; /* c */\n}\n/* e */\n",
-         3, "\"/* veltro-ignore 164 */ \"", "/* veltro-ignore-file 164 */\n"},
+         3, "\" /* veltro-ignore 164 */ \"", "/* veltro-ignore-file 164 */\n"},
         // A literal continued from the line: the comment goes before it, never inside it.
         {"a line that opens a continued literal",
          "/* t */\nvoid f(char *b, int n)\n{ switch (n) { case 1: break; }\n  gets(b); puts(\"abc\\\n def\");\n} /* f */\n/* e */\n",
