@@ -25,8 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QStringList lines = source.Text().split(QLatin1Char('\n'));
     lines[replaced % lines.size()] = QStringLiteral("int x;");
     const QString edited = lines.join(QLatin1Char('\n'));
-    if (!source.Save(edited, &saved))
-        std::abort();  // ASCII has a form in every encoding
+    // ASCII has a form in every encoding; a save may be refused only when a line it has to encode
+    // again holds a character that did not decode (a malformed file whose lines the decoding
+    // joined or split, which is then encoded whole).
+    if (!source.Save(edited, &saved)) {
+        if (!edited.contains(QChar(0xFFFD)))
+            std::abort();
+        return 0;
+    }
     if (EditableSource(saved, encoding).Text() != edited)
         std::abort();
     return 0;
